@@ -1,0 +1,44 @@
+# Helpers that every subsystem, test and benchmark folder uses.
+
+# lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [ENV <VAR=value...>])
+#
+# Adds one Qt Test executable and registers it with CTest. Every test runs with
+# its own HOME and XDG folders inside the build tree, so settings files are real
+# INI files that the test may read and no test touches the user's own settings.
+# GUI tests run on the offscreen platform and are left out of sanitizer builds.
+function(lumetra_add_test name)
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
+    if(T_GUI AND LUMETRA_SANITIZE)
+        return()
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(env
+        "QT_QPA_PLATFORM=offscreen"
+        "HOME=${home}"
+        "XDG_CONFIG_HOME=${home}/.config"
+        "XDG_DATA_HOME=${home}/.local/share"
+        "XDG_RUNTIME_DIR=${home}/runtime"
+        ${T_ENV})
+    if(T_GUI)
+        set(labels gui)
+    else()
+        set(labels core)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${env}"
+        LABELS "${labels}"
+        TIMEOUT 300)
+endfunction()
+
+# lumetra_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+function(lumetra_add_benchmark name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
