@@ -22,6 +22,12 @@ struct CapturedMessage
 
 QList<CapturedMessage> s_cCaptured;
 
+// Logs from a static initialiser of another file, before main runs.
+struct EarlyLogger
+{
+    EarlyLogger() { Tracer::Warning(QStringLiteral("logged during static initialisation")); }
+} s_cEarlyLogger;
+
 void captureMessage(QtMsgType eType, const QMessageLogContext& cContext, const QString& sText)
 {
     s_cCaptured.append({eType, QString::fromUtf8(cContext.category), sText});
@@ -51,6 +57,7 @@ class TestTracer : public QObject
 
 private:
     Tracer m_cTracer;
+    QStringList m_pszEarly;
 
     // Prefix switches off, so that a stored line is " " plus the text.
     void plainLines()
@@ -60,6 +67,14 @@ private:
     }
 
 private slots:
+    void initTestCase() { m_pszEarly = texts(m_cTracer.GetTraceData()); }
+
+    void staticInitialisersMayLog()
+    {
+        QCOMPARE(m_pszEarly.size(), 1);
+        QVERIFY(m_pszEarly[0].endsWith(QStringLiteral(" logged during static initialisation")));
+    }
+
     void init()
     {
         m_cTracer.SetTrcFlags(15);

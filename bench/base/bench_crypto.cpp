@@ -1,0 +1,88 @@
+// Throughput of Blowfish ECB and SHA-256 over one buffer, beside memcpy of a
+// buffer of the same size in the same run, in MB/s (the "MB" rate counter).
+#include "Crypto.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> filledBuffer(size_t iSize)
+{
+    std::vector<unsigned char> cData(iSize);
+    for (size_t i = 0; i < iSize; ++i)
+        cData[i] = static_cast<unsigned char>(i * 131 + 7);
+    return cData;
+}
+
+void reportRate(benchmark::State& cState, size_t iSize)
+{
+    cState.counters["MB"] =
+        benchmark::Counter(double(cState.iterations()) * double(iSize) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Memcpy(benchmark::State& cState)
+{
+    const size_t iSize = size_t(cState.range(0));
+    const std::vector<unsigned char> cSource = filledBuffer(iSize);
+    std::vector<unsigned char> cTarget(iSize);
+    for (auto _ : cState) {
+        std::memcpy(cTarget.data(), cSource.data(), iSize);
+        benchmark::DoNotOptimize(cTarget.data());
+        benchmark::ClobberMemory();
+    }
+    reportRate(cState, iSize);
+}
+
+void BM_BlowfishEcbEncrypt(benchmark::State& cState)
+{
+    const size_t iSize = size_t(cState.range(0));
+    std::vector<unsigned char> cData = filledBuffer(iSize);
+    Crypto cCrypto;
+    for (auto _ : cState) {
+        cCrypto.encrypt(cData.data(), static_cast<unsigned int>(iSize));
+        benchmark::ClobberMemory();
+    }
+    reportRate(cState, iSize);
+}
+
+void BM_BlowfishEcbDecrypt(benchmark::State& cState)
+{
+    const size_t iSize = size_t(cState.range(0));
+    std::vector<unsigned char> cData = filledBuffer(iSize);
+    Crypto cCrypto;
+    for (auto _ : cState) {
+        cCrypto.decrypt(cData.data(), static_cast<unsigned int>(iSize));
+        benchmark::ClobberMemory();
+    }
+    reportRate(cState, iSize);
+}
+
+void BM_Sha256(benchmark::State& cState)
+{
+    const size_t iSize = size_t(cState.range(0));
+    const std::vector<unsigned char> cData = filledBuffer(iSize);
+    unsigned char aDigest[32];
+    for (auto _ : cState) {
+        Crypto::sha256_context cCtx;
+        Crypto::sha256_starts(&cCtx);
+        Crypto::sha256_update(&cCtx, cData.data(), static_cast<unsigned int>(iSize));
+        Crypto::sha256_finish(&cCtx, aDigest);
+        benchmark::DoNotOptimize(aDigest);
+    }
+    reportRate(cState, iSize);
+}
+
+// 4 KiB (a cache block), 64 KiB and 1 MiB (the size of a sensor database and more).
+#define BUFFER_SIZES Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)
+
+BENCHMARK(BM_Memcpy)->BUFFER_SIZES;
+BENCHMARK(BM_BlowfishEcbEncrypt)->BUFFER_SIZES;
+BENCHMARK(BM_BlowfishEcbDecrypt)->BUFFER_SIZES;
+BENCHMARK(BM_Sha256)->BUFFER_SIZES;
+
+} // namespace
+
+BENCHMARK_MAIN();
