@@ -145,7 +145,8 @@ void Tracer::Warning(const QString& sMsg)
 
 bool Tracer::Error(const QString& sMsg)
 {
-    qDebug().noquote() << sMsg;
+    // Not the qDebug macro, which a build may switch off.
+    QMessageLogger().debug().noquote() << sMsg;
     Trace(LevelError, sMsg);
     return false;
 }

@@ -36,25 +36,17 @@ void BM_Memcpy(benchmark::State& cState)
     reportRate(cState, iSize);
 }
 
-void BM_BlowfishEcbEncrypt(benchmark::State& cState)
+void BM_BlowfishEcb(benchmark::State& cState, bool bEncrypt)
 {
     const size_t iSize = size_t(cState.range(0));
     std::vector<unsigned char> cData = filledBuffer(iSize);
+    const unsigned int iLength = static_cast<unsigned int>(iSize);
     Crypto cCrypto;
     for (auto _ : cState) {
-        cCrypto.encrypt(cData.data(), static_cast<unsigned int>(iSize));
-        benchmark::ClobberMemory();
-    }
-    reportRate(cState, iSize);
-}
-
-void BM_BlowfishEcbDecrypt(benchmark::State& cState)
-{
-    const size_t iSize = size_t(cState.range(0));
-    std::vector<unsigned char> cData = filledBuffer(iSize);
-    Crypto cCrypto;
-    for (auto _ : cState) {
-        cCrypto.decrypt(cData.data(), static_cast<unsigned int>(iSize));
+        if (bEncrypt)
+            cCrypto.encrypt(cData.data(), iLength);
+        else
+            cCrypto.decrypt(cData.data(), iLength);
         benchmark::ClobberMemory();
     }
     reportRate(cState, iSize);
@@ -79,8 +71,8 @@ void BM_Sha256(benchmark::State& cState)
 #define BUFFER_SIZES Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)
 
 BENCHMARK(BM_Memcpy)->BUFFER_SIZES;
-BENCHMARK(BM_BlowfishEcbEncrypt)->BUFFER_SIZES;
-BENCHMARK(BM_BlowfishEcbDecrypt)->BUFFER_SIZES;
+BENCHMARK_CAPTURE(BM_BlowfishEcb, encrypt, true)->BUFFER_SIZES;
+BENCHMARK_CAPTURE(BM_BlowfishEcb, decrypt, false)->BUFFER_SIZES;
 BENCHMARK(BM_Sha256)->BUFFER_SIZES;
 
 } // namespace
