@@ -146,7 +146,7 @@ void Tracer::Warning(const QString& sMsg)
 bool Tracer::Error(const QString& sMsg)
 {
     // Not the qDebug macro, which a build may switch off.
-    QMessageLogger().debug().noquote() << sMsg;
+    QMessageLogger(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC).debug().noquote() << sMsg;
     Trace(LevelError, sMsg);
     return false;
 }
