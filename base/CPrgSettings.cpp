@@ -1,0 +1,3 @@
+#include "CPrgSettings.h"
+
+CPrgSettings CPrgSettings::s_cPrgSettings;
