@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What the driver knows of one command row on one sensor; a channel keeps one
+// entry per row of the command table.
+struct CValueCacheEntry
+{
+    enum EType : quint16 {
+        TypeNone = 0,
+        TypeEnumeration = 2,
+        TypeReal = 6,
+        TypeInteger = 9,
+        TypeString = 10
+    };
+
+    // A signed 32-bit integer, a single-precision real or an enumeration mask
+    // in the low 32 bits, or a pointer to the entry's own copy of a string.
+    quint64 iValue = 0;
+    // Integer or single-precision real as the type says; for an enumeration
+    // the maximum is the mask of the values the sensor allows.
+    quint32 iMinimum = 0;
+    quint32 iMaximum = 0;
+    quint16 iType = TypeNone;
+    quint16 iSupported = 0;
+};
