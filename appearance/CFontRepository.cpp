@@ -4,8 +4,6 @@
 
 #include <QFontMetrics>
 
-#include <algorithm>
-
 namespace {
 
 void setBaseStyle(QFont& cFont)
@@ -82,8 +80,6 @@ QFont CFontRepository::GetMatchingFont(int iCount, int iWidth, int iHeight)
     const double dRatio = cMetrics.height() / (double(cBounds.right() - cBounds.left() + 1) / iCount);
     const int iCharWidth = int(double(iWidth) / iCount);
 
-    if (dRatio > double(iHeight) / iCharWidth)
-        return GetExactFont(iHeight);
-    // Capped so that a huge box cannot overflow the conversion; it gets the default font.
-    return GetExactFont(int(std::min(dRatio * iCharWidth, 513.0)));
+    const int iSize = dRatio > double(iHeight) / iCharWidth ? iHeight : int(dRatio * iCharWidth);
+    return GetExactFont(iSize);
 }

@@ -84,7 +84,10 @@ QString CStyleSheetRepository::createHeaderStylesheet()
 {
     const QColor cSelection = CColorRepository().GetColor(CColorRepository::AppSelection, true);
     return QString("QLabel { ")
-         + QString("  background:\t\trgba(%1,%2,%3,30); ").arg(cSelection.red()).arg(cSelection.green()).arg(cSelection.blue())
+         + QString("  background:\t\trgba(%1,%2,%3,30); ")
+               .arg(cSelection.red())
+               .arg(cSelection.green())
+               .arg(cSelection.blue())
          + "  padding:\t\t0px; "
          + "  border:\t\t0px; "
          + "} ";
