@@ -118,7 +118,11 @@ public:
     static double contrast() { return s_dContrast; }
 
     // Colour files: INI files with one key per role name and the keys
-    // "_brightness_", "_contrast_" and "_colorset_" at the top level.
+    // "_brightness_", "_contrast_" and "_colorset_" at the top level. Reading
+    // replaces the user set (a missing key takes the colour shown until then,
+    // a value that is no colour reads as red) and selects the stored set;
+    // writing stores the user set whatever set is active. A file that cannot be
+    // read or written is reported in the log.
     static void readColorMap(const QString& sPath);
     static void readColorMap(QSettings& cSettings);
     static void writeColorMap(const QString& sPath);

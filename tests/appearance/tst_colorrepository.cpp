@@ -440,6 +440,36 @@ private slots:
         QCOMPARE(Repo::GetScreenColor(Repo::GridLines, true), cBase.darker(200));
     }
 
+    void unreadableFileIsReported_data()
+    {
+        QTest::addColumn<QString>("sName");
+        QTest::addColumn<QByteArray>("cContent"); // empty: a folder of that name
+        QTest::newRow("folder") << "folder.col" << QByteArray();
+        QTest::newRow("malformed") << "malformed.col" << QByteArray("[Colors\nText=#123456\n");
+    }
+
+    void unreadableFileIsReported()
+    {
+        QFETCH(QString, sName);
+        QFETCH(QByteArray, cContent);
+        const QString sPath = path(sName);
+        if (cContent.isEmpty()) {
+            QVERIFY(QDir().mkpath(sPath));
+        } else {
+            QFile cFile(sPath);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write(cContent);
+        }
+        Repo::readColorMap(sPath);
+        const QStringList sLog = loggedLines();
+        QCOMPARE(sLog.size(), 1);
+        QVERIFY2(sLog.first().contains("readColorMap") && sLog.first().contains(sPath), qPrintable(sLog.first()));
+        // What could not be read takes the defaults.
+        QCOMPARE(Repo::colorSet(), Repo::SetStandard);
+        Repo::setColorSet(Repo::SetUser);
+        QCOMPARE(Repo::GetScreenColor(Repo::Text, false).name(), QString(s_aExpected[Repo::Text].apszPreset[0]));
+    }
+
     void unwritableFileIsReported()
     {
         QFile cBlocker(path("blocker"));
