@@ -149,8 +149,7 @@ bool CNumericFormat::parseEntry(const QString &sText, double *pValue) const
     if (!m_sSuffix.isEmpty() && s.endsWith(m_sSuffix, Qt::CaseInsensitive))
         s.chop(m_sSuffix.size());
 
-    static const QRegularExpression s_cPrefixLetter(QStringLiteral("[TtGgMKkmunpf]"));
-    const int iPrefix = s.indexOf(s_cPrefixLetter);
+    const int iPrefix = indexOfPrefixLetter(s);
     QString sNumber = iPrefix < 0 ? s : s.left(iPrefix);
     if (sNumber.isEmpty())
         return false;
@@ -158,9 +157,12 @@ bool CNumericFormat::parseEntry(const QString &sText, double *pValue) const
     sNumber = sNumber.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
     bool bOk = false;
     const double dNumber = sNumber.toDouble(&bOk);
-    *pValue = bOk ? dNumber : 0.0;
-    if (!bOk)
+    // "NAN" and "INF" convert, but name no value that a field can hold.
+    if (!bOk || !std::isfinite(dNumber)) {
+        *pValue = 0.0;
         return false;
+    }
+    *pValue = dNumber;
     if (m_bScientific || iPrefix < 0)
         return true;
 
@@ -185,6 +187,12 @@ bool CNumericFormat::parseEntry(const QString &sText, double dMin, double dMax, 
     if (*pValue > dMax)
         *pValue = dMax;
     return true;
+}
+
+int CNumericFormat::indexOfPrefixLetter(const QString &sText)
+{
+    static const QRegularExpression s_cPrefixLetter(QStringLiteral("[TtGgMKkmunpf]"));
+    return sText.indexOf(s_cPrefixLetter);
 }
 
 bool CNumericFormat::isEqual(double a, double b)

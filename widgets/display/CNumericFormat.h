@@ -40,6 +40,9 @@ public:
     // As above; a value read is then clamped to dMin and dMax.
     bool parseEntry(const QString &sText, double dMin, double dMax, double *pValue) const;
 
+    // The position of the first SI prefix letter of an entry, or -1.
+    static int indexOfPrefixLetter(const QString &sText);
+
     // True when the values differ by at most one part in 1e12 of the smaller
     // magnitude: 0 equals only 0, and values of opposite sign never match.
     static bool isEqual(double a, double b);

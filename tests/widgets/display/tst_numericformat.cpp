@@ -146,6 +146,8 @@ private slots:
         QTest::newRow("scientific ignores prefixes") << cSci << "2 k" << true << 2.0;
         QTest::newRow("scientific text") << cSci << " 2.345500e+03 Hz" << true << 2345.5;
         QTest::newRow("overflow") << hz() << "1e999" << false << 0.0;
+        QTest::newRow("not a number word") << hz() << "NAN" << false << 0.0;
+        QTest::newRow("infinity word") << hz() << "-INF" << false << 0.0;
         QTest::newRow("metre suffix taken first") << suffixed("m", 1) << "5 mm" << true << 0.005;
         QTest::newRow("prefix-free unit") << suffixed("rpm", 0) << "300 rpm" << true << 300.0;
     }
