@@ -337,6 +337,10 @@ private slots:
         QTest::keyClick(m_pField, Qt::Key_Up);
         sendWheel(m_pField, 120);
         QCOMPARE(m_pField->getDoubleValue(), 50.0);
+
+        QContextMenuEvent cEvent(QContextMenuEvent::Mouse, QPoint(5, 5), m_pField->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(m_pField, &cEvent);
+        QVERIFY(m_pField->findChildren<QMenu *>().isEmpty());
     }
 
     void entries_data()

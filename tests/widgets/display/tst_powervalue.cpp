@@ -128,6 +128,10 @@ private slots:
             << QList<double>{ 150e-6, 199e-6, 2e-4 }
             << QStringList{ " 150.0", " 199.0", "   0.200" }
             << QStringList{ readout("uW"), readout("uW"), "mW" };
+        QTest::newRow("digits hold down to 1.8")
+            << QList<double>{ 2.5e-3, 1.85e-3, 1.81e-3, 1.79e-3, 1.85e-3 }
+            << QStringList{ "   2.50", "   1.85", "   1.81", "   1.790", "   1.850" }
+            << QStringList{ "mW", "mW", "mW", "mW", "mW" };
         QTest::newRow("digits hold down to 18")
             << QList<double>{ 25e-3, 18e-3, 17.9e-3 }
             << QStringList{ "  25.0", "  18.0", "  17.90" }

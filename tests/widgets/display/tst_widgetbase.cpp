@@ -360,12 +360,15 @@ private slots:
         QCOMPARE(legend({ "Avg", "", "Peak" }, { cRed, cBlue, cGreen }), cTwo);
 
         // The first chip sits at the right edge, the next one left of it.
-        const int tw = QFontMetrics(CFontRepository::GetExactFont(14)).horizontalAdvance("AvgM");
-        QCOMPARE(cTwo.pixelColor(380 - tw / 2 - 4, 23), cRed);
-        QCOMPARE(cTwo.pixelColor(380 - tw - 10, 23), cGreen);
+        const QFontMetrics cMetrics(CFontRepository::GetExactFont(14));
+        const int twAvg = cMetrics.horizontalAdvance("AvgM");
+        const int twPeak = cMetrics.horizontalAdvance("PeakM");
+        QCOMPARE(cTwo.pixelColor(380 - twAvg / 2 - 4, 23), cRed);
+        QCOMPARE(cTwo.pixelColor(380 - twAvg - 10, 23), cGreen);
+        // Chips of the name's width plus an "M", 4 pixels apart.
+        const QRect cExpected(QPoint(380 - twAvg - 4 - twPeak - 1, 21), QPoint(380, 38));
         const QRect cPainted = paintedRect(cTwo);
-        QVERIFY2(cPainted.right() <= 381 && cPainted.top() >= 20 && cPainted.bottom() <= 40,
-                 qPrintable(rectText(cPainted)));
+        QVERIFY2(near(cPainted, cExpected, 1), qPrintable(rectText(cPainted) + " " + rectText(cExpected)));
     }
 
     void arrowShapes_data()
