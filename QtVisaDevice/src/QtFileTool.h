@@ -30,6 +30,7 @@ public:
     // the record is marked invalid (its texts are left as they are).
     static bool readVersionInfo(const QString& sPath, CFileInfo& cInfo);
 
+    // Stays empty: the operations report their failures to the message log.
     QString getErrorText() const { return m_sErrorText; }
 
     // Appends every file of the tree to pszList, depth first (a folder's
@@ -70,11 +71,10 @@ signals:
     void ProgressUpdate(int iPercentage, int remaining = -1);
 
 private:
-
     // The two listings of a folder that every walk uses.
     static QFileInfoList subFolders(const QString& sPath);
     static QFileInfoList files(const QString& sPath);
-    // Whole percent of iDone in iTotal, 0 for an empty total, at most 100.
+    // Whole percent of lDone in lTotal, 0 for an empty total, at most 100.
     static int percent(quint64 lDone, quint64 lTotal);
 
     QString m_sErrorText;

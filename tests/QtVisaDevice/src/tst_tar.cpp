@@ -234,7 +234,9 @@ private slots:
             return;
         }
         QByteArray cRest;
-        QCOMPARE(parse(read(path("out.tar")), cRest).last().cName, sName.toLatin1());
+        const QList<Entry> cEntries = parse(read(path("out.tar")), cRest);
+        QVERIFY(!cEntries.isEmpty());
+        QCOMPARE(cEntries.last().cName, sName.toLatin1());
     }
 
     void numbersThatOverflowTheirFieldFailTheEntry_data()
