@@ -63,10 +63,10 @@ constexpr ViStatus visaStatus(ViUInt32 iCode) { return static_cast<ViStatus>(iCo
 constexpr ViObject VI_NULL = 0;
 constexpr ViBoolean VI_FALSE = 0;
 constexpr ViBoolean VI_TRUE = 1;
-// Smallest buffer for a resource description (viFindRsrc, viFindNext) and for
-// a status description (viStatusDesc), terminating zero included.
+// Smallest buffer for a resource description (viFindRsrc, viFindNext), a
+// status description (viStatusDesc) or a string attribute, terminating zero
+// included.
 constexpr ViUInt32 VI_FIND_BUFLEN = 256;
-constexpr ViUInt32 VI_STATUS_DESC_LEN = 256;
 constexpr ViUInt32 VI_TMO_IMMEDIATE = 0;
 constexpr ViUInt32 VI_TMO_INFINITE = 0xFFFFFFFFu;
 
@@ -210,7 +210,7 @@ struct OpenDefaultRM {
     static constexpr const char* s_pszName = "viOpenDefaultRM";
 };
 struct StatusDesc {
-    // pszDesc holds at least VI_STATUS_DESC_LEN characters.
+    // pszDesc holds at least VI_FIND_BUFLEN characters.
     typedef ViStatus (*Pointer)(ViObject iObject, ViStatus iStatus, ViChar* pszDesc);
     static constexpr const char* s_pszName = "viStatusDesc";
 };
@@ -237,7 +237,7 @@ struct SetAttribute {
 };
 struct GetAttribute {
     // pValue points at a variable of the attribute's type, or at a buffer of at
-    // least 256 characters for a string attribute.
+    // least VI_FIND_BUFLEN characters for a string attribute.
     typedef ViStatus (*Pointer)(ViObject iObject, ViAttr iAttribute, void* pValue);
     static constexpr const char* s_pszName = "viGetAttribute";
 };
