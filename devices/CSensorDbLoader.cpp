@@ -73,6 +73,7 @@ QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::rebuild(const QStringList& cArgum
     QFile cText(sTextPath);
     if (!cText.open(QIODevice::ReadOnly)) {
         Tracer::Error(tr("Sensor database is not available."));
+        Tracer::Info(tr("Cannot open %1: %2").arg(sTextPath, cText.errorString()));
         return {};
     }
     Tracer::Error(tr("Building binary sensor database."));
@@ -82,24 +83,32 @@ QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::rebuild(const QStringList& cArgum
     for (const QString& sPath : {m_sProgramFile, m_sUserFile}) {
         if (sPath.isEmpty())
             continue;
-        if (write(sPath, cData)) {
+        QString sReason;
+        if (write(sPath, cData, sReason)) {
             if (sPath != m_sProgramFile)
                 Tracer::Info(tr("The sensor database is kept in %1.").arg(sPath));
             return read(sPath);
         }
         Tracer::Error(tr("Cannot write binary sensor database."));
+        Tracer::Info(tr("Cannot write %1: %2").arg(sPath, sReason));
     }
     // Nowhere to keep it: this process still uses what it built.
     return parse(cData);
 }
 
-bool CSensorDbLoader::write(const QString& sPath, const QByteArray& cData)
+bool CSensorDbLoader::write(const QString& sPath, const QByteArray& cData, QString& sReason)
 {
-    if (!QDir().mkpath(QFileInfo(sPath).absolutePath()))
+    const QString sFolder = QFileInfo(sPath).absolutePath();
+    if (!QDir().mkpath(sFolder)) {
+        sReason = tr("the folder %1 cannot be created").arg(sFolder);
         return false;
+    }
     // Written whole or not at all: a reader never sees half a file.
     QSaveFile cFile(sPath);
-    return cFile.open(QIODevice::WriteOnly) && cFile.write(cData) == cData.size() && cFile.commit();
+    if (cFile.open(QIODevice::WriteOnly) && cFile.write(cData) == cData.size() && cFile.commit())
+        return true;
+    sReason = cFile.errorString();
+    return false;
 }
 
 QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::read(const QString& sPath) const
@@ -108,6 +117,7 @@ QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::read(const QString& sPath) const
     QFile cFile(sPath);
     if (!cFile.open(QIODevice::ReadOnly)) {
         Tracer::Error(tr("Sensor database is not available."));
+        Tracer::Info(tr("Cannot open %1: %2").arg(sPath, cFile.errorString()));
         return {};
     }
     const QByteArray cData = readAtMost(cFile);

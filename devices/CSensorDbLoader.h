@@ -36,7 +36,8 @@ private:
     QList<CZrmZDeviceDb::DbEntry> rebuild(const QStringList& cArguments) const;
     QList<CZrmZDeviceDb::DbEntry> read(const QString& sPath) const;
     QList<CZrmZDeviceDb::DbEntry> parse(const QByteArray& cData) const;
-    static bool write(const QString& sPath, const QByteArray& cData);
+    // False with the reason when the file cannot be written whole.
+    static bool write(const QString& sPath, const QByteArray& cData, QString& sReason);
 
     QString m_sProgramFile;
     QString m_sUserFile;

@@ -74,7 +74,8 @@ public:
     int findCrossingForward(int iKind, int iStart, double dLevel) const
     {
         const int iLast = samples.size() - 1;
-        for (int i = iStart; i < iLast; ++i) {
+        // Before the start both points read as zero and cannot cross.
+        for (int i = std::max(iStart, -1); i < iLast; ++i) {
             const double a = value(i, iKind);
             const double b = value(i + 1, iKind);
             if ((a >= dLevel && dLevel > b) || (a <= dLevel && dLevel < b))

@@ -14,13 +14,14 @@ bool CZrmZDeviceDb::s_bFirstCall = true;
 void CZrmZDeviceDb::readDataBaseFromFile()
 {
     s_cDb.clear();
-    // Without an application object the program folder is unknown.
-    const QString sProgramFolder =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    const QString sUserFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Valdmark/Lumetra");
+    // Without an application object the program folder and the command line are unknown.
+    const bool bApplication = QCoreApplication::instance() != nullptr;
+    const QString sProgramFolder = bApplication ? QCoreApplication::applicationDirPath() : QString();
+    const QStringList cArguments = bApplication ? QCoreApplication::arguments() : QStringList();
+    const QString sDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString sUserFolder = sDataFolder.isEmpty() ? QString() : sDataFolder + QStringLiteral("/Valdmark/Lumetra");
     const CSensorDbLoader cLoader(sProgramFolder, sUserFolder, CSensorDbCodec::keyFromSettings());
-    s_cDb = cLoader.load(QCoreApplication::arguments(), QArguments::contains(QStringLiteral("--update-db")));
+    s_cDb = cLoader.load(cArguments, QArguments::contains(QStringLiteral("--update-db")));
 }
 
 void CZrmZDeviceDb::loadDb()

@@ -178,6 +178,7 @@ private slots:
         QTest::newRow("forward, falling") << std::vector<double>{2, 1, 0} << true << 0 << 1.0 << 1;
         QTest::newRow("forward, none") << cRising << true << 0 << 5.0 << -1;
         QTest::newRow("forward, start at the last pair's end") << cRising << true << 2 << 1.5 << -1;
+        QTest::newRow("forward, far before the start") << cRising << true << -2000000000 << 0.5 << 0;
         QTest::newRow("backward, level on the start side") << cRising << false << 2 << 1.0 << 1;
         QTest::newRow("backward, falling") << std::vector<double>{2, 1, 0} << false << 2 << 0.5 << 2;
         QTest::newRow("backward, start below 1") << cRising << false << 0 << 0.5 << -1;
