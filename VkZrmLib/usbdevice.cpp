@@ -36,22 +36,24 @@ bool UsbDevice::startRead()
     const unsigned int iChain = m_iChain;
     return m_pDescriptor->interface()->readPipeAsync(
                m_pDescriptor->bulkInPipe(), m_aBuffer, Packet::SIZE, m_pMonitor,
-               [this, pDevice, iChain](UsbStatus eStatus, uint32_t iBytes) { readCompleted(iChain, eStatus, iBytes); }) ==
+               [this, pDevice, iChain](UsbStatus eStatus, uint32_t iBytes) {
+                   readCompleted(*pDevice, iChain, eStatus, iBytes);
+               }) ==
            UsbStatus::Success;
 }
 
-void UsbDevice::readCompleted(unsigned int iChain, UsbStatus eStatus, uint32_t iBytes)
+void UsbDevice::readCompleted(ZrmDevice& cDevice, unsigned int iChain, UsbStatus eStatus, uint32_t iBytes)
 {
     if (eStatus != UsbStatus::Success)
         return; // aborted or removed: the chain ends
-    Synchronize cList(m_pDevice->owner().listMutex());
-    Synchronize cDevice(m_pDevice->mutex());
+    Synchronize cListLock(cDevice.owner().listMutex());
+    Synchronize cDeviceLock(cDevice.mutex());
     if (!m_bOpen || iChain != m_iChain)
         return;
     if (iBytes == Packet::SIZE) {
         Packet cPacket;
         memcpy(cPacket.m_aBytes, m_aBuffer, Packet::SIZE);
-        m_pDevice->dispatch(cPacket);
+        cDevice.dispatch(cPacket);
     }
     // A callback of the dispatch may have closed the device.
     if (m_bOpen && iChain == m_iChain)

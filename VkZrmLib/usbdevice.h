@@ -41,7 +41,7 @@ public:
 
 private:
     bool startRead();
-    void readCompleted(unsigned int iChain, UsbStatus eStatus, uint32_t iBytes);
+    void readCompleted(ZrmDevice& cDevice, unsigned int iChain, UsbStatus eStatus, uint32_t iBytes);
     int vendorRequest(uint8_t iRequestType, usb_control_req& cRequest);
 
     std::unique_ptr<UsbDescriptor> m_pDescriptor;
