@@ -47,12 +47,6 @@ std::string fieldText(const char (&szField)[N])
     return std::string(szField, strnlen(szField, N));
 }
 
-template <size_t N>
-void copyField(char (&szTarget)[N], const char (&szSource)[N])
-{
-    strncpy(szTarget, szSource, N);
-}
-
 // Checks that compare one text of the header with the sensor's; a difference fails.
 struct TextCheck
 {
@@ -129,7 +123,7 @@ int hexDigit(char cChar)
 
 FLASH_FILE_HEADER DecodeFlashFileHeader(const uint8_t* pImage)
 {
-    FLASH_FILE_HEADER cHeader;
+    FLASH_FILE_HEADER cHeader {};
     HeaderReader cReader(pImage);
     cReader.text(cHeader.magic);
     cHeader.payloadOffset = cReader.u16();
@@ -172,19 +166,7 @@ CZrmFileHeader::CZrmFileHeader(const CHECK_DEVICE_INFO* pInfo, const void* pHead
 
 void CZrmFileHeader::StoreDeviceInfo(const CHECK_DEVICE_INFO* pInfo)
 {
-    m_cInfo = {};
-    if (!pInfo)
-        return;
-    m_cInfo.permissionMask = pInfo->permissionMask;
-    m_cInfo.refuseMask = pInfo->refuseMask;
-    m_cInfo.vendorId = pInfo->vendorId;
-    m_cInfo.productId = pInfo->productId;
-    copyField(m_cInfo.manufacturer, pInfo->manufacturer);
-    copyField(m_cInfo.product, pInfo->product);
-    copyField(m_cInfo.serialNumber, pInfo->serialNumber);
-    copyField(m_cInfo.hwVersion, pInfo->hwVersion);
-    copyField(m_cInfo.hwVariant, pInfo->hwVariant);
-    copyField(m_cInfo.hwSubvariant, pInfo->hwSubvariant);
+    m_cInfo = pInfo ? *pInfo : CHECK_DEVICE_INFO {};
 }
 
 bool CZrmFileHeader::ReadHeader()
@@ -289,7 +271,7 @@ uint32_t CZrmFileHeader::Hex(const char* pszText, size_t iLength)
     uint32_t iValue = 0;
     if (iLength == 0 || !pszText)
         return iValue;
-    for (int iDigit; (iDigit = hexDigit(*pszText)) >= 0; ++pszText)
+    for (int iDigit = hexDigit(*pszText); iDigit >= 0; iDigit = hexDigit(*++pszText))
         iValue = iValue << 4 | uint32_t(iDigit);
     return iValue;
 }
