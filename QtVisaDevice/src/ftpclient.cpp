@@ -2,19 +2,19 @@
 
 #include "CClock.h"
 #include "Tracer.h"
+#include "VisaSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSettings>
 #include <QTcpSocket>
 
 namespace {
 
 // The path that error lines name as their source.
 const char* const s_pszSourceFile = "QtVisaDevice/src/ftpclient.cpp";
-const char* const s_pszPortKey = "VISA/ftp.port";
+const char* const s_pszPortKey = "ftp.port";
 constexpr quint16 s_iDefaultPort = 21;
 constexpr int s_iWaitMs = 30000;
 constexpr qint64 s_lLargeFile = 1000000;
@@ -32,9 +32,7 @@ void logAt(int iLine, const char* pszFunction, const QString& sText)
 // The control port from the program's settings; false for a value that is no port.
 bool controlPort(quint16& iPort, QString& sValue)
 {
-    const QSettings cSettings(QSettings::IniFormat, QSettings::UserScope,
-                              QStringLiteral("Valdmark/Lumetra"), QStringLiteral("settings"));
-    sValue = cSettings.value(QLatin1String(s_pszPortKey), s_iDefaultPort).toString();
+    sValue = visaSetting(QLatin1String(s_pszPortKey), s_iDefaultPort).toString();
     bool bOk = false;
     const int iValue = sValue.trimmed().toInt(&bOk);
     if (!bOk || iValue < 1 || iValue > 65535)
@@ -89,7 +87,7 @@ void FtpClient::upload()
     quint16 iPort = s_iDefaultPort;
     QString sPortSetting;
     if (!controlPort(iPort, sPortSetting)) {
-        stopWithError(tr("The setting %1 holds '%2', which is no TCP port.")
+        stopWithError(tr("The setting VISA/%1 holds '%2', which is no TCP port.")
                           .arg(QLatin1String(s_pszPortKey), sPortSetting));
         return;
     }

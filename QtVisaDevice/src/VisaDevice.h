@@ -1,0 +1,205 @@
+#pragma once
+
+#include "CFileInfo.h"
+#include "VisaTypes.h"
+
+#include <QByteArray>
+#include <QLibrary>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class FtpClient;
+
+// One connection to one measuring instrument through a VISA library that is
+// loaded at run time.
+//
+// All objects share one binding: the first live object loads the library and
+// opens the resource-manager session, the last one closes that session again
+// (the library stays loaded). Every operation looks up the VISA functions it
+// needs by name; operations return bool (or 0, or an empty text) and log what
+// failed. One object is used by one thread at a time; the class mutex guards
+// the list of objects, the binding and every use of the resource-manager
+// session.
+class VisaDevice : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Rows of the instrument id table, in table order.
+    enum E_DEV {
+        DEV_QOD100A, DEV_KUX200A, DEV_VOKIR200A, DEV_TOV100A, DEV_UXE100A, DEV_DAWK, DEV_YOT200A, DEV_WOB100A,
+        DEV_DOK100A, DEV_UBRO, DEV_UXE100B, DEV_KYDO100A, DEV_JUV100A, DEV_GUQ200A, DEV_LUB100A, DEV_VOJ270,
+        DEV_VOJ500, DEV_QIB180, DEV_DYK, DEV_JEP, DEV_PUJ, DEV_TIW, DEV_BOKY, DEV_TIWP, DEV_BYQ, DEV_DUW, DEV_KOQR,
+        DEV_KOQ, DEV_LOY, DEV_HAK, DEV_WEZ, DEV_XOD20, DEV_XOD40, DEV_YIK, DEV_OQL, DEV_OWDA, DEV_IJTO, DEV_UWD,
+        DEV_LOJ, DEV_WIK, DEV_QEY, DEV_ZRM, DEV_ZRM8S, DEV_ZRM8SN, DEV_ZRM18S, DEV_ZRM18SN, DEV_ZRM33S, DEV_ZRM33SN,
+        DEV_ZRM40S, DEV_ZRM40SN, DEV_ZRM50S, DEV_ZRM50SN, DEV_ZRM8A, DEV_ZRM8AN, DEV_ZRM18A, DEV_ZRM18AN, DEV_ZRM8T,
+        DEV_ZRM8TN, DEV_ZRM18T, DEV_ZRM18TN, DEV_ZRM33T, DEV_ZRM33TN, DEV_ZRM40T, DEV_ZRM40TN, DEV_ZRM50T,
+        DEV_ZRM50TN, DEV_ZRM67T, DEV_ZRM67TN, DEV_ZRMM3, DEV_FQX6, DEV_HEQ500, DEV_KYDO100B, DEV_KOQA, DEV_QIZ,
+        DEV_DEJ, DEV_YUB, DEV_NUV, DEV_GIV2550, DEV_HEQ2000,
+        // The end row: the instrument type of an object that no row matched.
+        DEV_UNKNOWN
+    };
+    // The bus that scanLocalInstr searches.
+    enum E_RC_TYPE { RC_GPIB = 0, RC_USBTMC = 1 };
+
+    // Columns of the instrument id table.
+    enum E_INSTR_COLUMN {
+        COL_MODEL, COL_LINUX, COL_DRIVES, COL_DISK_OPTION, COL_VECTOR_RF, COL_BASEBAND, COL_TYPE, COL_FTP_SHARE,
+        COL_COUNT
+    };
+    static const char* const cInstrIDs[DEV_UNKNOWN + 1][COL_COUNT];
+
+    VisaDevice();
+    // With bRegisterOnly true the object is only registered and never binds the library.
+    explicit VisaDevice(bool bRegisterOnly);
+    ~VisaDevice() override;
+
+    // The texts of the last failures; empties them.
+    QString getLastErrText();
+    // Taken when 1024 <= lSize <= 104857600; otherwise nothing changes.
+    void setTxBufSize(qint64 lSize);
+
+    // Opening and identifying.
+    bool open(const QString& sResource, bool bNoCheck);
+    bool close();
+    bool isOpen() const { return m_bOpen; }
+    void clear();
+    bool canOpen(const QString& sResource);
+    // Appends an identified, closed object per instrument of the maker found on the bus.
+    bool scanLocalInstr(QList<VisaDevice*>& cList, E_RC_TYPE eType);
+    bool isOpenOtherInstance(const QString& sModel, const QString& sSerial);
+    QString getHostName() const;
+    bool getInterfaceType(unsigned short* pType) const;
+    QString getInterfaceName() const;
+
+    // SCPI traffic. bQuiet suppresses the Debug lines of the traffic and, for
+    // Read, the logging of VISA failures; for ReadBin also its Info lines.
+    bool Read(const QString& sCmd, QString& sAnswer, bool bQuiet = false);
+    bool Write(const QString& sCmd, bool bQuiet = false);
+    bool WriteBin(const QByteArray& cData);
+    bool WriteBin(const QVector<char>& cData);
+    bool ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuiet = false);
+    bool checkErr();
+    unsigned short readSTB();
+    bool setTimeout(int iMs);
+    int timeout() const;
+    void traceViError(int iStatus) const;
+
+    // The instrument as identified by open.
+    QString getInstrIDN() const { return m_sIdentification; }
+    QString getInstrCompany() const { return m_sCompany; }
+    QString getInstrModel() const { return m_sModel; }
+    QString getInstrSerial() const { return m_sSerial; }
+    QString getInstrFirmware() const { return m_sFirmware; }
+    QString getResourceString() const { return m_sResource; }
+    // The options answer with every blank removed.
+    QString getInstrOptions() const;
+    bool hasOption(const QString& sOption) const;
+    int getInstrType() const { return m_iInstrType; }
+    bool isInstrLinuxOs() const;
+    QString getSeparator() const;
+    bool isSpectrumAnalyzer() const;
+    bool isZRMSensor() const;
+    bool isInstrVectorRF() const;
+    // True when the firmware is older than sVersion with service pack iServicePack.
+    bool checkFWOutdated(QString sVersion, int iServicePack) const;
+
+    // Class-wide queries of the id table.
+    static unsigned short getUsbVendorId() { return 0x1D7E; }
+    static QList<E_DEV> getUsbDevices();
+    static unsigned short getUsbDeviceId(E_DEV eDev);
+    static bool isInstrVectorRF(E_DEV eDev);
+    static bool isInstrBaseband(E_DEV eDev);
+    static QString getInstrNameFromId(int iId);
+
+    // Version record of the loaded library.
+    static CFileInfo s_cVisaFileInfo;
+
+    // Test seams of the port check of open: the arguments searched for
+    // "--no-portcheck" (the program's command line until a list is set) and
+    // the port checked before a VISA instrument is opened over TCPIP (the
+    // ONC RPC port mapper, 111). Set them before any object opens.
+    static void setCommandLine(const QStringList& pszArguments);
+    static void setPortMapperPort(quint16 iPort);
+
+public slots:
+    void cancel();
+
+signals:
+    void ProgressUpdate(int iPercent);
+    void signalFtpReady();
+    void signalTransferAbort();
+
+private:
+    void init(bool bRegisterOnly);
+    // The first object's binding; its failure texts go to m_sLastError.
+    void bindLibrary();
+    static bool loadLibrary();
+
+    // Looks up every function of TFns by name into pfFns; false after logging
+    // "VISA Library is not loaded." or "Cannot resolve functions in VISA Library.".
+    template <class... TFns>
+    static bool lookUp(typename TFns::Pointer&... pfFns);
+    template <class TFn>
+    static typename TFn::Pointer resolve();
+
+    // Steps of open.
+    bool checkNetworkPath(const QStringList& pszFields);
+    ViStatus openSession(const QString& sResource);
+    ViStatus configureSession(visafn::SetAttribute::Pointer pfSetAttribute, visafn::SetBuf::Pointer pfSetBuf);
+    bool identify(bool bNoCheck);
+    // viFindRsrc with the resource-manager session, under the class mutex;
+    // status -1 without a session; false after an exception (logged).
+    static bool searchResources(visafn::FindRsrc::Pointer pfFindRsrc, const QString& sExpression,
+                                ViFindList& iList, ViUInt32& iCount, ViChar* pszDesc, ViStatus& iStatus);
+    // One search of canOpen, with its Info line; false
+    // after an exception, else the search's status and whether it found any.
+    bool findResource(visafn::FindRsrc::Pointer pfFindRsrc, visafn::Close::Pointer pfClose,
+                      const QString& sExpression, ViStatus& iStatus, bool& bFound);
+
+    // A command's bytes as sent: a line feed appended on a raw socket.
+    QByteArray commandBytes(const QString& sCmd) const;
+    ViStatus send(visafn::Write::Pointer pfWrite, const QString& sCmd) const;
+    // Sends bytes in transfer blocks with END on the last one.
+    bool writeBlocks(const char* pData, qint64 lSize);
+    bool writeBlocksWithEndOff(visafn::SetAttribute::Pointer pfSetAttribute, visafn::Write::Pointer pfWrite,
+                               const char* pData, qint64 lSize, bool& bShort);
+    bool readBlockData(visafn::Read::Pointer pfRead, visafn::Clear::Pointer pfClear, QVector<unsigned char>& cData,
+                       qint64 lLength);
+    // A numeric column of a row, 0 for a row outside the table.
+    static int cellNumber(int iRow, E_INSTR_COLUMN eColumn);
+
+    ViSession m_iSession = 0;
+    bool m_bOpen = false;
+    bool m_bSocket = false;
+    QString m_sHostName;
+    QString m_sFtpUser;
+    QString m_sFtpPassword;
+    qint64 m_lTxBlockSize = 32768;
+    int m_iInstrType = DEV_UNKNOWN;
+    QString m_sResource;
+    QString m_sIdentification;
+    QString m_sOptions;
+    QString m_sBasebandDiag;
+    QString m_sCompany;
+    QString m_sModel;
+    QString m_sSerial;
+    QString m_sFirmware;
+    QString m_sLastError;
+    bool m_bCancel = false;
+    int m_iProgressIntervalMs = 100;
+
+    static QLibrary m_cVisaLibrary;
+    static ViSession s_rmSession;
+    static QList<VisaDevice*> s_classes;
+    static QMutex s_ClMutex;
+    static FtpClient* s_pcFTPUpload;
+    static const QString s_Msg_DevNotOpen;
+    static QStringList s_pszCommandLine;
+    static bool s_bCommandLineSet;
+    static quint16 s_iPortMapperPort;
+};
