@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <future>
 
 namespace zrmlib {
 
@@ -61,6 +62,18 @@ void EventLoop::post(Task fTask)
     }
     m_cTasks.push_back(std::move(fTask));
     m_cWake.signal();
+}
+
+void EventLoop::waitForTasks()
+{
+    if (isLoopThread())
+        return;
+    // A refused post destroys the promise, which makes the future ready as well.
+    auto pDone = std::make_shared<std::promise<void>>();
+    std::future<void> cDone = pDone->get_future();
+    post([pDone] { pDone->set_value(); });
+    pDone.reset();
+    cDone.wait();
 }
 
 int EventLoop::addTimer(unsigned int iIntervalMs, Task fTask)

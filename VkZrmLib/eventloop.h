@@ -30,6 +30,10 @@ public:
     void stop();
 
     void post(Task fTask);
+    // Returns once every task posted before has run; at once when called on the
+    // loop's own thread or when the loop is stopped.
+    void waitForTasks();
+    bool isLoopThread() const { return m_cThread.isCurrent(); }
     // A repeating timer that first fires at once; answers its id for removeTimer.
     int addTimer(unsigned int iIntervalMs, Task fTask);
     void removeTimer(int iId);

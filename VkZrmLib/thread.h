@@ -26,6 +26,8 @@ public:
     // Runs fEntry on a new thread; throws "thread creation failed" when it cannot start.
     void start(std::function<void()> fEntry);
     bool isStarted() const { return m_bStarted; }
+    // Whether the caller runs on this thread (set once by start, so any thread may ask).
+    bool isCurrent() const { return pthread_equal(m_cThread, pthread_self()); }
 
     // Called by the new thread once it is set up; wait() blocks the starter until then.
     void ready();

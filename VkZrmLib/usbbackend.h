@@ -147,8 +147,8 @@ public:
     virtual ~UsbBackend() = default;
 
     // Reports every device already on the bus and then each arrival to fArrived, on
-    // pLoop's thread and in order of arrival.
-    virtual void start(const std::shared_ptr<EventLoop>& pLoop, ArrivalHandler fArrived) = 0;
+    // pLoop's thread and in order of arrival; false when the bus cannot be used.
+    virtual bool start(const std::shared_ptr<EventLoop>& pLoop, ArrivalHandler fArrived) = 0;
     virtual void stop() = 0;
 };
 

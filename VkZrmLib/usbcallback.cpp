@@ -19,6 +19,9 @@ void UsbCallBack::setCallback(Callback pCallback, long lContext)
     Synchronize cLock(m_cMutex);
     m_pCallback = pCallback;
     m_lContext = lContext;
+    // Without a callback no change is noted, not even one that came before.
+    if (!pCallback)
+        m_cChanged.reset();
     if (pCallback && !m_cThread.isStarted())
         m_cThread.start([this] { run(); });
 }

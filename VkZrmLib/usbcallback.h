@@ -17,7 +17,8 @@ public:
     UsbCallBack();
     ~UsbCallBack();
 
-    // Replaces the callback; null disables it. The first callback starts the thread.
+    // Replaces the callback; null disables it and drops a change not yet delivered.
+    // The first callback starts the thread.
     void setCallback(Callback pCallback, long lContext);
     // Notes a change: 1 when no callback is registered (nothing is noted), else 0.
     int call();

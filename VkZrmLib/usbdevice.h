@@ -1,10 +1,10 @@
 #pragma once
 
+#include "VkZrmLib.h"
 #include "noncopyable.h"
 #include "usbbackend.h"
 #include "usbdescriptor.h"
 #include "zrmpacket.h"
-#include "zrmsensorinfo.h"
 
 #include <memory>
 

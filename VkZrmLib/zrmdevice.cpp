@@ -5,6 +5,7 @@
 #include "zrmexception.h"
 #include "zrmprotocol.h"
 #include "zrmstatus.h"
+#include "zrmtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,14 +39,6 @@ std::string blockHeader(const char* pszCommand, long lSize)
 {
     const std::string sSize = std::to_string(lSize);
     return std::string(pszCommand) + " #" + std::to_string(sSize.size()) + sSize;
-}
-
-void copyField(char* pszTarget, const char* pszSource, size_t iRoom)
-{
-    if (!pszTarget)
-        return;
-    strncpy(pszTarget, pszSource, iRoom - 1);
-    pszTarget[iRoom - 1] = '\0';
 }
 
 } // namespace
@@ -205,9 +198,9 @@ long ZrmDevice::GetAttribute(unsigned long lId, long* pValue)
 void ZrmDevice::GetSensorInfo(char* pszName, char* pszType, char* pszSerial)
 {
     Synchronize cLock(m_cMutex);
-    copyField(pszName, descriptor().logicalName(), 129);
-    copyField(pszType, descriptor().product(), 65);
-    copyField(pszSerial, descriptor().serialNumber(), 65);
+    copyText(pszName, descriptor().logicalName(), 129);
+    copyText(pszType, descriptor().product(), 65);
+    copyText(pszSerial, descriptor().serialNumber(), 65);
 }
 
 long ZrmDevice::GetDescriptor(zrmz_sensor_info* pInfo)

@@ -20,6 +20,12 @@ enum : uint16_t {
     ZRM_INFO_READY = 6,    // one byte, 1 when ready
 };
 
+// Size of the firmware information; a boot loader's begins with this text.
+constexpr uint16_t ZRM_FIRMWARE_INFO_SIZE = 128;
+constexpr char ZRM_BOOT_LOADER_MARK[] = "Boot ";
+// Time-out of the control requests that test a new sensor.
+constexpr uint32_t ZRM_PROBE_TIMEOUT_MS = 5000;
+
 // Sensors above this product id need the readiness test and the session requests.
 constexpr uint16_t ZRM_LAST_PLAIN_PRODUCT_ID = 225;
 

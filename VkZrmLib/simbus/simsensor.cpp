@@ -12,8 +12,6 @@ namespace sim {
 
 namespace {
 
-constexpr size_t kFirmwareInfoSize = 128;
-
 // String descriptor indices of the simulated device.
 constexpr uint8_t kStringManufacturer = 1;
 constexpr uint8_t kStringProduct = 2;
@@ -57,7 +55,7 @@ void SimSensor::addDefaultVendorHandlers()
     const uint8_t iOut = USB_DIR_OUT | USB_TYPE_VENDOR;
     setVendorHandler(iIn, ZRM_REQ_INFO, [this](const usb_control_req& cRequest, uint8_t*, uint32_t& iDone) {
         if (cRequest.wIndex == ZRM_INFO_FIRMWARE) {
-            char szInfo[kFirmwareInfoSize] = {};
+            char szInfo[ZRM_FIRMWARE_INFO_SIZE] = {};
             m_cConfig.sFirmwareInfo.copy(szInfo, sizeof(szInfo));
             return reply(cRequest, szInfo, sizeof(szInfo), iDone);
         }

@@ -4,9 +4,16 @@
 #include "simusbhandles.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zrmlib {
 namespace sim {
+
+namespace {
+
+constexpr std::chrono::seconds kHeldStartWait(10);
+
+} // namespace
 
 SimUsbBus::SimUsbBus() = default;
 
@@ -18,9 +25,12 @@ SimUsbBus::~SimUsbBus()
 std::shared_ptr<SimSensor> SimUsbBus::plug(SimSensorConfig cConfig)
 {
     auto pSensor = std::make_shared<SimSensor>(std::move(cConfig));
-    std::lock_guard<std::mutex> cLock(m_cMutex);
-    m_cSensors.push_back(pSensor);
-    reportArrivalLocked(pSensor);
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        m_cSensors.push_back(pSensor);
+        reportArrivalLocked(pSensor);
+    }
+    waitForLibrary();
     return pSensor;
 }
 
@@ -31,6 +41,7 @@ void SimUsbBus::unplug(const std::shared_ptr<SimSensor>& pSensor)
         m_cSensors.erase(std::remove(m_cSensors.begin(), m_cSensors.end(), pSensor), m_cSensors.end());
     }
     pSensor->detach();
+    waitForLibrary();
 }
 
 std::vector<std::shared_ptr<SimSensor>> SimUsbBus::sensors() const
@@ -39,13 +50,42 @@ std::vector<std::shared_ptr<SimSensor>> SimUsbBus::sensors() const
     return m_cSensors;
 }
 
-void SimUsbBus::start(const std::shared_ptr<EventLoop>& pLoop, ArrivalHandler fArrived)
+void SimUsbBus::waitForLibrary() const
+{
+    std::shared_ptr<EventLoop> pLoop;
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        pLoop = m_pLoop;
+    }
+    if (pLoop)
+        pLoop->waitForTasks();
+}
+
+bool SimUsbBus::onLibraryThread() const
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
+    return m_pLoop && m_pLoop->isLoopThread();
+}
+
+bool SimUsbBus::start(const std::shared_ptr<EventLoop>& pLoop, ArrivalHandler fArrived)
+{
+    std::unique_lock<std::mutex> cLock(m_cMutex);
+    ++m_iStarts;
+    if (m_bRefuseStart) {
+        m_bRefuseStart = false;
+        return false;
+    }
+    if (m_bHoldStart) {
+        m_bStartHeld = true;
+        m_cStartChanged.notify_all();
+        m_cStartChanged.wait(cLock, [this] { return !m_bHoldStart; });
+        m_bStartHeld = false;
+    }
     m_pLoop = pLoop;
     m_fArrived = std::move(fArrived);
     for (const auto& pSensor : m_cSensors)
         reportArrivalLocked(pSensor);
+    return true;
 }
 
 void SimUsbBus::stop()
@@ -53,6 +93,33 @@ void SimUsbBus::stop()
     std::lock_guard<std::mutex> cLock(m_cMutex);
     m_pLoop.reset();
     m_fArrived = nullptr;
+}
+
+void SimUsbBus::refuseNextStart()
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_bRefuseStart = true;
+}
+
+void SimUsbBus::holdNextStart()
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_bHoldStart = true;
+}
+
+bool SimUsbBus::releaseHeldStart()
+{
+    std::unique_lock<std::mutex> cLock(m_cMutex);
+    const bool bHeld = m_cStartChanged.wait_for(cLock, kHeldStartWait, [this] { return m_bStartHeld; });
+    m_bHoldStart = false;
+    m_cStartChanged.notify_all();
+    return bHeld;
+}
+
+int SimUsbBus::startCount() const
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    return m_iStarts;
 }
 
 // Posting never calls back, so it may happen under the bus lock, which keeps the

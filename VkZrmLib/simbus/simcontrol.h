@@ -1,0 +1,91 @@
+#pragma once
+
+#include "noncopyable.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zrmlib {
+
+class UsbBackend;
+
+namespace sim {
+
+class SimSensor;
+class SimUsbBus;
+
+// The process-wide simulated bus and the control language that tests, demos and
+// description files drive it with, one command a line:
+//
+//   select                          the driver is to use the simulated bus
+//   plug <name> [key=value ...]     plugs a sensor; replies its resource string.
+//                                   Keys: vendor, product, release, configurations,
+//                                   hub, port (numbers; 0x for hexadecimal),
+//                                   manufacturer, type (the product string), serial,
+//                                   firmware (what the firmware request answers;
+//                                   "Boot ..." for a boot loader), ready (0 or 1),
+//                                   class, subclass (of its interface)
+//   unplug <name>
+//   set <name> key=value ...        ready=0|1, busy=0|1 (another client holds the
+//                                   interface), reads=ok|refused,
+//                                   write-budget=<bytes>|none
+//   send <name> <hex> ...           transfers to the host, 32 hexadecimal digits a
+//                                   packet (fewer make a short transfer)
+//   commands <name>                 replies the commands received, one a line
+//   clear <name>                    forgets what the sensor received
+//   bus refuse-start | hold-start | release-start | starts
+//                                   the bus's next start fails, or waits until
+//                                   released; "starts" replies how often it started
+//   clock scale <s> | manual on|off | advance <ms> | sleepers <n> | reset | now
+//                                   the library clock's test modes; "sleepers"
+//                                   waits until n threads sleep on it, "now"
+//                                   replies its reading in milliseconds
+//
+// Every command but "clock" selects the simulated bus. The driver takes its bus
+// once, when it is created: a selection after a driver was created without the
+// simulated bus fails. The environment variable LUMETRA_ZRM_SIMBUS may name a file
+// of such lines ("#" begins a comment line), run at the first use.
+class SimBusControl : private noncopyable
+{
+public:
+    static SimBusControl& instance();
+
+    // Runs one line; false on failure, with the reason in sReply.
+    bool run(const std::string& sLine, std::string& sReply);
+    // Runs every line of the file; failures go to the standard error stream with
+    // the file's name and the line's number, and the other lines still run.
+    void runFile(const std::string& sPath);
+
+    // For the driver, once: the simulated bus when it is selected, else null.
+    UsbBackend* backendForDriver();
+
+private:
+    SimBusControl();
+
+    bool select(std::string& sError);
+    bool plug(const std::vector<std::string>& asWords, std::string& sReply);
+    bool unplug(const std::vector<std::string>& asWords, std::string& sReply);
+    bool set(const std::vector<std::string>& asWords, std::string& sReply);
+    bool send(const std::vector<std::string>& asWords, std::string& sReply);
+    bool commands(const std::vector<std::string>& asWords, std::string& sReply);
+    bool clear(const std::vector<std::string>& asWords, std::string& sReply);
+    bool bus(const std::vector<std::string>& asWords, std::string& sReply);
+    bool clock(const std::vector<std::string>& asWords, std::string& sReply);
+    // The sensor named by the second word; null with the reason in sError. With a
+    // usage text the name is the last word.
+    std::shared_ptr<SimSensor> sensor(const std::vector<std::string>& asWords, std::string& sError,
+                                      const char* pszUsage = nullptr);
+
+    std::mutex m_cMutex;
+    std::unique_ptr<SimUsbBus> m_pBus;
+    // Null while a sensor of that name is being plugged.
+    std::map<std::string, std::shared_ptr<SimSensor>> m_cSensors;
+    bool m_bSelected = false;
+    bool m_bBusTaken = false; // the driver has taken its bus, simulated or none
+};
+
+} // namespace sim
+} // namespace zrmlib

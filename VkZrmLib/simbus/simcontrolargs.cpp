@@ -1,0 +1,103 @@
+#include "simcontrolargs.h"
+
+#include <cctype>
+#include <cerrno>
+#include <locale>
+#include <cstdlib>
+#include <sstream>
+
+namespace zrmlib {
+namespace sim {
+
+bool splitWords(const std::string& sLine, std::vector<std::string>& asWords, std::string& sError)
+{
+    asWords.clear();
+    std::string sWord;
+    bool bInWord = false;
+    bool bQuoted = false;
+    for (char c : sLine) {
+        if (c == '"') {
+            bQuoted = !bQuoted;
+            bInWord = true;
+        } else if (!bQuoted && std::isspace(static_cast<unsigned char>(c))) {
+            if (bInWord)
+                asWords.push_back(sWord);
+            sWord.clear();
+            bInWord = false;
+        } else {
+            sWord += c;
+            bInWord = true;
+        }
+    }
+    if (bQuoted) {
+        sError = "the quote opened in \"" + sLine + "\" is not closed";
+        return false;
+    }
+    if (bInWord)
+        asWords.push_back(sWord);
+    return true;
+}
+
+bool splitKeyValue(const std::string& sWord, std::string& sKey, std::string& sValue)
+{
+    const size_t iEqual = sWord.find('=');
+    if (iEqual == std::string::npos || iEqual == 0)
+        return false;
+    sKey = sWord.substr(0, iEqual);
+    sValue = sWord.substr(iEqual + 1);
+    return true;
+}
+
+bool parseNumber(const std::string& sText, uint64_t iMaximum, uint64_t& iValue)
+{
+    if (sText.empty() || !std::isdigit(static_cast<unsigned char>(sText[0])))
+        return false;
+    errno = 0;
+    char* pszEnd = nullptr;
+    const unsigned long long iParsed = strtoull(sText.c_str(), &pszEnd, 0);
+    if (errno != 0 || *pszEnd != '\0' || iParsed > iMaximum)
+        return false;
+    iValue = iParsed;
+    return true;
+}
+
+bool parseSwitch(const std::string& sText, bool& bValue)
+{
+    if (sText == "1" || sText == "on" || sText == "yes")
+        bValue = true;
+    else if (sText == "0" || sText == "off" || sText == "no")
+        bValue = false;
+    else
+        return false;
+    return true;
+}
+
+bool parsePositiveReal(const std::string& sText, double& dValue)
+{
+    // A stream in the classic locale reads "0.01" whatever the process's locale is.
+    std::istringstream cIn(sText);
+    cIn.imbue(std::locale::classic());
+    double dParsed = 0.0;
+    cIn >> dParsed;
+    if (cIn.fail() || !cIn.eof() || !(dParsed > 0.0))
+        return false;
+    dValue = dParsed;
+    return true;
+}
+
+bool parseHexBytes(const std::string& sText, std::vector<uint8_t>& aBytes)
+{
+    if (sText.empty() || sText.size() % 2 != 0)
+        return false;
+    aBytes.clear();
+    for (size_t i = 0; i < sText.size(); i += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(sText[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(sText[i + 1])))
+            return false;
+        aBytes.push_back(uint8_t(std::stoul(sText.substr(i, 2), nullptr, 16)));
+    }
+    return true;
+}
+
+} // namespace sim
+} // namespace zrmlib
