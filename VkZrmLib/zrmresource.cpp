@@ -27,9 +27,13 @@ bool matchesResource(const char* pszPattern, uint16_t iVendorId, uint16_t iProdu
     const std::string sPattern(pszPattern);
     std::vector<std::string> asParts;
     size_t iStart = 0;
-    for (size_t iSeparator; asParts.size() < kNumberParts && (iSeparator = sPattern.find("::", iStart)) != std::string::npos;
-         iStart = iSeparator + 2)
+    while (asParts.size() < kNumberParts) {
+        const size_t iSeparator = sPattern.find("::", iStart);
+        if (iSeparator == std::string::npos)
+            break;
         asParts.push_back(sPattern.substr(iStart, iSeparator - iStart));
+        iStart = iSeparator + 2;
+    }
     if (asParts.empty())
         return true;
     asParts.push_back(sPattern.substr(iStart));

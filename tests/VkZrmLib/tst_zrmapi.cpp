@@ -100,6 +100,12 @@ QStringList listedSerials()
     return cSerials;
 }
 
+// Two calls that must answer the same; -1 when they do not.
+long agreed(long lFirst, long lSecond)
+{
+    return lFirst == lSecond ? lFirst : -1;
+}
+
 typedef std::function<long(long lSession)> SessionCall;
 typedef std::function<long(long lSession, long lRoom)> TakingCall;
 typedef std::function<long(long lSession, long* plLength)> LengthCall;
@@ -306,7 +312,10 @@ private slots:
         QTest::newRow("string")
             << QByteArrayList{SensorPacket('T', 5, 1).bytes(6, "Hello").hex(), aReceipt}
             << LengthCall([](long s, long* pl) { return ZrmGetStringResultLength(s, pl); })
-            << SessionCall([](long s) { return ZrmGetStringResult(s, nullptr, 8); })
+            << SessionCall([](long s) {
+                   char aBuffer[16];
+                   return agreed(ZrmGetStringResult(s, nullptr, 8), ZrmGetStringResult(s, aBuffer, 0));
+               })
             << TakingCall([](long s, long lRoom) {
                    char aBuffer[16] = {};
                    const long lStatus = ZrmGetStringResult(s, aBuffer, lRoom);
@@ -318,7 +327,8 @@ private slots:
             << LengthCall([](long s, long* pl) { return ZrmGetBinaryResultLength(s, pl); })
             << SessionCall([](long s) {
                    unsigned char aBuffer[4];
-                   return ZrmGetBinaryResult(s, aBuffer, 4, nullptr);
+                   long lLength = 0;
+                   return agreed(ZrmGetBinaryResult(s, aBuffer, 4, nullptr), ZrmGetBinaryResult(s, nullptr, 4, &lLength));
                })
             << TakingCall([](long s, long lRoom) {
                    unsigned char aBuffer[4] = {};
@@ -332,7 +342,10 @@ private slots:
                               SensorPacket('A').u16(2, 3).real(0, 4.5f).word(1, ~0u).word(2, ~0u).hex(),
                               SensorPacket('Z', 0).hex()}
             << LengthCall([](long s, long* pl) { return ZrmGetFloatArrayLength(s, pl); })
-            << SessionCall([](long s) { return ZrmGetFloatArray(s, nullptr, 4, nullptr); })
+            << SessionCall([](long s) {
+                   float adValues[4];
+                   return agreed(ZrmGetFloatArray(s, nullptr, 4, nullptr), ZrmGetFloatArray(s, adValues, 0, nullptr));
+               })
             << TakingCall([](long s, long lRoom) {
                    float adValues[4] = {};
                    long lCopied = -1;
@@ -347,7 +360,8 @@ private slots:
             << LengthCall([](long s, long* pl) { return ZrmGetAuxFloatArrayLength(s, pl); })
             << SessionCall([](long s) {
                    float adPeak[2];
-                   return ZrmGetAuxFloatArray(s, nullptr, nullptr, adPeak, 0, nullptr);
+                   return agreed(ZrmGetAuxFloatArray(s, nullptr, nullptr, adPeak, 0, nullptr),
+                                 ZrmGetAuxFloatArray(s, nullptr, nullptr, adPeak, -1, nullptr));
                })
             << TakingCall([](long s, long lRoom) {
                    float adPeak[2] = {};
