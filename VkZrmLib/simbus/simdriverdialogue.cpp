@@ -1,0 +1,383 @@
+#include "simdriverdialogue.h"
+
+#include "simpackets.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+
+namespace zrmlib {
+namespace sim {
+
+namespace {
+
+// Sensor error codes of a refused command.
+constexpr uint8_t kErrorTooLarge = 0x81;
+constexpr uint8_t kErrorTooSmall = 0x82;
+constexpr uint8_t kErrorIncorrectParameter = 0x86;
+constexpr uint8_t kErrorUnknownCommand = 0x89;
+
+const char kUnanswered[] = "??????????";
+
+typedef SimDriverDialogue D;
+
+const std::vector<D::Name> kOnOff = {{"OFF", 1}, {"ON", 2}, {"ONCE", 4}};
+
+std::string upper(std::string sText)
+{
+    for (char& c : sText)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return sText;
+}
+
+std::string unquoted(const std::string& sText)
+{
+    if (sText.size() >= 2 && sText.front() == '"' && sText.back() == '"')
+        return sText.substr(1, sText.size() - 2);
+    return sText;
+}
+
+std::string trimmed(const std::string& sText)
+{
+    const size_t iFirst = sText.find_first_not_of(' ');
+    if (iFirst == std::string::npos)
+        return std::string();
+    return sText.substr(iFirst, sText.find_last_not_of(' ') - iFirst + 1);
+}
+
+std::vector<std::string> nodes(const std::string& sText)
+{
+    std::vector<std::string> asNodes;
+    std::string sNode;
+    std::istringstream cStream(sText);
+    while (std::getline(cStream, sNode, ':'))
+        asNodes.push_back(sNode);
+    return asNodes;
+}
+
+// A text spells a long form when every node is its node's long or short form
+// (the upper-case letters, digits and signs), without regard to case.
+bool spells(const std::string& sLongForm, const std::string& sText)
+{
+    const std::vector<std::string> asLong = nodes(sLongForm);
+    const std::vector<std::string> asText = nodes(upper(sText));
+    if (asLong.size() != asText.size())
+        return false;
+    for (size_t i = 0; i < asLong.size(); ++i) {
+        std::string sShort;
+        for (char c : asLong[i]) {
+            if (!std::islower(static_cast<unsigned char>(c)))
+                sShort += c;
+        }
+        if (asText[i] != upper(asLong[i]) && asText[i] != sShort)
+            return false;
+    }
+    return true;
+}
+
+bool parseReal(const std::string& sText, double& dValue)
+{
+    std::istringstream cStream(sText);
+    cStream.imbue(std::locale::classic());
+    cStream >> dValue;
+    return !cStream.fail() && cStream.eof();
+}
+
+bool parseInteger(const std::string& sText, double& dValue)
+{
+    char* pEnd = nullptr;
+    errno = 0;
+    const long long lValue = std::strtoll(sText.c_str(), &pEnd, 10);
+    if (sText.empty() || *pEnd || errno)
+        return false;
+    dValue = double(lValue);
+    return true;
+}
+
+D::Parameter makeCommand(const char* pszLongForm, uint8_t iGroup, uint8_t iParam, D::Kind eKind = D::KIND_COMMAND)
+{
+    D::Parameter cParameter;
+    cParameter.sLongForm = pszLongForm;
+    cParameter.iGroup = iGroup;
+    cParameter.iParam = iParam;
+    cParameter.eKind = eKind;
+    return cParameter;
+}
+
+D::Parameter makeNumber(const char* pszLongForm, uint8_t iGroup, uint8_t iParam, D::Kind eKind, double dDefault,
+                        double dMinimum, double dMaximum)
+{
+    D::Parameter cParameter = makeCommand(pszLongForm, iGroup, iParam, eKind);
+    cParameter.dDefault = dDefault;
+    cParameter.dMinimum = dMinimum;
+    cParameter.dMaximum = dMaximum;
+    return cParameter;
+}
+
+D::Parameter makeEnumeration(const char* pszLongForm, uint8_t iGroup, uint8_t iParam, std::vector<D::Name> cNames,
+                             uint32_t iAllowed, uint32_t iDefault)
+{
+    D::Parameter cParameter = makeCommand(pszLongForm, iGroup, iParam, D::KIND_ENUMERATION);
+    cParameter.cNames = std::move(cNames);
+    cParameter.iAllowed = iAllowed;
+    cParameter.dDefault = iDefault;
+    return cParameter;
+}
+
+D::Parameter makeText(const char* pszLongForm, uint8_t iGroup, uint8_t iParam, const char* pszDefault)
+{
+    D::Parameter cParameter = makeCommand(pszLongForm, iGroup, iParam, D::KIND_TEXT);
+    cParameter.sText = pszDefault;
+    return cParameter;
+}
+
+} // namespace
+
+SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
+    : m_sIdentification(std::move(sIdentification))
+    , m_sInfo("Manufacturer:Valdmark\nType:ZRM-Z11\nStock Number:1234.5678.02\nSerial:100123\nHWVersion:2\n"
+              "SW Build:1.20\nMinPower:1e-10\nMaxPower:0.1\nMinFreq:1e6\nMaxFreq:18e9\nImpedance:50\n"
+              "Uptime:3600\n")
+    , m_sUptime("3600")
+{
+    const std::vector<Name> cZeroing = {{"OFF", 1}, {"ON", 2}, {"ONCE", 4}, {"LFR", 8}, {"UFR", 16}};
+    const std::vector<Name> cFunctions = {{"POWer:AVG", 1},   {"POWer:TSLot:AVG", 2},    {"POWer:BURSt:AVG", 4},
+                                          {"XTIMe:POWer", 8}, {"XPOWer:CCDFunction", 32}, {"XPOWer:PDFunction", 64}};
+    m_cParameters = {
+        makeCommand("*RST", 11, 1),
+        makeText("*IDN", 11, 3, ""),
+        makeCommand("SYSTem:INIT", 8, 2),
+        makeCommand("SYSTem:FEAT?", 8, 10),
+        makeCommand("SYSTem:LIM?", 8, 11),
+        makeText("SYSTem:INFO", 8, 1, ""),
+        makeText("SYSTem:NAME", 20, 27, "ZRM-Z11"),
+        makeCommand("ABORt", 9, 1),
+        makeCommand("INIT:IMMediate", 9, 3),
+        makeEnumeration("INIT:CONTinuous", 9, 2, kOnOff, 1 | 2, 1),
+        makeEnumeration("CALibration:ZERO:AUTO", 1, 2, cZeroing, 1 | 2 | 4 | 8 | 16, 1),
+        makeEnumeration("CALibration:ZERO:FAST:AUTO", 1, 4, kOnOff, 1 | 2 | 4, 1),
+        makeNumber("SENSe:AVERage:COUNt", 3, 1, KIND_INTEGER, 4, 1, 65536),
+        makeEnumeration("SENSe:AVERage:STATe", 3, 4, kOnOff, 1 | 2, 2),
+        makeNumber("SENSe:CORRection:OFFSet", 3, 6, KIND_REAL, 0, -200, 200),
+        makeNumber("SENSe:FREQuency", 3, 9, KIND_REAL, 1e9, 1e6, 18e9),
+        makeEnumeration("SENSe:FUNCtion", 3, 10, cFunctions, 1 | 2 | 4 | 8 | 32 | 64, 1),
+        makeNumber("SENSe:POWer:AVG:APERture", 4, 1, KIND_REAL, 0.02, 1e-5, 1.0),
+        makeEnumeration("SENSe:POWer:AVG:BUFFer:STATe", 4, 3, kOnOff, 1 | 2, 1),
+    };
+    reset();
+}
+
+void SimDriverDialogue::reset()
+{
+    m_cValues.clear();
+    m_cTexts.clear();
+    for (const Parameter& cParameter : m_cParameters) {
+        if (cParameter.eKind == KIND_TEXT)
+            m_cTexts[cParameter.sLongForm] = cParameter.sText;
+        else
+            m_cValues[cParameter.sLongForm] = cParameter.dDefault;
+    }
+}
+
+const SimDriverDialogue::Parameter* SimDriverDialogue::find(const std::string& sHeader) const
+{
+    for (const Parameter& cParameter : m_cParameters) {
+        if (spells(cParameter.sLongForm, sHeader))
+            return &cParameter;
+    }
+    return nullptr;
+}
+
+double SimDriverDialogue::value(const std::string& sHeader) const
+{
+    const Parameter* pParameter = find(sHeader);
+    return pParameter ? m_cValues.at(pParameter->sLongForm) : 0.0;
+}
+
+std::string SimDriverDialogue::text(const std::string& sHeader) const
+{
+    const Parameter* pParameter = find(sHeader);
+    return pParameter && pParameter->eKind == KIND_TEXT ? m_cTexts.at(pParameter->sLongForm) : std::string();
+}
+
+void SimDriverDialogue::failNext(const std::string& sHeader, uint8_t iCode)
+{
+    m_cFailures[upper(sHeader)] = iCode;
+}
+
+void SimDriverDialogue::hold(const std::string& sHeader)
+{
+    m_cHeld.insert(upper(sHeader));
+}
+
+std::vector<Packet> SimDriverDialogue::releaseHeld()
+{
+    std::vector<Packet> cPackets;
+    cPackets.swap(m_cHeldPackets);
+    return cPackets;
+}
+
+std::vector<Packet> SimDriverDialogue::answer(const std::string& sCommand)
+{
+    if (m_bSilent)
+        return {};
+    const size_t iBlank = sCommand.find(' ');
+    const std::string sHeader = upper(sCommand.substr(0, iBlank));
+    const std::string sArgument = iBlank == std::string::npos ? std::string() : trimmed(sCommand.substr(iBlank + 1));
+    std::vector<Packet> cPackets = respond(sHeader, sArgument);
+    const auto itFailure = m_cFailures.find(sHeader);
+    if (itFailure != m_cFailures.end() && !cPackets.empty()) {
+        cPackets.back() = withError(cPackets.back(), itFailure->second);
+        m_cFailures.erase(itFailure);
+    }
+    if (m_cHeld.count(sHeader)) {
+        m_cHeldPackets.insert(m_cHeldPackets.end(), cPackets.begin(), cPackets.end());
+        return {};
+    }
+    return cPackets;
+}
+
+std::vector<Packet> SimDriverDialogue::respond(const std::string& sHeader, const std::string& sArgument)
+{
+    const Parameter* pParameter = find(sHeader);
+    bool bQuery = false;
+    if (!pParameter && !sHeader.empty() && sHeader.back() == '?') {
+        pParameter = find(sHeader.substr(0, sHeader.size() - 1));
+        bQuery = true;
+    }
+    if (!pParameter)
+        return {withError(receipt(0, 0), kErrorUnknownCommand)};
+    const uint8_t iGroup = pParameter->iGroup;
+    const uint8_t iParam = pParameter->iParam;
+    std::vector<Packet> cPackets;
+    if (iGroup == 8 && iParam == 10) {
+        cPackets = features();
+    } else if (iGroup == 8 && iParam == 11) {
+        cPackets = limits();
+    } else if (iGroup == 11 && iParam == 1) {
+        reset();
+    } else if (bQuery) {
+        return query(*pParameter, sArgument);
+    } else if (pParameter->eKind != KIND_COMMAND) {
+        return set(*pParameter, sArgument);
+    }
+    cPackets.push_back(receipt(iGroup, iParam));
+    return cPackets;
+}
+
+std::vector<Packet> SimDriverDialogue::query(const Parameter& cParameter, const std::string& sArgument)
+{
+    const uint8_t iGroup = cParameter.iGroup;
+    const uint8_t iParam = cParameter.iParam;
+    std::vector<Packet> cPackets;
+    const double dValue = cParameter.eKind == KIND_TEXT ? 0.0 : m_cValues.at(cParameter.sLongForm);
+    switch (cParameter.eKind) {
+    case KIND_COMMAND:
+        return {withError(receipt(iGroup, iParam), kErrorUnknownCommand)};
+    case KIND_INTEGER:
+        cPackets.push_back(words('N', iGroup, iParam, uint32_t(int32_t(dValue))));
+        break;
+    case KIND_REAL:
+        cPackets.push_back(floats('L', iGroup, iParam, float(dValue)));
+        break;
+    case KIND_ENUMERATION:
+        cPackets.push_back(words('M', iGroup, iParam, uint32_t(dValue)));
+        break;
+    case KIND_TEXT: {
+        std::string sText = m_cTexts.at(cParameter.sLongForm);
+        if (iGroup == 11 && iParam == 3) {
+            sText = m_sIdentification;
+            if (m_iUnanswered > 0) {
+                --m_iUnanswered;
+                sText = kUnanswered;
+            }
+        } else if (iGroup == 8 && iParam == 1) {
+            sText = upper(unquoted(sArgument)) == "UPTIME" ? m_sUptime : m_sInfo;
+        }
+        cPackets = sim::text(iGroup, iParam, sText);
+        break;
+    }
+    }
+    cPackets.push_back(receipt(iGroup, iParam));
+    return cPackets;
+}
+
+std::vector<Packet> SimDriverDialogue::set(const Parameter& cParameter, const std::string& sArgument)
+{
+    const Packet cReceipt = receipt(cParameter.iGroup, cParameter.iParam);
+    double dValue = 0.0;
+    switch (cParameter.eKind) {
+    case KIND_INTEGER:
+    case KIND_REAL: {
+        const bool bParsed = cParameter.eKind == KIND_INTEGER ? parseInteger(sArgument, dValue)
+                                                              : parseReal(sArgument, dValue);
+        if (!bParsed)
+            return {withError(cReceipt, kErrorIncorrectParameter)};
+        if (dValue > cParameter.dMaximum)
+            return {withError(cReceipt, kErrorTooLarge)};
+        if (dValue < cParameter.dMinimum)
+            return {withError(cReceipt, kErrorTooSmall)};
+        m_cValues[cParameter.sLongForm] = dValue;
+        break;
+    }
+    case KIND_ENUMERATION: {
+        const std::string sName = unquoted(sArgument);
+        for (const Name& cName : cParameter.cNames) {
+            if (spells(cName.sName, sName) && (cName.iMask & cParameter.iAllowed)) {
+                m_cValues[cParameter.sLongForm] = cName.iMask;
+                return {cReceipt};
+            }
+        }
+        return {withError(cReceipt, kErrorIncorrectParameter)};
+    }
+    case KIND_TEXT:
+        m_cTexts[cParameter.sLongForm] = unquoted(sArgument);
+        break;
+    case KIND_COMMAND:
+        break;
+    }
+    return {cReceipt};
+}
+
+std::vector<Packet> SimDriverDialogue::features() const
+{
+    std::map<uint8_t, uint32_t[3]> cMasks;
+    for (const Parameter& cParameter : m_cParameters) {
+        const unsigned iBit = cParameter.iParam - 1u;
+        cMasks[cParameter.iGroup][iBit / 32] |= 1u << (iBit % 32);
+    }
+    std::vector<Packet> cPackets;
+    for (const auto& cGroup : cMasks)
+        cPackets.push_back(words('F', cGroup.first, 0, cGroup.second[0], cGroup.second[1], cGroup.second[2]));
+    return cPackets;
+}
+
+std::vector<Packet> SimDriverDialogue::limits() const
+{
+    std::vector<Packet> cPackets;
+    for (const Parameter& cParameter : m_cParameters) {
+        const double dValue = cParameter.eKind == KIND_TEXT ? 0.0 : m_cValues.at(cParameter.sLongForm);
+        switch (cParameter.eKind) {
+        case KIND_INTEGER:
+            cPackets.push_back(words('W', cParameter.iGroup, cParameter.iParam, uint32_t(int32_t(dValue)),
+                                     uint32_t(int32_t(cParameter.dMaximum)), uint32_t(int32_t(cParameter.dMinimum))));
+            break;
+        case KIND_REAL:
+            cPackets.push_back(floats('U', cParameter.iGroup, cParameter.iParam, float(dValue),
+                                      float(cParameter.dMaximum), float(cParameter.dMinimum)));
+            break;
+        case KIND_ENUMERATION:
+            cPackets.push_back(words('V', cParameter.iGroup, cParameter.iParam, uint32_t(dValue),
+                                     cParameter.iAllowed));
+            break;
+        default:
+            break;
+        }
+    }
+    return cPackets;
+}
+
+} // namespace sim
+} // namespace zrmlib

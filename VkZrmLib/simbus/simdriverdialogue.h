@@ -1,0 +1,95 @@
+#pragma once
+
+#include "zrmpacket.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zrmlib {
+namespace sim {
+
+// What a legacy sensor answers to the commands of the driver interface: the
+// identification, the feature list and the limits of its parameters, the
+// values it is set to and asked for, its information text, and an error in
+// the receipt of a command it cannot carry out. Every command ends with a
+// receipt that names its group and parameter.
+//
+// A plain model without threads or I/O: answer() takes one command as the
+// sensor received it (without line end) and gives the packets to send back.
+class SimDriverDialogue
+{
+public:
+    enum Kind { KIND_COMMAND, KIND_INTEGER, KIND_REAL, KIND_ENUMERATION, KIND_TEXT };
+
+    struct Name
+    {
+        std::string sName; // as the command writes it, without double quotes
+        uint32_t iMask;
+    };
+
+    // One command the sensor knows, by its SCPI long form.
+    struct Parameter
+    {
+        std::string sLongForm;
+        uint8_t iGroup = 0;
+        uint8_t iParam = 0;
+        Kind eKind = KIND_COMMAND;
+        double dDefault = 0.0; // an enumeration's default mask, for the numbers
+        double dMinimum = 0.0;
+        double dMaximum = 0.0;
+        std::vector<Name> cNames;
+        uint32_t iAllowed = 0; // the masks an enumeration accepts
+        std::string sText;     // a text's value
+    };
+
+    // A sensor of the given identification with the parameters of a ZRM-Z11.
+    explicit SimDriverDialogue(std::string sIdentification = "VALDMARK,ZRM-Z11,100123,1.20");
+
+    std::vector<Packet> answer(const std::string& sCommand);
+
+    // Behaviour.
+    void setIdentification(const std::string& sIdentification) { m_sIdentification = sIdentification; }
+    // The next iCount identification queries answer "??????????".
+    void setUnansweredIdentifications(int iCount) { m_iUnanswered = iCount; }
+    void setInfo(const std::string& sInfo) { m_sInfo = sInfo; }
+    // The answer to the information query for "UPTIME" alone.
+    void setUptime(const std::string& sUptime) { m_sUptime = sUptime; }
+    // A silent sensor answers nothing at all.
+    void setSilent(bool bSilent) { m_bSilent = bSilent; }
+    // The next answer to a command of that header carries the sensor error code.
+    void failNext(const std::string& sHeader, uint8_t iCode);
+    // Answers to commands of that header are kept back until releaseHeld().
+    void hold(const std::string& sHeader);
+    std::vector<Packet> releaseHeld();
+
+    // The parameter that a header names (short or long form), or null.
+    const Parameter* find(const std::string& sHeader) const;
+    double value(const std::string& sHeader) const;
+    std::string text(const std::string& sHeader) const;
+
+private:
+    std::vector<Packet> respond(const std::string& sHeader, const std::string& sArgument);
+    std::vector<Packet> query(const Parameter& cParameter, const std::string& sArgument);
+    std::vector<Packet> set(const Parameter& cParameter, const std::string& sArgument);
+    std::vector<Packet> features() const;
+    std::vector<Packet> limits() const;
+    void reset();
+
+    std::vector<Parameter> m_cParameters;
+    std::map<std::string, double> m_cValues;    // by long form
+    std::map<std::string, std::string> m_cTexts; // by long form
+    std::string m_sIdentification;
+    std::string m_sInfo;
+    std::string m_sUptime;
+    int m_iUnanswered = 0;
+    bool m_bSilent = false;
+    std::map<std::string, uint8_t> m_cFailures; // by upper-case header
+    std::set<std::string> m_cHeld;
+    std::vector<Packet> m_cHeldPackets;
+};
+
+} // namespace sim
+} // namespace zrmlib
