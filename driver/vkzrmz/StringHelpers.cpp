@@ -5,6 +5,14 @@
 #include <cstring>
 #include <locale.h>
 
+std::string upperCased(const char* pszText)
+{
+    std::string sText(pszText ? pszText : "");
+    for (char& c : sText)
+        c = asciiUpper(c);
+    return sText;
+}
+
 int C_vsnprintf(char* pszBuffer, size_t iSize, const char* pszFormat, va_list cArgs)
 {
     static const locale_t s_cCLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));

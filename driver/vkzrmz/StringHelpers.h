@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 // Plain C string helpers of the driver. Letters are compared in ASCII upper
 // case and numbers are written with a decimal point whatever the locale.
@@ -11,6 +12,8 @@ inline char asciiUpper(char c)
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
+// A copy in ASCII upper case; empty for a null text.
+std::string upperCased(const char* pszText);
 // vsnprintf in the C locale.
 int C_vsnprintf(char* pszBuffer, size_t iSize, const char* pszFormat, va_list cArgs);
 // Formats dValue with pszFormat into at most iSize - 1 characters of pszBuffer,

@@ -24,3 +24,14 @@ struct CValueCacheEntry
     quint16 iType = TypeNone;
     quint16 iSupported = 0;
 };
+
+// The 32 bits of a value, a minimum or a maximum as the types the cache holds.
+float cacheBitsToFloat(quint32 iBits);
+quint32 floatToCacheBits(float dValue);
+
+// The entry's text, or null when it holds none.
+const char* cachedText(const CValueCacheEntry& cEntry);
+// Makes the entry a string entry that owns a copy of pszText.
+void setCachedText(CValueCacheEntry& cEntry, const char* pszText);
+// Frees the entry's text when it holds one; the entry keeps its type.
+void freeCachedText(CValueCacheEntry& cEntry);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CommandTable.h"
+#include "SessionRecord.h"
+#include "SessionTable.h"
+#include "SimSensors.h"
+#include "vkzrmz.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Sensors for one test at a time: each test plugs its own, and cleanup()
+// closes every session and unplugs them again.
+class CDriverFixture
+{
+public:
+    CSimSensors& sensors() { return *m_pSensors; }
+
+    // Plugs a sensor of a fresh name; the name.
+    std::string plug(QByteArray* pcResource = nullptr)
+    {
+        const std::string sName = "s" + std::to_string(++m_iPlugged);
+        const QByteArray cResource = m_pSensors->plug(sName, std::to_string(200000 + m_iPlugged));
+        m_asNames.push_back(sName);
+        m_cResources[sName] = cResource;
+        if (pcResource)
+            *pcResource = cResource;
+        return sName;
+    }
+
+    QByteArray resource(const std::string& sName) { return m_cResources.at(sName); }
+
+    // Opens a session on the sensor as the device layer does; the status.
+    qint32 open(const std::string& sName, quint32* piSession, quint16 bIdQuery = 1, quint16 bReset = 0)
+    {
+        static char s_aszErrorLines[256][128];
+        return vkzrmz_lma_init(m_cResources.at(sName).constData(), bIdQuery, bReset, piSession, s_aszErrorLines);
+    }
+
+    void cleanup()
+    {
+        vkzrmz_close(0);
+        for (const std::string& sName : m_asNames)
+            m_pSensors->unplug(sName);
+        m_asNames.clear();
+        vkzrmz_setTimeout(25000);
+    }
+
+    std::unique_ptr<CSimSensors> m_pSensors = std::make_unique<CSimSensors>();
+
+private:
+    int m_iPlugged = 0;
+    std::vector<std::string> m_asNames;
+    std::map<std::string, QByteArray> m_cResources;
+};
+
+inline CChannelRecord* channelRecord(qint32 iSession, int iChannel)
+{
+    CSessionRecord* pSession = FindSession(iSession);
+    return pSession ? pSession->channel(iChannel) : nullptr;
+}
+
+inline CValueCacheEntry cacheEntry(qint32 iSession, int iChannel, const char* pszCommand)
+{
+    qint32 iRow = -1;
+    FindCommandRow(pszCommand, &iRow);
+    CChannelRecord* pChannel = channelRecord(iSession, iChannel);
+    if (!pChannel || iRow < 0)
+        return CValueCacheEntry();
+    CRecursiveLock cLock(pChannel->cMutex);
+    return pChannel->cCache[size_t(iRow)];
+}
+
+inline quint32 registerWord(qint32 iSession, int iRegister, quint32 CStatusRegister::*pWord)
+{
+    CSessionRecord* pSession = FindSession(iSession);
+    if (!pSession)
+        return 0;
+    CRecursiveLock cLock(pSession->cMutex);
+    return pSession->acRegisters[iRegister].*pWord;
+}
+
+inline quint32 condition(qint32 iSession, int iRegister)
+{
+    return registerWord(iSession, iRegister, &CStatusRegister::iCondition);
+}
+
+inline quint32 eventWord(qint32 iSession, int iRegister)
+{
+    return registerWord(iSession, iRegister, &CStatusRegister::iEvent);
+}
+
+// Free wait-table entries of a session.
+inline int freeWaitEntries(qint32 iSession)
+{
+    CSessionRecord* pSession = FindSession(iSession);
+    if (!pSession)
+        return -1;
+    CRecursiveLock cLock(pSession->cMutex);
+    int iFree = 0;
+    for (const CWaitEntry& cEntry : pSession->acWaitTable)
+        iFree += cEntry.hEvent ? 0 : 1;
+    return iFree;
+}
