@@ -44,7 +44,13 @@ bool CSimFaults::setFailure(const std::string& sCall, const std::string& sRule, 
         sError = "empty failure rule for " + sCall;
         return false;
     }
+    const std::string sMalformed = "failure rule '" + sRule + "' for " + sCall + " is not \"<status> [after <n>] [times <n>]\"";
+    std::string sWord;
     if (equalsIgnoreCase(sWhat, "none")) {
+        if (cWords >> sWord) {
+            sError = sMalformed;
+            return false;
+        }
         m_cRules.erase(sCall);
         return true;
     }
@@ -54,14 +60,13 @@ bool CSimFaults::setFailure(const std::string& sCall, const std::string& sRule, 
         sError = "'" + sWhat + "' is no failing status (a VI_ name or a number) for " + sCall;
         return false;
     }
-    std::string sWord;
     while (cWords >> sWord) {
         std::string sCount;
         uint64_t iCount = 0;
         if (!(cWords >> sCount) || !parseUnsigned(sCount, iCount) || iCount > 1000000000ull
             || (!equalsIgnoreCase(sWord, "after") && !equalsIgnoreCase(sWord, "times"))
             || (equalsIgnoreCase(sWord, "times") && iCount == 0)) {
-            sError = "failure rule '" + sRule + "' for " + sCall + " is not \"<status> [after <n>] [times <n>]\"";
+            sError = sMalformed;
             return false;
         }
         (equalsIgnoreCase(sWord, "after") ? cRule.lSkip : cRule.lTimes) = long(iCount);

@@ -257,8 +257,11 @@ bool CSimInstrument::addCannedLocked(CannedCommand cCommand, std::string& sError
     return true;
 }
 
-ViStatus CSimInstrument::connectionStatusLocked(uint64_t iGeneration) const
+ViStatus CSimInstrument::beginIoLocked(const char* pszCall, uint64_t iGeneration)
 {
+    const ViStatus iFault = m_cFaults.check(pszCall);
+    if (iFault != VI_SUCCESS)
+        return iFault;
     return m_bPresent && iGeneration == m_iGeneration ? VI_SUCCESS : VI_ERROR_CONN_LOST;
 }
 
@@ -284,9 +287,7 @@ ViStatus CSimInstrument::write(uint64_t iGeneration, const ViByte* pData, ViUInt
 {
     iDone = 0;
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    ViStatus iStatus = m_cFaults.check("viWrite");
-    if (iStatus == VI_SUCCESS)
-        iStatus = connectionStatusLocked(iGeneration);
+    const ViStatus iStatus = beginIoLocked("viWrite", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
     const ViUInt32 iShort = m_cFaults.shortCount("viWrite");
@@ -334,9 +335,7 @@ ViStatus CSimInstrument::read(uint64_t iGeneration, ViByte* pBuffer, ViUInt32 iC
 {
     iDone = 0;
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    ViStatus iStatus = m_cFaults.check("viRead");
-    if (iStatus == VI_SUCCESS)
-        iStatus = connectionStatusLocked(iGeneration);
+    const ViStatus iStatus = beginIoLocked("viRead", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
     cMode.iShortCount = m_cFaults.shortCount("viRead");
@@ -346,9 +345,7 @@ ViStatus CSimInstrument::read(uint64_t iGeneration, ViByte* pBuffer, ViUInt32 iC
 ViStatus CSimInstrument::readStatusByte(uint64_t iGeneration, ViUInt16& iStatusByte)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    ViStatus iStatus = m_cFaults.check("viReadSTB");
-    if (iStatus == VI_SUCCESS)
-        iStatus = connectionStatusLocked(iGeneration);
+    const ViStatus iStatus = beginIoLocked("viReadSTB", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
     ++m_iStatusByteReads;
@@ -359,9 +356,7 @@ ViStatus CSimInstrument::readStatusByte(uint64_t iGeneration, ViUInt16& iStatusB
 ViStatus CSimInstrument::deviceClear(uint64_t iGeneration)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    ViStatus iStatus = m_cFaults.check("viClear");
-    if (iStatus == VI_SUCCESS)
-        iStatus = connectionStatusLocked(iGeneration);
+    const ViStatus iStatus = beginIoLocked("viClear", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
     ++m_iDeviceClears;
@@ -375,9 +370,7 @@ ViStatus CSimInstrument::controlRen(uint64_t iGeneration, ViUInt16 iMode)
     if (iMode > VI_GPIB_REN_ADDRESS_GTL)
         return VI_ERROR_INV_MODE;
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    ViStatus iStatus = m_cFaults.check("viGpibControlREN");
-    if (iStatus == VI_SUCCESS)
-        iStatus = connectionStatusLocked(iGeneration);
+    const ViStatus iStatus = beginIoLocked("viGpibControlREN", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
     if (iMode == VI_GPIB_REN_DEASSERT || iMode == VI_GPIB_REN_DEASSERT_GTL || iMode == VI_GPIB_REN_ADDRESS_GTL) {

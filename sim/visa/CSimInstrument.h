@@ -83,7 +83,9 @@ private:
     bool applyModel(const std::string& sModel, std::string& sError);
     void rebuildCommandTableLocked();
     bool addCannedLocked(CannedCommand cCommand, std::string& sError);
-    ViStatus connectionStatusLocked(uint64_t iGeneration) const;
+    // The injected failure of the call, or VI_ERROR_CONN_LOST for a session of
+    // an earlier appearance; VI_SUCCESS when the call may reach the instrument.
+    ViStatus beginIoLocked(const char* pszCall, uint64_t iGeneration);
     void executeLocked(const CScpiMessage& cMessage);
 
     const std::string m_sName;

@@ -1,4 +1,4 @@
-#include "SimVisaApi.h"
+#include "SimVisaFixture.h"
 
 #include <QtTest>
 
@@ -23,9 +23,15 @@ const QStringList s_cAll = {
 
 // Resource search with VISA expressions, opening by resource name, and the
 // life of resource-manager sessions, find lists and sessions.
-class TestSimVisaResources : public QObject
+class TestSimVisaResources : public SimVisaFixture
 {
     Q_OBJECT
+
+public:
+    TestSimVisaResources()
+        : SimVisaFixture(s_pszInstruments)
+    {
+    }
 
 private:
     // Every resource that the expression finds, through viFindRsrc and viFindNext.
@@ -49,27 +55,7 @@ private:
         return cNames;
     }
 
-    SimVisaApi m_cApi;
-    ViSession m_iRm = VI_NULL;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_cApi.isLoaded());
-    }
-
-    void init()
-    {
-        QCOMPARE(m_cApi.reply("clear"), QString());
-        QCOMPARE(m_cApi.reply(s_pszInstruments), QString());
-        QCOMPARE(m_cApi.openDefaultRM(&m_iRm), VI_SUCCESS);
-    }
-
-    void cleanup()
-    {
-        m_cApi.close(m_iRm);
-    }
-
     void searchMatchesWholeNamesWithoutRegardToCase_data()
     {
         QTest::addColumn<QString>("sExpression");

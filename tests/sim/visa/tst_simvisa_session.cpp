@@ -1,4 +1,4 @@
-#include "SimVisaApi.h"
+#include "SimVisaFixture.h"
 
 #include <QtTest>
 
@@ -33,45 +33,23 @@ const char* const s_pszInstruments = "define\n"
 Q_DECLARE_METATYPE(ViAttr)
 
 // Reads, writes and attributes of sessions on simulated instruments.
-class TestSimVisaSession : public QObject
+class TestSimVisaSession : public SimVisaFixture
 {
     Q_OBJECT
 
-private:
-    ViSession openSession(const char* pszResource)
+public:
+    TestSimVisaSession()
+        : SimVisaFixture(s_pszInstruments)
     {
-        ViSession iSession = VI_NULL;
-        const ViStatus iStatus = m_cApi.open(m_iRm, pszResource, VI_NO_LOCK, 0, &iSession);
-        return iStatus == VI_SUCCESS ? iSession : VI_NULL;
     }
 
+private:
     ViStatus setAttr(ViSession iSession, ViAttr iAttribute, ViAttrState iValue)
     {
         return m_cApi.setAttribute(iSession, iAttribute, iValue);
     }
 
-    SimVisaApi m_cApi;
-    ViSession m_iRm = VI_NULL;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_cApi.isLoaded());
-        QVERIFY(m_cApi.hasControl());
-    }
-
-    void init()
-    {
-        QCOMPARE(m_cApi.reply("clear"), QString());
-        QCOMPARE(m_cApi.reply(s_pszInstruments), QString());
-        QCOMPARE(m_cApi.openDefaultRM(&m_iRm), VI_SUCCESS);
-    }
-
-    void cleanup()
-    {
-        m_cApi.close(m_iRm);
-    }
-
     void queryIsAnsweredAsOneMessageWithEnd()
     {
         const ViSession iSession = openSession(s_pszUsb);
