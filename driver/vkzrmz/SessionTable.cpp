@@ -148,9 +148,3 @@ CSessionLock::CSessionLock(qint32 iSession)
     if (m_pSession)
         m_cLock = CRecursiveLock(m_pSession->cMutex);
 }
-
-void CSessionLock::unlock()
-{
-    if (m_cLock.owns_lock())
-        m_cLock.unlock();
-}

@@ -68,7 +68,6 @@ public:
 
     // Null when the session is not open.
     CSessionRecord* session() const { return m_pSession; }
-    void unlock();
 
 private:
     CSessionRecord* m_pSession = nullptr;

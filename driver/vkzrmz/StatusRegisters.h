@@ -29,8 +29,8 @@ enum ERegisterWord {
     WordEvent = 3
 };
 
-// Bits of the standard event register and the status byte.
-constexpr int s_iEventQueryError = 2;
+// Bits of the standard event register (device, execution and command error)
+// and of the status byte (the error list holds an entry).
 constexpr int s_iEventDeviceError = 3;
 constexpr int s_iEventExecutionError = 4;
 constexpr int s_iEventCommandError = 5;

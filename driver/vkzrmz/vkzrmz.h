@@ -9,7 +9,6 @@
 // Sessions and channels are numbered 1 to 32; a boolean is an unsigned 16-bit
 // 0 or 1.
 
-constexpr qint32 VKZRMZ_SUCCESS = 0;
 constexpr qint32 VKZRMZ_ERROR_PARAMETER1 = qint32(0xBFFC0001);
 constexpr qint32 VKZRMZ_ERROR_PARAMETER2 = qint32(0xBFFC0002);
 constexpr qint32 VKZRMZ_ERROR_PARAMETER3 = qint32(0xBFFC0003);

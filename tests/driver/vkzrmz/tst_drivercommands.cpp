@@ -1,6 +1,7 @@
 #include "CClock.h"
 #include "CachedValues.h"
 #include "ChannelSkeletons.h"
+#include "CommandPaths.h"
 #include "DriverFixture.h"
 #include "StatusRegisters.h"
 
@@ -412,6 +413,15 @@ private slots:
         // The sensor's error surfaces through the status check.
         sensors().withDialogue(m_sName, [](SimDriverDialogue& cDialogue) { cDialogue.failNext("INIT:IMM", 0x88); });
         QCOMPARE(SendChannelCommand(1, 1, "INIT:IMM"), VKZRMZ_ERROR_INSTRUMENT_ERROR);
+    }
+
+    void featureCheckFollowsTheFeatureList()
+    {
+        QVERIFY(IsCommandSupported(1, 1, 3, 1));
+        QVERIFY(!IsCommandSupported(1, 1, 3, 12));
+        QVERIFY(!IsCommandSupported(1, 1, 3, 99));
+        QVERIFY(!IsCommandSupported(1, 2, 3, 1));
+        QVERIFY(!IsCommandSupported(2, 1, 3, 1));
     }
 
     void sessionWideCallsCheckTheSession()

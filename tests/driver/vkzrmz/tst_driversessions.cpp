@@ -1,5 +1,6 @@
 #include "CClock.h"
 #include "DriverFixture.h"
+#include "MemTrace.h"
 #include "StatusRegisters.h"
 
 #include <QtTest>
@@ -137,6 +138,41 @@ private slots:
         QCOMPARE(m_pFixture->open(sName, &iSession), 0);
         QCOMPARE(iSession, 1u);
         QCOMPARE(freeWaitEntries(1), s_iWaitTableSize);
+    }
+
+    void failedOpeningTracesItsSteps()
+    {
+        const std::string sName = m_pFixture->plug();
+        m_pFixture->sensors().withDialogue(sName, [](zrmlib::sim::SimDriverDialogue& cDialogue) {
+            cDialogue.setSilent(true);
+        });
+        vkzrmz_setTimeout(1000);
+        OpenMemTrace();
+        quint32 iSession = 0;
+        QCOMPARE(m_pFixture->open(sName, &iSession), VKZRMZ_ERROR_TIMEOUT);
+        QStringList cLines;
+        for (const char* const* ppLine = GetMemTrace(); *ppLine && **ppLine; ++ppLine)
+            cLines << QString(*ppLine).section("\t: ", 1);
+        CloseMemTrace();
+        const QString sResource = QString(m_pFixture->resource(sName));
+        const QStringList cExpected = {
+            "(Rsc=" + sResource + ", ID=1, Reset=0, LongDist=0 )",
+            "ZrmOpenSensor( " + sResource + " ) returns 0x00000000, session = 0x",
+            "AddSessionNode() done",
+            "N2V() InstrSession returns 1",
+            "vkzrmz_GetIndexFromPacket(11, 3) returns 0x00000000, index = 109",
+            "Sending *IDN...",
+            "vkzrmz_ReadValue( *IDN ) returns 0xbffc09fb, buffer = ''",
+            "Error handling",
+            "ZrmCloseSensor() done",
+            "ERR: returning status 0xbffc09fb",
+        };
+        int iAt = 0;
+        for (const QString& sExpected : cExpected) {
+            while (iAt < cLines.size() && !cLines[iAt].startsWith(sExpected))
+                ++iAt;
+            QVERIFY2(iAt < cLines.size(), qPrintable(sExpected + " not found in order in:\n" + cLines.join('\n')));
+        }
     }
 
     void secondSessionFailingLeavesTheFirstWorking()
