@@ -33,15 +33,24 @@ bool parseFlag(const std::string& sValue, bool& bFlag)
     return false;
 }
 
+// "bytes:<escaped text>" as its bytes; any other value as it is.
+bool parseAnswerData(const std::string& sValue, std::string& sData, std::string& sError)
+{
+    if (sValue.compare(0, 6, "bytes:") != 0) {
+        sData = sValue;
+        return true;
+    }
+    if (unescapeBytes(sValue.substr(6), sData))
+        return true;
+    sError = "malformed escape in '" + sValue + "'";
+    return false;
+}
+
 // "bytes:<escaped text>" or "pattern:<size>" (byte i has the value i mod 256).
 bool parseBlockData(const std::string& sValue, std::string& sData, std::string& sError)
 {
-    if (sValue.compare(0, 6, "bytes:") == 0) {
-        if (unescapeBytes(sValue.substr(6), sData))
-            return true;
-        sError = "malformed escape in block data '" + sValue + "'";
-        return false;
-    }
+    if (sValue.compare(0, 6, "bytes:") == 0)
+        return parseAnswerData(sValue, sData, sError);
     uint64_t iSize = 0;
     if (sValue.compare(0, 8, "pattern:") == 0 && parseUnsigned(sValue.substr(8), iSize) && iSize <= s_lMaxBlockBytes) {
         sData.resize(size_t(iSize));
@@ -109,12 +118,11 @@ bool CSimInstrument::setProperty(const std::string& sKey, const std::string& sVa
     const std::string sArgument = iBlank == std::string::npos ? std::string() : trimmed(sKey.substr(iBlank + 1));
     if (sWord == "model" && sArgument.empty())
         return applyModel(sValue, sError);
+    std::string sData;
     if (sWord == "answer" && !sArgument.empty())
-        return addCannedLocked({ sArgument, CannedCommand::E_ANSWER, sValue }, sError);
-    if (sWord == "block" && !sArgument.empty()) {
-        std::string sData;
+        return parseAnswerData(sValue, sData, sError) && addCannedLocked({ sArgument, CannedCommand::E_ANSWER, sData }, sError);
+    if (sWord == "block" && !sArgument.empty())
         return parseBlockData(sValue, sData, sError) && addCannedLocked({ sArgument, CannedCommand::E_BLOCK, sData }, sError);
-    }
     if (sWord == "fail" && !sArgument.empty())
         return m_cFaults.setFailure(sArgument, sValue, sError);
     if (sWord == "short" && !sArgument.empty())
@@ -335,6 +343,7 @@ ViStatus CSimInstrument::read(uint64_t iGeneration, ViByte* pBuffer, ViUInt32 iC
 {
     iDone = 0;
     std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_cReadSizes.push_back(iCount);
     const ViStatus iStatus = beginIoLocked("viRead", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
@@ -407,6 +416,7 @@ void CSimInstrument::clearTranscript()
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
     m_cTranscript.clear();
+    m_cReadSizes.clear();
 }
 
 std::string CSimInstrument::state() const
@@ -421,7 +431,11 @@ std::string CSimInstrument::state() const
            << "writes=" << m_cTranscript.size() << "\n"
            << "input=" << m_cInput.pending() << "\n"
            << "output=" << m_cOutput.pendingBytes() << "\n"
-           << "errors=" << m_cErrors.size() << "\n";
+           << "errors=" << m_cErrors.size() << "\n"
+           << "read_sizes=";
+    for (size_t i = 0; i < m_cReadSizes.size(); ++i)
+        cState << (i ? "," : "") << m_cReadSizes[i];
+    cState << "\n";
     return cState.str();
 }
 

@@ -68,6 +68,7 @@ public:
 
     // Every write, one line each: END flag (1 or 0), a blank and the escaped bytes.
     std::string transcript() const;
+    // Empties the transcript and the record of read sizes.
     void clearTranscript();
     // key=value lines describing the instrument's state.
     std::string state() const;
@@ -101,6 +102,8 @@ private:
     CSimFaults m_cFaults;
     EBlockFault m_eBlockFault = EBlockFault::E_NONE;
     std::vector<CSimWriteRecord> m_cTranscript;
+    // The count asked for by every read, in order.
+    std::vector<ViUInt32> m_cReadSizes;
 
     bool m_bPresent = true;
     bool m_bRetired = false;

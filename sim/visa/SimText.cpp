@@ -128,8 +128,9 @@ bool unescapeBytes(const std::string& sText, std::string& sBytes)
             sResult += sText[i];
             continue;
         }
-        if (i + 1 < sText.size() && sText[i + 1] == '\\') {
-            sResult += '\\';
+        const char cNext = i + 1 < sText.size() ? sText[i + 1] : '\0';
+        if (cNext == '\\' || cNext == 'n' || cNext == 'r' || cNext == 't') {
+            sResult += cNext == 'n' ? '\n' : cNext == 'r' ? '\r' : cNext == 't' ? '\t' : '\\';
             ++i;
         } else if (i + 3 < sText.size() && sText[i + 1] == 'x' && hexDigit(sText[i + 2]) >= 0 && hexDigit(sText[i + 3]) >= 0) {
             sResult += char(hexDigit(sText[i + 2]) * 16 + hexDigit(sText[i + 3]));

@@ -22,7 +22,7 @@ bool parseStatusNumber(const std::string& sText, int64_t& iValue);
 // Bytes as one line of text: printable ASCII stays, a backslash becomes "\\",
 // every other byte "\xHH".
 std::string escapeBytes(const std::string& sBytes);
-// The reverse; false on a malformed escape.
+// The reverse, which also takes "\n", "\r" and "\t"; false on a malformed escape.
 bool unescapeBytes(const std::string& sText, std::string& sBytes);
 
 } // namespace simvisa

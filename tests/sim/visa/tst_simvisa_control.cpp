@@ -214,10 +214,10 @@ private slots:
         // Canned answers take precedence over the model's own commands.
         QCOMPARE(set(s_pszUsb, "answer *OPC? = 0"), QString());
         QCOMPARE(set(s_pszUsb, "answer SYSTem:ERRor? = -100,\"Command error\""), QString());
-        QCOMPARE(set(s_pszUsb, "answer DIAGnostic:BGIN? = passed"), QString());
+        QCOMPARE(set(s_pszUsb, "answer DIAGnostic:BGIN? = bytes:passed\\r\\x00"), QString());
         QCOMPARE(set(s_pszUsb, "accept = SYSTem:COMMunicate:GPIB:LTERminator|INIT"), QString());
         QCOMPARE(m_cApi.query(iSession, "*OPC?;SYST:ERR?;SYST:ERR?;DIAG:BGIN? 'BBGEN'"),
-                 QByteArray("0;-100,\"Command error\";-100,\"Command error\";passed\n"));
+                 QByteArray("0;-100,\"Command error\";-100,\"Command error\";passed\r\0\n", 53));
         QCOMPARE(m_cApi.writeBytes(iSession, ":SYST:COMM:GPIB:LTER EOI;INIT"), VI_SUCCESS);
         QCOMPARE(m_cApi.stateValue(s_pszUsb, "errors"), QString("0"));
         // Another model keeps the canned commands but starts afresh itself.
@@ -246,6 +246,10 @@ private slots:
         QCOMPARE(m_cApi.reply(QString("transcript %1 clear").arg(s_pszUsb)), QString());
         QCOMPARE(m_cApi.transcript(s_pszUsb).size(), 0);
         QCOMPARE(m_cApi.stateValue(s_pszUsb, "writes"), QString("0"));
+        m_cApi.readBytes(iSession, 7);
+        QCOMPARE(m_cApi.stateValue(s_pszUsb, "read_sizes"), QString("7"));
+        QCOMPARE(m_cApi.reply(QString("transcript %1 clear").arg(s_pszUsb)), QString());
+        QCOMPARE(m_cApi.stateValue(s_pszUsb, "read_sizes"), QString());
     }
 
     void injectedFailuresFollowTheirCounts_data()

@@ -73,6 +73,7 @@ private slots:
         QCOMPARE(iStatus, VI_SUCCESS_MAX_CNT);
         QCOMPARE(m_cApi.readBytes(iSession, 3, &iStatus), QByteArray("K2\n"));
         QCOMPARE(iStatus, VI_SUCCESS);
+        QCOMPARE(m_cApi.stateValue(s_pszUsb, "read_sizes"), QString("3,3"));
 
         // The pattern block holds line feeds (byte 10): with the termination
         // character on, a read stops right after the first one.
