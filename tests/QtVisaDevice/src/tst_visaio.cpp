@@ -268,14 +268,25 @@ void TestVisaIo::readBinReadsBlock()
     QCOMPARE(percents(cProgress).last(), 100);
     QVERIFY(sessionLine(s_pszSensor).contains("termchar_en=0"));
 
-    // A block of 4096 bytes comes in four reads of 1024.
-    QVERIFY(device().Write("TRACE?"));
-    control(QStringLiteral("transcript %1 clear").arg(s_pszSensor));
-    m_cTrace.clear();
-    QVERIFY(device().ReadBin(cData, 100000, true));
-    QCOMPARE(bytes(cData), pattern(4096));
-    QCOMPARE(m_cTrace.all(), QStringList());
-    QCOMPARE(m_cSim.stateValue(s_pszSensor, "read_sizes"), QString("1,1,4,1024,1024,1024,1024,1"));
+    // A block of 4096 bytes comes in four reads of 1024. On a standing clock
+    // no progress comes between the first and the last signal; on a clock
+    // that runs a million times faster, more than 100 ms pass at every read.
+    for (const bool bFast : { false, true }) {
+        QVERIFY(device().Write("TRACE?"));
+        control(QStringLiteral("transcript %1 clear").arg(s_pszSensor));
+        m_cTrace.clear();
+        cProgress.clear();
+        if (bFast)
+            CClock::setScale(1e-6);
+        else
+            CClock::setManual(true);
+        QVERIFY(device().ReadBin(cData, 100000, true));
+        CClock::reset();
+        QCOMPARE(bytes(cData), pattern(4096));
+        QCOMPARE(m_cTrace.all(), QStringList());
+        QCOMPARE(m_cSim.stateValue(s_pszSensor, "read_sizes"), QString("1,1,4,1024,1024,1024,1024,1"));
+        QCOMPARE(percents(cProgress), bFast ? (QList<int>{ 0, 25, 50, 75, 100, 100 }) : (QList<int>{ 0, 100 }));
+    }
 }
 
 void TestVisaIo::readBinKeepsLineFeedsInData()
