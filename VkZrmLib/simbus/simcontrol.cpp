@@ -1,6 +1,7 @@
 #include "simcontrol.h"
 
 #include "simcontrolargs.h"
+#include "simdialoguelink.h"
 #include "simusbbus.h"
 #include "zrmclock.h"
 
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 
 namespace zrmlib {
 namespace sim {
@@ -17,69 +17,6 @@ namespace sim {
 namespace {
 
 const char* const kDescriptionVariable = "LUMETRA_ZRM_SIMBUS";
-
-typedef std::function<bool(const std::string& sValue)> KeySetter;
-
-// Applies "key=value" words from iFirst on with the setters by key; the first word
-// that fails ends it with the reason in sError.
-bool applyKeys(const std::string& sCommand, const std::vector<std::string>& asWords, size_t iFirst,
-               const std::map<std::string, std::pair<KeySetter, const char*>>& cSetters, std::string& sError)
-{
-    for (size_t i = iFirst; i < asWords.size(); ++i) {
-        std::string sKey, sValue;
-        if (!splitKeyValue(asWords[i], sKey, sValue)) {
-            sError = sCommand + ": \"" + asWords[i] + "\" is not key=value";
-            return false;
-        }
-        const auto it = cSetters.find(sKey);
-        if (it == cSetters.end()) {
-            std::string sKnown;
-            for (const auto& cEntry : cSetters)
-                sKnown += (sKnown.empty() ? "" : ", ") + cEntry.first;
-            sError = sCommand + ": unknown key \"" + sKey + "\" (known: " + sKnown + ")";
-            return false;
-        }
-        if (!it->second.first(sValue)) {
-            sError = sCommand + ": " + sKey + " \"" + sValue + "\" is not " + it->second.second;
-            return false;
-        }
-    }
-    return true;
-}
-
-template <typename T>
-std::pair<KeySetter, const char*> numberKey(T& iTarget, uint64_t iMaximum, const char* pszWhat)
-{
-    return {[&iTarget, iMaximum](const std::string& sValue) {
-                uint64_t iValue = 0;
-                if (!parseNumber(sValue, iMaximum, iValue))
-                    return false;
-                iTarget = T(iValue);
-                return true;
-            },
-            pszWhat};
-}
-
-std::pair<KeySetter, const char*> textKey(std::string& sTarget)
-{
-    return {[&sTarget](const std::string& sValue) {
-                sTarget = sValue;
-                return true;
-            },
-            "a text"};
-}
-
-std::pair<KeySetter, const char*> switchKey(const std::function<void(bool)>& fSet)
-{
-    return {[fSet](const std::string& sValue) {
-                bool bValue = false;
-                if (!parseSwitch(sValue, bValue))
-                    return false;
-                fSet(bValue);
-                return true;
-            },
-            "0 or 1"};
-}
 
 std::string resourceOf(const SimSensorConfig& cConfig)
 {
@@ -157,6 +94,8 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
         return set(asWords, sReply);
     if (sCommand == "send")
         return send(asWords, sReply);
+    if (sCommand == "release")
+        return release(asWords, sReply);
     if (sCommand == "commands")
         return commands(asWords, sReply);
     if (sCommand == "clear")
@@ -164,7 +103,7 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
     if (sCommand == "bus")
         return bus(asWords, sReply);
     sReply = "unknown command \"" + sCommand +
-             "\" (known: select, plug, unplug, set, send, commands, clear, bus, clock)";
+             "\" (known: select, plug, unplug, set, send, release, commands, clear, bus, clock)";
     return false;
 }
 
@@ -214,7 +153,8 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
     uint16_t iHub = uint16_t(cConfig.iLocationId >> 16);
     uint16_t iPort = uint16_t(cConfig.iLocationId);
     SimInterfaceConfig& cInterface = cConfig.cInterfaces.front();
-    const std::map<std::string, std::pair<KeySetter, const char*>> cKeys = {
+    bool bDialogue = false;
+    KeySetters cKeys = {
         {"vendor", numberKey(cConfig.iVendorId, 0xFFFF, "a number from 0 to 0xffff")},
         {"product", numberKey(cConfig.iProductId, 0xFFFF, "a number from 0 to 0xffff")},
         {"release", numberKey(cConfig.iRelease, 0xFFFF, "a number from 0 to 0xffff")},
@@ -228,9 +168,23 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
         {"serial", textKey(cConfig.sSerial)},
         {"firmware", textKey(cConfig.sFirmwareInfo)},
         {"ready", switchKey([&cConfig](bool b) { cConfig.bReady = b; })},
+        {"dialogue",
+         {[&bDialogue](const std::string& sValue) {
+              bDialogue = sValue == "driver";
+              return bDialogue;
+          },
+          "driver"}},
     };
+    const auto pDialogue = std::make_shared<SimDialogueLink>();
+    KeySetters cDialogueKeys;
+    pDialogue->addKeys(cDialogueKeys);
+    cKeys.insert(cDialogueKeys.begin(), cDialogueKeys.end());
     if (!applyKeys("plug", asWords, 2, cKeys, sReply))
         return false;
+    if (const std::string sKey = firstKeyOf(asWords, 2, cDialogueKeys); !bDialogue && !sKey.empty()) {
+        sReply = "plug: " + sKey + " needs dialogue=driver";
+        return false;
+    }
     cConfig.iLocationId = (uint32_t(iHub) << 16) | iPort;
 
     const std::string& sName = asWords[1];
@@ -242,9 +196,14 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
         }
     }
     sReply = resourceOf(cConfig);
-    std::shared_ptr<SimSensor> pSensor = m_pBus->plug(std::move(cConfig));
+    std::shared_ptr<SimSensor> pSensor = m_pBus->plug(std::move(cConfig), [&](SimSensor& cSensor) {
+        if (bDialogue)
+            SimDialogueLink::attach(pDialogue, cSensor);
+    });
     std::lock_guard<std::mutex> cLock(m_cMutex);
     m_cSensors[sName] = pSensor;
+    if (bDialogue)
+        m_cDialogues[sName] = pDialogue;
     return true;
 }
 
@@ -256,6 +215,7 @@ bool SimBusControl::unplug(const std::vector<std::string>& asWords, std::string&
     {
         std::lock_guard<std::mutex> cLock(m_cMutex);
         m_cSensors.erase(asWords[1]);
+        m_cDialogues.erase(asWords[1]);
     }
     m_pBus->unplug(pSensor);
     return true;
@@ -267,7 +227,7 @@ bool SimBusControl::set(const std::vector<std::string>& asWords, std::string& sR
     if (!pSensor)
         return false;
     SimSensor& cSensor = *pSensor;
-    const std::map<std::string, std::pair<KeySetter, const char*>> cKeys = {
+    KeySetters cKeys = {
         {"ready", switchKey([&cSensor](bool b) { cSensor.setReady(b); })},
         {"busy", switchKey([&cSensor](bool b) { cSensor.setInterfaceBusy(b); })},
         {"reads",
@@ -291,6 +251,18 @@ bool SimBusControl::set(const std::vector<std::string>& asWords, std::string& sR
           },
           "a byte count or none"}},
     };
+    const std::shared_ptr<SimDialogueLink> pDialogue = dialogue(asWords[1]);
+    if (pDialogue) {
+        pDialogue->addKeys(cKeys);
+    } else {
+        KeySetters cDialogueKeys;
+        SimDialogueLink().addKeys(cDialogueKeys);
+        if (const std::string sKey = firstKeyOf(asWords, 2, cDialogueKeys); !sKey.empty()) {
+            sReply = "set: " + sKey + " needs a sensor plugged with dialogue=driver; \"" + asWords[1] +
+                     "\" answers no dialogue";
+            return false;
+        }
+    }
     return applyKeys("set", asWords, 2, cKeys, sReply);
 }
 
@@ -310,12 +282,38 @@ bool SimBusControl::send(const std::vector<std::string>& asWords, std::string& s
     }
     for (const std::vector<uint8_t>& aBytes : aTransfers)
         pSensor->sendTransfer(aBytes.data(), aBytes.size());
+    return delivered("send", *pSensor, sReply);
+}
+
+bool SimBusControl::release(const std::vector<std::string>& asWords, std::string& sReply)
+{
+    const std::shared_ptr<SimSensor> pSensor = sensor(asWords, sReply, "release <name>");
+    if (!pSensor)
+        return false;
+    const std::shared_ptr<SimDialogueLink> pDialogue = dialogue(asWords[1]);
+    if (!pDialogue) {
+        sReply = "release: \"" + asWords[1] + "\" answers no dialogue (plug it with dialogue=driver)";
+        return false;
+    }
+    pDialogue->releaseHeld(*pSensor);
+    return delivered("release", *pSensor, sReply);
+}
+
+bool SimBusControl::delivered(const char* pszCommand, SimSensor& cSensor, std::string& sReply)
+{
     // The library's own thread cannot wait for itself.
-    if (!m_pBus->onLibraryThread() && !pSensor->waitIdle()) {
-        sReply = "send: the library did not take the packets within 10 s";
+    if (!m_pBus->onLibraryThread() && !cSensor.waitIdle()) {
+        sReply = std::string(pszCommand) + ": the library did not take the packets within 10 s";
         return false;
     }
     return true;
+}
+
+std::shared_ptr<SimDialogueLink> SimBusControl::dialogue(const std::string& sName)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    const auto it = m_cDialogues.find(sName);
+    return it == m_cDialogues.end() ? nullptr : it->second;
 }
 
 bool SimBusControl::commands(const std::vector<std::string>& asWords, std::string& sReply)

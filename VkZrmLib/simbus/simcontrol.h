@@ -14,6 +14,7 @@ class UsbBackend;
 
 namespace sim {
 
+class SimDialogueLink;
 class SimSensor;
 class SimUsbBus;
 
@@ -27,11 +28,27 @@ class SimUsbBus;
 //                                   manufacturer, type (the product string), serial,
 //                                   firmware (what the firmware request answers;
 //                                   "Boot ..." for a boot loader), ready (0 or 1),
-//                                   class, subclass (of its interface)
+//                                   class, subclass (of its interface),
+//                                   dialogue=driver (the sensor answers the
+//                                   driver's commands itself: identification,
+//                                   features, limits, settings, queries, information
+//                                   text, each with its receipt) and the dialogue
+//                                   keys below
 //   unplug <name>
 //   set <name> key=value ...        ready=0|1, busy=0|1 (another client holds the
 //                                   interface), reads=ok|refused,
-//                                   write-budget=<bytes>|none
+//                                   write-budget=<bytes>|none; for a sensor plugged
+//                                   with dialogue=driver also the dialogue keys:
+//                                   identification=<text> (what "*IDN?" answers),
+//                                   unanswered=<n> (the next n identification
+//                                   queries answer "??????????"), info=<text> (the
+//                                   information text, "\n" a line feed),
+//                                   uptime=<text> (the answer for "UPTIME" alone),
+//                                   silent=0|1 (answers nothing),
+//                                   fail-next=<header>,<code> (the next answer to
+//                                   that header carries the sensor error code),
+//                                   hold=<header> (its answers wait for "release")
+//   release <name>                  sends the answers the dialogue kept back
 //   send <name> <hex> ...           transfers to the host, 32 hexadecimal digits a
 //                                   packet (fewer make a short transfer)
 //   commands <name>                 replies the commands received, one a line
@@ -70,12 +87,18 @@ private:
     bool unplug(const std::vector<std::string>& asWords, std::string& sReply);
     bool set(const std::vector<std::string>& asWords, std::string& sReply);
     bool send(const std::vector<std::string>& asWords, std::string& sReply);
+    bool release(const std::vector<std::string>& asWords, std::string& sReply);
     bool commands(const std::vector<std::string>& asWords, std::string& sReply);
     bool clear(const std::vector<std::string>& asWords, std::string& sReply);
     bool bus(const std::vector<std::string>& asWords, std::string& sReply);
     bool clock(const std::vector<std::string>& asWords, std::string& sReply);
     // The sensor named by the second word; null with the reason in sError. With a
     // usage text the name is the last word.
+    // False with the reason in sReply when the library did not take what the sensor
+    // sent within ten seconds.
+    bool delivered(const char* pszCommand, SimSensor& cSensor, std::string& sReply);
+    // The dialogue of the sensor of that name, or null.
+    std::shared_ptr<SimDialogueLink> dialogue(const std::string& sName);
     std::shared_ptr<SimSensor> sensor(const std::vector<std::string>& asWords, std::string& sError,
                                       const char* pszUsage = nullptr);
 
@@ -83,6 +106,8 @@ private:
     std::unique_ptr<SimUsbBus> m_pBus;
     // Null while a sensor of that name is being plugged.
     std::map<std::string, std::shared_ptr<SimSensor>> m_cSensors;
+    // The sensors plugged with dialogue=driver.
+    std::map<std::string, std::shared_ptr<SimDialogueLink>> m_cDialogues;
     bool m_bSelected = false;
     bool m_bBusTaken = false; // the driver has taken its bus, simulated or none
 };

@@ -99,5 +99,66 @@ bool parseHexBytes(const std::string& sText, std::vector<uint8_t>& aBytes)
     return true;
 }
 
+bool applyKeys(const std::string& sCommand, const std::vector<std::string>& asWords, size_t iFirst,
+               const KeySetters& cSetters, std::string& sError)
+{
+    for (size_t i = iFirst; i < asWords.size(); ++i) {
+        std::string sKey, sValue;
+        if (!splitKeyValue(asWords[i], sKey, sValue)) {
+            sError = sCommand + ": \"" + asWords[i] + "\" is not key=value";
+            return false;
+        }
+        const auto it = cSetters.find(sKey);
+        if (it == cSetters.end()) {
+            std::string sKnown;
+            for (const auto& cEntry : cSetters)
+                sKnown += (sKnown.empty() ? "" : ", ") + cEntry.first;
+            sError = sCommand + ": unknown key \"" + sKey + "\" (known: " + sKnown + ")";
+            return false;
+        }
+        if (!it->second.first(sValue)) {
+            sError = sCommand + ": " + sKey + " \"" + sValue + "\" is not " + it->second.second;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string firstKeyOf(const std::vector<std::string>& asWords, size_t iFirst, const KeySetters& cKeys)
+{
+    for (size_t i = iFirst; i < asWords.size(); ++i) {
+        std::string sKey, sValue;
+        if (splitKeyValue(asWords[i], sKey, sValue) && cKeys.count(sKey))
+            return sKey;
+    }
+    return std::string();
+}
+
+std::pair<KeySetter, const char*> textKey(const std::function<void(const std::string&)>& fSet)
+{
+    return {[fSet](const std::string& sValue) {
+                fSet(sValue);
+                return true;
+            },
+            "a text"};
+}
+
+std::pair<KeySetter, const char*> textKey(std::string& sTarget)
+{
+    return textKey([&sTarget](const std::string& sValue) { sTarget = sValue; });
+}
+
+std::pair<KeySetter, const char*> switchKey(const std::function<void(bool)>& fSet)
+{
+    return {[fSet](const std::string& sValue) {
+                bool bValue = false;
+                if (!parseSwitch(sValue, bValue))
+                    return false;
+                fSet(bValue);
+                return true;
+            },
+            "0 or 1"};
+}
+
 } // namespace sim
 } // namespace zrmlib

@@ -22,9 +22,11 @@ SimUsbBus::~SimUsbBus()
     stop();
 }
 
-std::shared_ptr<SimSensor> SimUsbBus::plug(SimSensorConfig cConfig)
+std::shared_ptr<SimSensor> SimUsbBus::plug(SimSensorConfig cConfig, const std::function<void(SimSensor&)>& fPrepare)
 {
     auto pSensor = std::make_shared<SimSensor>(std::move(cConfig));
+    if (fPrepare)
+        fPrepare(*pSensor);
     {
         std::lock_guard<std::mutex> cLock(m_cMutex);
         m_cSensors.push_back(pSensor);

@@ -4,6 +4,7 @@
 #include "usbbackend.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,7 +22,9 @@ public:
     SimUsbBus();
     ~SimUsbBus() override;
 
-    std::shared_ptr<SimSensor> plug(SimSensorConfig cConfig);
+    // fPrepare, when given, gets the sensor before the library can see it.
+    std::shared_ptr<SimSensor> plug(SimSensorConfig cConfig,
+                                    const std::function<void(SimSensor&)>& fPrepare = nullptr);
     // The sensor leaves the bus: its pending read ends, its removal notifications run
     // and every later transfer fails.
     void unplug(const std::shared_ptr<SimSensor>& pSensor);

@@ -3,6 +3,7 @@
 
 #include "stderrcapture.h"
 
+#include "eventloop.h"
 #include "simbus/simcontrol.h"
 #include "simbus/simusbbus.h"
 #include "simbus/simusbhandles.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <fstream>
+#include <future>
 
 using namespace zrmlib;
 using namespace zrmlib::sim;
@@ -38,6 +40,35 @@ std::shared_ptr<SimSensor> plugged(const std::string& sSerial)
         if (pSensor->config().sSerial == sSerial)
             return pSensor;
     return nullptr;
+}
+
+// Writes the command to the sensor and reads what it answers up to the iReceipts-th
+// receipt: the text of its text packets and each receipt as "R<group>.<param>:<error>".
+QByteArray ask(UsbInterface& cInterface, const std::shared_ptr<EventLoop>& pLoop, const std::string& sCommand,
+               int iReceipts = 1)
+{
+    const std::string sLine = sCommand + "\r";
+    uint32_t iDone = 0;
+    if (cInterface.writePipe(1, sLine.data(), uint32_t(sLine.size()), 0, &iDone) != UsbStatus::Success)
+        return "write failed";
+    QByteArray aAnswer;
+    for (;;) {
+        auto pPacket = std::make_shared<Packet>();
+        auto pRead = std::make_shared<std::promise<UsbStatus>>();
+        std::future<UsbStatus> cRead = pRead->get_future();
+        cInterface.readPipeAsync(2, pPacket->m_aBytes, Packet::SIZE, pLoop,
+                                 [pRead](UsbStatus eStatus, uint32_t) { pRead->set_value(eStatus); });
+        if (cRead.wait_for(std::chrono::seconds(10)) != std::future_status::ready || cRead.get() != UsbStatus::Success)
+            return aAnswer + " (no receipt)";
+        if (pPacket->type() == 'T')
+            aAnswer += QByteArray(pPacket->text(), int(qstrnlen(pPacket->text(), Packet::TEXT_LENGTH)));
+        if (pPacket->type() == 'R') {
+            aAnswer += "R" + QByteArray::number(pPacket->group()) + "." + QByteArray::number(pPacket->param()) + ":" +
+                       QByteArray::number(pPacket->error(), 16);
+            if (--iReceipts == 0)
+                return aAnswer;
+        }
+    }
 }
 
 } // namespace
@@ -133,15 +164,16 @@ private slots:
         QTest::newRow("empty") << QByteArray("   ") << QByteArray("empty command");
         QTest::newRow("unknown command")
             << QByteArray("plugin x")
-            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, commands, clear, bus, clock)");
+            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, release, commands, clear, bus, clock)");
         QTest::newRow("open quote") << QByteArray("plug q type=\"ZRM")
                                     << QByteArray("the quote opened in \"plug q type=\"ZRM\" is not closed");
         QTest::newRow("plug without name") << QByteArray("plug") << QByteArray("usage: plug <name> [key=value ...]");
         QTest::newRow("not key=value") << QByteArray("plug q serial") << QByteArray("plug: \"serial\" is not key=value");
         QTest::newRow("unknown key")
             << QByteArray("plug q colour=red")
-            << QByteArray("plug: unknown key \"colour\" (known: class, configurations, firmware, hub, manufacturer, port, "
-                          "product, ready, release, serial, subclass, type, vendor)");
+            << QByteArray("plug: unknown key \"colour\" (known: class, configurations, dialogue, fail-next, firmware, "
+                          "hold, hub, identification, info, manufacturer, port, product, ready, release, serial, "
+                          "silent, subclass, type, unanswered, uptime, vendor)");
         QTest::newRow("number too large")
             << QByteArray("plug q product=0x10000") << QByteArray("plug: product \"0x10000\" is not a number from 0 to 0xffff");
         QTest::newRow("not a number") << QByteArray("plug q hub=two")
@@ -149,6 +181,19 @@ private slots:
         QTest::newRow("negative number") << QByteArray("plug q port=-1")
                                          << QByteArray("plug: port \"-1\" is not a number from 0 to 0xffff");
         QTest::newRow("bad switch") << QByteArray("plug q ready=maybe") << QByteArray("plug: ready \"maybe\" is not 0 or 1");
+        QTest::newRow("unknown dialogue") << QByteArray("plug q dialogue=chat")
+                                          << QByteArray("plug: dialogue \"chat\" is not driver");
+        QTest::newRow("dialogue key without dialogue") << QByteArray("plug q serial=Q silent=1")
+                                                       << QByteArray("plug: silent needs dialogue=driver");
+        QTest::newRow("bad retry count") << QByteArray("plug q dialogue=driver unanswered=many")
+                                         << QByteArray("plug: unanswered \"many\" is not a count from 0 to 1000");
+        QTest::newRow("failure without code")
+            << QByteArray("plug q dialogue=driver fail-next=INIT:IMM")
+            << QByteArray("plug: fail-next \"INIT:IMM\" is not a header and an error code from 1 to 255, as "
+                          "INIT:IMM,0x88");
+        QTest::newRow("failure code 0") << QByteArray("plug q dialogue=driver fail-next=INIT:IMM,0")
+                                        << QByteArray("plug: fail-next \"INIT:IMM,0\" is not a header and an error "
+                                                      "code from 1 to 255, as INIT:IMM,0x88");
         QTest::newRow("unplug unknown") << QByteArray("unplug ghost")
                                         << QByteArray("unplug: no sensor named \"ghost\" is plugged");
         QTest::newRow("unplug without name") << QByteArray("unplug") << QByteArray("usage: unplug <name>");
@@ -186,6 +231,11 @@ private slots:
         QTest::newRow("long packet") << QByteArray("send b1 " + QByteArray(34, '0'))
                                      << QByteArray("send: \"" + QByteArray(34, '0') +
                                                    "\" is not a packet of 1 to 16 bytes in hexadecimal digits");
+        QTest::newRow("dialogue key of a plain sensor")
+            << QByteArray("set b1 hold=INIT")
+            << QByteArray("set: hold needs a sensor plugged with dialogue=driver; \"b1\" answers no dialogue");
+        QTest::newRow("release of a plain sensor")
+            << QByteArray("release b1") << QByteArray("release: \"b1\" answers no dialogue (plug it with dialogue=driver)");
         QTest::newRow("commands with more") << QByteArray("commands b1 now") << QByteArray("usage: commands <name>");
     }
     void badSensorSettingsAndPacketsChangeNothing()
@@ -197,6 +247,52 @@ private slots:
         QCOMPARE(run(aLine.constData(), &bDone), aReply);
         QVERIFY(!bDone);
         run("unplug b1");
+    }
+
+    void dialogueAnswersOnTheSensorsOwnPath()
+    {
+        bool bDone = false;
+        run("plug d1 serial=D-1 dialogue=driver unanswered=1 identification=ACME,X1,7,1.0 info=A:1\\nB:2 "
+            "uptime=42",
+            &bDone);
+        QVERIFY(bDone);
+        const std::shared_ptr<SimSensor> pSensor = plugged("D-1");
+        QVERIFY(pSensor);
+        SimUsbDeviceNode cNode(pSensor);
+        const std::unique_ptr<UsbInterface> pInterface = cNode.openInterface(0);
+        QVERIFY(pInterface);
+        auto pLoop = std::make_shared<EventLoop>();
+        pLoop->start();
+        UsbInterface& cInterface = *pInterface;
+
+        QCOMPARE(ask(cInterface, pLoop, "*IDN?"), QByteArray("??????????R11.3:0"));
+        QCOMPARE(ask(cInterface, pLoop, "*IDN?"), QByteArray("ACME,X1,7,1.0R11.3:0"));
+        QCOMPARE(ask(cInterface, pLoop, "SYST:INFO?"), QByteArray("A:1\nB:2R8.1:0"));
+        QCOMPARE(ask(cInterface, pLoop, "SYST:INFO? \"UPTIME\""), QByteArray("42R8.1:0"));
+
+        // A silent sensor queues nothing: the first answer read is the next command's.
+        run("set d1 silent=1 fail-next=SENS:AVER:COUN,0x81", &bDone);
+        QVERIFY(bDone);
+        uint32_t iDone = 0;
+        QCOMPARE(cInterface.writePipe(1, "*IDN?\r", 6, 0, &iDone), UsbStatus::Success);
+        run("set d1 silent=0", &bDone);
+        QVERIFY(bDone);
+        QCOMPARE(ask(cInterface, pLoop, "SENS:AVER:COUN 8"), QByteArray("R3.1:81"));
+        QCOMPARE(ask(cInterface, pLoop, "SENS:AVER:COUN 8"), QByteArray("R3.1:0"));
+
+        // Held answers come with "release", after the answers that were not held.
+        run("set d1 hold=INIT:IMM", &bDone);
+        QVERIFY(bDone);
+        QCOMPARE(cInterface.writePipe(1, "INIT:IMM\r", 9, 0, &iDone), UsbStatus::Success);
+        QCOMPARE(ask(cInterface, pLoop, "ABOR"), QByteArray("R9.1:0"));
+        run("release d1", &bDone);
+        QVERIFY(bDone);
+        QCOMPARE(ask(cInterface, pLoop, "ABOR", 2), QByteArray("R9.3:0R9.1:0"));
+        QCOMPARE(run("commands d1"),
+                 QByteArray("*IDN?\n*IDN?\nSYST:INFO?\nSYST:INFO? \"UPTIME\"\n*IDN?\nSENS:AVER:COUN 8\n"
+                            "SENS:AVER:COUN 8\nINIT:IMM\nABOR\nABOR\n"));
+        pLoop->stop();
+        run("unplug d1");
     }
 
     void descriptionFileRunsEveryGoodLineAndNamesTheBadOnes()
@@ -211,8 +307,9 @@ private slots:
         SimBusControl::instance().runFile("/nonexistent/bus.simbus");
         const QByteArray aError = cError.text();
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
-                             ":4: plug: unknown key \"colour\" (known: class, configurations, firmware, hub, manufacturer, "
-                             "port, product, ready, release, serial, subclass, type, vendor)\n"
+                             ":4: plug: unknown key \"colour\" (known: class, configurations, dialogue, fail-next, "
+                             "firmware, hold, hub, identification, info, manufacturer, port, product, ready, release, "
+                             "serial, silent, subclass, type, unanswered, uptime, vendor)\n"
                              "VkZrmLib: cannot read the simulated bus description \"/nonexistent/bus.simbus\": No such "
                              "file or directory\n");
         QVERIFY(plugged("F-1") && plugged("F-3") && !plugged("F-2"));

@@ -19,7 +19,8 @@ private slots:
         QCOMPARE(ZrmOpenDriver(), 0l);
         const QByteArray aError = cError.text();
         QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: class, configurations, "
-                                 "firmware, hub, manufacturer, port, product, ready, release, serial, subclass, type, "
+                                 "dialogue, fail-next, firmware, hold, hub, identification, info, manufacturer, port, "
+                                 "product, ready, release, serial, silent, subclass, type, unanswered, uptime, "
                                  "vendor)\n"),
                  aError.constData());
         QVERIFY(aError.startsWith("VkZrmLib: "));

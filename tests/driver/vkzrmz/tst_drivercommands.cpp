@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-using zrmlib::sim::SimDriverDialogue;
 namespace zsim = zrmlib::sim;
 
 class TestDriverCommands : public QObject
@@ -121,10 +120,7 @@ private slots:
 
     void informationQueryAsksForTheUptimeAlone()
     {
-        sensors().withDialogue(m_sName, [](SimDriverDialogue& cDialogue) {
-            cDialogue.setInfo("Manufacturer:Valdmark\nSerial:100123\n");
-            cDialogue.setUptime("7261");
-        });
+        sensors().set(m_sName, "info=Manufacturer:Valdmark\\nSerial:100123\\n uptime=7261");
         char szBuffer[64] = "Uptime";
         QCOMPARE(vkzrmz_ReadValue(1, 1, "SYST:INFO", szBuffer, sizeof(szBuffer)), 0);
         QCOMPARE(QByteArray(szBuffer), QByteArray("7261"));
@@ -142,14 +138,14 @@ private slots:
     void silentSensorTimesOutAndTheSessionGoesOn()
     {
         vkzrmz_setTimeout(1000);
-        sensors().withDialogue(m_sName, [](SimDriverDialogue& cDialogue) { cDialogue.setSilent(true); });
+        sensors().set(m_sName, "silent=1");
         const qint32 iCount = 8;
         QCOMPARE(vkzrmz_WriteCommand(1, 1, "SENS:AVER:COUN", &iCount), VKZRMZ_ERROR_TIMEOUT);
         qint32 iRead = -1;
         QCOMPARE(vkzrmz_ReadValue(1, 1, "SENS:AVER:COUN", &iRead, sizeof(iRead)), VKZRMZ_ERROR_TIMEOUT);
         QCOMPARE(freeWaitEntries(1), s_iWaitTableSize);
 
-        sensors().withDialogue(m_sName, [](SimDriverDialogue& cDialogue) { cDialogue.setSilent(false); });
+        sensors().set(m_sName, "silent=0");
         QCOMPARE(vkzrmz_ReadValue(1, 1, "SENS:AVER:COUN", &iRead, sizeof(iRead)), 0);
         // The silent sensor took nothing in.
         QCOMPARE(iRead, 4);
@@ -157,7 +153,7 @@ private slots:
 
     void zeroingOnceReturnsBeforeTheReceipt()
     {
-        sensors().withDialogue(m_sName, [](SimDriverDialogue& cDialogue) { cDialogue.hold("CAL:ZERO:AUTO"); });
+        sensors().set(m_sName, "hold=CAL:ZERO:AUTO");
         QCOMPARE(vkzrmz_chans_zero(1), 0);
         QCOMPARE(sensors().commands(m_sName), QStringList{ "CAL:ZERO:AUTO ONCE" });
         quint16 bComplete = 1;
@@ -174,7 +170,7 @@ private slots:
     void zeroingOtherwiseWaitsForTheReceipt()
     {
         vkzrmz_setTimeout(1000);
-        sensors().withDialogue(m_sName, [](SimDriverDialogue& cDialogue) { cDialogue.hold("CAL:ZERO:AUTO"); });
+        sensors().set(m_sName, "hold=CAL:ZERO:AUTO");
         const qint32 iLowFrequencies = 4;
         QCOMPARE(vkzrmz_WriteCommand(1, 1, "CAL:ZERO:AUTO", &iLowFrequencies), VKZRMZ_ERROR_TIMEOUT);
         QCOMPARE(vkzrmz_scope_fastZero(1), 0);
@@ -411,7 +407,7 @@ private slots:
         QCOMPARE(SetChannelInteger(1, 2, "SENS:AVER:COUN", 12), VKZRMZ_ERROR_PARAMETER2);
         QCOMPARE(GetChannelInteger(2, 1, "SENS:AVER:COUN", &iRange), VKZRMZ_ERROR_PARAMETER2);
         // The sensor's error surfaces through the status check.
-        sensors().withDialogue(m_sName, [](SimDriverDialogue& cDialogue) { cDialogue.failNext("INIT:IMM", 0x88); });
+        sensors().set(m_sName, "fail-next=INIT:IMM,0x88");
         QCOMPARE(SendChannelCommand(1, 1, "INIT:IMM"), VKZRMZ_ERROR_INSTRUMENT_ERROR);
     }
 

@@ -64,10 +64,7 @@ private slots:
     void unansweredIdentificationIsAskedOnceMore()
     {
         const std::string sName = m_pFixture->plug();
-        m_pFixture->sensors().withDialogue(sName, [](zrmlib::sim::SimDriverDialogue& cDialogue) {
-            cDialogue.setUnansweredIdentifications(1);
-            cDialogue.setIdentification("VALDMARK,ZRM-Z81,100124,2.00");
-        });
+        m_pFixture->sensors().set(sName, "unanswered=1 identification=VALDMARK,ZRM-Z81,100124,2.00");
         quint32 iSession = 0;
         QCOMPARE(m_pFixture->open(sName, &iSession), 0);
         QCOMPARE(m_pFixture->sensors().commands(sName), QStringList({ "*IDN?", "*IDN?" }) + s_cSetupCommands);
@@ -77,9 +74,7 @@ private slots:
     void unknownSensorOpensAllTheSame()
     {
         const std::string sName = m_pFixture->plug();
-        m_pFixture->sensors().withDialogue(sName, [](zrmlib::sim::SimDriverDialogue& cDialogue) {
-            cDialogue.setIdentification("OTHERMAKER,PM100,1,1.0");
-        });
+        m_pFixture->sensors().set(sName, "identification=OTHERMAKER,PM100,1,1.0");
         quint32 iSession = 0;
         QCOMPARE(m_pFixture->open(sName, &iSession, 1), 0);
         QCOMPARE(QByteArray(channelRecord(qint32(iSession), 1)->szSensorType), QByteArray("PM100"));
@@ -122,9 +117,7 @@ private slots:
     void silentSensorFailsAndLeavesNothingBehind()
     {
         const std::string sName = m_pFixture->plug();
-        m_pFixture->sensors().withDialogue(sName, [](zrmlib::sim::SimDriverDialogue& cDialogue) {
-            cDialogue.setSilent(true);
-        });
+        m_pFixture->sensors().set(sName, "silent=1");
         vkzrmz_setTimeout(1000);
         quint32 iSession = 5;
         QCOMPARE(m_pFixture->open(sName, &iSession), VKZRMZ_ERROR_TIMEOUT);
@@ -132,9 +125,7 @@ private slots:
         QCOMPARE(OpenSessionCount(), 0);
 
         // The library session was closed: the sensor opens again once it talks.
-        m_pFixture->sensors().withDialogue(sName, [](zrmlib::sim::SimDriverDialogue& cDialogue) {
-            cDialogue.setSilent(false);
-        });
+        m_pFixture->sensors().set(sName, "silent=0");
         QCOMPARE(m_pFixture->open(sName, &iSession), 0);
         QCOMPARE(iSession, 1u);
         QCOMPARE(freeWaitEntries(1), s_iWaitTableSize);
@@ -143,9 +134,7 @@ private slots:
     void failedOpeningTracesItsSteps()
     {
         const std::string sName = m_pFixture->plug();
-        m_pFixture->sensors().withDialogue(sName, [](zrmlib::sim::SimDriverDialogue& cDialogue) {
-            cDialogue.setSilent(true);
-        });
+        m_pFixture->sensors().set(sName, "silent=1");
         vkzrmz_setTimeout(1000);
         OpenMemTrace();
         quint32 iSession = 0;
@@ -186,9 +175,7 @@ private slots:
         QCOMPARE(iSecond, 2u);
         QCOMPARE(vkzrmz_close(2), 0);
 
-        m_pFixture->sensors().withDialogue(sSecond, [](zrmlib::sim::SimDriverDialogue& cDialogue) {
-            cDialogue.setSilent(true);
-        });
+        m_pFixture->sensors().set(sSecond, "silent=1");
         vkzrmz_setTimeout(1000);
         QCOMPARE(m_pFixture->open(sSecond, &iSecond), VKZRMZ_ERROR_TIMEOUT);
         // The callbacks stay registered for the first session.

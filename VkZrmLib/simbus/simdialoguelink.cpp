@@ -1,0 +1,109 @@
+#include "simdialoguelink.h"
+
+#include "simsensor.h"
+
+namespace zrmlib {
+namespace sim {
+
+namespace {
+
+// "\n" in a control word stands for a line feed.
+std::string withLineFeeds(const std::string& sText)
+{
+    std::string sResult;
+    for (size_t i = 0; i < sText.size(); ++i) {
+        if (sText[i] == '\\' && i + 1 < sText.size() && sText[i + 1] == 'n') {
+            sResult += '\n';
+            ++i;
+        } else {
+            sResult += sText[i];
+        }
+    }
+    return sResult;
+}
+
+// "<header>,<code>" with a sensor error code from 1 to 255.
+bool parseFailure(const std::string& sValue, std::string& sHeader, uint8_t& iCode)
+{
+    const size_t iComma = sValue.rfind(',');
+    uint64_t iNumber = 0;
+    if (iComma == std::string::npos || iComma == 0 || !parseNumber(sValue.substr(iComma + 1), 0xFF, iNumber) ||
+        iNumber == 0)
+        return false;
+    sHeader = sValue.substr(0, iComma);
+    iCode = uint8_t(iNumber);
+    return true;
+}
+
+} // namespace
+
+void SimDialogueLink::attach(const std::shared_ptr<SimDialogueLink>& pLink, SimSensor& cSensor)
+{
+    cSensor.setFallbackCommandHandler(
+        [pLink](SimSensor& cTarget, const SimCommand& cCommand) { pLink->answer(cTarget, cCommand.sText); });
+}
+
+void SimDialogueLink::answer(SimSensor& cSensor, const std::string& sCommand)
+{
+    // Sent under the lock, so that answers keep the order of their commands.
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    cSensor.send(m_cDialogue.answer(sCommand));
+}
+
+void SimDialogueLink::releaseHeld(SimSensor& cSensor)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    cSensor.send(m_cDialogue.releaseHeld());
+}
+
+void SimDialogueLink::addKeys(KeySetters& cKeys)
+{
+    // Each change takes the lock: the library may be talking to the sensor.
+    auto fLocked = [this](const std::function<void(SimDriverDialogue&)>& fChange) {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        fChange(m_cDialogue);
+    };
+    cKeys["identification"] = textKey([fLocked](const std::string& sValue) {
+        fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.setIdentification(sValue); });
+    });
+    cKeys["unanswered"] = {[fLocked](const std::string& sValue) {
+                               uint64_t iCount = 0;
+                               if (!parseNumber(sValue, 1000, iCount))
+                                   return false;
+                               fLocked([iCount](SimDriverDialogue& cDialogue) {
+                                   cDialogue.setUnansweredIdentifications(int(iCount));
+                               });
+                               return true;
+                           },
+                           "a count from 0 to 1000"};
+    cKeys["info"] = textKey([fLocked](const std::string& sValue) {
+        fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.setInfo(withLineFeeds(sValue)); });
+    });
+    cKeys["uptime"] = textKey([fLocked](const std::string& sValue) {
+        fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.setUptime(sValue); });
+    });
+    cKeys["silent"] = switchKey([fLocked](bool bSilent) {
+        fLocked([bSilent](SimDriverDialogue& cDialogue) { cDialogue.setSilent(bSilent); });
+    });
+    cKeys["fail-next"] = {[fLocked](const std::string& sValue) {
+                              std::string sHeader;
+                              uint8_t iCode = 0;
+                              if (!parseFailure(sValue, sHeader, iCode))
+                                  return false;
+                              fLocked([&sHeader, iCode](SimDriverDialogue& cDialogue) {
+                                  cDialogue.failNext(sHeader, iCode);
+                              });
+                              return true;
+                          },
+                          "a header and an error code from 1 to 255, as INIT:IMM,0x88"};
+    cKeys["hold"] = {[fLocked](const std::string& sValue) {
+                         if (sValue.empty())
+                             return false;
+                         fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.hold(sValue); });
+                         return true;
+                     },
+                     "a command header"};
+}
+
+} // namespace sim
+} // namespace zrmlib

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "simcontrolargs.h"
+#include "simdriverdialogue.h"
+#include "noncopyable.h"
+
+#include <memory>
+#include <mutex>
+
+namespace zrmlib {
+namespace sim {
+
+class SimSensor;
+
+// A plugged sensor's SimDriverDialogue: it answers every command the sensor
+// receives on the thread that writes it, while the control changes how it
+// behaves through the dialogue keys.
+class SimDialogueLink : private noncopyable
+{
+public:
+    // The sensor answers through the dialogue from now on.
+    static void attach(const std::shared_ptr<SimDialogueLink>& pLink, SimSensor& cSensor);
+
+    // Adds the keys that change the dialogue:
+    //   identification=<text>  what "*IDN?" answers
+    //   unanswered=<n>         the next n identification queries answer "??????????"
+    //   info=<text>            what "SYST:INFO?" answers; "\n" in it is a line feed
+    //   uptime=<text>          what "SYST:INFO? \"UPTIME\"" answers
+    //   silent=0|1             a silent sensor answers nothing
+    //   fail-next=<header>,<code>
+    //                          the next answer to that header carries the error code
+    //   hold=<header>          answers to that header wait for releaseHeld()
+    void addKeys(KeySetters& cKeys);
+
+    // Sends the answers kept back.
+    void releaseHeld(SimSensor& cSensor);
+
+private:
+    void answer(SimSensor& cSensor, const std::string& sCommand);
+
+    std::mutex m_cMutex;
+    SimDriverDialogue m_cDialogue;
+};
+
+} // namespace sim
+} // namespace zrmlib
