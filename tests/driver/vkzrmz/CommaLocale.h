@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cstring>
+#include <unistd.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 // A numeric locale that writes a decimal comma, built with localedef into a
 // temporary folder. enter() makes it the process's numeric locale, leave()
@@ -20,12 +24,29 @@ public:
             m_sError = "no temporary folder";
             return;
         }
-        QProcess cLocaledef;
-        cLocaledef.start("localedef", { "-i", "de_DE", "-f", "ISO-8859-1", m_cDir.filePath(s_pszName) });
+        // Spawned directly rather than through QProcess, whose helper thread can
+        // outlive the test and show up as a leak in sanitizer builds.
+        const QByteArray cTarget = QFile::encodeName(m_cDir.filePath(s_pszName));
+        const QByteArray cLog = QFile::encodeName(m_cDir.filePath("localedef.log"));
+        char* aArgs[] = { const_cast<char*>("localedef"), const_cast<char*>("-i"), const_cast<char*>("de_DE"),
+                          const_cast<char*>("-f"), const_cast<char*>("ISO-8859-1"),
+                          const_cast<char*>(cTarget.constData()), nullptr };
+        posix_spawn_file_actions_t cActions;
+        posix_spawn_file_actions_init(&cActions);
+        posix_spawn_file_actions_addopen(&cActions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&cActions, 2, cLog.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t iPid = 0;
+        int iStatus = 0;
+        const int iErr = posix_spawnp(&iPid, "localedef", &cActions, nullptr, aArgs, environ);
+        posix_spawn_file_actions_destroy(&cActions);
         // localedef exits 1 for mere warnings; enter() tests the locale itself.
-        if (!cLocaledef.waitForFinished(60000) || cLocaledef.exitStatus() != QProcess::NormalExit)
-            m_sError = "localedef did not run: " + cLocaledef.errorString();
-        m_sLocaledefOutput = QString::fromLocal8Bit(cLocaledef.readAllStandardError());
+        if (iErr != 0)
+            m_sError = QString("localedef did not run: %1").arg(strerror(iErr));
+        else if (waitpid(iPid, &iStatus, 0) != iPid || !WIFEXITED(iStatus))
+            m_sError = "localedef did not finish normally";
+        QFile cLogFile(m_cDir.filePath("localedef.log"));
+        if (cLogFile.open(QIODevice::ReadOnly))
+            m_sLocaledefOutput = QString::fromLocal8Bit(cLogFile.readAll());
     }
 
     ~CCommaLocale() { leave(); }
