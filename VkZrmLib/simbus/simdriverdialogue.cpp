@@ -165,6 +165,9 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeEnumeration("SENSe:FUNCtion", 3, 10, cFunctions, 1 | 2 | 4 | 8 | 32 | 64, 1),
         makeNumber("SENSe:POWer:AVG:APERture", 4, 1, KIND_REAL, 0.02, 1e-5, 1.0),
         makeEnumeration("SENSe:POWer:AVG:BUFFer:STATe", 4, 3, kOnOff, 1 | 2, 1),
+        makeEnumeration("SENSe:AUXiliary", 3, 30, {{"NONE", 1}, {"MINMAX", 2}, {"RNDMAX", 4}}, 1 | 2 | 4, 1),
+        makeEnumeration("SENSe:SAMP", 3, 17, {{"FREQ1", 1}, {"FREQ2", 2}}, 1 | 2, 1),
+        makeText("TEST:SENSe", 12, 1, "Self test passed"),
     };
     reset();
 }

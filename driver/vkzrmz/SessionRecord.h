@@ -53,6 +53,8 @@ struct CChannelRecord
     quint16 bTraceMeasArmed = 0;
     quint16 bTraceMeasComplete = 0;
     quint32 iLastTraceMeasParameter = 0;
+    // Set by vkzrmz_chan_mode for the statistics modes, whose result is an array.
+    quint16 bArrayMode = 0;
 };
 
 struct CWaitEntry
@@ -115,6 +117,8 @@ struct CSessionRecord
     CWaitEntry acWaitTable[s_iWaitTableSize];
     // 0 switches the status check off.
     quint16 iErrorChecking = 1;
+    // Stored for the caller; the driver sends no messages.
+    quint32 iWindowMessage = 0;
     // Oldest first.
     CErrorEntry acErrors[s_iErrorListSize];
     CWaitHandles cReadWait;

@@ -71,4 +71,55 @@ qint32 vkzrmz_chans_zero(qint32 iSession);
 qint32 vkzrmz_scope_fastZero(qint32 iSession);
 qint32 vkzrmz_chans_isZeroingComplete(qint32 iSession, quint16* pbComplete);
 
+// Status registers 1 to 12 of a session; a boolean result is 1 when the word
+// and the mask share a set bit. Direction of catchEvent: 0 none, 1 rising,
+// 2 falling, 3 both.
+qint32 vkzrmz_status_checkCondition(qint32 iSession, qint32 iRegister, quint32 iMask, quint16* pbResult);
+qint32 vkzrmz_status_catchEvent(qint32 iSession, qint32 iRegister, quint32 iMask, qint32 iDirection);
+// Reads the event word against the mask, then clears the bits of the clear mask.
+qint32 vkzrmz_status_checkEvent(qint32 iSession, qint32 iRegister, quint32 iMask, quint32 iClearMask,
+                                quint16* pbResult);
+qint32 vkzrmz_status_enableEventNotification(qint32 iSession, qint32 iRegister, quint32 iMask);
+qint32 vkzrmz_status_disableEventNotification(qint32 iSession, qint32 iRegister, quint32 iMask);
+qint32 vkzrmz_status_registerWindowMessage(qint32 iSession, quint32 iWindow, quint32 iMessage);
+qint32 vkzrmz_status_preset(qint32 iSession);
+
+// Errors. Messages take buffers of at least 256 characters. error_query hands
+// out and removes the oldest error of the session ("No Error" and 0 when none).
+qint32 vkzrmz_error_query(qint32 iSession, qint32* piCode, char* pszMessage);
+// The driver's text of a code, else VkZrmLib's; 0x3FFF0085 for a code neither knows.
+qint32 vkzrmz_error_message(qint32 iSession, qint32 iCode, char* pszMessage);
+// 0 switches vkzrmz_checkStatus off for the session.
+qint32 vkzrmz_errorCheckState(qint32 iSession, qint32 iState);
+// Always the warning 0x3FFC0105.
+qint32 vkzrmz_revision_query(qint32 iSession, char* pszDriverRevision, char* pszSensorRevision);
+
+// Channel control. Modes: 0 continuous average, 1 buffered continuous average,
+// 2 time slot, 3 burst, 4 trace, 6 CCDF, 7 PDF.
+qint32 vkzrmz_chan_mode(qint32 iSession, qint32 iChannel, qint32 iMode);
+qint32 vkzrmz_chan_initiate(qint32 iSession, qint32 iChannel);
+qint32 vkzrmz_chan_abort(qint32 iSession, qint32 iChannel);
+qint32 vkzrmz_chan_setInitContinuousEnabled(qint32 iSession, qint32 iChannel, quint16 bEnabled);
+qint32 vkzrmz_chan_getInitContinuousEnabled(qint32 iSession, qint32 iChannel, quint16* pbEnabled);
+// 0 none, 1 minimum and maximum, 2 random maximum.
+qint32 vkzrmz_chan_setAuxiliary(qint32 iSession, qint32 iChannel, qint32 iAuxiliary);
+qint32 vkzrmz_chan_getAuxiliary(qint32 iSession, qint32 iChannel, qint32* piAuxiliary);
+// 1 or 2.
+qint32 vkzrmz_chan_setSamplingFrequency(qint32 iSession, qint32 iChannel, qint32 iFrequency);
+qint32 vkzrmz_chan_getSamplingFrequency(qint32 iSession, qint32 iChannel, qint32* piFrequency);
+// Returns once the command is sent; poll vkzrmz_chan_isZeroComplete.
+qint32 vkzrmz_chan_zero(qint32 iSession, qint32 iChannel);
+// Mode 4 (low frequencies) or 5 (high frequencies); waits for the receipt.
+qint32 vkzrmz_chan_zeroAdvanced(qint32 iSession, qint32 iChannel, qint32 iMode);
+qint32 vkzrmz_chan_isZeroComplete(qint32 iSession, qint32 iChannel, quint16* pbComplete);
+// The self-test report, cut to iSize - 1 characters and terminated; without a
+// result buffer the report's length + 1.
+qint32 vkzrmz_chan_selfTest(qint32 iSession, qint32 iChannel, char* pszResult, qint32 iSize);
+// The value of an information key (the empty key: the whole text), always
+// terminated; the size needed when it was cut.
+qint32 vkzrmz_chan_info(qint32 iSession, qint32 iChannel, const char* pszKey, qint32 iSize, char* pszBuffer);
+// Line iIndex (from 0) of the information text, key and value.
+qint32 vkzrmz_chan_infoHeader(qint32 iSession, qint32 iChannel, qint32 iIndex, qint32 iSize, char* pszBuffer);
+qint32 vkzrmz_chan_infosCount(qint32 iSession, qint32 iChannel, quint32* piCount);
+
 } // extern "C"

@@ -33,6 +33,18 @@ public:
 
     QByteArray resource(const std::string& sName) { return m_cResources.at(sName); }
 
+    // Plugs a sensor, opens it as session 1 and clears what it received; its name.
+    std::string plugAndOpen()
+    {
+        const std::string sName = plug();
+        quint32 iSession = 0;
+        const qint32 iStatus = open(sName, &iSession);
+        if (iStatus != 0 || iSession != 1)
+            qFatal("opening %s: status %d, session %u", sName.c_str(), iStatus, iSession);
+        m_pSensors->clear(sName);
+        return sName;
+    }
+
     // Opens a session on the sensor as the device layer does; the status.
     qint32 open(const std::string& sName, quint32* piSession, quint16 bIdQuery = 1, quint16 bReset = 0)
     {
