@@ -7,3 +7,7 @@
 // and sets the error-queue bit of the status byte. The text is cut to 255
 // characters. 0, or VKZRMZ_ERROR_PARAMETER1 when the session is not open.
 qint32 PushError(qint32 iSession, qint32 iCode, const char* pszText);
+
+// Copies a text into a caller's message buffer of 256 characters, cut and
+// terminated; nothing when the buffer is null.
+void CopyErrorText(char* pszMessage, const char* pszText);
