@@ -168,6 +168,12 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeEnumeration("SENSe:AUXiliary", 3, 30, {{"NONE", 1}, {"MINMAX", 2}, {"RNDMAX", 4}}, 1 | 2 | 4, 1),
         makeEnumeration("SENSe:SAMP", 3, 17, {{"FREQ1", 1}, {"FREQ2", 2}}, 1 | 2, 1),
         makeText("TEST:SENSe", 12, 1, "Self test passed"),
+        makeNumber("*TST", 11, 4, KIND_INTEGER, 0, -2147483647, 2147483647),
+        makeNumber("SYSTem:RUTime", 8, 8, KIND_REAL, 0.1, 0, 10),
+        makeNumber("SYSTem:SUTime", 8, 9, KIND_REAL, 0.1, 0, 10),
+        makeNumber("CALibration:TEST", 1, 5, KIND_REAL, 1.0, -1e9, 1e9),
+        makeNumber("CALibration:TEST:DEVice", 1, 6, KIND_REAL, 0.01, -1e9, 1e9),
+        makeNumber("CALibration:TEST:REFerence", 1, 7, KIND_REAL, 0.99, -1e9, 1e9),
     };
     reset();
 }

@@ -93,6 +93,18 @@ qint32 vkzrmz_error_message(qint32 iSession, qint32 iCode, char* pszMessage);
 qint32 vkzrmz_errorCheckState(qint32 iSession, qint32 iState);
 // Always the warning 0x3FFC0105.
 qint32 vkzrmz_revision_query(qint32 iSession, char* pszDriverRevision, char* pszSensorRevision);
+// "*RST" and the default set-up on every channel, then the status check.
+qint32 vkzrmz_reset(qint32 iSession);
+// The first non-zero "*TST" answer in channel order, or 0.
+qint32 vkzrmz_self_test(qint32 iSession, quint16* piResult);
+// Update times in seconds and the calibration test of one channel.
+qint32 vkzrmz_system_setStatusUpdateTime(qint32 iSession, qint32 iChannel, double dSeconds);
+qint32 vkzrmz_system_getStatusUpdateTime(qint32 iSession, qint32 iChannel, double* pdSeconds);
+qint32 vkzrmz_system_setResultUpdateTime(qint32 iSession, qint32 iChannel, double dSeconds);
+qint32 vkzrmz_system_getResultUpdateTime(qint32 iSession, qint32 iChannel, double* pdSeconds);
+qint32 vkzrmz_calib_test(qint32 iSession, qint32 iChannel, double* pdResult);
+qint32 vkzrmz_calib_getTestDeviation(qint32 iSession, qint32 iChannel, double* pdDeviation);
+qint32 vkzrmz_calib_getTestReference(qint32 iSession, qint32 iChannel, double* pdReference);
 
 // Channel control. Modes: 0 continuous average, 1 buffered continuous average,
 // 2 time slot, 3 burst, 4 trace, 6 CCDF, 7 PDF.

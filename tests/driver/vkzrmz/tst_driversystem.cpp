@@ -1,0 +1,86 @@
+#include "CClock.h"
+#include "DriverFixture.h"
+
+#include <QtTest>
+
+// Reset, self test, update times and the calibration test against a simulated sensor.
+class TestDriverSystem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CClock::setScale(0.1);
+        m_pFixture = std::make_unique<CDriverFixture>();
+    }
+    void init() { m_sName = m_pFixture->plugAndOpen(); }
+    void cleanup() { m_pFixture->cleanup(); }
+    void cleanupTestCase() { m_pFixture.reset(); }
+
+    void resetSendsTheResetThenTheSetup()
+    {
+        QCOMPARE(vkzrmz_reset(1), 0);
+        const QStringList cSent = sensors().commands(m_sName);
+        QVERIFY2(cSent.size() >= 3, qPrintable(cSent.join(" | ")));
+        QCOMPARE(cSent.first(), QString("*RST"));
+        QVERIFY(cSent.contains("*IDN?"));
+        QVERIFY(cSent.contains("SYST:FEAT?"));
+    }
+
+    void resetReportsTheSensorsError()
+    {
+        sensors().set(m_sName, "fail-next=*RST,0x86");
+        QCOMPARE(vkzrmz_reset(1), VKZRMZ_ERROR_INSTRUMENT_ERROR);
+    }
+
+    void selfTestAsksEveryChannel()
+    {
+        const std::string sSecond = m_pFixture->plug();
+        QCOMPARE(vkzrmz_AddSensor(1, 2, m_pFixture->resource(sSecond).constData(), 1, 0), 0);
+        sensors().clear(m_sName);
+        sensors().clear(sSecond);
+        quint16 iResult = 99;
+        QCOMPARE(vkzrmz_self_test(1, &iResult), 0);
+        QCOMPARE(iResult, quint16(0));
+        QCOMPARE(sensors().commands(m_sName), QStringList({ "*TST?" }));
+        QCOMPARE(sensors().commands(sSecond), QStringList({ "*TST?" }));
+    }
+
+    void sessionCallsRefuseAClosedSession()
+    {
+        quint16 iResult = 0;
+        QCOMPARE(vkzrmz_reset(2), VKZRMZ_ERROR_PARAMETER1);
+        QCOMPARE(vkzrmz_self_test(2, &iResult), VKZRMZ_ERROR_PARAMETER1);
+        QCOMPARE(vkzrmz_reset(0), VKZRMZ_ERROR_PARAMETER1);
+    }
+
+    void updateTimesAndCalibrationTest()
+    {
+        QCOMPARE(vkzrmz_system_setResultUpdateTime(1, 1, 0.25), 0);
+        QCOMPARE(vkzrmz_system_setStatusUpdateTime(1, 1, 0.5), 0);
+        QCOMPARE(sensors().commands(m_sName).first(), QString("SYST:RUT 2.500000e-01"));
+        double dValue = 0.0;
+        QCOMPARE(vkzrmz_system_getResultUpdateTime(1, 1, &dValue), 0);
+        QCOMPARE(dValue, 0.25);
+        QCOMPARE(vkzrmz_system_getStatusUpdateTime(1, 1, &dValue), 0);
+        QCOMPARE(dValue, 0.5);
+        QCOMPARE(vkzrmz_calib_test(1, 1, &dValue), 0);
+        QCOMPARE(float(dValue), 1.0f);
+        QCOMPARE(vkzrmz_calib_getTestDeviation(1, 1, &dValue), 0);
+        QCOMPARE(float(dValue), 0.01f);
+        QCOMPARE(vkzrmz_calib_getTestReference(1, 1, &dValue), 0);
+        QCOMPARE(float(dValue), 0.99f);
+        QCOMPARE(vkzrmz_calib_test(1, 2, &dValue), VKZRMZ_ERROR_PARAMETER2);
+        QCOMPARE(vkzrmz_system_getResultUpdateTime(1, 3, &dValue), VKZRMZ_ERROR_PARAMETER2);
+    }
+
+private:
+    CSimSensors& sensors() { return m_pFixture->sensors(); }
+
+    std::unique_ptr<CDriverFixture> m_pFixture;
+    std::string m_sName;
+};
+
+QTEST_GUILESS_MAIN(TestDriverSystem)
+#include "tst_driversystem.moc"
