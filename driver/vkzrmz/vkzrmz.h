@@ -134,4 +134,94 @@ qint32 vkzrmz_chan_info(qint32 iSession, qint32 iChannel, const char* pszKey, qi
 qint32 vkzrmz_chan_infoHeader(qint32 iSession, qint32 iChannel, qint32 iIndex, qint32 iSize, char* pszBuffer);
 qint32 vkzrmz_chan_infosCount(qint32 iSession, qint32 iChannel, quint32* piCount);
 
+// Averaging, range, corrections, continuous average, burst and time exclusion:
+// setters and getters of one command row each. Enumerations: averaging type
+// 0 "RES", 1 "NSR"; terminal control 0 "MOV", 1 "REP"; frequency spacing
+// 0 "LIN", 1 "LOG".
+qint32 vkzrmz_avg_setCount(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_avg_getCount(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_avg_setEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_avg_getEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_avg_setAutoEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_avg_getAutoEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_avg_setAutoResolution(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_avg_getAutoResolution(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_avg_setAutoType(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_avg_setAutoNoiseSignalRatio(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_avg_getAutoNoiseSignalRatio(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_avg_setAutoMaxMeasuringTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_avg_getAutoMaxMeasuringTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_avg_setSlot(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_avg_getSlot(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_avg_setTerminalControl(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_avg_getTerminalControl(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_range_setAutoEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_range_getAutoEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_range_setCrossoverLevel(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_range_getCrossoverLevel(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_range_setRange(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_corr_setOffset(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_corr_getOffset(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_corr_setOffsetEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_corr_getOffsetEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_corr_setDutyCycle(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_corr_getDutyCycle(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_corr_setDutyCycleEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_corr_getDutyCycleEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_corr_setSParamDeviceEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_corr_getSParamDeviceEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_corr_setSParamDevice(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_corr_getSParamDevice(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_chan_setCorrectionFrequency(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getCorrectionFrequency(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setCorrectionFrequencyStep(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getCorrectionFrequencyStep(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setCorrectionFrequencySpacing(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_chan_getCorrectionFrequencySpacing(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_chan_setReflectionGammaMagn(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getReflectionGammaMagn(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setReflectionGammaPhase(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getReflectionGammaPhase(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setReflectionGammaUncertainty(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getReflectionGammaUncertainty(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setSourceGammaMagnitude(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getSourceGammaMagnitude(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setSourceGammaPhase(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getSourceGammaPhase(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setSourceGammaCorrEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_chan_getSourceGammaCorrEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_chan_setContAvAperture(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getContAvAperture(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setContAvSmoothingEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_chan_getContAvSmoothingEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_chan_setContAvBufferedEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_chan_getContAvBufferedEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_chan_setContAvBufferSize(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_chan_getContAvBufferSize(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_chan_getContAvBufferCount(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_chan_setBurstDropoutTolerance(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_chan_getBurstDropoutTolerance(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_chan_setBurstChopperEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_chan_getBurstChopperEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_timing_setTimingExcludeStart(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_timing_getTimingExcludeStart(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_timing_setTimingExcludeStop(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_timing_getTimingExcludeStop(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_avg_getAutoType(qint32 iSession, qint32 iChannel, qint32* piType);
+qint32 vkzrmz_range_getRange(qint32 iSession, qint32 iChannel, qint32* piRange);
+qint32 vkzrmz_avg_reset(qint32 iSession, qint32 iChannel);
+// Configure calls: they stop at the first failing step and undo nothing.
+qint32 vkzrmz_avg_configureAvgAuto(qint32 iSession, qint32 iChannel, qint32 iResolution);
+qint32 vkzrmz_avg_configureAvgNSRatio(qint32 iSession, qint32 iChannel, double dMaxNoiseRatio, double dUpperTimeLimit);
+qint32 vkzrmz_avg_configureAvgManual(qint32 iSession, qint32 iChannel, qint32 iCount);
+qint32 vkzrmz_chan_configureReflectGammaCorr(qint32 iSession, qint32 iChannel, double dMagnitude, double dPhase);
+qint32 vkzrmz_chan_configureSourceGammaCorr(qint32 iSession, qint32 iChannel, quint16 bState, double dMagnitude,
+                                            double dPhase);
+// The duty cycle is written only when bState is not 0.
+qint32 vkzrmz_corr_configureDutyCycle(qint32 iSession, qint32 iChannel, quint16 bState, double dDutyCycle);
+// The fourth and fifth arguments are not used.
+qint32 vkzrmz_corr_configureCorrections(qint32 iSession, qint32 iChannel, quint16 bOffsetState, quint16 bUnused1,
+                                        quint16 bUnused2, quint16 bSParamState, double dOffset);
+qint32 vkzrmz_timing_configureExclude(qint32 iSession, qint32 iChannel, double dStart, double dStop);
+
 } // extern "C"

@@ -24,6 +24,7 @@ struct CMemberRow
 };
 
 QString decoded(qint32 iValue) { return QString::number(iValue); }
+QString decoded(double dValue) { return QString::number(dValue, 'g', 7); }
 
 template <typename T, typename Getter>
 CCall getter(Getter fGet)
@@ -53,6 +54,7 @@ CCall plain(Call fCall)
 }
 
 void write(const char* pszCommand, qint32 iValue) { QCOMPARE(vkzrmz_WriteCommand(1, 1, pszCommand, &iValue), 0); }
+void writeReal(const char* pszCommand, float dValue) { QCOMPARE(vkzrmz_WriteCommand(1, 1, pszCommand, &dValue), 0); }
 
 const std::vector<CMemberRow>& memberRows()
 {
@@ -96,10 +98,143 @@ const std::vector<CMemberRow>& memberRows()
               return iStatus;
           },
           0, { "SYST:INFO?" }, "12" },
+        // Averaging, range, corrections, continuous average, burst, time exclusion.
+        { "avg_setCount", nullptr, plain([] { return vkzrmz_avg_setCount(1, 1, 2); }), 0, { "SENS:AVER:COUN 2" }, "" },
+        { "avg_getCount", [] { write("SENSe:AVERage:COUNt", 2); }, getter<qint32>(vkzrmz_avg_getCount), 0, { "SENS:AVER:COUN?" }, "2" },
+        { "avg_setEnabled", nullptr, plain([] { return vkzrmz_avg_setEnabled(1, 1, 1); }), 0, { "SENS:AVER:STAT ON" }, "" },
+        { "avg_getEnabled", [] { write("SENSe:AVERage:STATe", 1); }, getter<quint16>(vkzrmz_avg_getEnabled), 0, { "SENS:AVER:STAT?" }, "1" },
+        { "avg_setAutoEnabled", nullptr, plain([] { return vkzrmz_avg_setAutoEnabled(1, 1, 1); }), 0, { "SENS:AVER:COUN:AUTO ON" }, "" },
+        { "avg_getAutoEnabled", [] { write("SENSe:AVERage:COUN:AUTO", 1); }, getter<quint16>(vkzrmz_avg_getAutoEnabled), 0, { "SENS:AVER:COUN:AUTO?" }, "1" },
+        { "avg_setAutoResolution", nullptr, plain([] { return vkzrmz_avg_setAutoResolution(1, 1, 2); }), 0, { "SENS:AVER:COUN:AUTO:RES 2" }, "" },
+        { "avg_getAutoResolution", [] { write("SENSe:AVERage:COUN:AUTO:RESolution", 2); }, getter<qint32>(vkzrmz_avg_getAutoResolution), 0, { "SENS:AVER:COUN:AUTO:RES?" }, "2" },
+        { "avg_setAutoType", nullptr, plain([] { return vkzrmz_avg_setAutoType(1, 1, 1); }), 0, { "SENS:AVER:COUN:AUTO:TYPE NSR" }, "" },
+        { "avg_setAutoNoiseSignalRatio", nullptr, plain([] { return vkzrmz_avg_setAutoNoiseSignalRatio(1, 1, 0.5); }), 0, { "SENS:AVER:COUN:AUTO:NSR 5.000000e-01" }, "" },
+        { "avg_getAutoNoiseSignalRatio", [] { writeReal("SENSe:AVERage:COUN:AUTO:NSRatio", 0.5); }, getter<double>(vkzrmz_avg_getAutoNoiseSignalRatio), 0, { "SENS:AVER:COUN:AUTO:NSR?" }, "0.5" },
+        { "avg_setAutoMaxMeasuringTime", nullptr, plain([] { return vkzrmz_avg_setAutoMaxMeasuringTime(1, 1, 0.5); }), 0, { "SENS:AVER:COUN:AUTO:MTIM 5.000000e-01" }, "" },
+        { "avg_getAutoMaxMeasuringTime", [] { writeReal("SENSe:AVERage:COUN:AUTO:MTIMe", 0.5); }, getter<double>(vkzrmz_avg_getAutoMaxMeasuringTime), 0, { "SENS:AVER:COUN:AUTO:MTIM?" }, "0.5" },
+        { "avg_setSlot", nullptr, plain([] { return vkzrmz_avg_setSlot(1, 1, 2); }), 0, { "SENS:AVER:COUN:AUTO:SLOT 2" }, "" },
+        { "avg_getSlot", [] { write("SENSe:AVERage:COUN:AUTO:SLOT", 2); }, getter<qint32>(vkzrmz_avg_getSlot), 0, { "SENS:AVER:COUN:AUTO:SLOT?" }, "2" },
+        { "avg_setTerminalControl", nullptr, plain([] { return vkzrmz_avg_setTerminalControl(1, 1, 1); }), 0, { "SENS:AVER:TCON REP" }, "" },
+        { "avg_getTerminalControl", [] { write("SENSe:AVERage:TCONtrol", 1); }, getter<qint32>(vkzrmz_avg_getTerminalControl), 0, { "SENS:AVER:TCON?" }, "1" },
+        { "range_setAutoEnabled", nullptr, plain([] { return vkzrmz_range_setAutoEnabled(1, 1, 1); }), 0, { "SENS:RANG:AUTO ON" }, "" },
+        { "range_getAutoEnabled", [] { write("SENSe:RANGe:AUTO", 1); }, getter<quint16>(vkzrmz_range_getAutoEnabled), 0, { "SENS:RANG:AUTO?" }, "1" },
+        { "range_setCrossoverLevel", nullptr, plain([] { return vkzrmz_range_setCrossoverLevel(1, 1, 0.5); }), 0, { "SENS:RANG:CLEV 5.000000e-01" }, "" },
+        { "range_getCrossoverLevel", [] { writeReal("SENSe:RANGe:CLEVel", 0.5); }, getter<double>(vkzrmz_range_getCrossoverLevel), 0, { "SENS:RANG:CLEV?" }, "0.5" },
+        { "corr_setOffset", nullptr, plain([] { return vkzrmz_corr_setOffset(1, 1, 0.5); }), 0, { "SENS:CORR:OFFS 5.000000e-01" }, "" },
+        { "corr_getOffset", [] { writeReal("SENSe:CORRection:OFFSet", 0.5); }, getter<double>(vkzrmz_corr_getOffset), 0, { "SENS:CORR:OFFS?" }, "0.5" },
+        { "corr_setOffsetEnabled", nullptr, plain([] { return vkzrmz_corr_setOffsetEnabled(1, 1, 1); }), 0, { "SENS:CORR:OFFS:STAT ON" }, "" },
+        { "corr_getOffsetEnabled", [] { write("SENSe:CORRection:OFFSet:STATe", 1); }, getter<quint16>(vkzrmz_corr_getOffsetEnabled), 0, { "SENS:CORR:OFFS:STAT?" }, "1" },
+        { "corr_setDutyCycle", nullptr, plain([] { return vkzrmz_corr_setDutyCycle(1, 1, 0.5); }), 0, { "SENS:CORR:DCYC 5.000000e-01" }, "" },
+        { "corr_getDutyCycle", [] { writeReal("SENSe:CORRection:DCYCle", 0.5); }, getter<double>(vkzrmz_corr_getDutyCycle), 0, { "SENS:CORR:DCYC?" }, "0.5" },
+        { "corr_setDutyCycleEnabled", nullptr, plain([] { return vkzrmz_corr_setDutyCycleEnabled(1, 1, 1); }), 0, { "SENS:CORR:DCYC:STAT ON" }, "" },
+        { "corr_getDutyCycleEnabled", [] { write("SENSe:CORRection:DCYCle:STATe", 1); }, getter<quint16>(vkzrmz_corr_getDutyCycleEnabled), 0, { "SENS:CORR:DCYC:STAT?" }, "1" },
+        { "corr_setSParamDeviceEnabled", nullptr, plain([] { return vkzrmz_corr_setSParamDeviceEnabled(1, 1, 1); }), 0, { "SENS:CORR:SPD:STAT ON" }, "" },
+        { "corr_getSParamDeviceEnabled", [] { write("SENSe:CORRection:SPDevice:STATe", 1); }, getter<quint16>(vkzrmz_corr_getSParamDeviceEnabled), 0, { "SENS:CORR:SPD:STAT?" }, "1" },
+        { "corr_setSParamDevice", nullptr, plain([] { return vkzrmz_corr_setSParamDevice(1, 1, 2); }), 0, { "SENS:CORR:SPD:SEL 2" }, "" },
+        { "corr_getSParamDevice", [] { write("SENSe:CORRection:SPDevice:SELect", 2); }, getter<qint32>(vkzrmz_corr_getSParamDevice), 0, { "SENS:CORR:SPD:SEL?" }, "2" },
+        { "chan_setCorrectionFrequency", nullptr, plain([] { return vkzrmz_chan_setCorrectionFrequency(1, 1, 2000000000.0); }), 0, { "SENS:FREQ 2.000000e+09" }, "" },
+        { "chan_getCorrectionFrequency", [] { writeReal("SENSe:FREQuency", 2000000000.0); }, getter<double>(vkzrmz_chan_getCorrectionFrequency), 0, { "SENS:FREQ?" }, "2e+09" },
+        { "chan_setCorrectionFrequencyStep", nullptr, plain([] { return vkzrmz_chan_setCorrectionFrequencyStep(1, 1, 1000); }), 0, { "SENS:FREQ:STEP 1.000000e+03" }, "" },
+        { "chan_getCorrectionFrequencyStep", [] { writeReal("SENSe:FREQuency:STEP", 1000); }, getter<double>(vkzrmz_chan_getCorrectionFrequencyStep), 0, { "SENS:FREQ:STEP?" }, "1000" },
+        { "chan_setCorrectionFrequencySpacing", nullptr, plain([] { return vkzrmz_chan_setCorrectionFrequencySpacing(1, 1, 1); }), 0, { "SENS:FREQ:SPAC LOG" }, "" },
+        { "chan_getCorrectionFrequencySpacing", [] { write("SENSe:FREQuency:SPACing", 1); }, getter<qint32>(vkzrmz_chan_getCorrectionFrequencySpacing), 0, { "SENS:FREQ:SPAC?" }, "1" },
+        { "chan_setReflectionGammaMagn", nullptr, plain([] { return vkzrmz_chan_setReflectionGammaMagn(1, 1, 0.5); }), 0, { "SENS:RGAM:MAGN 5.000000e-01" }, "" },
+        { "chan_getReflectionGammaMagn", [] { writeReal("SENSe:RGAMma:MAGNitude", 0.5); }, getter<double>(vkzrmz_chan_getReflectionGammaMagn), 0, { "SENS:RGAM:MAGN?" }, "0.5" },
+        { "chan_setReflectionGammaPhase", nullptr, plain([] { return vkzrmz_chan_setReflectionGammaPhase(1, 1, 0.5); }), 0, { "SENS:RGAM:PHAS 5.000000e-01" }, "" },
+        { "chan_getReflectionGammaPhase", [] { writeReal("SENSe:RGAMma:PHASe", 0.5); }, getter<double>(vkzrmz_chan_getReflectionGammaPhase), 0, { "SENS:RGAM:PHAS?" }, "0.5" },
+        { "chan_setReflectionGammaUncertainty", nullptr, plain([] { return vkzrmz_chan_setReflectionGammaUncertainty(1, 1, 0.5); }), 0, { "SENS:RGAM:EUNC 5.000000e-01" }, "" },
+        { "chan_getReflectionGammaUncertainty", [] { writeReal("SENSe:RGAMma:EUNC", 0.5); }, getter<double>(vkzrmz_chan_getReflectionGammaUncertainty), 0, { "SENS:RGAM:EUNC?" }, "0.5" },
+        { "chan_setSourceGammaMagnitude", nullptr, plain([] { return vkzrmz_chan_setSourceGammaMagnitude(1, 1, 0.5); }), 0, { "SENS:SGAM:MAGN 5.000000e-01" }, "" },
+        { "chan_getSourceGammaMagnitude", [] { writeReal("SENSe:SGAMma:MAGNitude", 0.5); }, getter<double>(vkzrmz_chan_getSourceGammaMagnitude), 0, { "SENS:SGAM:MAGN?" }, "0.5" },
+        { "chan_setSourceGammaPhase", nullptr, plain([] { return vkzrmz_chan_setSourceGammaPhase(1, 1, 0.5); }), 0, { "SENS:SGAM:PHAS 5.000000e-01" }, "" },
+        { "chan_getSourceGammaPhase", [] { writeReal("SENSe:SGAMma:PHASe", 0.5); }, getter<double>(vkzrmz_chan_getSourceGammaPhase), 0, { "SENS:SGAM:PHAS?" }, "0.5" },
+        { "chan_setSourceGammaCorrEnabled", nullptr, plain([] { return vkzrmz_chan_setSourceGammaCorrEnabled(1, 1, 1); }), 0, { "SENS:SGAM:CORR:STAT ON" }, "" },
+        { "chan_getSourceGammaCorrEnabled", [] { write("SENSe:SGAMma:CORRection:STATe", 1); }, getter<quint16>(vkzrmz_chan_getSourceGammaCorrEnabled), 0, { "SENS:SGAM:CORR:STAT?" }, "1" },
+        { "chan_setContAvAperture", nullptr, plain([] { return vkzrmz_chan_setContAvAperture(1, 1, 0.5); }), 0, { "SENS:POW:AVG:APER 5.000000e-01" }, "" },
+        { "chan_getContAvAperture", [] { writeReal("SENSe:POWer:AVG:APERture", 0.5); }, getter<double>(vkzrmz_chan_getContAvAperture), 0, { "SENS:POW:AVG:APER?" }, "0.5" },
+        { "chan_setContAvSmoothingEnabled", nullptr, plain([] { return vkzrmz_chan_setContAvSmoothingEnabled(1, 1, 1); }), 0, { "SENS:POW:AVG:SMO:STAT ON" }, "" },
+        { "chan_getContAvSmoothingEnabled", [] { write("SENSe:POWer:AVG:SMO:STATe", 1); }, getter<quint16>(vkzrmz_chan_getContAvSmoothingEnabled), 0, { "SENS:POW:AVG:SMO:STAT?" }, "1" },
+        { "chan_setContAvBufferedEnabled", nullptr, plain([] { return vkzrmz_chan_setContAvBufferedEnabled(1, 1, 1); }), 0, { "SENS:POW:AVG:BUFF:STAT ON" }, "" },
+        { "chan_getContAvBufferedEnabled", [] { write("SENSe:POWer:AVG:BUFFer:STATe", 1); }, getter<quint16>(vkzrmz_chan_getContAvBufferedEnabled), 0, { "SENS:POW:AVG:BUFF:STAT?" }, "1" },
+        { "chan_setContAvBufferSize", nullptr, plain([] { return vkzrmz_chan_setContAvBufferSize(1, 1, 2); }), 0, { "SENS:POW:AVG:BUFF:SIZE 2" }, "" },
+        { "chan_getContAvBufferSize", [] { write("SENSe:POWer:AVG:BUFFer:SIZE", 2); }, getter<qint32>(vkzrmz_chan_getContAvBufferSize), 0, { "SENS:POW:AVG:BUFF:SIZE?" }, "2" },
+        { "chan_getContAvBufferCount", nullptr, getter<qint32>(vkzrmz_chan_getContAvBufferCount), 0, { "SENS:POW:AVG:BUFF:COUN?" }, "0" },
+        { "chan_setBurstDropoutTolerance", nullptr, plain([] { return vkzrmz_chan_setBurstDropoutTolerance(1, 1, 0.001); }), 0, { "SENS:POW:BURS:DTOL 1.000000e-03" }, "" },
+        { "chan_getBurstDropoutTolerance", [] { writeReal("SENSe:POWer:BURSt:DTOLerance", 0.001); }, getter<double>(vkzrmz_chan_getBurstDropoutTolerance), 0, { "SENS:POW:BURS:DTOL?" }, "0.001" },
+        { "chan_setBurstChopperEnabled", nullptr, plain([] { return vkzrmz_chan_setBurstChopperEnabled(1, 1, 1); }), 0, { "SENS:POW:BURS:CHOP:STAT ON" }, "" },
+        { "chan_getBurstChopperEnabled", [] { write("SENSe:POWer:BURSt:CHOP:STATe", 1); }, getter<quint16>(vkzrmz_chan_getBurstChopperEnabled), 0, { "SENS:POW:BURS:CHOP:STAT?" }, "1" },
+        { "timing_setTimingExcludeStart", nullptr, plain([] { return vkzrmz_timing_setTimingExcludeStart(1, 1, 0.5); }), 0, { "SENS:TIM:EXCL:STAR 5.000000e-01" }, "" },
+        { "timing_getTimingExcludeStart", [] { writeReal("SENSe:TIMe:EXCLude:STARt", 0.5); }, getter<double>(vkzrmz_timing_getTimingExcludeStart), 0, { "SENS:TIM:EXCL:STAR?" }, "0.5" },
+        { "timing_setTimingExcludeStop", nullptr, plain([] { return vkzrmz_timing_setTimingExcludeStop(1, 1, 0.5); }), 0, { "SENS:TIM:EXCL:STOP 5.000000e-01" }, "" },
+        { "timing_getTimingExcludeStop", [] { writeReal("SENSe:TIMe:EXCLude:STOP", 0.5); }, getter<double>(vkzrmz_timing_getTimingExcludeStop), 0, { "SENS:TIM:EXCL:STOP?" }, "0.5" },
+
+        { "avg_getAutoType", [] { write("SENSe:AVERage:COUN:AUTO:TYPE", 1); },
+          getter<qint32>(vkzrmz_avg_getAutoType), 0, { "SENS:AVER:COUN:AUTO:TYPE?" }, "1" },
+        { "avg_getAutoType leaves a closed session to the query path", nullptr,
+          plain([] { return vkzrmz_avg_getAutoType(2, 1, nullptr); }), VKZRMZ_ERROR_PARAMETER1, {}, "" },
+        { "avg_getAutoType leaves an empty channel to the query path", nullptr,
+          plain([] { return vkzrmz_avg_getAutoType(1, 2, nullptr); }), VKZRMZ_ERROR_INCORRECT_CHANNEL, {}, "" },
+        { "avg_reset", nullptr, plain([] { return vkzrmz_avg_reset(1, 1); }), 0, { "SENS:AVER:RES" }, "" },
+        { "range_setRange on a sensor without ranges", nullptr, plain([] { return vkzrmz_range_setRange(1, 1, 1); }),
+          VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {}, "" },
+        { "range_getRange checks the feature before the session", nullptr,
+          plain([] { return vkzrmz_range_getRange(7, 1, nullptr); }), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {}, "" },
+        { "range_setAutoEnabled on a bad channel", nullptr, plain([] { return vkzrmz_range_setAutoEnabled(1, 3, 1); }),
+          VKZRMZ_ERROR_PARAMETER2, {}, "" },
     };
     return s_cRows;
 }
 
+
+// Configure calls: each step is checked before the next, nothing is undone.
+struct CConfigureRow
+{
+    const char* pszName;
+    const char* pszFailNext; // a header whose next receipt carries a sensor error
+    std::function<qint32()> fCall;
+    qint32 iStatus;
+    QStringList asSent;
+};
+
+const std::vector<CConfigureRow>& configureRows()
+{
+    static const std::vector<CConfigureRow> s_cRows = {
+        { "avgAuto", nullptr, [] { return vkzrmz_avg_configureAvgAuto(1, 1, 2); }, 0,
+          { "SENS:AVER:COUN:AUTO:RES 2", "SENS:AVER:COUN:AUTO:TYPE RES", "SENS:AVER:TCON REP",
+            "SENS:AVER:COUN:AUTO ON" } },
+        { "avgAuto with a resolution out of limits", nullptr, [] { return vkzrmz_avg_configureAvgAuto(1, 1, 9); },
+          VKZRMZ_ERROR_INVALID_VALUE, {} },
+        { "avgNSRatio", nullptr, [] { return vkzrmz_avg_configureAvgNSRatio(1, 1, 0.25, 8.0); }, 0,
+          { "SENS:AVER:COUN:AUTO:NSR 2.500000e-01", "SENS:AVER:COUN:AUTO:MTIM 8.000000e+00",
+            "SENS:AVER:COUN:AUTO:TYPE NSR", "SENS:AVER:TCON REP", "SENS:AVER:COUN:AUTO ON" } },
+        { "avgNSRatio stops at a sensor error", "SENS:AVER:COUN:AUTO:NSR",
+          [] { return vkzrmz_avg_configureAvgNSRatio(1, 1, 0.25, 8.0); }, VKZRMZ_ERROR_INSTRUMENT_ERROR,
+          { "SENS:AVER:COUN:AUTO:NSR 2.500000e-01" } },
+        { "avgManual", nullptr, [] { return vkzrmz_avg_configureAvgManual(1, 1, 32); }, 0,
+          { "SENS:AVER:COUN:AUTO OFF", "SENS:AVER:COUN 32", "SENS:AVER:TCON REP" } },
+        { "avgManual with a count out of limits", nullptr, [] { return vkzrmz_avg_configureAvgManual(1, 1, 0); },
+          VKZRMZ_ERROR_INVALID_VALUE, { "SENS:AVER:COUN:AUTO OFF" } },
+        { "reflectGammaCorr", nullptr, [] { return vkzrmz_chan_configureReflectGammaCorr(1, 1, 0.5, 10.0); }, 0,
+          { "SENS:RGAM:MAGN 5.000000e-01", "SENS:RGAM:PHAS 1.000000e+01" } },
+        { "sourceGammaCorr", nullptr, [] { return vkzrmz_chan_configureSourceGammaCorr(1, 1, 1, 0.5, 10.0); }, 0,
+          { "SENS:SGAM:MAGN 5.000000e-01", "SENS:SGAM:PHAS 1.000000e+01", "SENS:SGAM:CORR:STAT ON" } },
+        { "sourceGammaCorr passes the state unchanged", nullptr,
+          [] { return vkzrmz_chan_configureSourceGammaCorr(1, 1, 2, 0.5, 10.0); }, VKZRMZ_ERROR_INVALID_VALUE,
+          { "SENS:SGAM:MAGN 5.000000e-01", "SENS:SGAM:PHAS 1.000000e+01" } },
+        { "dutyCycle off sends only the state", nullptr,
+          [] { return vkzrmz_corr_configureDutyCycle(1, 1, 0, 50.0); }, 0, { "SENS:CORR:DCYC:STAT OFF" } },
+        { "dutyCycle on", nullptr, [] { return vkzrmz_corr_configureDutyCycle(1, 1, 1, 50.0); }, 0,
+          { "SENS:CORR:DCYC 5.000000e+01", "SENS:CORR:DCYC:STAT ON" } },
+        { "corrections ignore the fourth and fifth arguments", nullptr,
+          [] { return vkzrmz_corr_configureCorrections(1, 1, 1, 0xFFFF, 7, 0, 1.5); }, 0,
+          { "SENS:CORR:OFFS 1.500000e+00", "SENS:CORR:OFFS:STAT ON", "SENS:CORR:SPD:STAT OFF" } },
+        { "exclude", nullptr, [] { return vkzrmz_timing_configureExclude(1, 1, 0.125, 0.25); }, 0,
+          { "SENS:TIM:EXCL:STAR 1.250000e-01", "SENS:TIM:EXCL:STOP 2.500000e-01" } },
+        { "bad channel", nullptr, [] { return vkzrmz_avg_configureAvgManual(1, 2, 32); }, VKZRMZ_ERROR_PARAMETER2,
+          {} },
+    };
+    return s_cRows;
+}
 } // namespace
 
 class TestDriverFamilies : public QObject
@@ -135,6 +270,24 @@ private slots:
         QCOMPARE(m_pFixture->sensors().commands(m_sName), cRow.asSent);
         if (!cRow.sDecoded.isEmpty())
             QCOMPARE(sDecoded, cRow.sDecoded);
+    }
+
+    void configureStopsAtTheFirstError_data()
+    {
+        QTest::addColumn<int>("row");
+        const std::vector<CConfigureRow>& cRows = configureRows();
+        for (size_t i = 0; i < cRows.size(); ++i)
+            QTest::newRow(cRows[i].pszName) << int(i);
+    }
+    void configureStopsAtTheFirstError()
+    {
+        QFETCH(int, row);
+        const CConfigureRow& cRow = configureRows()[size_t(row)];
+        m_pFixture->sensors().clear(m_sName);
+        if (cRow.pszFailNext)
+            m_pFixture->sensors().set(m_sName, std::string("fail-next=") + cRow.pszFailNext + ",0x86");
+        QCOMPARE(cRow.fCall(), cRow.iStatus);
+        QCOMPARE(m_pFixture->sensors().commands(m_sName), cRow.asSent);
     }
 
 private:
