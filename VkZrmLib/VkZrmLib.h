@@ -127,6 +127,19 @@ VKZRMLIB_API long ZrmSetNotifyCallbackErrorOccurred(ZrmNotifyCallback pCallback,
 VKZRMLIB_API long ZrmSetNotifyCallbackStateChanged(ZrmNotifyCallback pCallback, long lContext);
 VKZRMLIB_API long ZrmSetNotifyCallbackStillAlive(ZrmNotifyCallback pCallback, long lContext);
 
+/* Firmware update of a legacy sensor from a ".zrm" file, plain or a container of
+   several files, on a thread of the library; one update at a time. ZrmUpdateOpen
+   starts it for a resource string ("*" for the first sensor found); state 0 is idle,
+   1 to 21 running. The info text stays valid until the calling thread asks again. */
+typedef void* ZrmUpdateHandle;
+VKZRMLIB_API long ZrmUpdateOpen(const char* pszResource, const char* pszFirmwareFile, ZrmUpdateHandle* pOut);
+VKZRMLIB_API long ZrmUpdateGetError(ZrmUpdateHandle pHandle);
+VKZRMLIB_API long ZrmUpdateGetProgress(ZrmUpdateHandle pHandle);
+VKZRMLIB_API const char* ZrmUpdateGetInfoText(ZrmUpdateHandle pHandle);
+VKZRMLIB_API long ZrmUpdateCancel(ZrmUpdateHandle pHandle);
+VKZRMLIB_API long ZrmUpdateClose(ZrmUpdateHandle* pHandle);
+VKZRMLIB_API long ZrmUpdateGetState(ZrmUpdateHandle pHandle, int* piState);
+
 /* Sensor hubs are not served on this platform: these answer without doing anything. */
 VKZRMLIB_API long ZrmGetDeviceStatusZ5(long* plStatus);
 VKZRMLIB_API long ZrmGetDeviceInfoZ5(long lPort, char* pszName, char* pszType, char* pszSerial, long* plConnected);

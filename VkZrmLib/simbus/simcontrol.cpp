@@ -1,6 +1,7 @@
 #include "simcontrol.h"
 
 #include "simcontrolargs.h"
+#include "simbootloader.h"
 #include "simdialoguelink.h"
 #include "simusbbus.h"
 #include "zrmclock.h"
@@ -175,6 +176,19 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
           },
           "driver"}},
     };
+    std::shared_ptr<SimBootLoader> pBootLoader;
+    cKeys["bootloader"] = {[&](const std::string& sValue) {
+                               const std::map<std::string, SimUpdateFault> cFaults = {
+                                   {"ok", SimUpdateFault::None},
+                                   {"bad-checksum", SimUpdateFault::BadChecksum},
+                                   {"download-fails", SimUpdateFault::Download},
+                                   {"never-back", SimUpdateFault::NeverBack}};
+                               const auto it = cFaults.find(sValue);
+                               if (it != cFaults.end())
+                                   pBootLoader = std::make_shared<SimBootLoader>(*m_pBus, it->second);
+                               return it != cFaults.end();
+                           },
+                           "ok, bad-checksum, download-fails or never-back"};
     const auto pDialogue = std::make_shared<SimDialogueLink>();
     KeySetters cDialogueKeys;
     pDialogue->addKeys(cDialogueKeys);
@@ -199,9 +213,13 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
     std::shared_ptr<SimSensor> pSensor = m_pBus->plug(std::move(cConfig), [&](SimSensor& cSensor) {
         if (bDialogue)
             SimDialogueLink::attach(pDialogue, cSensor);
+        if (pBootLoader)
+            pBootLoader->attachApplication(cSensor);
     });
     std::lock_guard<std::mutex> cLock(m_cMutex);
     m_cSensors[sName] = pSensor;
+    if (pBootLoader)
+        m_cBootLoaders[sName] = pBootLoader;
     if (bDialogue)
         m_cDialogues[sName] = pDialogue;
     return true;

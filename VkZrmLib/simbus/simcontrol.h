@@ -14,6 +14,7 @@ class UsbBackend;
 
 namespace sim {
 
+class SimBootLoader;
 class SimDialogueLink;
 class SimSensor;
 class SimUsbBus;
@@ -29,6 +30,11 @@ class SimUsbBus;
 //                                   firmware (what the firmware request answers;
 //                                   "Boot ..." for a boot loader), ready (0 or 1),
 //                                   class, subclass (of its interface),
+//                                   bootloader=ok|bad-checksum|download-fails|
+//                                   never-back (a firmware update re-enumerates
+//                                   it as its boot loader, which takes the
+//                                   download and restarts into the sensor, or
+//                                   fails as named)
 //                                   dialogue=driver (the sensor answers the
 //                                   driver's commands itself: identification,
 //                                   features, limits, settings, queries, information
@@ -108,6 +114,9 @@ private:
     std::map<std::string, std::shared_ptr<SimSensor>> m_cSensors;
     // The sensors plugged with dialogue=driver.
     std::map<std::string, std::shared_ptr<SimDialogueLink>> m_cDialogues;
+    // The boot loaders of the sensors plugged with bootloader=..., which keep
+    // answering for them once the sensors have left.
+    std::map<std::string, std::shared_ptr<SimBootLoader>> m_cBootLoaders;
     bool m_bSelected = false;
     bool m_bBusTaken = false; // the driver has taken its bus, simulated or none
 };

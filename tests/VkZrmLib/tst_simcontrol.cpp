@@ -171,7 +171,7 @@ private slots:
         QTest::newRow("not key=value") << QByteArray("plug q serial") << QByteArray("plug: \"serial\" is not key=value");
         QTest::newRow("unknown key")
             << QByteArray("plug q colour=red")
-            << QByteArray("plug: unknown key \"colour\" (known: class, configurations, dialogue, fail-next, firmware, "
+            << QByteArray("plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, firmware, "
                           "hold, hub, identification, info, manufacturer, port, product, ready, release, serial, "
                           "silent, subclass, type, unanswered, uptime, vendor)");
         QTest::newRow("number too large")
@@ -307,7 +307,7 @@ private slots:
         SimBusControl::instance().runFile("/nonexistent/bus.simbus");
         const QByteArray aError = cError.text();
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
-                             ":4: plug: unknown key \"colour\" (known: class, configurations, dialogue, fail-next, "
+                             ":4: plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, "
                              "firmware, hold, hub, identification, info, manufacturer, port, product, ready, release, "
                              "serial, silent, subclass, type, unanswered, uptime, vendor)\n"
                              "VkZrmLib: cannot read the simulated bus description \"/nonexistent/bus.simbus\": No such "

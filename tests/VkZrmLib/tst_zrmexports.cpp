@@ -42,6 +42,8 @@ private slots:
                  "ZrmSetNotifyCallbackDeviceChanged", "ZrmSetNotifyCallbackDataAvailable",
                  "ZrmSetNotifyCallbackCommandAccepted", "ZrmSetNotifyCallbackErrorOccurred",
                  "ZrmSetNotifyCallbackStateChanged", "ZrmSetNotifyCallbackStillAlive",
+                 "ZrmUpdateOpen", "ZrmUpdateGetError", "ZrmUpdateGetProgress", "ZrmUpdateGetInfoText",
+                 "ZrmUpdateCancel", "ZrmUpdateClose", "ZrmUpdateGetState",
                  "ZrmGetDeviceStatusZ5", "ZrmGetDeviceInfoZ5",
                  // With their argument types in the name:
                  "_Z16ZrmGetDescriptorlP16zrmz_sensor_info",     // (long, zrmz_sensor_info*)

@@ -18,7 +18,7 @@ private slots:
         StderrCapture cError;
         QCOMPARE(ZrmOpenDriver(), 0l);
         const QByteArray aError = cError.text();
-        QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: class, configurations, "
+        QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: bootloader, class, configurations, "
                                  "dialogue, fail-next, firmware, hold, hub, identification, info, manufacturer, port, "
                                  "product, ready, release, serial, silent, subclass, type, unanswered, uptime, "
                                  "vendor)\n"),
