@@ -6,6 +6,7 @@
 #include "zrmclock.h"
 #include "zrmstatus.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -62,26 +63,6 @@ uint64_t GetTickCount()
     return (zrmlib::Clock::nowNs() - s_iStartNs) / 1000000;
 }
 
-long GetLongVersion(const char* pszText)
-{
-    const std::string sText = limited(pszText ? pszText : "", 80);
-    long lVersion = 0;
-    size_t iPos = 0;
-    for (int iPart = 0; iPart < 3; ++iPart) {
-        long lNumber = 0;
-        while (iPos < sText.size() && sText[iPos] >= '0' && sText[iPos] <= '9') {
-            lNumber = std::min(lNumber * 10 + (sText[iPos] - '0'), 99L);
-            ++iPos;
-        }
-        lVersion = lVersion * 100 + lNumber;
-        if (iPos < sText.size() && sText[iPos] == '.')
-            ++iPos;
-        else
-            iPos = sText.size();
-    }
-    return lVersion;
-}
-
 CFwUpdater* CFwUpdater::GetInstance(const char* pszResource, const char* pszFile)
 {
     std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
@@ -121,6 +102,8 @@ CFwUpdater::~CFwUpdater()
     }
     if (m_lSession)
         ZrmCloseSensor(m_lSession);
+    // A finished run may leave the hook in place; boot loaders are no longer listed.
+    installHook(false);
 }
 
 const char* CFwUpdater::SensorArrived(const char* pszResource)
@@ -618,8 +601,9 @@ int CFwUpdater::nextFile()
         m_lSession = 0;
     }
     ++m_iIndex;
-    if (m_iIndex >= int(m_cInstallFiles.size()) && m_cDeviceInfo.productId != 0x23
-        && GetLongVersion(m_sSoftwareBuild.c_str()) < 40950 && !m_lError) {
+    // The sensor's software build is not asked for, so it counts as older than
+    // 4.09.50, which needs the sensor moved to another port after an update.
+    if (m_iIndex >= int(m_cInstallFiles.size()) && m_cDeviceInfo.productId != 0x23 && !m_lError) {
         SetProgressInfo("%s", s_pszUnplugText);
         m_iProgress = 100;
         RemoveInstallFileList();

@@ -88,7 +88,6 @@ private:
     std::atomic<int> m_iState{0};
     std::atomic<int> m_iProgress{0};
     long m_lSession = 0;
-    std::string m_sSoftwareBuild;
     pthread_t m_cThread{};
     CFwWorkFolder m_cFolder;
     std::vector<std::string> m_cInstallFiles;
@@ -106,5 +105,3 @@ private:
 
 // Milliseconds on the library clock since the first call, which answers 0.
 uint64_t GetTickCount();
-// Up to three numbers separated by ".", each limited to 0..99: "04.09.50" gives 40950.
-long GetLongVersion(const char* pszText);
