@@ -169,6 +169,7 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeEnumeration("SENSe:SAMP", 3, 17, {{"FREQ1", 1}, {"FREQ2", 2}}, 1 | 2, 1),
         makeText("TEST:SENSe", 12, 1, "Self test passed"),
         makeNumber("*TST", 11, 4, KIND_INTEGER, 0, -2147483647, 2147483647),
+        makeCommand("*TRG", 11, 2),
         makeNumber("SYSTem:RUTime", 8, 8, KIND_REAL, 0.1, 0, 10),
         makeNumber("SYSTem:SUTime", 8, 9, KIND_REAL, 0.1, 0, 10),
         makeNumber("CALibration:TEST", 1, 5, KIND_REAL, 1.0, -1e9, 1e9),

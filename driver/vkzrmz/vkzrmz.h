@@ -24,6 +24,8 @@ constexpr qint32 VKZRMZ_ERROR_MAX_REGISTER_EVENTS = qint32(0xBFFC09FC);
 constexpr qint32 VKZRMZ_ERROR_REGISTER_EVENT = qint32(0xBFFC09FD);
 constexpr qint32 VKZRMZ_ERROR_SENSOR_ASSIGNED_TO_CHANNEL = qint32(0xBFFC09FE);
 constexpr qint32 VKZRMZ_ERROR_SMALL_BUFFER = qint32(0xBFFC09FF);
+constexpr qint32 VKZRMZ_ERROR_MEAS_NOT_AVAILABLE = qint32(0xBFFC0A00);
+constexpr qint32 VKZRMZ_ERROR_MAX_TIME_EXCEEDED = qint32(0xBFFC0A01);
 
 // Status codes of VkZrmLib that the driver looks at.
 constexpr qint32 VKZRMZ_LIBRARY_DISCONNECTED = qint32(0xC0000005);
@@ -105,6 +107,30 @@ qint32 vkzrmz_system_getResultUpdateTime(qint32 iSession, qint32 iChannel, doubl
 qint32 vkzrmz_calib_test(qint32 iSession, qint32 iChannel, double* pdResult);
 qint32 vkzrmz_calib_getTestDeviation(qint32 iSession, qint32 iChannel, double* pdDeviation);
 qint32 vkzrmz_calib_getTestReference(qint32 iSession, qint32 iChannel, double* pdReference);
+
+// Measurement results. A channel's result reports complete once; the read
+// calls start a measurement and wait up to iTimeoutMs for its result
+// (VKZRMZ_ERROR_MAX_TIME_EXCEEDED), the fetch calls return the latest result
+// (VKZRMZ_ERROR_MEAS_NOT_AVAILABLE before one arrived). A buffer fetch with
+// capacity 0 and no destination writes the result's size to the count.
+qint32 vkzrmz_chan_isMeasurementComplete(qint32 iSession, qint32 iChannel, quint16* pbComplete);
+qint32 vkzrmz_chans_isMeasurementComplete(qint32 iSession, quint16* pbComplete);
+qint32 vkzrmz_meass_readMeasurement(qint32 iSession, qint32 iChannel, qint32 iTimeoutMs, double* pdResult);
+qint32 vkzrmz_meass_readMeasurementAux(qint32 iSession, qint32 iChannel, qint32 iTimeoutMs, double* pdResult,
+                                       double* pdAux1, double* pdAux2);
+qint32 vkzrmz_meass_fetchMeasurement(qint32 iSession, qint32 iChannel, double* pdResult);
+qint32 vkzrmz_meass_fetchMeasurementAux(qint32 iSession, qint32 iChannel, qint32 iReserved, double* pdResult,
+                                        double* pdAux1, double* pdAux2);
+qint32 vkzrmz_meass_readBufferMeasurement(qint32 iSession, qint32 iChannel, qint32 iTimeoutMs, qint32 iCapacity,
+                                          double* pdValues, qint32* piCount);
+qint32 vkzrmz_meass_readBufferMeasurementAux(qint32 iSession, qint32 iChannel, qint32 iTimeoutMs, qint32 iCapacity,
+                                             double* pdValues, double* pdAux1, double* pdAux2, qint32* piCount);
+qint32 vkzrmz_meass_fetchBufferMeasurement(qint32 iSession, qint32 iChannel, qint32 iCapacity, double* pdValues,
+                                           qint32* piCount);
+qint32 vkzrmz_meass_fetchBufferMeasurementAux(qint32 iSession, qint32 iChannel, qint32 iReserved,
+                                              qint32 iCapacity, double* pdValues, double* pdAux1, double* pdAux2,
+                                              qint32* piCount);
+qint32 vkzrmz_meass_sendSoftwareTrigger(qint32 iSession, qint32 iChannel);
 
 // Channel control. Modes: 0 continuous average, 1 buffered continuous average,
 // 2 time slot, 3 burst, 4 trace, 6 CCDF, 7 PDF.
