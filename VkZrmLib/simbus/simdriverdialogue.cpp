@@ -205,6 +205,20 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeEnumeration("SENSe:POWer:BURSt:CHOP:STATe", 6, 2, kOnOff, 1 | 2, 1),
         makeNumber("SENSe:TIMe:EXCLude:STARt", 3, 15, KIND_REAL, 0, 0, 1),
         makeNumber("SENSe:TIMe:EXCLude:STOP", 3, 16, KIND_REAL, 0, 0, 1),
+        makeEnumeration("TRIGger:SOURce", 9, 14,
+                        {{"HOLD", 1}, {"IMM", 2}, {"INT", 4}, {"BUS", 8}, {"EXT", 16}, {"EXT2", 32}},
+                        1 | 2 | 4 | 8 | 16, 2),
+        makeNumber("TRIGger:LEVel", 9, 12, KIND_REAL, 1e-6, 1e-7, 0.2),
+        makeEnumeration("TRIGger:SLOPe", 9, 13, {{"POS", 1}, {"NEG", 2}}, 1 | 2, 1),
+        makeNumber("TRIGger:DELay", 9, 8, KIND_REAL, 0, -5, 10),
+        makeEnumeration("TRIGger:DELay:AUTO", 9, 9, kOnOff, 1 | 2, 2),
+        makeNumber("TRIGger:HOLDoff", 9, 10, KIND_REAL, 0, 0, 10),
+        makeNumber("TRIGger:HYSTeresis", 9, 15, KIND_REAL, 0, 0, 10),
+        makeNumber("TRIGger:COUNt", 9, 7, KIND_INTEGER, 1, 1, 1000000),
+        makeNumber("TRIGger:DTIMe", 9, 16, KIND_REAL, 0, 0, 10),
+        makeEnumeration("TRIGger:MASTime:STATe", 9, 17, kOnOff, 1 | 2, 1),
+        makeEnumeration("TRIGger:SYNC:STATe", 9, 19, kOnOff, 1 | 2, 1),
+        makeCommand("TRIGger:IMMediate", 9, 11),
     };
     reset();
 }

@@ -250,4 +250,34 @@ qint32 vkzrmz_corr_configureCorrections(qint32 iSession, qint32 iChannel, quint1
                                         quint16 bUnused2, quint16 bSParamState, double dOffset);
 qint32 vkzrmz_timing_configureExclude(qint32 iSession, qint32 iChannel, double dStart, double dStop);
 
+// Trigger. Source: 0 "BUS", 1 "EXT", 2 "HOLD", 3 "IMM", 4 "INT", 5 "EXT2";
+// slope: 0 "POS", 1 "NEG".
+qint32 vkzrmz_trigger_setSource(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_trigger_getSource(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_trigger_setLevel(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_trigger_getLevel(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_trigger_setSlope(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_trigger_getSlope(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_trigger_setDelay(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_trigger_getDelay(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_trigger_setAutoDelayEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_trigger_getAutoDelayEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_trigger_setHoldoff(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_trigger_getHoldoff(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_trigger_setHysteresis(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_trigger_getHysteresis(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_trigger_setCount(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_trigger_getCount(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_trigger_setAutoTriggerEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_trigger_getAutoTriggerEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_trigger_setDropoutTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_trigger_getDropoutTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_trigger_setMasterState(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_trigger_getMasterState(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_trigger_setSyncState(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_trigger_getSyncState(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_trigger_immediate(qint32 iSession, qint32 iChannel);
+qint32 vkzrmz_trigger_configureInternal(qint32 iSession, qint32 iChannel, qint32 iSlope, double dLevel);
+qint32 vkzrmz_trigger_configureExternal(qint32 iSession, qint32 iChannel, double dDelay);
+
 } // extern "C"

@@ -30,7 +30,7 @@ template <typename T, typename Getter>
 CCall getter(Getter fGet)
 {
     return [fGet](QString& sDecoded) {
-        T value = T(-99);
+        T value = T(-99); // a result left untouched reads as -99 (65437 for 16 bits)
         const qint32 iStatus = fGet(1, 1, &value);
         sDecoded = decoded(value);
         return iStatus;
@@ -181,6 +181,38 @@ const std::vector<CMemberRow>& memberRows()
           plain([] { return vkzrmz_range_getRange(7, 1, nullptr); }), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {}, "" },
         { "range_setAutoEnabled on a bad channel", nullptr, plain([] { return vkzrmz_range_setAutoEnabled(1, 3, 1); }),
           VKZRMZ_ERROR_PARAMETER2, {}, "" },
+        // Trigger.
+        { "trigger_setSource", nullptr, plain([] { return vkzrmz_trigger_setSource(1, 1, 1); }), 0, { "TRIG:SOUR EXT" }, "" },
+        { "trigger_getSource", [] { write("TRIG:SOUR", 1); }, getter<qint32>(vkzrmz_trigger_getSource), 0, { "TRIG:SOUR?" }, "1" },
+        { "trigger_setLevel", nullptr, plain([] { return vkzrmz_trigger_setLevel(1, 1, 0.1); }), 0, { "TRIG:LEV 1.000000e-01" }, "" },
+        { "trigger_getLevel", [] { writeReal("TRIG:LEV", 0.1); }, getter<double>(vkzrmz_trigger_getLevel), 0, { "TRIG:LEV?" }, "0.1" },
+        { "trigger_setSlope", nullptr, plain([] { return vkzrmz_trigger_setSlope(1, 1, 1); }), 0, { "TRIG:SLOP NEG" }, "" },
+        { "trigger_getSlope", [] { write("TRIG:SLOP", 1); }, getter<qint32>(vkzrmz_trigger_getSlope), 0, { "TRIG:SLOP?" }, "1" },
+        { "trigger_setDelay", nullptr, plain([] { return vkzrmz_trigger_setDelay(1, 1, 0.5); }), 0, { "TRIG:DEL 5.000000e-01" }, "" },
+        { "trigger_getDelay", [] { writeReal("TRIG:DEL", 0.5); }, getter<double>(vkzrmz_trigger_getDelay), 0, { "TRIG:DEL?" }, "0.5" },
+        { "trigger_setAutoDelayEnabled", nullptr, plain([] { return vkzrmz_trigger_setAutoDelayEnabled(1, 1, 1); }), 0, { "TRIG:DEL:AUTO ON" }, "" },
+        { "trigger_getAutoDelayEnabled", [] { write("TRIG:DEL:AUTO", 1); }, getter<quint16>(vkzrmz_trigger_getAutoDelayEnabled), 0, { "TRIG:DEL:AUTO?" }, "1" },
+        { "trigger_setHoldoff", nullptr, plain([] { return vkzrmz_trigger_setHoldoff(1, 1, 0.5); }), 0, { "TRIG:HOLD 5.000000e-01" }, "" },
+        { "trigger_getHoldoff", [] { writeReal("TRIG:HOLD", 0.5); }, getter<double>(vkzrmz_trigger_getHoldoff), 0, { "TRIG:HOLD?" }, "0.5" },
+        { "trigger_setHysteresis", nullptr, plain([] { return vkzrmz_trigger_setHysteresis(1, 1, 0.5); }), 0, { "TRIG:HYST 5.000000e-01" }, "" },
+        { "trigger_getHysteresis", [] { writeReal("TRIG:HYST", 0.5); }, getter<double>(vkzrmz_trigger_getHysteresis), 0, { "TRIG:HYST?" }, "0.5" },
+        { "trigger_setCount", nullptr, plain([] { return vkzrmz_trigger_setCount(1, 1, 2); }), 0, { "TRIG:COUN 2" }, "" },
+        { "trigger_getCount", [] { write("TRIG:COUN", 2); }, getter<qint32>(vkzrmz_trigger_getCount), 0, { "TRIG:COUN?" }, "2" },
+        { "trigger_setDropoutTime", nullptr, plain([] { return vkzrmz_trigger_setDropoutTime(1, 1, 0.5); }), 0, { "TRIG:DTIM 5.000000e-01" }, "" },
+        { "trigger_getDropoutTime", [] { writeReal("TRIG:DTIM", 0.5); }, getter<double>(vkzrmz_trigger_getDropoutTime), 0, { "TRIG:DTIM?" }, "0.5" },
+        { "trigger_setMasterState", nullptr, plain([] { return vkzrmz_trigger_setMasterState(1, 1, 1); }), 0, { "TRIG:MAST:STAT ON" }, "" },
+        { "trigger_getMasterState", [] { write("TRIG:MAST:STAT", 1); }, getter<quint16>(vkzrmz_trigger_getMasterState), 0, { "TRIG:MAST:STAT?" }, "1" },
+        { "trigger_setSyncState", nullptr, plain([] { return vkzrmz_trigger_setSyncState(1, 1, 1); }), 0, { "TRIG:SYNC:STAT ON" }, "" },
+        { "trigger_getSyncState", [] { write("TRIG:SYNC:STAT", 1); }, getter<quint16>(vkzrmz_trigger_getSyncState), 0, { "TRIG:SYNC:STAT?" }, "1" },
+
+        { "trigger_setAutoTriggerEnabled on a sensor without it", nullptr,
+          plain([] { return vkzrmz_trigger_setAutoTriggerEnabled(1, 1, 1); }), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {},
+          "" },
+        { "trigger_getAutoTriggerEnabled on a sensor without it", nullptr,
+          getter<quint16>(vkzrmz_trigger_getAutoTriggerEnabled), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {}, "65437" },
+        { "trigger_setSource refuses a code the sensor lacks", nullptr,
+          plain([] { return vkzrmz_trigger_setSource(1, 1, 5); }), VKZRMZ_ERROR_INVALID_VALUE, {}, "" },
+        { "trigger_immediate", nullptr, plain([] { return vkzrmz_trigger_immediate(1, 1); }), 0, { "TRIG:IMM" }, "" },
     };
     return s_cRows;
 }
@@ -232,6 +264,17 @@ const std::vector<CConfigureRow>& configureRows()
           { "SENS:TIM:EXCL:STAR 1.250000e-01", "SENS:TIM:EXCL:STOP 2.500000e-01" } },
         { "bad channel", nullptr, [] { return vkzrmz_avg_configureAvgManual(1, 2, 32); }, VKZRMZ_ERROR_PARAMETER2,
           {} },
+        { "internal trigger without automatic trigger", nullptr,
+          [] { return vkzrmz_trigger_configureInternal(1, 1, 1, 0.01); }, 0,
+          { "TRIG:SOUR INT", "TRIG:DEL:AUTO ON", "TRIG:DEL 0.000000e+00", "TRIG:COUN 1", "TRIG:HOLD 0.000000e+00",
+            "TRIG:HYST 3.000000e+00", "TRIG:LEV 1.000000e-02", "TRIG:SLOP NEG" } },
+        { "internal trigger stops at a slope not in the list", nullptr,
+          [] { return vkzrmz_trigger_configureInternal(1, 1, 2, 0.01); }, VKZRMZ_ERROR_INVALID_VALUE,
+          { "TRIG:SOUR INT", "TRIG:DEL:AUTO ON", "TRIG:DEL 0.000000e+00", "TRIG:COUN 1", "TRIG:HOLD 0.000000e+00",
+            "TRIG:HYST 3.000000e+00", "TRIG:LEV 1.000000e-02" } },
+        { "external trigger sends the delay after the automatic delay", nullptr,
+          [] { return vkzrmz_trigger_configureExternal(1, 1, 0.002); }, 0,
+          { "TRIG:SOUR EXT", "TRIG:DEL:AUTO ON", "TRIG:DEL 2.000000e-03", "TRIG:COUN 1", "TRIG:HOLD 0.000000e+00" } },
     };
     return s_cRows;
 }
