@@ -91,7 +91,7 @@ uint8_t SimBootLoader::status(SimSensor& cSensor, uint16_t iIndex)
     m_sDownloaded = sData;
     const uint32_t iLength = parameter(m_cParameters, 1, 2);
     if (iIndex == 1) {
-        if (sData.size() < iLength)
+        if (sData.size() < iLength || m_eFault == SimUpdateFault::Endless)
             return 0;
         return m_eFault == SimUpdateFault::Download ? 3 : 1;
     }

@@ -17,6 +17,7 @@ enum class SimUpdateFault {
     None,
     BadChecksum, // the downloaded data do not match the announced CRC-32
     Download,    // the download status answers 3
+    Endless,     // the download status stays at 0 (still receiving)
     NeverBack,   // after the restart the sensor stays away
 };
 

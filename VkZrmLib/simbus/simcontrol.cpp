@@ -182,13 +182,14 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
                                    {"ok", SimUpdateFault::None},
                                    {"bad-checksum", SimUpdateFault::BadChecksum},
                                    {"download-fails", SimUpdateFault::Download},
+                                   {"download-endless", SimUpdateFault::Endless},
                                    {"never-back", SimUpdateFault::NeverBack}};
                                const auto it = cFaults.find(sValue);
                                if (it != cFaults.end())
                                    pBootLoader = std::make_shared<SimBootLoader>(*m_pBus, it->second);
                                return it != cFaults.end();
                            },
-                           "ok, bad-checksum, download-fails or never-back"};
+                           "ok, bad-checksum, download-fails, download-endless or never-back"};
     const auto pDialogue = std::make_shared<SimDialogueLink>();
     KeySetters cDialogueKeys;
     pDialogue->addKeys(cDialogueKeys);

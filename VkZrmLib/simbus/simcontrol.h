@@ -31,10 +31,11 @@ class SimUsbBus;
 //                                   "Boot ..." for a boot loader), ready (0 or 1),
 //                                   class, subclass (of its interface),
 //                                   bootloader=ok|bad-checksum|download-fails|
-//                                   never-back (a firmware update re-enumerates
-//                                   it as its boot loader, which takes the
-//                                   download and restarts into the sensor, or
-//                                   fails as named)
+//                                   download-endless|never-back (a firmware
+//                                   update re-enumerates it as its boot
+//                                   loader, which takes the download and
+//                                   restarts into the sensor, or fails as named;
+//                                   download-endless never ends the download)
 //                                   dialogue=driver (the sensor answers the
 //                                   driver's commands itself: identification,
 //                                   features, limits, settings, queries, information

@@ -101,6 +101,7 @@ private slots:
     void startErrors();
     void nullHandles();
     void cancelEndsTheThread();
+    void cancelDuringDownloadRestartsTheSensor();
 
 private:
     QByteArray plug(const QByteArray& cKeys);
@@ -258,6 +259,28 @@ void TestFwUpdater::cancelEndsTheThread()
     QCOMPARE(ZrmUpdateCancel(pHandle), 0L);
     QCOMPARE(ZrmUpdateClose(&pHandle), 0L);
     QCOMPARE(pHandle, nullptr);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::cancelDuringDownloadRestartsTheSensor()
+{
+    const QString sFile = m_cFiles.filePath("plain.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(3000)));
+    const QByteArray cResource = plug("bootloader=download-endless");
+    ZrmUpdateHandle pHandle = nullptr;
+    QCOMPARE(ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
+    // The boot loader never reports the download complete.
+    int iState = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(ZrmUpdateGetState(pHandle, &iState) == 0 && iState == 10, 20000);
+    QCOMPARE(ZrmUpdateCancel(pHandle), 0L);
+    QCOMPARE(ZrmUpdateGetState(pHandle, &iState), 0L);
+    QCOMPARE(iState, 0);
+    QCOMPARE(ZrmUpdateGetError(pHandle), 0L);
+    QCOMPARE(ZrmUpdateClose(&pHandle), 0L);
+    // The restart brought the sensor back.
+    long lSession = 0;
+    QCOMPARE(ZrmOpenSensor(cResource.constData(), &lSession), 0L);
+    ZrmCloseSensor(lSession);
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
