@@ -312,12 +312,38 @@ std::vector<Packet> SimDriverDialogue::respond(const std::string& sHeader, const
         cPackets = limits();
     } else if (iGroup == 11 && iParam == 1) {
         reset();
+    } else if (iGroup == 9 && iParam == 3 && !bQuery) {
+        return measure();
     } else if (bQuery) {
         return query(*pParameter, sArgument);
     } else if (pParameter->eKind != KIND_COMMAND) {
         return set(*pParameter, sArgument);
     }
     cPackets.push_back(receipt(iGroup, iParam));
+    return cPackets;
+}
+
+std::vector<Packet> SimDriverDialogue::measure() const
+{
+    constexpr uint8_t kStateIdle = 0;
+    constexpr uint8_t kStateMeasuring = 3;
+    constexpr double kOn = 2;
+    constexpr double kAuxiliaryNone = 1;
+    constexpr float kPowerW = 1e-3f;
+    std::vector<Packet> cPackets = {receipt(9, 3), state(kStateMeasuring)};
+    if (m_cValues.at("SENSe:POWer:AVG:BUFFer:STATe") == kOn) {
+        const size_t iCount = size_t(m_cValues.at("SENSe:POWer:AVG:BUFFer:SIZE"));
+        std::vector<float> adValues(iCount);
+        for (size_t i = 0; i < iCount; ++i)
+            adValues[i] = kPowerW * float(1.0 + 0.01 * double(i));
+        const std::vector<Packet> cArray = floatArray(adValues);
+        cPackets.insert(cPackets.end(), cArray.begin(), cArray.end());
+    } else if (m_cValues.at("SENSe:AUXiliary") != kAuxiliaryNone) {
+        cPackets.push_back(floats('E', 0, 0, kPowerW, kPowerW * 0.9f, kPowerW * 1.1f));
+    } else {
+        cPackets.push_back(floats('E', 0, 0, kPowerW));
+    }
+    cPackets.push_back(state(kStateIdle));
     return cPackets;
 }
 

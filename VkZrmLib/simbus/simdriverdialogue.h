@@ -72,6 +72,10 @@ public:
 
 private:
     std::vector<Packet> respond(const std::string& sHeader, const std::string& sArgument);
+    // "INIT:IMM": the receipt, the measuring state, the result of 1 mW (an
+    // array of the buffer's size while the buffer is on, a value with its
+    // auxiliary values while they are on, else one value) and the idle state.
+    std::vector<Packet> measure() const;
     std::vector<Packet> query(const Parameter& cParameter, const std::string& sArgument);
     std::vector<Packet> set(const Parameter& cParameter, const std::string& sArgument);
     std::vector<Packet> features() const;

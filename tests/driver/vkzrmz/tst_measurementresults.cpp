@@ -1,5 +1,6 @@
 #include "CClock.h"
 #include "DriverFixture.h"
+#include "StatusRegisters.h"
 
 #include <QtTest>
 
@@ -108,26 +109,75 @@ private slots:
         QCOMPARE(std::vector<double>(adAux2, adAux2 + 2), std::vector<double>({ 3, 6 }));
     }
 
+    // The sensor answers a start with one value while its buffer is off and
+    // with an array while it is on, so a read of the other kind gets nothing.
     void readWithoutResultTimesOutAndFreesItsEvent()
     {
         const int iFree = freeWaitEntries(1);
-        double dResult = -1.0;
-        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 50, &dResult), VKZRMZ_ERROR_MAX_TIME_EXCEEDED);
-        QCOMPARE(dResult, -1.0);
-        QCOMPARE(freeWaitEntries(1), iFree);
-        QCOMPARE(sensors().commands(m_sName), QStringList({ "INIT:IMM" }));
         qint32 iCount = -1;
         QCOMPARE(vkzrmz_meass_readBufferMeasurement(1, 1, 50, 4, nullptr, &iCount), VKZRMZ_ERROR_MAX_TIME_EXCEEDED);
         QCOMPARE(iCount, 0);
         QCOMPARE(freeWaitEntries(1), iFree);
+        QCOMPARE(sensors().commands(m_sName), QStringList({ "INIT:IMM" }));
+
+        const qint32 iOn = 1;
+        QCOMPARE(vkzrmz_WriteCommand(1, 1, "SENS:POW:AVG:BUFF:STAT", &iOn), 0);
+        double dResult = -1.0;
+        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 50, &dResult), VKZRMZ_ERROR_MAX_TIME_EXCEEDED);
+        QCOMPARE(dResult, -1.0);
+        QCOMPARE(freeWaitEntries(1), iFree);
     }
 
-    void readStopsAtARefusedStart()
+    void readsWaitForTheirResult()
+    {
+        double dResult = 0.0, dAux1 = 0.0, dAux2 = 0.0;
+        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 5000, &dResult), 0);
+        QCOMPARE(dResult, double(1e-3f));
+        const qint32 iMinMax = 1;
+        QCOMPARE(vkzrmz_chan_setAuxiliary(1, 1, iMinMax), 0);
+        QCOMPARE(vkzrmz_meass_readMeasurementAux(1, 1, 5000, &dResult, &dAux1, &dAux2), 0);
+        QCOMPARE(dAux1, double(1e-3f * 0.9f));
+        QCOMPARE(dAux2, double(1e-3f * 1.1f));
+
+        const qint32 iSize = 5;
+        QCOMPARE(vkzrmz_WriteCommand(1, 1, "SENS:POW:AVG:BUFF:SIZE", &iSize), 0);
+        QCOMPARE(vkzrmz_chan_mode(1, 1, 1), 0);
+        double adValues[8] = {};
+        qint32 iCount = 0;
+        QCOMPARE(vkzrmz_meass_readBufferMeasurement(1, 1, 5000, 8, adValues, &iCount), 0);
+        QCOMPARE(iCount, 5);
+        QCOMPARE(adValues[0], double(1e-3f));
+        QCOMPARE(adValues[5], 0.0);
+        QVERIFY(adValues[4] > adValues[0]);
+    }
+
+    // A sensor opened, set to continuous average, triggered and read through
+    // the driver interface alone.
+    void continuousAverageEndToEnd()
+    {
+        QCOMPARE(vkzrmz_chan_mode(1, 1, 0), 0);
+        QCOMPARE(vkzrmz_meass_sendSoftwareTrigger(1, 1), 0);
+        double dResult = 0.0;
+        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 5000, &dResult), 0);
+        QCOMPARE(dResult, double(1e-3f));
+        quint16 bComplete = 0;
+        QCOMPARE(vkzrmz_chan_isMeasurementComplete(1, 1, &bComplete), 0);
+        QCOMPARE(bComplete, quint16(1));
+        double dFetched = 0.0;
+        QCOMPARE(vkzrmz_meass_fetchMeasurement(1, 1, &dFetched), 0);
+        QCOMPARE(dFetched, dResult);
+        // The sensor passed through the measuring state and is idle again.
+        QVERIFY(eventWord(1, RegMeasuring) & channelBit(1));
+        QCOMPARE(condition(1, RegMeasuring), 0u);
+        QCOMPARE(sensors().commands(m_sName).mid(2), QStringList({ "*TRG", "INIT:IMM" }));
+    }
+
+    void readReportsASensorError()
     {
         const int iFree = freeWaitEntries(1);
         sensors().set(m_sName, "fail-next=INIT:IMM,0x86");
         double dResult = -1.0;
-        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 50, &dResult), VKZRMZ_ERROR_INSTRUMENT_ERROR);
+        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 5000, &dResult), VKZRMZ_ERROR_INSTRUMENT_ERROR);
         QCOMPARE(freeWaitEntries(1), iFree);
         QCOMPARE(vkzrmz_meass_readMeasurement(1, 2, 50, &dResult), VKZRMZ_ERROR_PARAMETER2);
     }
