@@ -32,13 +32,17 @@ void SimBootLoader::attachApplication(SimSensor& cSensor)
         m_cApplication = cSensor.config();
     }
     std::weak_ptr<SimBootLoader> pWeak = weak_from_this();
-    cSensor.setVendorHandler(USB_DIR_OUT | USB_TYPE_VENDOR, 0,
-                             [pWeak, &cSensor](const usb_control_req& cRequest, uint8_t*, uint32_t& iDone) {
-                                 iDone = 0;
-                                 if (const auto pThis = pWeak.lock(); pThis && cRequest.wIndex == 1)
-                                     pThis->replug(cSensor.shared_from_this(), true);
-                                 return UsbStatus::Success;
-                             });
+    // Request 0 starts the boot loader, request 1 restarts the sensor.
+    for (uint8_t iRequest : {uint8_t(0), uint8_t(1)}) {
+        cSensor.setVendorHandler(USB_DIR_OUT | USB_TYPE_VENDOR, iRequest,
+                                 [pWeak, &cSensor, iRequest](const usb_control_req& cRequest, uint8_t*,
+                                                             uint32_t& iDone) {
+                                     iDone = 0;
+                                     if (const auto pThis = pWeak.lock(); pThis && cRequest.wIndex == 1)
+                                         pThis->replug(cSensor.shared_from_this(), iRequest == 0);
+                                     return UsbStatus::Success;
+                                 });
+    }
 }
 
 void SimBootLoader::attachBootLoader(SimSensor& cSensor)

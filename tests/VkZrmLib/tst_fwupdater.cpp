@@ -166,19 +166,28 @@ void TestFwUpdater::updatesEveryFileOfAContainer()
 void TestFwUpdater::failures_data()
 {
     QTest::addColumn<QByteArray>("cKeys");
+    QTest::addColumn<QByteArray>("cFile");
     QTest::addColumn<long>("lError");
-    QTest::newRow("download status 3") << QByteArray("bootloader=download-fails") << 0xD000008BL;
-    QTest::newRow("bad checksum") << QByteArray("bootloader=bad-checksum") << 0xD000000AL;
-    QTest::newRow("never comes back") << QByteArray("bootloader=never-back") << 0xC0000004L;
-    QTest::newRow("no boot loader") << QByteArray() << 0xC0000004L;
+    const QByteArray cPlain = firmwareFile(3000);
+    // A file for another vendor's sensors, with the vendor check enabled.
+    QByteArray cOtherVendor = cPlain;
+    cOtherVendor[10] = 0x01; // check flags: vendor id
+    cOtherVendor[20] = 0x34; // vendor id 0x1234
+    cOtherVendor[21] = 0x12;
+    QTest::newRow("download status 3") << QByteArray("bootloader=download-fails") << cPlain << 0xD000008BL;
+    QTest::newRow("bad checksum") << QByteArray("bootloader=bad-checksum") << cPlain << 0xD000000AL;
+    QTest::newRow("never comes back") << QByteArray("bootloader=never-back") << cPlain << 0xC0000004L;
+    QTest::newRow("no boot loader") << QByteArray() << cPlain << 0xC0000004L;
+    QTest::newRow("file for another sensor") << QByteArray("bootloader=ok") << cOtherVendor << 0xC000001AL;
 }
 
 void TestFwUpdater::failures()
 {
     QFETCH(QByteArray, cKeys);
+    QFETCH(QByteArray, cFile);
     QFETCH(long, lError);
     const QString sFile = m_cFiles.filePath("plain.zrm");
-    QVERIFY(writeFile(sFile, firmwareFile(3000)));
+    QVERIFY(writeFile(sFile, cFile));
     const Outcome cOutcome = runUpdate(plug(cKeys), sFile);
     QCOMPARE(cOutcome.iState, 0);
     QCOMPARE(cOutcome.lError, lError);
