@@ -44,6 +44,16 @@ CConfigureSteps& CConfigureSteps::requireFeature(const char* pszCommand)
     return *this;
 }
 
+CConfigureSteps& CConfigureSteps::checkedInteger(const char* pszCommand, qint32 iValue)
+{
+    return requireFeature(pszCommand).integer(pszCommand, iValue);
+}
+
+CConfigureSteps& CConfigureSteps::checkedReal(const char* pszCommand, double dValue)
+{
+    return requireFeature(pszCommand).real(pszCommand, dValue);
+}
+
 bool CConfigureSteps::supports(const char* pszCommand) const
 {
     return m_iStatus >= 0 && CheckChannelFeature(m_iSession, m_iChannel, pszCommand) == 0;

@@ -16,6 +16,9 @@ public:
     // Fails the call with VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED when the sensor
     // lacks the row.
     CConfigureSteps& requireFeature(const char* pszCommand);
+    // The feature check of the row, then the write.
+    CConfigureSteps& checkedInteger(const char* pszCommand, qint32 iValue);
+    CConfigureSteps& checkedReal(const char* pszCommand, double dValue);
     // True while no step failed and the sensor supports the row.
     bool supports(const char* pszCommand) const;
     // One more status check.

@@ -280,4 +280,66 @@ qint32 vkzrmz_trigger_immediate(qint32 iSession, qint32 iChannel);
 qint32 vkzrmz_trigger_configureInternal(qint32 iSession, qint32 iChannel, qint32 iSlope, double dLevel);
 qint32 vkzrmz_trigger_configureExternal(qint32 iSession, qint32 iChannel, double dDelay);
 
+// Statistics, time slot and trace. Trace terminal control: 0 "MOV", 1 "REP";
+// trace averaging type: 0 "RES", 1 "NSR".
+qint32 vkzrmz_stat_setOffsetTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_stat_getOffsetTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_stat_setTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_stat_getTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_stat_setMidOffset(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_stat_getMidOffset(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_stat_setMidLength(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_stat_getMidLength(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_stat_setScaleRefLevel(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_stat_getScaleRefLevel(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_stat_setScaleRange(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_stat_getScaleRange(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_stat_setScalePoints(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_stat_getScalePoints(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_stat_getScaleWidth(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_tslot_setTimeSlotCount(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_tslot_getTimeSlotCount(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_tslot_setTimeSlotWidth(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_tslot_getTimeSlotWidth(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_tslot_setTimeSlotMidOffset(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_tslot_getTimeSlotMidOffset(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_tslot_setTimeSlotMidLength(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_tslot_getTimeSlotMidLength(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_tslot_setTimeSlotChopperEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_tslot_getTimeSlotChopperEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_scope_getAverageEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_scope_getAverageTerminalControl(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_scope_setAverageCount(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_scope_getAverageCount(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_scope_setAutoEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_scope_getAutoEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_scope_setAutoType(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_scope_getAutoType(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_scope_setAutoResolution(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_scope_getAutoResolution(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_scope_setAutoNoiseSignalRatio(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_scope_getAutoNoiseSignalRatio(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_scope_setAutoMaxMeasuringTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_scope_getAutoMaxMeasuringTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_scope_setPoints(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_scope_getPoints(qint32 iSession, qint32 iChannel, qint32* piValue);
+qint32 vkzrmz_scope_setTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_scope_getTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_scope_setOffsetTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_scope_getOffsetTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_scope_setRealtimeEnabled(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_scope_getRealtimeEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_scope_setEquivalentSampling(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_scope_getEquivalentSampling(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_scope_setAverageEnabled(qint32 iSession, qint32 iChannel, quint16 bEnabled);
+qint32 vkzrmz_scope_setAverageTerminalControl(qint32 iSession, qint32 iChannel, qint32 iControl);
+qint32 vkzrmz_stat_confTimegate(qint32 iSession, qint32 iChannel, double dOffset, double dTime, double dMidOffset,
+                                double dMidLength);
+qint32 vkzrmz_stat_confScale(qint32 iSession, qint32 iChannel, qint32 iPoints, double dRefLevel, double dRange);
+// Also sets the exclusion start to a tenth and the exclusion stop to a millionth of the width.
+qint32 vkzrmz_tslot_configureTimeSlot(qint32 iSession, qint32 iChannel, qint32 iCount, double dWidth);
+// Real-time sampling is set only where the sensor has it.
+qint32 vkzrmz_scope_configureScope(qint32 iSession, qint32 iChannel, qint32 iPoints, quint16 bRealtime, double dTime,
+                                   double dOffsetTime);
+
 } // extern "C"
