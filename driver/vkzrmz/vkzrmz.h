@@ -32,6 +32,9 @@ constexpr qint32 VKZRMZ_LIBRARY_DISCONNECTED = qint32(0xC0000005);
 
 extern "C" {
 
+// Called on VkZrmLib's dispatcher thread when a sensor is attached or removed.
+typedef void (*VkZrmzDeviceChangedCallback)(quintptr iContext);
+
 // Opening and closing. The opening calls write the session number (0 on failure).
 qint32 vkzrmz_init(const char* pszResource, quint16 bIdQuery, quint16 bReset, quint32* piSession);
 qint32 vkzrmz_init_long_distance(quint16 bIdQuery, quint16 bReset, const char* pszResource, quint32* piSession);
@@ -131,6 +134,15 @@ qint32 vkzrmz_meass_fetchBufferMeasurementAux(qint32 iSession, qint32 iChannel, 
                                               qint32 iCapacity, double* pdValues, double* pdAux1, double* pdAux2,
                                               qint32* piCount);
 qint32 vkzrmz_meass_sendSoftwareTrigger(qint32 iSession, qint32 iChannel);
+
+// The connected legacy sensors, listed again by every count; the library driver
+// is opened for the listing when nothing keeps it open. Index from 1; the
+// texts take buffers of 128 characters.
+qint32 vkzrmz_GetSensorCount(qint32 iSession, quint32* piCount);
+qint32 vkzrmz_GetSensorInfo(qint32 iSession, qint32 iIndex, char* pszName, char* pszType, char* pszSerial);
+// Null removes the callback; while one is installed the library driver stays open.
+qint32 vkzrmz_status_setDeviceChangedCallback(VkZrmzDeviceChangedCallback pCallback, quintptr iContext);
+qint32 vkzrmz_status_driverOpenState(quint16* pbOpen);
 
 // Channel control. Modes: 0 continuous average, 1 buffered continuous average,
 // 2 time slot, 3 burst, 4 trace, 6 CCDF, 7 PDF.
