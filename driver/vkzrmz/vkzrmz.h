@@ -143,6 +143,14 @@ qint32 vkzrmz_GetSensorInfo(qint32 iSession, qint32 iIndex, char* pszName, char*
 // Null removes the callback; while one is installed the library driver stays open.
 qint32 vkzrmz_status_setDeviceChangedCallback(VkZrmzDeviceChangedCallback pCallback, quintptr iContext);
 qint32 vkzrmz_status_driverOpenState(quint16* pbOpen);
+// The library handle of a channel's sensor, 0 when it holds none.
+qint32 vkzrmz_GetSessionControlHandle(qint32 iSession, qint32 iChannel, long* plHandle);
+// The cached value and limits of an integer or real command; 0x80000000 when
+// the sensor reported none.
+qint32 vkzrmz_chan_getCacheRange(qint32 iSession, qint32 iChannel, const char* pszCommand, double* pdValue,
+                                 double* pdMinimum, double* pdMaximum);
+// Always an empty map.
+qint32 vkzrmz_getUsageMap(qint32 iSession, char* pszBuffer, qint32 iSize, quint32* piLength);
 
 // Channel control. Modes: 0 continuous average, 1 buffered continuous average,
 // 2 time slot, 3 burst, 4 trace, 6 CCDF, 7 PDF.

@@ -75,6 +75,36 @@ private slots:
         QCOMPARE(vkzrmz_system_getResultUpdateTime(1, 3, &dValue), VKZRMZ_ERROR_PARAMETER2);
     }
 
+    void driverQueries()
+    {
+        long lHandle = 0;
+        QCOMPARE(vkzrmz_GetSessionControlHandle(1, 1, &lHandle), 0);
+        QVERIFY(lHandle != 0);
+        QCOMPARE(vkzrmz_GetSessionControlHandle(1, 2, &lHandle), 0);
+        QCOMPARE(lHandle, 0L);
+        QCOMPARE(vkzrmz_GetSessionControlHandle(1, 33, &lHandle), VKZRMZ_ERROR_INCORRECT_CHANNEL);
+        QCOMPARE(vkzrmz_GetSessionControlHandle(0, 1, &lHandle), VKZRMZ_ERROR_PARAMETER1);
+
+        double dValue = -7.0, dMinimum = -7.0, dMaximum = -7.0;
+        QCOMPARE(vkzrmz_chan_getCacheRange(1, 1, "SENS:FREQ", &dValue, &dMinimum, &dMaximum), 0);
+        QCOMPARE(dValue, 1e9);
+        QCOMPARE(dMinimum, 1e6);
+        QCOMPARE(dMaximum, double(18e9f));
+        QCOMPARE(vkzrmz_chan_getCacheRange(1, 1, "SENS:AVER:COUN", &dValue, &dMinimum, &dMaximum), 0);
+        QCOMPARE(dMaximum, 65536.0);
+        dValue = dMinimum = dMaximum = -7.0;
+        QCOMPARE(vkzrmz_chan_getCacheRange(1, 1, "SYST:INFO", &dValue, &dMinimum, &dMaximum), qint32(0x80000000));
+        QCOMPARE(dValue, -7.0);
+        QCOMPARE(vkzrmz_chan_getCacheRange(1, 1, "NOTHING:HERE", &dValue, &dMinimum, &dMaximum),
+                 VKZRMZ_ERROR_COMMAND_NOT_FOUND);
+        QCOMPARE(vkzrmz_chan_getCacheRange(1, 1, nullptr, &dValue, &dMinimum, &dMaximum), VKZRMZ_ERROR_PARAMETER3);
+        QCOMPARE(vkzrmz_chan_getCacheRange(1, 2, "SENS:FREQ", &dValue, &dMinimum, &dMaximum), VKZRMZ_ERROR_PARAMETER2);
+
+        quint32 iLength = 9;
+        QCOMPARE(vkzrmz_getUsageMap(0, nullptr, 0, &iLength), 0);
+        QCOMPARE(iLength, 0u);
+    }
+
 private:
     CSimSensors& sensors() { return m_pFixture->sensors(); }
 
