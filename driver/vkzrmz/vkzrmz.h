@@ -362,4 +362,30 @@ qint32 vkzrmz_tslot_configureTimeSlot(qint32 iSession, qint32 iChannel, qint32 i
 qint32 vkzrmz_scope_configureScope(qint32 iSession, qint32 iChannel, qint32 iPoints, quint16 bRealtime, double dTime,
                                    double dOffsetTime);
 
+// Pulse analysis of a trace. Algorithm: 0 "HIST", 1 "INT", 3 "PEAK". The
+// getters of several results store each before asking the next; slope 0 is
+// the positive, 1 the negative transition.
+qint32 vkzrmz_scope_meas_getMeasEnabled(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_scope_meas_setTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_scope_meas_getTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_scope_meas_setOffsetTime(qint32 iSession, qint32 iChannel, double dValue);
+qint32 vkzrmz_scope_meas_getOffsetTime(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_scope_meas_setEquivalentSampling(qint32 iSession, qint32 iChannel, quint16 bValue);
+qint32 vkzrmz_scope_meas_getEquivalentSampling(qint32 iSession, qint32 iChannel, quint16* pbValue);
+qint32 vkzrmz_scope_meas_getSamplePeriod(qint32 iSession, qint32 iChannel, double* pdValue);
+qint32 vkzrmz_scope_meas_setMeasAlgorithm(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_scope_meas_setLevelThresholds(qint32 iSession, qint32 iChannel, double dDurationRef,
+                                            double dTransitionLowRef, double dTransitionHighRef);
+qint32 vkzrmz_scope_meas_getLevelThresholds(qint32 iSession, qint32 iChannel, double* pdDurationRef,
+                                            double* pdTransitionLowRef, double* pdTransitionHighRef);
+qint32 vkzrmz_scope_meas_getPulseTimes(qint32 iSession, qint32 iChannel, double* pdDutyCycle, double* pdDuration,
+                                       double* pdPeriod);
+qint32 vkzrmz_scope_meas_getPulseTransition(qint32 iSession, qint32 iChannel, qint32 iSlope, double* pdDuration,
+                                            double* pdOccurrence, double* pdOvershoot);
+qint32 vkzrmz_scope_meas_getPulsePower(qint32 iSession, qint32 iChannel, double* pdAverage, double* pdMinimum,
+                                       double* pdMaximum);
+qint32 vkzrmz_scope_meas_getPulseLevels(qint32 iSession, qint32 iChannel, double* pdTop, double* pdBase);
+qint32 vkzrmz_scope_meas_getPulseReferenceLevels(qint32 iSession, qint32 iChannel, double* pdLow, double* pdHigh,
+                                                 double* pdReference);
+
 } // extern "C"

@@ -53,6 +53,26 @@ CCall plain(Call fCall)
     return [fCall](QString&) { return fCall(); };
 }
 
+// Several real results, joined by commas.
+QString reals(const double* adValues, int iCount)
+{
+    QStringList asValues;
+    for (int i = 0; i < iCount; ++i)
+        asValues << decoded(adValues[i]);
+    return asValues.join(',');
+}
+
+template <typename Call>
+CCall three(Call fCall)
+{
+    return [fCall](QString& sDecoded) {
+        double adValues[3] = { -99, -99, -99 };
+        const qint32 iStatus = fCall(&adValues[0], &adValues[1], &adValues[2]);
+        sDecoded = reals(adValues, 3);
+        return iStatus;
+    };
+}
+
 void write(const char* pszCommand, qint32 iValue) { QCOMPARE(vkzrmz_WriteCommand(1, 1, pszCommand, &iValue), 0); }
 void writeReal(const char* pszCommand, float dValue) { QCOMPARE(vkzrmz_WriteCommand(1, 1, pszCommand, &dValue), 0); }
 
@@ -273,6 +293,57 @@ const std::vector<CMemberRow>& memberRows()
           plain([] { return vkzrmz_scope_setAverageCount(1, 2, 4); }), VKZRMZ_ERROR_PARAMETER2, {}, "" },
         { "scope_setRealtimeEnabled on a sensor without it", nullptr,
           plain([] { return vkzrmz_scope_setRealtimeEnabled(1, 1, 1); }), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {}, "" },
+        // Pulse analysis.
+        { "scope_meas_getMeasEnabled", nullptr, getter<quint16>(vkzrmz_scope_meas_getMeasEnabled), 0, { "SENS:TRAC:MEAS:STAT?" }, "0" },
+        { "scope_meas_setTime", nullptr, plain([] { return vkzrmz_scope_meas_setTime(1, 1, 0.5); }), 0, { "SENS:TRAC:MEAS:TIME 5.000000e-01" }, "" },
+        { "scope_meas_getTime", [] { writeReal("SENS:TRAC:MEAS:TIME", 0.5); }, getter<double>(vkzrmz_scope_meas_getTime), 0, { "SENS:TRAC:MEAS:TIME?" }, "0.5" },
+        { "scope_meas_setOffsetTime", nullptr, plain([] { return vkzrmz_scope_meas_setOffsetTime(1, 1, 0.5); }), 0, { "SENS:TRAC:MEAS:OFFS:TIME 5.000000e-01" }, "" },
+        { "scope_meas_getOffsetTime", [] { writeReal("SENS:TRAC:MEAS:OFFS:TIME", 0.5); }, getter<double>(vkzrmz_scope_meas_getOffsetTime), 0, { "SENS:TRAC:MEAS:OFFS:TIME?" }, "0.5" },
+        { "scope_meas_setEquivalentSampling", nullptr, plain([] { return vkzrmz_scope_meas_setEquivalentSampling(1, 1, 1); }), 0, { "SENS:TRAC:MEAS:TRAN:ESAM:AUTO ON" }, "" },
+        { "scope_meas_getEquivalentSampling", [] { write("SENS:TRAC:MEAS:TRAN:ESAM:AUTO", 1); }, getter<quint16>(vkzrmz_scope_meas_getEquivalentSampling), 0, { "SENS:TRAC:MEAS:TRAN:ESAM:AUTO?" }, "1" },
+        { "scope_meas_getSamplePeriod", nullptr, getter<double>(vkzrmz_scope_meas_getSamplePeriod), 0, { "SENS:TRAC:MEAS:TRAN:SPER?" }, "0.7" },
+        { "scope_meas_setMeasAlgorithm", nullptr, plain([] { return vkzrmz_scope_meas_setMeasAlgorithm(1, 1, 3); }), 0, { "SENS:TRAC:MEAS:ALG PEAK" }, "" },
+
+        { "scope_meas_setLevelThresholds", nullptr,
+          plain([] { return vkzrmz_scope_meas_setLevelThresholds(1, 1, 0.5, 0.25, 0.75); }), 0,
+          { "SENS:TRAC:MEAS:DEF:DUR:REF 5.000000e-01", "SENS:TRAC:MEAS:DEF:TRAN:LREF 2.500000e-01",
+            "SENS:TRAC:MEAS:DEF:TRAN:HREF 7.500000e-01" },
+          "" },
+        { "scope_meas_getLevelThresholds", nullptr,
+          three([](double* pd1, double* pd2, double* pd3) { return vkzrmz_scope_meas_getLevelThresholds(1, 1, pd1, pd2, pd3); }),
+          0, { "SENS:TRAC:MEAS:DEF:DUR:REF?", "SENS:TRAC:MEAS:DEF:TRAN:LREF?", "SENS:TRAC:MEAS:DEF:TRAN:HREF?" },
+          "0.5,0.6,0.7" },
+        { "scope_meas_getPulseTimes", nullptr,
+          three([](double* pd1, double* pd2, double* pd3) { return vkzrmz_scope_meas_getPulseTimes(1, 1, pd1, pd2, pd3); }),
+          0, { "SENS:TRAC:MEAS:PULS:DCYC?", "SENS:TRAC:MEAS:PULS:DUR?", "SENS:TRAC:MEAS:PULS:PER?" }, "0.9,1,0.1" },
+        { "scope_meas_getPulseTransition negative", nullptr,
+          three([](double* pd1, double* pd2, double* pd3) {
+              return vkzrmz_scope_meas_getPulseTransition(1, 1, 1, pd1, pd2, pd3);
+          }),
+          0, { "SENS:TRAC:MEAS:TRAN:NEG:DUR?", "SENS:TRAC:MEAS:TRAN:NEG:OCC?", "SENS:TRAC:MEAS:TRAN:NEG:OVER?" },
+          "0.3,0.4,0.5" },
+        { "scope_meas_getPulseTransition positive", nullptr,
+          three([](double* pd1, double* pd2, double* pd3) {
+              return vkzrmz_scope_meas_getPulseTransition(1, 1, 0, pd1, pd2, pd3);
+          }),
+          0, { "SENS:TRAC:MEAS:TRAN:POS:DUR?", "SENS:TRAC:MEAS:TRAN:POS:OCC?", "SENS:TRAC:MEAS:TRAN:POS:OVER?" },
+          "0.6,0.7,0.8" },
+        { "scope_meas_getPulseTransition refuses slope 2", nullptr,
+          three([](double* pd1, double* pd2, double* pd3) {
+              return vkzrmz_scope_meas_getPulseTransition(1, 1, 2, pd1, pd2, pd3);
+          }),
+          VKZRMZ_ERROR_INVALID_VALUE, {}, "-99,-99,-99" },
+        { "scope_meas_getPulsePower asks all rows without a minimum pointer", nullptr,
+          three([](double* pd1, double*, double* pd3) { return vkzrmz_scope_meas_getPulsePower(1, 1, pd1, nullptr, pd3); }),
+          0, { "SENS:TRAC:MEAS:POW:AVG?", "SENS:TRAC:MEAS:POW:MIN?", "SENS:TRAC:MEAS:POW:MAX?" }, "0.1,-99,1" },
+        { "scope_meas_getPulseLevels", nullptr,
+          three([](double* pd1, double* pd2, double*) { return vkzrmz_scope_meas_getPulseLevels(1, 1, pd1, pd2); }),
+          0, { "SENS:TRAC:MEAS:POW:PULS:TOP?", "SENS:TRAC:MEAS:POW:PULS:BASE?" }, "0.2,0.3,-99" },
+        { "scope_meas_getPulseReferenceLevels keeps what it read before a missing row", nullptr,
+          three([](double* pd1, double* pd2, double* pd3) {
+              return vkzrmz_scope_meas_getPulseReferenceLevels(1, 1, pd1, pd2, pd3);
+          }),
+          VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, { "SENS:TRAC:MEAS:POW:LREF?" }, "0.5,-99,-99" },
     };
     return s_cRows;
 }
