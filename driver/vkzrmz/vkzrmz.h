@@ -151,6 +151,13 @@ qint32 vkzrmz_chan_getCacheRange(qint32 iSession, qint32 iChannel, const char* p
                                  double* pdMinimum, double* pdMaximum);
 // Always an empty map.
 qint32 vkzrmz_getUsageMap(qint32 iSession, char* pszBuffer, qint32 iSize, quint32* piLength);
+// Service calls; each unlocks the sensor with the service access code first.
+// The temperature reading locks it again afterwards.
+qint32 vkzrmz_service_getDetectorTemperature(qint32 iSession, qint32 iChannel, double* pdTemperature);
+qint32 vkzrmz_service_startSimulation(qint32 iSession, qint32 iChannel, qint32 iCount);
+qint32 vkzrmz_service_setSimulationValues(qint32 iSession, qint32 iChannel, const qint32* piCodes,
+                                          const double* pdValues);
+qint32 vkzrmz_service_stopSimulation(qint32 iSession, qint32 iChannel);
 
 // Channel control. Modes: 0 continuous average, 1 buffered continuous average,
 // 2 time slot, 3 burst, 4 trace, 6 CCDF, 7 PDF.

@@ -105,6 +105,28 @@ private slots:
         QCOMPARE(iLength, 0u);
     }
 
+    void temperatureUnlocksAndLocksAgain()
+    {
+        double dTemperature = 0.0;
+        QCOMPARE(vkzrmz_service_getDetectorTemperature(1, 1, &dTemperature), 0);
+        QCOMPARE(dTemperature, 25.5);
+        QCOMPARE(sensors().commands(m_sName),
+                 QStringList({ "SERV:UNL 7590", "SERV:CAL:TEMP ONCE", "SERV:CAL:TEMP:DATA?", "SERV:UNL 0" }));
+        QCOMPARE(vkzrmz_service_getDetectorTemperature(1, 2, &dTemperature), VKZRMZ_ERROR_PARAMETER2);
+    }
+
+    void simulationCommandsAreUnknown()
+    {
+        QCOMPARE(vkzrmz_service_startSimulation(1, 1, 3), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED);
+        QCOMPARE(sensors().commands(m_sName), QStringList({ "SERV:UNL 7590" }));
+        QCOMPARE(vkzrmz_service_stopSimulation(1, 1), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED);
+        const qint32 aiCodes[1] = { 1 };
+        const double adValues[1] = { 1.0 };
+        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, nullptr, adValues), VKZRMZ_ERROR_PARAMETER3);
+        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, nullptr), VKZRMZ_ERROR_PARAMETER4);
+        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, adValues), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED);
+    }
+
 private:
     CSimSensors& sensors() { return m_pFixture->sensors(); }
 
