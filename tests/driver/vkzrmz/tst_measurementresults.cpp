@@ -172,12 +172,14 @@ private slots:
         QCOMPARE(sensors().commands(m_sName).mid(2), QStringList({ "*TRG", "INIT:IMM" }));
     }
 
-    void readReportsASensorError()
+    void readStopsWhenTheStartIsNotAcknowledged()
     {
         const int iFree = freeWaitEntries(1);
-        sensors().set(m_sName, "fail-next=INIT:IMM,0x86");
+        QCOMPARE(vkzrmz_setTimeout(100), 0);
+        sensors().set(m_sName, "silent=1");
         double dResult = -1.0;
-        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 5000, &dResult), VKZRMZ_ERROR_INSTRUMENT_ERROR);
+        QCOMPARE(vkzrmz_meass_readMeasurement(1, 1, 5000, &dResult), VKZRMZ_ERROR_TIMEOUT);
+        QCOMPARE(dResult, -1.0);
         QCOMPARE(freeWaitEntries(1), iFree);
         QCOMPARE(vkzrmz_meass_readMeasurement(1, 2, 50, &dResult), VKZRMZ_ERROR_PARAMETER2);
     }
