@@ -392,6 +392,8 @@ qint32 vkzrmz_scope_meas_getPulseTransition(qint32 iSession, qint32 iChannel, qi
 qint32 vkzrmz_scope_meas_getPulsePower(qint32 iSession, qint32 iChannel, double* pdAverage, double* pdMinimum,
                                        double* pdMaximum);
 qint32 vkzrmz_scope_meas_getPulseLevels(qint32 iSession, qint32 iChannel, double* pdTop, double* pdBase);
+// Arms the analysis (any non-zero value) so that each trace waits for its pulse results too.
+qint32 vkzrmz_scope_meas_setMeasEnabled(qint32 iSession, qint32 iChannel, quint16 bEnable);
 qint32 vkzrmz_scope_meas_getPulseReferenceLevels(qint32 iSession, qint32 iChannel, double* pdLow, double* pdHigh,
                                                  double* pdReference);
 

@@ -101,6 +101,22 @@ private slots:
         QVERIFY(sensors().commands(m_sName).isEmpty());
     }
 
+    void measEnabledArmsThePulseAnalysis()
+    {
+        QCOMPARE(vkzrmz_scope_meas_setMeasEnabled(1, 1, 0x100), 0);
+        QCOMPARE(sensors().commands(m_sName), QStringList({ "SENS:TRAC:MEAS:STAT ON", "SENS:TRAC:MEAS:AUTO ON" }));
+        CChannelRecord* pChannel = channelRecord(1, 1);
+        QCOMPARE(pChannel->bTraceMeasArmed, quint16(1));
+        // The sampling period is the highest pulse row the simulated sensor has.
+        QCOMPARE(pChannel->iLastTraceMeasParameter, 26u);
+        sensors().clear(m_sName);
+        QCOMPARE(vkzrmz_scope_meas_setMeasEnabled(1, 1, 0), 0);
+        QCOMPARE(sensors().commands(m_sName), QStringList({ "SENS:TRAC:MEAS:STAT OFF", "SENS:TRAC:MEAS:AUTO OFF" }));
+        QCOMPARE(pChannel->bTraceMeasArmed, quint16(0));
+        QCOMPARE(pChannel->iLastTraceMeasParameter, 0u);
+        QCOMPARE(vkzrmz_scope_meas_setMeasEnabled(1, 2, 1), VKZRMZ_ERROR_PARAMETER2);
+    }
+
     void zeroAdvancedRefusesOtherModes()
     {
         QCOMPARE(vkzrmz_chan_zeroAdvanced(1, 1, 3), VKZRMZ_ERROR_PARAMETER2);
