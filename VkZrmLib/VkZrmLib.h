@@ -130,7 +130,8 @@ VKZRMLIB_API long ZrmSetNotifyCallbackStillAlive(ZrmNotifyCallback pCallback, lo
 /* Firmware update of a legacy sensor from a ".zrm" file, plain or a container of
    several files, on a thread of the library; one update at a time. ZrmUpdateOpen
    starts it for a resource string ("*" for the first sensor found); state 0 is idle,
-   1 to 21 running. The info text stays valid until the calling thread asks again. */
+   1 to 21 running; a cancelled run ends with the time-out code and the info text
+   "Cancelled". The info text stays valid until the calling thread asks again. */
 typedef void* ZrmUpdateHandle;
 VKZRMLIB_API long ZrmUpdateOpen(const char* pszResource, const char* pszFirmwareFile, ZrmUpdateHandle* pOut);
 VKZRMLIB_API long ZrmUpdateGetError(ZrmUpdateHandle pHandle);

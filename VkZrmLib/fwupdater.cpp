@@ -234,6 +234,7 @@ bool CFwUpdater::Update()
     }
     m_iIndex = 0;
     m_iProgress = 0;
+    m_bCancelled = false;
     m_iState = SEARCH;
     if (m_iStop == 0)
         return true; // the thread waits in its idle state
@@ -328,7 +329,11 @@ int CFwUpdater::step(int iState)
         SetProgressInfo("Timeout");
         return RESTART;
     case CANCEL:
+        // A cancelled run fails, unless an earlier failure already tells why.
         moveIndexToEnd();
+        m_bCancelled = true;
+        if (!m_lError)
+            m_lError = ZRM_ERR_TIMEOUT;
         return RESTART;
     case RESTART: return restartSensor();
     case WAIT_FOR_SENSOR: return waitForSensor();
@@ -616,7 +621,7 @@ int CFwUpdater::nextFile()
 int CFwUpdater::finish()
 {
     installHook(false);
-    SetProgressInfo(m_lError ? "Failed" : "Done");
+    SetProgressInfo(m_bCancelled ? "Cancelled" : m_lError ? "Failed" : "Done");
     m_iProgress = 100;
     RemoveInstallFileList();
     return IDLE;

@@ -92,6 +92,7 @@ private:
     CFwWorkFolder m_cFolder;
     std::vector<std::string> m_cInstallFiles;
     int m_iIndex = 0;
+    bool m_bCancelled = false; // the run ends as cancelled
     std::vector<uint8_t> m_cImage;
     std::string m_sText;
     mutable std::mutex m_cTextMutex;

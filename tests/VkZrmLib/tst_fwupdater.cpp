@@ -264,6 +264,10 @@ void TestFwUpdater::cancelEndsTheThread()
     QCOMPARE(ZrmUpdateCancel(pHandle), 0L);
     QCOMPARE(ZrmUpdateGetState(pHandle, &iState), 0L);
     QCOMPARE(iState, 0);
+    // A cancelled run is a failed one, with a text of its own.
+    QCOMPARE(ZrmUpdateGetError(pHandle), 0xC0000004L);
+    QCOMPARE(ZrmUpdateGetProgress(pHandle), 100L);
+    QCOMPARE(ZrmUpdateGetInfoText(pHandle), "Cancelled");
     // The thread has ended: a second cancel returns at once.
     QCOMPARE(ZrmUpdateCancel(pHandle), 0L);
     QCOMPARE(ZrmUpdateClose(&pHandle), 0L);
@@ -284,7 +288,8 @@ void TestFwUpdater::cancelDuringDownloadRestartsTheSensor()
     QCOMPARE(ZrmUpdateCancel(pHandle), 0L);
     QCOMPARE(ZrmUpdateGetState(pHandle, &iState), 0L);
     QCOMPARE(iState, 0);
-    QCOMPARE(ZrmUpdateGetError(pHandle), 0L);
+    QCOMPARE(ZrmUpdateGetError(pHandle), 0xC0000004L);
+    QCOMPARE(ZrmUpdateGetInfoText(pHandle), "Cancelled");
     QCOMPARE(ZrmUpdateClose(&pHandle), 0L);
     // The restart brought the sensor back.
     long lSession = 0;
