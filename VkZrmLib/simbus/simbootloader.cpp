@@ -2,6 +2,8 @@
 
 #include "simusbbus.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 #include <zlib.h>
 
@@ -11,6 +13,7 @@ namespace sim {
 namespace {
 
 constexpr uint16_t kBootLoaderProductId = 0x0004;
+constexpr auto kStepTimeout = std::chrono::seconds(10);
 
 uint32_t parameter(const std::map<uint16_t, uint16_t>& cParameters, uint16_t iLow, uint16_t iHigh)
 {
@@ -59,10 +62,14 @@ void SimBootLoader::attachBootLoader(SimSensor& cSensor)
         return UsbStatus::Success;
     });
     // 64 starts the download, 65 the erasing and programming.
-    cSensor.setVendorHandler(iOut, 3, [&cSensor](const usb_control_req& cRequest, uint8_t*, uint32_t& iDone) {
+    cSensor.setVendorHandler(iOut, 3, [pWeak, &cSensor](const usb_control_req& cRequest, uint8_t*, uint32_t& iDone) {
         iDone = 0;
         if (cRequest.wIndex == 64)
             cSensor.clearRecords();
+        if (const auto pThis = pWeak.lock(); pThis && cRequest.wIndex == 65) {
+            std::lock_guard<std::mutex> cLock(pThis->m_cMutex);
+            pThis->m_iFlashQueries = 0;
+        }
         return UsbStatus::Success;
     });
     // Restart: the application comes back unless the fault keeps it away.
@@ -81,7 +88,7 @@ void SimBootLoader::attachBootLoader(SimSensor& cSensor)
                                      if (!pThis || cRequest.wLength == 0)
                                          return UsbStatus::Error;
                                      pData[0] = iRequest == 4 ? pThis->status(cSensor, cRequest.wIndex)
-                                                              : uint8_t(cRequest.wIndex == 3 ? 50 : 1);
+                                                              : pThis->flashStatus(cRequest.wIndex);
                                      iDone = 1;
                                      return UsbStatus::Success;
                                  });
@@ -103,6 +110,51 @@ uint8_t SimBootLoader::status(SimSensor& cSensor, uint16_t iIndex)
     const uint32_t iCrc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(sData.data()), uInt(sData.size())))
                           ^ 0xFFFFFFFFu;
     return iCrc == parameter(m_cParameters, 32, 33) && m_eFault != SimUpdateFault::BadChecksum ? 1 : 0;
+}
+
+uint8_t SimBootLoader::flashStatus(uint16_t iIndex)
+{
+    std::unique_lock<std::mutex> cLock(m_cMutex);
+    if (iIndex == 3)
+        return uint8_t(std::min(100, 25 * (m_iFlashQueries + 1)));
+    hold(cLock, iIndex);
+    if (iIndex == 1)
+        return ++m_iFlashQueries >= 2 ? 1 : 0;
+    if (iIndex == 2)
+        return ++m_iFlashQueries >= 4 ? 1 : 0;
+    return 1; // manifestation finished
+}
+
+void SimBootLoader::setStepwise()
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_bStepwise = true;
+}
+
+void SimBootLoader::hold(std::unique_lock<std::mutex>& cLock, uint16_t iIndex)
+{
+    if (!m_bStepwise)
+        return;
+    const uint64_t iTicket = ++m_iHeld;
+    m_sHeldQuery = "5 " + std::to_string(iIndex);
+    m_cStep.notify_all();
+    m_cStep.wait_for(cLock, kStepTimeout, [&] { return m_iReleased >= iTicket || !m_bStepwise; });
+}
+
+bool SimBootLoader::step(bool bEnd, std::string& sQuery)
+{
+    std::unique_lock<std::mutex> cLock(m_cMutex);
+    m_iReleased = bEnd ? m_iHeld : m_iShown;
+    if (bEnd)
+        m_bStepwise = false;
+    m_cStep.notify_all();
+    if (bEnd)
+        return true;
+    if (!m_cStep.wait_for(cLock, kStepTimeout, [&] { return m_iHeld > m_iShown; }))
+        return false;
+    m_iShown = m_iHeld;
+    sQuery = m_sHeldQuery;
+    return true;
 }
 
 std::string SimBootLoader::downloaded() const

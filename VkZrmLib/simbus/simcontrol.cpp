@@ -97,6 +97,8 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
         return send(asWords, sReply);
     if (sCommand == "release")
         return release(asWords, sReply);
+    if (sCommand == "step")
+        return step(asWords, sReply);
     if (sCommand == "commands")
         return commands(asWords, sReply);
     if (sCommand == "clear")
@@ -104,7 +106,7 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
     if (sCommand == "bus")
         return bus(asWords, sReply);
     sReply = "unknown command \"" + sCommand +
-             "\" (known: select, plug, unplug, set, send, release, commands, clear, bus, clock)";
+             "\" (known: select, plug, unplug, set, send, release, step, commands, clear, bus, clock)";
     return false;
 }
 
@@ -184,12 +186,15 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
                                    {"download-fails", SimUpdateFault::Download},
                                    {"download-endless", SimUpdateFault::Endless},
                                    {"never-back", SimUpdateFault::NeverBack}};
-                               const auto it = cFaults.find(sValue);
+                               const bool bStepwise = sValue == "stepwise";
+                               const auto it = cFaults.find(bStepwise ? "ok" : sValue);
                                if (it != cFaults.end())
                                    pBootLoader = std::make_shared<SimBootLoader>(*m_pBus, it->second);
+                               if (pBootLoader && bStepwise)
+                                   pBootLoader->setStepwise();
                                return it != cFaults.end();
                            },
-                           "ok, bad-checksum, download-fails, download-endless or never-back"};
+                           "ok, stepwise, bad-checksum, download-fails, download-endless or never-back"};
     const auto pDialogue = std::make_shared<SimDialogueLink>();
     KeySetters cDialogueKeys;
     pDialogue->addKeys(cDialogueKeys);
@@ -223,6 +228,32 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
         m_cBootLoaders[sName] = pBootLoader;
     if (bDialogue)
         m_cDialogues[sName] = pDialogue;
+    return true;
+}
+
+bool SimBusControl::step(const std::vector<std::string>& asWords, std::string& sReply)
+{
+    const char* pszUsage = "step <name> [end]";
+    const bool bEnd = asWords.size() == 3 && asWords[2] == "end";
+    if (asWords.size() != 2 && !bEnd) {
+        sReply = std::string("usage: ") + pszUsage;
+        return false;
+    }
+    std::shared_ptr<SimBootLoader> pBootLoader;
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        const auto it = m_cBootLoaders.find(asWords[1]);
+        if (it != m_cBootLoaders.end())
+            pBootLoader = it->second;
+    }
+    if (!pBootLoader) {
+        sReply = "step: \"" + asWords[1] + "\" was plugged without a boot loader";
+        return false;
+    }
+    if (!pBootLoader->step(bEnd, sReply)) {
+        sReply = "step: the boot loader of \"" + asWords[1] + "\" was asked for no status within 10 s";
+        return false;
+    }
     return true;
 }
 

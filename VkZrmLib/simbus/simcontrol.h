@@ -30,12 +30,14 @@ class SimUsbBus;
 //                                   firmware (what the firmware request answers;
 //                                   "Boot ..." for a boot loader), ready (0 or 1),
 //                                   class, subclass (of its interface),
-//                                   bootloader=ok|bad-checksum|download-fails|
-//                                   download-endless|never-back (a firmware
-//                                   update re-enumerates it as its boot
-//                                   loader, which takes the download and
+//                                   bootloader=ok|stepwise|bad-checksum|
+//                                   download-fails|download-endless|never-back
+//                                   (a firmware update re-enumerates it as its
+//                                   boot loader, which takes the download and
 //                                   restarts into the sensor, or fails as named;
-//                                   download-endless never ends the download)
+//                                   download-endless never ends the download;
+//                                   stepwise holds each flash status query for
+//                                   "step")
 //                                   dialogue=driver (the sensor answers the
 //                                   driver's commands itself: identification,
 //                                   features, limits, settings, queries, information
@@ -56,6 +58,10 @@ class SimUsbBus;
 //                                   that header carries the sensor error code),
 //                                   hold=<header> (its answers wait for "release")
 //   release <name>                  sends the answers the dialogue kept back
+//   step <name> [end]               lets the held flash status query of a stepwise
+//                                   boot loader go and waits up to 10 s for the
+//                                   next; replies "<request> <index>" of it. With
+//                                   end it lets go and stops holding
 //   send <name> <hex> ...           transfers to the host, 32 hexadecimal digits a
 //                                   packet (fewer make a short transfer)
 //   commands <name>                 replies the commands received, one a line
@@ -95,6 +101,7 @@ private:
     bool set(const std::vector<std::string>& asWords, std::string& sReply);
     bool send(const std::vector<std::string>& asWords, std::string& sReply);
     bool release(const std::vector<std::string>& asWords, std::string& sReply);
+    bool step(const std::vector<std::string>& asWords, std::string& sReply);
     bool commands(const std::vector<std::string>& asWords, std::string& sReply);
     bool clear(const std::vector<std::string>& asWords, std::string& sReply);
     bool bus(const std::vector<std::string>& asWords, std::string& sReply);

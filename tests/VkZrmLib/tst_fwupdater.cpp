@@ -60,22 +60,33 @@ struct Outcome
     QByteArray cText;
 };
 
+// Waits for a started update to return to the idle state, then closes it.
+Outcome finishUpdate(ZrmUpdateHandle& pHandle)
+{
+    Outcome cOutcome;
+    QElapsedTimer cTimer;
+    cTimer.start();
+    do {
+        QTest::qWait(5);
+        ZrmUpdateGetState(pHandle, &cOutcome.iState);
+    } while (cOutcome.iState != 0 && cTimer.elapsed() < 20000);
+    cOutcome.lError = ZrmUpdateGetError(pHandle);
+    cOutcome.lProgress = ZrmUpdateGetProgress(pHandle);
+    cOutcome.cText = ZrmUpdateGetInfoText(pHandle);
+    ZrmUpdateClose(&pHandle);
+    return cOutcome;
+}
+
 // Starts an update and waits for the updater to return to its idle state.
 Outcome runUpdate(const QByteArray& cResource, const QString& sFile, long* plStart = nullptr)
 {
-    Outcome cOutcome;
     ZrmUpdateHandle pHandle = nullptr;
     const long lStart = ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle);
     if (plStart)
         *plStart = lStart;
-    if (lStart == 0) {
-        QElapsedTimer cTimer;
-        cTimer.start();
-        do {
-            QTest::qWait(5);
-            ZrmUpdateGetState(pHandle, &cOutcome.iState);
-        } while (cOutcome.iState != 0 && cTimer.elapsed() < 20000);
-    }
+    if (lStart == 0)
+        return finishUpdate(pHandle);
+    Outcome cOutcome;
     cOutcome.lError = ZrmUpdateGetError(pHandle);
     cOutcome.lProgress = ZrmUpdateGetProgress(pHandle);
     cOutcome.cText = ZrmUpdateGetInfoText(pHandle);
@@ -95,6 +106,7 @@ private slots:
     void init();
     void updatesPlainFile();
     void updatesEveryFileOfAContainer();
+    void containerProgressNamesEachFile();
     void failures_data();
     void failures();
     void startErrors_data();
@@ -161,6 +173,38 @@ void TestFwUpdater::updatesEveryFileOfAContainer()
     QCOMPARE(cOutcome.lError, 0L);
     QCOMPARE(cOutcome.cText, QByteArray(s_pszUnplugText));
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::containerProgressNamesEachFile()
+{
+    const QString sFile = m_cFiles.filePath("two.zrm");
+    QVERIFY(writeFile(sFile, containerFile(m_cFiles.path(), {{"a.zrm", firmwareFile(3000)},
+                                                             {"b.zrm", firmwareFile(100)}})));
+    const QByteArray cResource = plug("bootloader=stepwise");
+    const QByteArray cName = "s" + QByteArray::number(m_iSensors);
+    ZrmUpdateHandle pHandle = nullptr;
+    QCOMPARE(ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
+    // Each file takes two erasing, two programming and one manifestation query, while
+    // the sensor's progress byte rises by 25 a query; the updater is seen at each one.
+    const char* const aExpected[] = {
+        "5 1: Erasing flash (#1 of 2)... at 11",     "5 1: Erasing flash (#1 of 2)... at 24",
+        "5 2: Programming flash (#1 of 2)... at 36", "5 2: Programming flash (#1 of 2)... at 49",
+        "5 4: Programming finished at 49",           "5 1: Erasing flash (#2 of 2)... at 61",
+        "5 1: Erasing flash (#2 of 2)... at 74",     "5 2: Programming flash (#2 of 2)... at 86",
+        "5 2: Programming flash (#2 of 2)... at 99", "5 4: Programming finished at 99",
+    };
+    for (const char* pszExpected : aExpected) {
+        QByteArray cQuery;
+        QVERIFY(sim("step " + cName, &cQuery));
+        const QByteArray cSeen = cQuery + ": " + ZrmUpdateGetInfoText(pHandle) + " at "
+                                 + QByteArray::number(qlonglong(ZrmUpdateGetProgress(pHandle)));
+        QCOMPARE(cSeen, QByteArray(pszExpected));
+    }
+    QVERIFY(sim("step " + cName + " end"));
+    const Outcome cOutcome = finishUpdate(pHandle);
+    QCOMPARE(cOutcome.lError, 0L);
+    QCOMPARE(cOutcome.lProgress, 100L);
+    QCOMPARE(cOutcome.cText, QByteArray(s_pszUnplugText));
 }
 
 void TestFwUpdater::failures_data()

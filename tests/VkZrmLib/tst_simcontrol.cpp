@@ -164,7 +164,7 @@ private slots:
         QTest::newRow("empty") << QByteArray("   ") << QByteArray("empty command");
         QTest::newRow("unknown command")
             << QByteArray("plugin x")
-            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, release, commands, clear, bus, clock)");
+            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, release, step, commands, clear, bus, clock)");
         QTest::newRow("open quote") << QByteArray("plug q type=\"ZRM")
                                     << QByteArray("the quote opened in \"plug q type=\"ZRM\" is not closed");
         QTest::newRow("plug without name") << QByteArray("plug") << QByteArray("usage: plug <name> [key=value ...]");
@@ -197,6 +197,9 @@ private slots:
         QTest::newRow("unplug unknown") << QByteArray("unplug ghost")
                                         << QByteArray("unplug: no sensor named \"ghost\" is plugged");
         QTest::newRow("unplug without name") << QByteArray("unplug") << QByteArray("usage: unplug <name>");
+        QTest::newRow("step without boot loader")
+            << QByteArray("step ghost") << QByteArray("step: \"ghost\" was plugged without a boot loader");
+        QTest::newRow("step with a stray word") << QByteArray("step ghost now") << QByteArray("usage: step <name> [end]");
         QTest::newRow("set unknown") << QByteArray("set ghost ready=1")
                                      << QByteArray("set: no sensor named \"ghost\" is plugged");
         QTest::newRow("send unknown") << QByteArray("send") << QByteArray("send: which sensor?");
