@@ -105,10 +105,16 @@ struct CScpiCommandTable::Entry
 };
 
 CScpiRequest::CScpiRequest(std::string sHeader, std::string sArguments, CSimErrorQueue& cErrors, EBlockFault eBlockFault,
-                           std::vector<std::string>& cResponses)
+                           std::vector<std::string>& cResponses, uint64_t& iHoldUntilMs)
     : m_sHeader(std::move(sHeader)), m_sArguments(std::move(sArguments)), m_cErrors(cErrors), m_eBlockFault(eBlockFault),
-      m_cResponses(cResponses)
+      m_cResponses(cResponses), m_iHoldUntilMs(iHoldUntilMs)
 {
+}
+
+void CScpiRequest::holdUntil(uint64_t iMs)
+{
+    if (iMs > m_iHoldUntilMs)
+        m_iHoldUntilMs = iMs;
 }
 
 void CScpiRequest::reply(const std::string& sText)

@@ -2,6 +2,7 @@
 
 #include "CSimErrorQueue.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,8 +18,9 @@ enum class EBlockFault { E_NONE, E_MARK, E_LENGTH, E_SHORT };
 class CScpiRequest
 {
 public:
+    // iHoldUntilMs collects the latest time set by holdUntil.
     CScpiRequest(std::string sHeader, std::string sArguments, CSimErrorQueue& cErrors, EBlockFault eBlockFault,
-                 std::vector<std::string>& cResponses);
+                 std::vector<std::string>& cResponses, uint64_t& iHoldUntilMs);
 
     // The header as sent, without a leading ":" ("SYST:ERR?").
     const std::string& header() const { return m_sHeader; }
@@ -30,6 +32,10 @@ public:
     void replyBlock(const std::string& sData);
     void pushError(int iCode, const std::string& sText) { m_cErrors.push(iCode, sText); }
     CSimErrorQueue& errors() { return m_cErrors; }
+    // The answer of the whole message is held back until the simulated clock
+    // (CSimClock) reaches iMs, as an instrument answers "*OPC?" only when an
+    // operation has finished.
+    void holdUntil(uint64_t iMs);
 
 private:
     std::string m_sHeader;
@@ -37,6 +43,7 @@ private:
     CSimErrorQueue& m_cErrors;
     EBlockFault m_eBlockFault;
     std::vector<std::string>& m_cResponses;
+    uint64_t& m_iHoldUntilMs;
 };
 
 typedef std::function<void(CScpiRequest&)> ScpiHandler;

@@ -1,7 +1,9 @@
 #include "CSimInstrument.h"
 
+#include "CSimClock.h"
 #include "SimText.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace simvisa {
@@ -160,6 +162,7 @@ bool CSimInstrument::setProperty(const std::string& sKey, const std::string& sVa
             ++m_iGeneration;
             m_cInput.clear();
             m_cOutput.clear();
+            m_cHeld.clear();
             m_bRemote = false;
         }
         m_bPresent = bPresent && !m_bRetired;
@@ -317,6 +320,7 @@ ViStatus CSimInstrument::write(uint64_t iGeneration, const ViByte* pData, ViUInt
 void CSimInstrument::executeLocked(const CScpiMessage& cMessage)
 {
     std::vector<std::string> cResponses;
+    uint64_t iHoldUntilMs = 0;
     for (const CScpiCommandText& cCommand : cMessage) {
         std::string sHeader;
         std::string sArguments;
@@ -328,7 +332,7 @@ void CSimInstrument::executeLocked(const CScpiMessage& cMessage)
             m_cErrors.push(-113, "Undefined header");
             continue;
         }
-        CScpiRequest cRequest(sHeader, sArguments, m_cErrors, m_eBlockFault, cResponses);
+        CScpiRequest cRequest(sHeader, sArguments, m_cErrors, m_eBlockFault, cResponses, iHoldUntilMs);
         (*pHandler)(cRequest);
     }
     if (cResponses.empty())
@@ -336,7 +340,34 @@ void CSimInstrument::executeLocked(const CScpiMessage& cMessage)
     std::string sMessage;
     for (const std::string& sResponse : cResponses)
         sMessage += (sMessage.empty() ? "" : ";") + sResponse;
-    m_cOutput.push(sMessage + "\n");
+    // Answers stay in order: one behind a held answer is held as long.
+    if (!m_cHeld.empty())
+        iHoldUntilMs = std::max(iHoldUntilMs, m_cHeld.back().iDueMs);
+    if (iHoldUntilMs > CSimClock::nowMs())
+        m_cHeld.push_back({ sMessage + "\n", iHoldUntilMs });
+    else
+        m_cOutput.push(sMessage + "\n");
+}
+
+void CSimInstrument::releaseHeldLocked()
+{
+    const uint64_t iNow = CSimClock::nowMs();
+    while (!m_cHeld.empty() && m_cHeld.front().iDueMs <= iNow) {
+        m_cOutput.push(std::move(m_cHeld.front().sMessage));
+        m_cHeld.pop_front();
+    }
+}
+
+void CSimInstrument::awaitHeldLocked(ViUInt32 iTimeoutMs)
+{
+    if (m_cHeld.empty())
+        return;
+    const uint64_t iNow = CSimClock::nowMs();
+    if (m_cHeld.front().iDueMs <= iNow + iTimeoutMs)
+        CSimClock::advanceTo(m_cHeld.front().iDueMs);
+    else
+        CSimClock::advance(iTimeoutMs);
+    releaseHeldLocked();
 }
 
 ViStatus CSimInstrument::read(uint64_t iGeneration, ViByte* pBuffer, ViUInt32 iCount, CSimReadMode cMode, ViUInt32& iDone)
@@ -348,6 +379,9 @@ ViStatus CSimInstrument::read(uint64_t iGeneration, ViByte* pBuffer, ViUInt32 iC
     if (iStatus != VI_SUCCESS)
         return iStatus;
     cMode.iShortCount = m_cFaults.shortCount("viRead");
+    releaseHeldLocked();
+    if (m_cOutput.empty())
+        awaitHeldLocked(cMode.iTimeoutMs);
     return m_cOutput.read(pBuffer, iCount, cMode, iDone);
 }
 
@@ -358,6 +392,7 @@ ViStatus CSimInstrument::readStatusByte(uint64_t iGeneration, ViUInt16& iStatusB
     if (iStatus != VI_SUCCESS)
         return iStatus;
     ++m_iStatusByteReads;
+    releaseHeldLocked();
     iStatusByte = ViUInt16((m_cErrors.size() ? 0x04 : 0) | (m_cOutput.empty() ? 0 : 0x10));
     return VI_SUCCESS;
 }
@@ -371,6 +406,7 @@ ViStatus CSimInstrument::deviceClear(uint64_t iGeneration)
     ++m_iDeviceClears;
     m_cInput.clear();
     m_cOutput.clear();
+    m_cHeld.clear();
     return VI_SUCCESS;
 }
 
@@ -431,6 +467,7 @@ std::string CSimInstrument::state() const
            << "writes=" << m_cTranscript.size() << "\n"
            << "input=" << m_cInput.pending() << "\n"
            << "output=" << m_cOutput.pendingBytes() << "\n"
+           << "held=" << m_cHeld.size() << "\n"
            << "errors=" << m_cErrors.size() << "\n"
            << "read_sizes=";
     for (size_t i = 0; i < m_cReadSizes.size(); ++i)

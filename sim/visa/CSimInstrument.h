@@ -9,6 +9,7 @@
 #include "CSimResourceName.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,11 @@ private:
     // an earlier appearance; VI_SUCCESS when the call may reach the instrument.
     ViStatus beginIoLocked(const char* pszCall, uint64_t iGeneration);
     void executeLocked(const CScpiMessage& cMessage);
+    // Moves the held answers that are due to the output queue.
+    void releaseHeldLocked();
+    // A read finds no answer: it waits, on the simulated clock, up to its
+    // time-out for the next held answer.
+    void awaitHeldLocked(ViUInt32 iTimeoutMs);
 
     const std::string m_sName;
     const CSimResourceName m_cResource;
@@ -98,6 +104,13 @@ private:
     CScpiCommandTable m_cCommands;
     CScpiInputScanner m_cInput;
     CSimOutputQueue m_cOutput;
+    // Answers held back until a time of the simulated clock, in order.
+    struct HeldAnswer
+    {
+        std::string sMessage;
+        uint64_t iDueMs;
+    };
+    std::deque<HeldAnswer> m_cHeld;
     CSimErrorQueue m_cErrors;
     CSimFaults m_cFaults;
     EBlockFault m_eBlockFault = EBlockFault::E_NONE;

@@ -1,5 +1,8 @@
 #include "CSimModel.h"
 
+#include "CSimFqxModel.h"
+#include "CSimSensorModel.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +49,10 @@ std::unique_ptr<CSimModel> createModel(const std::string& sName)
 {
     if (sName == "generic")
         return std::make_unique<CSimModel>();
+    if (sName == "sensor")
+        return std::make_unique<CSimSensorModel>();
+    if (sName == "fqx")
+        return std::make_unique<CSimFqxModel>();
     return nullptr;
 }
 

@@ -39,7 +39,7 @@ private:
     std::string m_sOptions = "0";
 };
 
-// The model of the given name ("generic"), or null for an unknown name.
+// The model of the given name ("generic", "sensor", "fqx"), or null for an unknown name.
 std::unique_ptr<CSimModel> createModel(const std::string& sName);
 
 } // namespace simvisa

@@ -19,6 +19,8 @@ struct CSimReadMode
     // Fault injection: at most this many bytes per read (0: no limit); a read
     // cut by it reports success as if END had come.
     ViUInt32 iShortCount = 0;
+    // The session's I/O time-out: how long a read waits for an answer held back.
+    ViUInt32 iTimeoutMs = 2000;
 };
 
 // The response messages of one instrument that wait to be read. Each message

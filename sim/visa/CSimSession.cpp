@@ -222,6 +222,7 @@ CSimReadMode CSimSession::readModeLocked() const
     cMode.bTermCharEnabled = m_bTermCharEnabled != VI_FALSE;
     cMode.iTermChar = m_iTermChar;
     cMode.bStream = isSocket();
+    cMode.iTimeoutMs = m_iTimeoutMs;
     return cMode;
 }
 

@@ -2,6 +2,7 @@
 // tests send through the exported control function.
 #include "CSimVisaLibrary.h"
 
+#include "CSimClock.h"
 #include "CSimConfig.h"
 #include "SimText.h"
 
@@ -130,6 +131,20 @@ bool CSimVisaLibrary::control(const std::string& sRequest, std::string& sReply)
     }
     if (sCommand == "state" && sRest.empty()) {
         sReply = libraryStateLocked();
+        return true;
+    }
+    if (sCommand == "clock") {
+        std::string sWord;
+        std::string sMs;
+        splitWord(sRest, sWord, sMs);
+        uint64_t iMs = 0;
+        if (sWord == "advance" && parseUnsigned(sMs, iMs))
+            CSimClock::advance(iMs);
+        else if (!sRest.empty()) {
+            sReply = "the clock takes only \"advance <ms>\", not '" + sRest + "'";
+            return false;
+        }
+        sReply = std::to_string(CSimClock::nowMs());
         return true;
     }
     if (sCommand == "library") {

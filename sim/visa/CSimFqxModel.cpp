@@ -1,0 +1,118 @@
+#include "CSimFqxModel.h"
+
+#include "SimScpiArgs.h"
+#include "SimText.h"
+
+#include <initializer_list>
+
+namespace simvisa {
+
+namespace {
+
+void illegalValue(CScpiRequest& cRequest)
+{
+    cRequest.pushError(-224, "Illegal parameter value");
+}
+
+// The argument as one of the words, in upper case; false when it is none of them.
+bool takeWord(CScpiRequest& cRequest, std::initializer_list<const char*> cWords, std::string& sWord)
+{
+    const std::string sArgument = upper(trimmed(cRequest.arguments()));
+    for (const char* pszWord : cWords) {
+        if (sArgument == pszWord) {
+            sWord = sArgument;
+            return true;
+        }
+    }
+    illegalValue(cRequest);
+    return false;
+}
+
+void takeSwitch(CScpiRequest& cRequest, bool& bOn)
+{
+    if (!parseScpiSwitch(cRequest.arguments(), bOn))
+        illegalValue(cRequest);
+}
+
+void takeNumber(CScpiRequest& cRequest, double& dValue)
+{
+    if (!parseScpiNumber(cRequest.arguments(), dValue))
+        illegalValue(cRequest);
+}
+
+} // namespace
+
+void CSimFqxModel::install(CScpiCommandTable& cTable)
+{
+    CSimSensorModel::install(cTable);
+    addCommand(cTable, "[SENSe]:INPut:ATTenuation:AUTO", [this](CScpiRequest& cRequest) {
+        takeSwitch(cRequest, m_cFqx.bAttenuationAuto);
+    });
+    addCommand(cTable, "[SENSe]:INPut:ATTenuation", [this](CScpiRequest& cRequest) {
+        double dDb = 0.0;
+        if (parseScpiNumber(cRequest.arguments(), dDb) && (dDb == 0.0 || dDb == 30.0))
+            m_cFqx.dAttenuation = dDb;
+        else
+            illegalValue(cRequest);
+    });
+    addCommand(cTable, "[SENSe]:INPut:ATTenuation?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(formatScpiNumber(m_cFqx.bAttenuationAuto ? m_dAutoAttenuation : m_cFqx.dAttenuation));
+    });
+    addCommand(cTable, "[SENSe]:ROSCillator:SOURce", [this](CScpiRequest& cRequest) {
+        takeWord(cRequest, { "INT", "REFIO", "CLKIO", "USB" }, m_cFqx.sReferenceSource);
+    });
+    addCommand(cTable, "[SENSe]:ROSCillator:REFerence:FREQuency", [this](CScpiRequest& cRequest) {
+        takeNumber(cRequest, m_cFqx.dReferenceFrequency);
+    });
+    addCommand(cTable, "[SENSe]:BANDwidth:RESolution:TYPE:AUTO[:STATe]", [this](CScpiRequest& cRequest) {
+        takeSwitch(cRequest, m_cFqx.bFilterAuto);
+    });
+    addCommand(cTable, "[SENSe]:BANDwidth:RESolution:TYPE", [this](CScpiRequest& cRequest) {
+        takeWord(cRequest, { "FLAT", "NORM", "LTE", "W3GP" }, m_cFqx.sFilter);
+    });
+    addCommand(cTable, "[SENSe]:BANDwidth:RESolution:TYPE?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(m_cFqx.bFilterAuto ? m_sAutoFilter : m_cFqx.sFilter);
+    });
+    addCommand(cTable, "[SENSe]:BANDwidth:RESolution", [this](CScpiRequest& cRequest) {
+        takeNumber(cRequest, m_cFqx.dResolutionBandwidth);
+    });
+    addCommand(cTable, "[SENSe]:BANDwidth:RESolution:CUValue?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(formatScpiNumber(m_cFqx.dResolutionBandwidth));
+    });
+    addCommand(cTable, "[SENSe]:FREQuency:TRACking[:STATe]", [this](CScpiRequest& cRequest) {
+        takeSwitch(cRequest, m_cFqx.bTracking);
+    });
+    addCommand(cTable, "[SENSe]:FREQuency:TRACking:CUValue:STATe?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(m_cFqx.bTracking ? "1" : "0");
+    });
+    addCommand(cTable, "[SENSe]:FREQuency:TRACking:FREQuency?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(formatScpiNumber(m_dTrackedFrequency));
+    });
+    addCommand(cTable, "[SENSe]:AVERage:TYPE", [this](CScpiRequest& cRequest) {
+        takeWord(cRequest, { "POW", "VID", "LIN" }, m_cFqx.sAveraging);
+    });
+    addCommand(cTable, "[SENSe]:AVERage:TYPE?", [this](CScpiRequest& cRequest) { cRequest.reply(m_cFqx.sAveraging); });
+}
+
+void CSimFqxModel::reset()
+{
+    CSimSensorModel::reset();
+    m_cFqx = Settings();
+}
+
+CSimModel::EProperty CSimFqxModel::setProperty(const std::string& sKey, const std::string& sValue, std::string& sError)
+{
+    if (sKey == "fqx.autofilter") {
+        m_sAutoFilter = sValue;
+        return EProperty::E_SET;
+    }
+    double* const pdTarget = sKey == "fqx.autoatt" ? &m_dAutoAttenuation : sKey == "fqx.tracked" ? &m_dTrackedFrequency : nullptr;
+    if (!pdTarget)
+        return CSimSensorModel::setProperty(sKey, sValue, sError);
+    if (parseScpiNumber(sValue, *pdTarget))
+        return EProperty::E_SET;
+    sError = sKey + " takes a number, not '" + sValue + "'";
+    return EProperty::E_INVALID;
+}
+
+} // namespace simvisa

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CSimModel.h"
+
+#include <cstdint>
+#include <string>
+
+namespace simvisa {
+
+// A power sensor of the new generation: the generic instrument plus the SCPI
+// of connecting (format, continuous initiation, the LED), the information
+// text, zeroing, the self test, the frequency, trigger level and statistics
+// reference limits, and the S-parameter correction sets.
+//
+// Configuration keys (see README.md): info, selftest, zero.duration,
+// frequency.min/max, trigger.level/min/max, statref.min/max, spd.list,
+// spd.select, spd.state, spd.fixed.
+class CSimSensorModel : public CSimModel
+{
+public:
+    void install(CScpiCommandTable& cTable) override;
+    void reset() override;
+    EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError) override;
+
+protected:
+    // The parts of install(), each in a file of its own.
+    void installSystem(CScpiCommandTable& cTable);
+    void installZeroing(CScpiCommandTable& cTable);
+    void installLimits(CScpiCommandTable& cTable);
+    void installSParameters(CScpiCommandTable& cTable);
+
+private:
+    // What the sensor holds, set by keys and commands.
+    std::string m_sInfo = "Manufacturer:Valdmark\nSW Build:16.01.00\nMinPower:-70.0\nMaxPower:23.0";
+    std::string m_sSelfTest = "Zero offsets: passed\nTemperature: passed";
+    uint64_t m_iZeroDurationMs = 4000;
+    double m_dFrequencyMin = 10e6;
+    double m_dFrequencyMax = 18e9;
+    double m_dTriggerMin = 1e-7;
+    double m_dTriggerMax = 0.2;
+    double m_dStatRefMin = -80.0;
+    double m_dStatRefMax = 20.0;
+    std::string m_sSParamList = "1:not available";
+    // Which part of the correction the sensor keeps however it is told: none,
+    // the selected set or the state.
+    enum class EFixed { E_NONE, E_SELECT, E_STATE } m_eSParamFixed = EFixed::E_NONE;
+
+    // Settings that "*RST" restores.
+    struct Settings
+    {
+        std::string sFormat = "ASC";
+        bool bInitContinuous = true;
+        std::string sLedMode = "SENS";
+        std::string sLedColor = "#H00FFFFFF";
+        double dFrequency = 1e9;
+        double dTriggerLevel = 1e-6;
+        int iSParamSelect = 1;
+        bool bSParamState = false;
+        uint64_t iZeroEndMs = 0;
+    };
+    Settings m_cSettings;
+};
+
+} // namespace simvisa
