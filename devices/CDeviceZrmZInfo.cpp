@@ -1,0 +1,192 @@
+#include "CDeviceZrmZ.h"
+
+#include "Tracer.h"
+#include "vkzrmz.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr qint32 s_iChannel = 1;
+constexpr int s_iInfoSize = 4096;
+
+// W to dBm; 0 W counts as 1e-12 W, so that it reads -90 dBm.
+double infoWattToDbm(double dWatt)
+{
+    if (dWatt == 0.0)
+        dWatt = 1e-12;
+    return 10.0 * std::log10(std::fabs(dWatt)) + 30.0;
+}
+
+// The key of an information line: the text before its first colon.
+QString lineKey(const QString& sLine)
+{
+    return sLine.section(QLatin1Char(':'), 0, 0);
+}
+
+// The items of the information text whose keys contain a minimum and a
+// maximum key; later lines overwrite earlier ones, a value that is no number
+// reads 0.
+struct InfoRange
+{
+    bool bMin = false;
+    bool bMax = false;
+    double dMin = 0.0;
+    double dMax = 0.0;
+};
+
+InfoRange infoRange(const QString& sInfo, QLatin1String sMinKey, QLatin1String sMaxKey)
+{
+    InfoRange cRange;
+    for (const QString& sLine : sInfo.split(QLatin1Char('\n'))) {
+        const QString sKey = lineKey(sLine);
+        const double dValue = sLine.section(QLatin1Char(':'), 1, 1).simplified().toDouble();
+        if (sKey.contains(sMinKey, Qt::CaseInsensitive)) {
+            cRange.dMin = dValue;
+            cRange.bMin = true;
+        }
+        if (sKey.contains(sMaxKey, Qt::CaseInsensitive)) {
+            cRange.dMax = dValue;
+            cRange.bMax = true;
+        }
+    }
+    return cRange;
+}
+
+} // namespace
+
+void CDeviceZrmZ::updateLimits()
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::updateLimits()");
+    double dOffset = 0.0;
+    if (CheckConnected()) {
+        m_sSensorInfo.clear();
+        char szInfo[s_iInfoSize];
+        std::memset(szInfo, 0, sizeof(szInfo));
+        if (vkzrmz_chan_info(m_iSession, s_iChannel, "", s_iInfoSize - 1, szInfo) == 0) {
+            szInfo[s_iInfoSize - 1] = '\0';
+            m_sSensorInfo = QString::fromLatin1(szInfo);
+        }
+        if (vkzrmz_corr_getOffset(m_iSession, s_iChannel, &dOffset) != 0)
+            dOffset = 0.0;
+    }
+    getPowerRange(&m_dCacheMinLevel, &m_dCacheMaxLevel);
+    m_dCacheMinLevel += dOffset;
+    m_dCacheMaxLevel += dOffset;
+    getFrequencyRange(&m_dCacheMinFreq, &m_dCacheMaxFreq);
+}
+
+void CDeviceZrmZ::getPowerRange(double* pMin, double* pMax)
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::getPowerRange()");
+    if (pMin == nullptr || pMax == nullptr)
+        return;
+    *pMin = sensorMinLev();
+    *pMax = sensorMaxLev();
+    if (IsSimulation() || m_sSensorInfo.isEmpty())
+        return;
+    // Only values read from the text are in W; database values are dBm already.
+    const InfoRange cRange = infoRange(m_sSensorInfo, QLatin1String("MinPower"), QLatin1String("MaxPower"));
+    if (cRange.bMin)
+        *pMin = infoWattToDbm(cRange.dMin);
+    if (cRange.bMax)
+        *pMax = infoWattToDbm(cRange.dMax);
+}
+
+void CDeviceZrmZ::getFrequencyRange(double* pMin, double* pMax)
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::getFrequencyRange()");
+    if (pMin == nullptr || pMax == nullptr)
+        return;
+    *pMin = sensorMinFreq();
+    *pMax = sensorMaxFreq();
+    if (IsSimulation() || m_sSensorInfo.isEmpty())
+        return;
+    const InfoRange cRange = infoRange(m_sSensorInfo, QLatin1String("MinFreq"), QLatin1String("MaxFreq"));
+    if (cRange.bMin)
+        *pMin = cRange.dMin;
+    if (cRange.bMax)
+        *pMax = cRange.dMax;
+}
+
+bool CDeviceZrmZ::device_read_info(QString& sInfo)
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::device_read_info()");
+    if (IsSimulation()) {
+        sInfo = QStringLiteral("[No data available in simulation mode]");
+        return true;
+    }
+    if (m_sSensorInfo.isEmpty())
+        return false;
+    sInfo = m_sSensorInfo;
+    return true;
+}
+
+bool CDeviceZrmZ::device_read_info(const QString& sKey, QString& sValue)
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::device_read_info()");
+    sValue = QStringLiteral("N/A");
+    if (IsSimulation()) {
+        if (sKey == QLatin1String("Type"))
+            sValue = QStringLiteral("SIMULATION");
+        else if (sKey == QLatin1String("Serial"))
+            sValue = QStringLiteral("000000");
+        else if (sKey == QLatin1String("MinPower"))
+            sValue = QString::asprintf("%f dBm", m_dCacheMinLevel);
+        else if (sKey == QLatin1String("MaxPower"))
+            sValue = QString::asprintf("%f dBm", m_dCacheMaxLevel);
+        else if (sKey == QLatin1String("MinFreq"))
+            sValue = QString::asprintf("%f", m_dCacheMinFreq);
+        else if (sKey == QLatin1String("MaxFreq"))
+            sValue = QString::asprintf("%f", m_dCacheMaxFreq);
+        else if (sKey == QLatin1String("SPD Mnemonic"))
+            sValue.clear();
+        return true;
+    }
+    if (m_sSensorInfo.isEmpty())
+        return Tracer::Error(QStringLiteral("Extended sensor ID string is empty."));
+    const QStringList cLines = m_sSensorInfo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& sLine : cLines) {
+        if (lineKey(sLine).trimmed().startsWith(sKey, Qt::CaseInsensitive)) {
+            sValue = sLine.section(QLatin1Char(':'), 1).simplified();
+            return true;
+        }
+    }
+    Tracer::Debug(QStringLiteral("CDeviceZrmZ::device_read_info(): Parameter '%1' not found.").arg(sKey));
+    return false;
+}
+
+bool CDeviceZrmZ::getTriggerLimit(double* pValue, double* pMin, double* pMax)
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::getTriggerLimit()");
+    if (pValue == nullptr || pMin == nullptr || pMax == nullptr)
+        return false;
+    *pValue = *pMin = *pMax = 0.0;
+    if (IsSimulation() || !CheckConnected())
+        return false;
+    double dLevel = 0.0;
+    // Brings the driver's cached range of the level up to date.
+    if (vkzrmz_trigger_getLevel(m_iSession, s_iChannel, &dLevel) != 0)
+        return false;
+    if (vkzrmz_chan_getCacheRange(m_iSession, s_iChannel, "TRIG:LEV", pValue, pMin, pMax) != 0)
+        return false;
+    *pValue = infoWattToDbm(*pValue);
+    *pMin = infoWattToDbm(*pMin);
+    *pMax = infoWattToDbm(*pMax);
+    return true;
+}
+
+bool CDeviceZrmZ::getStatRefLimit(double* pValue, double* pMin, double* pMax)
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::getStatRefLimit()");
+    if (pValue == nullptr || pMin == nullptr || pMax == nullptr)
+        return false;
+    *pValue = *pMin = *pMax = 0.0;
+    if (IsSimulation() || !CheckConnected())
+        return false;
+    double dLevel = 0.0;
+    if (vkzrmz_stat_getScaleRefLevel(m_iSession, s_iChannel, &dLevel) != 0)
+        return false;
+    return vkzrmz_chan_getCacheRange(m_iSession, s_iChannel, "SENS:STAT:SCALE:X:RLEV", pValue, pMin, pMax) == 0;
+}
