@@ -28,6 +28,7 @@ bool takeText(const std::string& sKey, const std::string& sValue, std::string& s
 void CSimSensorModel::install(CScpiCommandTable& cTable)
 {
     CSimModel::install(cTable);
+    m_cContav.install(cTable);
     installSystem(cTable);
     installZeroing(cTable);
     installLimits(cTable);
@@ -37,6 +38,7 @@ void CSimSensorModel::install(CScpiCommandTable& cTable)
 void CSimSensorModel::reset()
 {
     CSimModel::reset();
+    m_cContav.reset();
     const int iSelect = m_cSettings.iSParamSelect;
     const bool bState = m_cSettings.bSParamState;
     m_cSettings = Settings();
@@ -49,6 +51,9 @@ void CSimSensorModel::reset()
 
 CSimModel::EProperty CSimSensorModel::setProperty(const std::string& sKey, const std::string& sValue, std::string& sError)
 {
+    const EProperty eContav = m_cContav.setProperty(sKey, sValue, sError);
+    if (eContav != EProperty::E_UNKNOWN)
+        return eContav;
     bool bOk = true;
     double dNumber = 0.0;
     if (sKey == "info") {

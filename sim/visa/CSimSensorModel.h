@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSimContav.h"
 #include "CSimModel.h"
 
 #include <cstdint>
@@ -12,9 +13,11 @@ namespace simvisa {
 // text, zeroing, the self test, the frequency, trigger level and statistics
 // reference limits, and the S-parameter correction sets.
 //
+// Continuous average and the over-the-air antennas are CSimContav's.
+//
 // Configuration keys (see README.md): info, selftest, zero.duration,
 // frequency.min/max, trigger.level/min/max, statref.min/max, spd.list,
-// spd.select, spd.state, spd.fixed.
+// spd.select, spd.state, spd.fixed, and those of CSimContav.
 class CSimSensorModel : public CSimModel
 {
 public:
@@ -30,6 +33,7 @@ protected:
     void installSParameters(CScpiCommandTable& cTable);
 
 private:
+    CSimContav m_cContav;
     // What the sensor holds, set by keys and commands.
     std::string m_sInfo = "Manufacturer:Valdmark\nSW Build:16.01.00\nMinPower:-70.0\nMaxPower:23.0";
     std::string m_sSelfTest = "Zero offsets: passed\nTemperature: passed";

@@ -1,0 +1,306 @@
+#include "CSimContav.h"
+
+#include "CSimClock.h"
+#include "SimScpiArgs.h"
+#include "SimText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace simvisa {
+
+namespace {
+
+struct Setting
+{
+    const char* pszPattern;
+    const char* pszDefault;
+    bool bNumber;
+};
+
+// The settings of continuous average and of the antennas, with their values
+// after power-on.
+const Setting s_aSettings[] = {
+    { "[SENSe]:FUNCtion", "\"POW:AVG\"", false },
+    { "[SENSe]:POWer:AVG:BUFFer:STATe", "OFF", false },
+    { "[SENSe]:AVERage:TCONtrol", "MOV", false },
+    { "[SENSe]:CORRection:OFFSet", "0", true },
+    { "[SENSe]:CORRection:OFFSet:STATe", "OFF", false },
+    { "[SENSe]:CORRection:DCYCle", "1", true },
+    { "[SENSe]:CORRection:DCYCle:STATe", "OFF", false },
+    { "[SENSe]:SGAMma:MAGNitude", "0", true },
+    { "[SENSe]:SGAMma:PHASe", "0", true },
+    { "[SENSe]:SGAMma:CORRection:STATe", "OFF", false },
+    { "[SENSe]:POWer:AVG:APERture", "0.001", true },
+    { "[SENSe]:POWer:AVG:SMOothing:STATe", "OFF", false },
+    { "[SENSe]:AVERage[:STATe]", "ON", false },
+    { "[SENSe]:AVERage:COUNt:AUTO", "ON", false },
+    { "[SENSe]:AVERage:COUNt:AUTO:TYPE", "RES", false },
+    { "[SENSe]:AVERage:COUNt:AUTO:RESolution", "3", true },
+    { "[SENSe]:AVERage:COUNt", "16", true },
+    { "TRIGger:SOURce", "IMM", false },
+    { "CALCulate:FEED", "\"POW:AVER\"", false },
+    { "STATus:OPERation:MEASuring:NTRansition", "0", true },
+    { "STATus:OPERation:MEASuring:PTRansition", "2", true },
+    { "STATus:OPERation:TRIGgering:NTRansition", "0", true },
+    { "STATus:OPERation:TRIGgering:PTRansition", "2", true },
+    { "[SENSe]:CHANnel1:ENABle", "1", true },
+    { "[SENSe]:CHANnel2:ENABle", "1", true },
+    { "[SENSe]:CHANnel3:ENABle", "1", true },
+    { "SOURce:FREQuency[:CW]", "1e+09", true },
+    { "CONTrol1:APOWer:STATe", "OFF", false },
+    { "CONTrol2:APOWer:STATe", "OFF", false },
+    { "CONTrol3:APOWer:STATe", "OFF", false },
+    { "OUTPut1:STATe", "OFF", false },
+    { "OUTPut2:STATe", "OFF", false },
+    { "OUTPut3:STATe", "OFF", false },
+};
+
+const char s_szCount[] = "[SENSe]:AVERage:COUNt";
+const char s_szAutoCount[] = "[SENSe]:AVERage:COUNt:AUTO";
+const char s_szAperture[] = "[SENSe]:POWer:AVG:APERture";
+const char* const s_apszEnables[3] = { "[SENSe]:CHANnel1:ENABle", "[SENSe]:CHANnel2:ENABle",
+                                       "[SENSe]:CHANnel3:ENABle" };
+
+// The value of a measurement that is not a number (SCPI's NaN).
+constexpr double s_dNotANumber = 9.91e37;
+constexpr int s_iMeasuringBit = 2;
+constexpr int s_iAutoCount = 16;
+
+// A finite number in the C locale.
+bool parseReal(const std::string& sText, double& dValue)
+{
+    return parseScpiNumber(sText, dValue) && std::isfinite(dValue);
+}
+
+std::string unquoted(std::string sText)
+{
+    sText = trimmed(sText);
+    if (sText.size() >= 2 && (sText.front() == '"' || sText.front() == '\'') && sText.back() == sText.front())
+        return sText.substr(1, sText.size() - 2);
+    return sText;
+}
+
+// The patterns here are all well formed.
+void addHandler(CScpiCommandTable& cTable, const std::string& sPattern, ScpiHandler fHandler)
+{
+    std::string sError;
+    if (!cTable.add(sPattern, std::move(fHandler), sError)) {
+        std::fprintf(stderr, "LumetraSimVisa: %s\n", sError.c_str());
+        std::abort();
+    }
+}
+
+} // namespace
+
+CSimContav::CSimContav() : m_cRandom(std::random_device{}())
+{
+    reset();
+}
+
+void CSimContav::reset()
+{
+    m_cSettings.clear();
+    for (const Setting& cSetting : s_aSettings)
+        m_cSettings[cSetting.pszPattern] = cSetting.pszDefault;
+    m_bMeasuring = false;
+    m_iMeasEvent = 0;
+    m_iTrigEvent = 0;
+    m_bHaveValues = false;
+}
+
+void CSimContav::install(CScpiCommandTable& cTable)
+{
+    addSettings(cTable);
+    addMeasurement(cTable);
+}
+
+void CSimContav::addSettings(CScpiCommandTable& cTable)
+{
+    for (const Setting& cSetting : s_aSettings) {
+        const std::string sPattern = cSetting.pszPattern;
+        const bool bNumber = cSetting.bNumber;
+        addHandler(cTable, sPattern, [this, sPattern, bNumber](CScpiRequest& cRequest) {
+            double dValue = 0.0;
+            if (bNumber && !parseReal(cRequest.arguments(), dValue)) {
+                cRequest.pushError(-224, "Illegal parameter value");
+                return;
+            }
+            m_cSettings[sPattern] = trimmed(cRequest.arguments());
+        });
+        addHandler(cTable, sPattern + "?", [this, sPattern](CScpiRequest& cRequest) {
+            cRequest.reply(m_cSettings[sPattern]);
+        });
+    }
+    // With automatic averaging the sensor chooses its own count.
+    addHandler(cTable, std::string(s_szCount) + "?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(std::to_string(averageCount()));
+    });
+}
+
+void CSimContav::addMeasurement(CScpiCommandTable& cTable)
+{
+    addHandler(cTable, "INITiate[:IMMediate]", [this](CScpiRequest& cRequest) {
+        update();
+        if (m_bMeasuring) {
+            cRequest.pushError(-213, "Init ignored");
+            return;
+        }
+        start();
+    });
+    addHandler(cTable, "ABORt", [this](CScpiRequest&) { m_bMeasuring = false; });
+    addHandler(cTable, "[SENSe]:AVERage:RESet", [](CScpiRequest&) {});
+    addHandler(cTable, "STATus:OPERation:MEASuring[:EVENt]?", [this](CScpiRequest& cRequest) {
+        update();
+        cRequest.reply(std::to_string(eventRegister(m_iMeasEvent)));
+    });
+    addHandler(cTable, "STATus:OPERation:TRIGgering[:EVENt]?", [this](CScpiRequest& cRequest) {
+        update();
+        cRequest.reply(std::to_string(eventRegister(m_iTrigEvent)));
+    });
+    addHandler(cTable, "STATus:OPERation:MEASuring:CONDition?", [this](CScpiRequest& cRequest) {
+        update();
+        cRequest.reply(m_bMeasuring ? "2" : "0");
+    });
+    addHandler(cTable, "FETCh[:SCALar][:POWer][:AVG]?", [this](CScpiRequest& cRequest) {
+        update();
+        if (!m_bHaveValues) {
+            cRequest.pushError(-230, "Data corrupt or stale");
+            return;
+        }
+        const bool bPeak = equalsIgnoreCase(unquoted(m_cSettings["CALCulate:FEED"]), "POW:PEAK");
+        cRequest.reply(formatScpiNumber(bPeak ? m_dPeak : m_dAverage));
+    });
+    addHandler(cTable, "FETCh:ALL?", [this](CScpiRequest& cRequest) {
+        update();
+        if (!m_bHaveValues) {
+            cRequest.pushError(-230, "Data corrupt or stale");
+            return;
+        }
+        cRequest.reply(formatScpiNumber(m_adAntenna[0]) + "," + formatScpiNumber(m_adAntenna[1]) + "," + formatScpiNumber(m_adAntenna[2]));
+    });
+    addHandler(cTable, "SYSTem:SERRor?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(m_bOverload ? "1,\"Sensor overload\"" : "0,\"No error\"");
+    });
+}
+
+CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std::string& sValue, std::string& sError)
+{
+    double dValue = 0.0;
+    if (sKey == "cav.level" || sKey == "cav.noise") {
+        if (!parseReal(sValue, dValue) || dValue < 0.0 || (sKey == "cav.level" && dValue == 0.0)) {
+            sError = sKey + " takes a number " + (sKey == "cav.level" ? "above 0" : "of 0 or more") + ", not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        (sKey == "cav.level" ? m_dLevel : m_dNoise) = dValue;
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "cav.meastime") {
+        if (sValue == "auto") {
+            m_dMeasTime = -1.0;
+            return CSimModel::EProperty::E_SET;
+        }
+        if (!parseReal(sValue, dValue) || dValue < 0.0) {
+            sError = "cav.meastime takes seconds of 0 or more, or auto, not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        m_dMeasTime = dValue;
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "cav.overload") {
+        if (sValue != "yes" && sValue != "no") {
+            sError = "cav.overload takes yes or no, not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        m_bOverload = sValue == "yes";
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "ota.levels") {
+        const std::vector<std::string> asLevels = split(sValue, ",");
+        double adLevels[3] = {};
+        bool bValid = asLevels.size() == 3;
+        for (size_t i = 0; bValid && i < 3; ++i)
+            bValid = parseReal(asLevels[i], adLevels[i]) && adLevels[i] > 0.0;
+        if (!bValid) {
+            sError = "ota.levels takes three levels above 0 separated by ',', not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        std::copy(adLevels, adLevels + 3, m_adAntennaLevel);
+        return CSimModel::EProperty::E_SET;
+    }
+    return CSimModel::EProperty::E_UNKNOWN;
+}
+
+double CSimContav::number(const char* pszPattern) const
+{
+    double dValue = 0.0;
+    const auto it = m_cSettings.find(pszPattern);
+    return it != m_cSettings.end() && parseReal(it->second, dValue) ? dValue : 0.0;
+}
+
+bool CSimContav::isOn(const char* pszPattern) const
+{
+    const auto it = m_cSettings.find(pszPattern);
+    return it != m_cSettings.end() && (equalsIgnoreCase(it->second, "ON") || trimmed(it->second) == "1");
+}
+
+int CSimContav::averageCount() const
+{
+    if (isOn(s_szAutoCount))
+        return s_iAutoCount;
+    return std::max(1, int(number(s_szCount)));
+}
+
+double CSimContav::measurementTime() const
+{
+    return m_dMeasTime >= 0.0 ? m_dMeasTime : number(s_szAperture) * averageCount();
+}
+
+void CSimContav::start()
+{
+    m_bMeasuring = true;
+    m_bHaveValues = false;
+    m_iEndMs = CSimClock::nowMs() + uint64_t(std::llround(measurementTime() * 1000.0));
+    if (int(number("STATus:OPERation:MEASuring:PTRansition")) & s_iMeasuringBit)
+        m_iMeasEvent |= s_iMeasuringBit;
+    // The immediate trigger comes at once: its condition rises and falls.
+    if (int(number("STATus:OPERation:TRIGgering:PTRansition")) & s_iMeasuringBit
+        || int(number("STATus:OPERation:TRIGgering:NTRansition")) & s_iMeasuringBit)
+        m_iTrigEvent |= s_iMeasuringBit;
+}
+
+void CSimContav::update()
+{
+    if (!m_bMeasuring || CSimClock::nowMs() < m_iEndMs)
+        return;
+    m_bMeasuring = false;
+    if (int(number("STATus:OPERation:MEASuring:NTRansition")) & s_iMeasuringBit)
+        m_iMeasEvent |= s_iMeasuringBit;
+    drawValues();
+}
+
+double CSimContav::noisy(double dLevel)
+{
+    const double dGain = isOn("[SENSe]:CORRection:OFFSet:STATe") ? std::pow(10.0, number("[SENSe]:CORRection:OFFSet") / 10.0) : 1.0;
+    return dLevel * dGain * (1.0 + m_dNoise / std::sqrt(double(averageCount())) * m_cNormal(m_cRandom));
+}
+
+void CSimContav::drawValues()
+{
+    m_dAverage = noisy(m_dLevel);
+    m_dPeak = noisy(1.41 * m_dLevel);
+    for (int i = 0; i < 3; ++i)
+        m_adAntenna[i] = number(s_apszEnables[i]) != 0.0 ? noisy(m_adAntennaLevel[i]) : s_dNotANumber;
+    m_bHaveValues = true;
+}
+
+int CSimContav::eventRegister(int& iEvent)
+{
+    const int iValue = iEvent;
+    iEvent = 0;
+    return iValue;
+}
+
+} // namespace simvisa

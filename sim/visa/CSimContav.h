@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CScpiCommandTable.h"
+#include "CSimModel.h"
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+
+namespace simvisa {
+
+// The continuous-average measurement of a simulated power sensor of the new
+// generation, and the three antennas of its over-the-air variant.
+//
+// "INIT:IMM" starts one measurement that runs for the measurement time: the
+// configured "cav.meastime", or by default the aperture times the averaging count
+// in effect (16 with automatic averaging). While it runs, bit 1 of the
+// measuring condition is set; its end is a falling edge of that bit, which the
+// event register "STAT:OPER:MEAS:EVEN?" latches when the negative-transition
+// filter holds bit 1 (the rise when the positive filter does); the immediate
+// trigger rises and falls at the start in the triggering registers. A read of
+// an event register returns and clears it; "ABOR" ends a measurement without
+// an edge. At its end the measurement draws its values: Gaussian noise of the
+// relative deviation "cav.noise" (divided by the square root of the count) around
+// "cav.level", times the offset gain while offset correction is on; the peak is
+// 1.41 times the level with the same noise. "FETCH?" answers the feed that
+// "CALC:FEED" selected ("POW:AVER" or "POW:PEAK"), "FETCH:ALL?" the three
+// antennas ("ota.levels", 9.91e37 for an antenna not enabled with
+// "SENS:CHAN<n>:ENAB"). "SYST:SERR?" reports an overload while "cav.overload" is on.
+// A fetch before the first result adds -230 to the error queue and answers
+// nothing. Settings are stored as sent and answer their queries; numbers are
+// checked (-224 when they are none).
+//
+// Time runs on the simulated clock (CSimClock), which tests step.
+//
+// Keys: cav.level (W, above 0), cav.noise (0 or more), cav.meastime (seconds,
+// or auto), cav.overload (yes or no), ota.levels (three levels in W, separated by
+// ",").
+class CSimContav
+{
+public:
+    CSimContav();
+
+    void install(CScpiCommandTable& cTable);
+    void reset();
+    CSimModel::EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError);
+
+private:
+    void addSettings(CScpiCommandTable& cTable);
+    void addMeasurement(CScpiCommandTable& cTable);
+    double number(const char* pszPattern) const;
+    bool isOn(const char* pszPattern) const;
+    int averageCount() const;
+    double measurementTime() const;
+    void start();
+    // Ends a measurement whose time has passed.
+    void update();
+    void drawValues();
+    double noisy(double dLevel);
+    int eventRegister(int& iEvent);
+
+    // Settings by pattern, as sent.
+    std::map<std::string, std::string> m_cSettings;
+    std::mt19937_64 m_cRandom;
+    std::normal_distribution<double> m_cNormal;
+
+    double m_dLevel = 1e-3;
+    double m_dNoise = 0.01;
+    double m_dMeasTime = -1.0; // below 0: follows the set-up
+    bool m_bOverload = false;
+    double m_adAntennaLevel[3] = { 2e-5, 1e-4, 5e-5 };
+
+    bool m_bMeasuring = false;
+    uint64_t m_iEndMs = 0; // on the simulated clock
+    int m_iMeasEvent = 0;
+    int m_iTrigEvent = 0;
+    bool m_bHaveValues = false;
+    double m_dAverage = 0.0;
+    double m_dPeak = 0.0;
+    double m_adAntenna[3] = {};
+};
+
+} // namespace simvisa
