@@ -110,11 +110,16 @@ qint32 vkzrmz_chan_isMeasurementComplete(qint32 iSession, qint32 iChannel, quint
 {
     if (!CheckChannel(iSession, iChannel))
         return VKZRMZ_ERROR_PARAMETER2;
+    long lHandle = 0;
+    if (vkzrmz_GetSessionControlHandle(iSession, iChannel, &lHandle) != 0)
+        return VKZRMZ_ERROR_PARAMETER1;
+    // Asked with no driver lock held: the library runs the callbacks, which
+    // take the session and channel locks, under its own locks.
+    long lCode = 0;
+    const long lStatus = ZrmGetError(lHandle, &lCode);
+    if (lStatus != 0)
+        return qint32(lStatus);
     return WithChannelRecord(iSession, iChannel, [&](CChannelRecord& cChannel) {
-        long lCode = 0;
-        const long lStatus = ZrmGetError(FindSession(iSession)->handle(iChannel), &lCode);
-        if (lStatus != 0)
-            return qint32(lStatus);
         const bool bComplete = isComplete(cChannel);
         if (bComplete)
             clearCompletion(cChannel);

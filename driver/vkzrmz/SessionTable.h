@@ -9,8 +9,9 @@ struct CSessionRecord;
 
 // The driver-wide state: the table of the 32 sessions and the two global
 // locks. Lock order: driver lock, table lock, a session's lock, a channel's
-// lock; no driver lock is held while a caller waits for a sensor, nor while it
-// calls into VkZrmLib on a path whose callbacks take the same locks.
+// lock; no driver lock is held while a caller waits for a sensor. VkZrmLib
+// runs the callbacks, which take the table, session and channel locks, under
+// its own locks, so none of those three is held while calling into VkZrmLib.
 //
 // The state lives for the whole process and is never destroyed, so that a
 // library callback that runs while the process exits finds its locks intact.

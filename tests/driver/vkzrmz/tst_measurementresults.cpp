@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace zsim = zrmlib::sim;
 
 // Completion, fetch and read of results that a simulated sensor delivers.
@@ -39,6 +42,27 @@ private slots:
         QCOMPARE(bComplete, quint16(0));
         QCOMPARE(vkzrmz_chans_isMeasurementComplete(2, &bComplete), VKZRMZ_ERROR_PARAMETER1);
         QCOMPARE(vkzrmz_chan_isMeasurementComplete(1, 2, &bComplete), VKZRMZ_ERROR_PARAMETER2);
+    }
+
+    // The library runs its callbacks under its own locks, so a completion poll
+    // that asked the library while holding the session lock locked up against
+    // a state change of the sensor. Polls and state changes race here.
+    void completionPollsWhileTheSensorChangesState()
+    {
+        std::atomic<bool> bSending { true };
+        std::thread cSender([&] {
+            for (int i = 0; i < 200; ++i)
+                sensors().send(m_sName, { zsim::state(3), zsim::state(0) });
+            bSending = false;
+        });
+        quint16 bComplete = 2;
+        qint32 iStatus = 0;
+        while (bSending && iStatus == 0)
+            iStatus = vkzrmz_chan_isMeasurementComplete(1, 1, &bComplete);
+        cSender.join();
+        QCOMPARE(iStatus, 0);
+        QCOMPARE(bComplete, quint16(0));
+        QCOMPARE(condition(1, RegMeasuring), 0u);
     }
 
     void arrayModeWaitsForTheArray()
@@ -155,11 +179,6 @@ private slots:
     // the driver interface alone.
     void continuousAverageEndToEnd()
     {
-        // Run alone it passes; after the other cases it sometimes blocks for good,
-        // mostly in sanitizer builds: a lock-up between the read and the callbacks
-        // that is being tracked down.
-        if (!qEnvironmentVariableIsSet("LUMETRA_RUN_KNOWN_HANGS"))
-            QSKIP("intermittent lock-up of the read after earlier cases; set LUMETRA_RUN_KNOWN_HANGS=1 to run it");
         QCOMPARE(vkzrmz_chan_mode(1, 1, 0), 0);
         QCOMPARE(vkzrmz_meass_sendSoftwareTrigger(1, 1), 0);
         double dResult = 0.0;
