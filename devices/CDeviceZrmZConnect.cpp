@@ -192,6 +192,8 @@ bool CDeviceZrmZ::device_reset()
     }
     vkzrmz_setTimeout(quint32(s_lTIMO.load()));
     updateLimits();
+    // The report names the reset, not the refresh that followed it.
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::device_reset()");
     if (iStatus != 0) {
         Tracer::Error(QStringLiteral("Sensor reset FAILED."));
         ReportErrors(iStatus);

@@ -4,6 +4,7 @@
 #include "CClock.h"
 #include "CDeviceZrmZ.h"
 #include "CLogCapture.h"
+#include "CTestDevice.h"
 
 #include <QtTest>
 
@@ -11,17 +12,6 @@
 #include <future>
 
 namespace {
-
-// Reaches the state that the operations leave behind.
-class CTestDevice : public CDeviceZrmZ
-{
-public:
-    using CDeviceZrmZ::m_dMeasTimeout;
-    using CDeviceZrmZ::m_iSensorIndex;
-    using CDeviceZrmZ::m_sCurrentCall;
-    using CDeviceZrmZ::m_sCurrentMethod;
-    using CDeviceZrmZ::m_sErrInfo;
-};
 
 typedef std::function<bool(CDeviceZrmZ&)> DeviceOperation;
 
