@@ -1,3 +1,6 @@
+#include "SensorList.h"
+
+#include "LibraryDriver.h"
 #include "SessionTable.h"
 #include "vkzrmz.h"
 
@@ -6,12 +9,12 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <new>
 #include <vector>
 
 namespace {
 
 constexpr int s_iMaxSensors = 32;
-constexpr int s_iSensorTextSize = 128;
 
 struct CSensorRow
 {
@@ -43,79 +46,86 @@ void forwardDeviceChanged(long /*lContext*/)
         pCallback(s_iDeviceChangedContext.load());
 }
 
-// Rebuilds the list; the caller holds the driver lock.
-void listSensors()
+// Rebuilds the list; the caller holds the driver lock. False when no list
+// could be made.
+bool listSensors()
 {
-    CDriverState& cState = driverState();
     CSensorList& cList = sensorList();
+    cList.bListed = false;
     cList.cRows.clear();
+    try {
+        cList.cRows.reserve(s_iMaxSensors);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     cList.bListed = true;
-    const bool bWasOpen = cState.bLibraryDriverOpen;
-    if (!bWasOpen) {
-        ZrmOpenDriver();
-        cState.bLibraryDriverOpen = true;
-    }
+    const CLibraryDriverUse cDriver;
     long lCount = 0;
-    if (ZrmLockDeviceList() == 0 && ZrmGetDeviceListLength(&lCount) == 0) {
-        for (long lIndex = 0; lIndex < lCount && int(cList.cRows.size()) < s_iMaxSensors; ++lIndex) {
-            CSensorRow cRow;
-            long lConnected = 0;
-            if (ZrmGetDeviceInfo(lIndex, cRow.szName, cRow.szType, cRow.szSerial, &lConnected) == 0 && lConnected)
-                cList.cRows.push_back(cRow);
-        }
+    if (ZrmLockDeviceList() != 0 || ZrmGetDeviceListLength(&lCount) != 0)
+        return true;
+    for (long lIndex = 0; lIndex < lCount && int(cList.cRows.size()) < s_iMaxSensors; ++lIndex) {
+        CSensorRow cRow;
+        long lConnected = 0;
+        if (ZrmGetDeviceInfo(lIndex, cRow.szName, cRow.szType, cRow.szSerial, &lConnected) == 0 && lConnected)
+            cList.cRows.push_back(cRow);
     }
-    if (!bWasOpen && !s_pDeviceChanged.load()) {
-        ZrmCloseDriver();
-        cState.bLibraryDriverOpen = false;
-    }
+    return true;
 }
 
-void copyText(char* pszDestination, const char* pszText)
+} // namespace
+
+void CopySensorText(char* pszDestination, const char* pszText)
 {
     if (pszDestination)
         qstrncpy(pszDestination, pszText, s_iSensorTextSize);
 }
 
-} // namespace
+bool DeviceChangedCallbackInstalled()
+{
+    return s_pDeviceChanged.load() != nullptr;
+}
+
+void FreeSensorList()
+{
+    CRecursiveLock cLock(driverState().cDriverMutex);
+    CSensorList& cList = sensorList();
+    cList.bListed = false;
+    std::vector<CSensorRow>().swap(cList.cRows);
+}
 
 extern "C" {
 
 qint32 vkzrmz_GetSensorCount(qint32 /*iSession*/, quint32* piCount)
 {
     CRecursiveLock cLock(driverState().cDriverMutex);
-    listSensors();
+    const bool bListed = listSensors();
     if (piCount)
         *piCount = quint32(sensorList().cRows.size());
-    return 0;
+    return bListed ? 0 : VKZRMZ_ERROR_INVALID_VALUE;
 }
 
 qint32 vkzrmz_GetSensorInfo(qint32 /*iSession*/, qint32 iIndex, char* pszName, char* pszType, char* pszSerial)
 {
     CRecursiveLock cLock(driverState().cDriverMutex);
     CSensorList& cList = sensorList();
-    if (!cList.bListed)
-        listSensors();
+    if (!cList.bListed && !listSensors())
+        return VKZRMZ_ERROR_INVALID_VALUE;
     if (iIndex < 1 || iIndex > qint32(cList.cRows.size()))
         return VKZRMZ_ERROR_PARAMETER2;
     const CSensorRow& cRow = cList.cRows[size_t(iIndex - 1)];
-    copyText(pszName, cRow.szName);
-    copyText(pszType, cRow.szType);
-    copyText(pszSerial, cRow.szSerial);
+    CopySensorText(pszName, cRow.szName);
+    CopySensorText(pszType, cRow.szType);
+    CopySensorText(pszSerial, cRow.szSerial);
     return 0;
 }
 
 qint32 vkzrmz_status_setDeviceChangedCallback(VkZrmzDeviceChangedCallback pCallback, quintptr iContext)
 {
-    CDriverState& cState = driverState();
-    CRecursiveLock cLock(cState.cDriverMutex);
+    CRecursiveLock cLock(driverState().cDriverMutex);
     if (pCallback) {
-        if (!cState.bLibraryDriverOpen) {
-            const long lStatus = ZrmOpenDriver();
-            if (lStatus != 0)
-                return qint32(lStatus);
-            cState.bLibraryDriverOpen = true;
-        }
-        const long lStatus = ZrmSetNotifyCallbackDeviceChanged(forwardDeviceChanged, 0);
+        long lStatus = OpenLibraryDriver();
+        if (lStatus == 0)
+            lStatus = ZrmSetNotifyCallbackDeviceChanged(forwardDeviceChanged, 0);
         if (lStatus != 0)
             return qint32(lStatus);
     } else {
@@ -125,10 +135,8 @@ qint32 vkzrmz_status_setDeviceChangedCallback(VkZrmzDeviceChangedCallback pCallb
     }
     s_iDeviceChangedContext.store(iContext);
     s_pDeviceChanged.store(pCallback);
-    if (!pCallback && cState.bLibraryDriverOpen && OpenSessionCount() == 0) {
-        ZrmCloseDriver();
-        cState.bLibraryDriverOpen = false;
-    }
+    if (!pCallback)
+        CloseLibraryDriverWhenIdle();
     return 0;
 }
 

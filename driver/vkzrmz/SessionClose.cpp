@@ -1,5 +1,7 @@
 #include "CClock.h"
 #include "LibraryCallbacks.h"
+#include "LibraryDriver.h"
+#include "SensorList.h"
 #include "SessionRecord.h"
 #include "SessionTable.h"
 #include "StatusRegisters.h"
@@ -24,14 +26,15 @@ void closeLibrarySession(long lHandle)
     ZrmCloseSensor(lHandle);
 }
 
-void closeLibraryDriverWhenIdle()
+// Once no session is left, the sensor list goes and the library driver closes
+// unless the device-change callback needs it.
+void releaseDriverWhenNoSession()
 {
-    CDriverState& cState = driverState();
-    CRecursiveLock cLock(cState.cDriverMutex);
-    if (cState.bLibraryDriverOpen && OpenSessionCount() == 0) {
-        ZrmCloseDriver();
-        cState.bLibraryDriverOpen = false;
-    }
+    CRecursiveLock cLock(driverState().cDriverMutex);
+    if (OpenSessionCount() != 0)
+        return;
+    FreeSensorList();
+    CloseLibraryDriverWhenIdle();
 }
 
 qint32 closeSession(qint32 iSession)
@@ -59,7 +62,7 @@ qint32 closeSession(qint32 iSession)
         delete pSession->channel(i);
     // Closes the session event and the events left in the wait table.
     delete pSession;
-    closeLibraryDriverWhenIdle();
+    releaseDriverWhenNoSession();
     return 0;
 }
 
@@ -101,6 +104,6 @@ qint32 vkzrmz_close(qint32 iSession)
         if (CheckSession(i))
             closeSession(i);
     }
-    closeLibraryDriverWhenIdle();
+    releaseDriverWhenNoSession();
     return 0;
 }

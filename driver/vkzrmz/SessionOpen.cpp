@@ -1,4 +1,5 @@
 #include "LibraryCallbacks.h"
+#include "LibraryDriver.h"
 #include "MemTrace.h"
 #include "SessionRecord.h"
 #include "SessionSetup.h"
@@ -104,11 +105,10 @@ qint32 openSession(const char* pszResource, quint16 bIdQuery, quint16 bReset, qu
     CRecursiveLock cDriverLock(cState.cDriverMutex);
     COpeningState cMade(cDriverLock);
     if (!cState.bLibraryDriverOpen) {
-        const long lStatus = ZrmOpenDriver();
+        const long lStatus = OpenLibraryDriver();
         TraceMem("ZrmOpenDriver() returns 0x%08x", unsigned(lStatus));
         if (lStatus != 0)
             return cMade.fail(qint32(lStatus), cHow, piSession);
-        cState.bLibraryDriverOpen = true;
     }
     // The library answers this request with an error, which is of no concern.
     const long lAttribute = ZrmSetAttribute(0, cHow.bLongDistance ? s_lAttributeLongDistance : s_lAttributeLocal, 0);
