@@ -89,7 +89,7 @@ qint32 vkzrmz_service_stopSimulation(qint32 iSession, qint32 iChannel)
 }
 
 qint32 vkzrmz_service_setSimulationValues(qint32 iSession, qint32 iChannel, const qint32* piCodes,
-                                          const double* pdValues)
+                                          const double* pdValues, qint32 iSize)
 {
     if (!CheckChannel(iSession, iChannel))
         return VKZRMZ_ERROR_PARAMETER2;
@@ -97,6 +97,8 @@ qint32 vkzrmz_service_setSimulationValues(qint32 iSession, qint32 iChannel, cons
         return VKZRMZ_ERROR_PARAMETER3;
     if (!pdValues)
         return VKZRMZ_ERROR_PARAMETER4;
+    if (iSize < 0)
+        return VKZRMZ_ERROR_PARAMETER5;
     qint32 iStatus = unlock(iSession, iChannel);
     if (iStatus < 0)
         return iStatus;
@@ -104,6 +106,10 @@ qint32 vkzrmz_service_setSimulationValues(qint32 iSession, qint32 iChannel, cons
     iStatus = vkzrmz_ReadValue(iSession, iChannel, s_pszSimulation, &iCount, sizeof(iCount));
     if (iStatus < 0 || iCount < 1)
         return iStatus;
+    // The sensor sets the number of points; arrays that hold fewer are refused
+    // before any point is written.
+    if (iCount > iSize)
+        return VKZRMZ_ERROR_PARAMETER5;
     for (qint32 i = 0; i < iCount && iStatus >= 0; ++i) {
         const float dValue = float(pdValues[i]);
         iStatus = vkzrmz_WriteCommand(iSession, iChannel, s_pszSimulationPoint, &dValue);

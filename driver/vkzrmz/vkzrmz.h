@@ -163,8 +163,10 @@ qint32 vkzrmz_getUsageMap(qint32 iSession, char* pszBuffer, qint32 iSize, quint3
 // The temperature reading locks it again afterwards.
 qint32 vkzrmz_service_getDetectorTemperature(qint32 iSession, qint32 iChannel, double* pdTemperature);
 qint32 vkzrmz_service_startSimulation(qint32 iSession, qint32 iChannel, qint32 iCount);
+// Codes and values hold iSize elements each; the sensor asks for its number
+// of points first, and more than iSize is refused (VKZRMZ_ERROR_PARAMETER5).
 qint32 vkzrmz_service_setSimulationValues(qint32 iSession, qint32 iChannel, const qint32* piCodes,
-                                          const double* pdValues);
+                                          const double* pdValues, qint32 iSize);
 qint32 vkzrmz_service_stopSimulation(qint32 iSession, qint32 iChannel);
 
 // Channel control. Modes: 0 continuous average, 1 buffered continuous average,

@@ -122,9 +122,12 @@ private slots:
         QCOMPARE(vkzrmz_service_stopSimulation(1, 1), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED);
         const qint32 aiCodes[1] = { 1 };
         const double adValues[1] = { 1.0 };
-        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, nullptr, adValues), VKZRMZ_ERROR_PARAMETER3);
-        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, nullptr), VKZRMZ_ERROR_PARAMETER4);
-        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, adValues), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED);
+        sensors().clear(m_sName);
+        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, nullptr, adValues, 1), VKZRMZ_ERROR_PARAMETER3);
+        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, nullptr, 1), VKZRMZ_ERROR_PARAMETER4);
+        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, adValues, -1), VKZRMZ_ERROR_PARAMETER5);
+        QCOMPARE(sensors().commands(m_sName), QStringList());
+        QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, adValues, 1), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED);
     }
 
 private:
