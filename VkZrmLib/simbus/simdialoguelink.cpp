@@ -7,13 +7,14 @@ namespace sim {
 
 namespace {
 
-// "\n" in a control word stands for a line feed.
-std::string withLineFeeds(const std::string& sText)
+// "\n" and "\r" in a control word stand for a line feed and a carriage return.
+std::string withLineEnds(const std::string& sText)
 {
     std::string sResult;
     for (size_t i = 0; i < sText.size(); ++i) {
-        if (sText[i] == '\\' && i + 1 < sText.size() && sText[i + 1] == 'n') {
-            sResult += '\n';
+        const char cNext = i + 1 < sText.size() ? sText[i + 1] : '\0';
+        if (sText[i] == '\\' && (cNext == 'n' || cNext == 'r')) {
+            sResult += cNext == 'n' ? '\n' : '\r';
             ++i;
         } else {
             sResult += sText[i];
@@ -77,11 +78,23 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
                            },
                            "a count from 0 to 1000"};
     cKeys["info"] = textKey([fLocked](const std::string& sValue) {
-        fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.setInfo(withLineFeeds(sValue)); });
+        fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.setInfo(withLineEnds(sValue)); });
     });
     cKeys["uptime"] = textKey([fLocked](const std::string& sValue) {
         fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.setUptime(sValue); });
     });
+    cKeys["text"] = {[fLocked](const std::string& sValue) {
+                         const size_t iComma = sValue.find(',');
+                         if (iComma == std::string::npos || iComma == 0)
+                             return false;
+                         bool bText = false;
+                         fLocked([&](SimDriverDialogue& cDialogue) {
+                             bText = cDialogue.setText(sValue.substr(0, iComma),
+                                                       withLineEnds(sValue.substr(iComma + 1)));
+                         });
+                         return bText;
+                     },
+                     "a header of a text command and its answer, as SENS:CORR:SPD:LIST,A\\r\\nB\\r\\n"};
     cKeys["silent"] = switchKey([fLocked](bool bSilent) {
         fLocked([bSilent](SimDriverDialogue& cDialogue) { cDialogue.setSilent(bSilent); });
     });

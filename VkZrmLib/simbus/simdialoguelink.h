@@ -26,6 +26,9 @@ public:
     //   unanswered=<n>         the next n identification queries answer "??????????"
     //   info=<text>            what "SYST:INFO?" answers; "\n" in it is a line feed
     //   uptime=<text>          what "SYST:INFO? \"UPTIME\"" answers
+    //   text=<header>,<text>   what a query of that text command answers ("\n" and
+    //                          "\r" in it are line ends); the lines of
+    //                          SENS:BWID:VID:LIST are the bandwidths offered
     //   silent=0|1             a silent sensor answers nothing
     //   fail-next=<header>,<code>
     //                          the next answer to that header carries the error code

@@ -2,6 +2,7 @@
 
 #include "simpackets.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -133,6 +134,18 @@ D::Parameter makeText(const char* pszLongForm, uint8_t iGroup, uint8_t iParam, c
     return cParameter;
 }
 
+// An enumeration that answers a query with its name.
+D::Parameter makeNamed(const char* pszLongForm, uint8_t iGroup, uint8_t iParam, std::vector<D::Name> cNames,
+                       uint32_t iAllowed, uint32_t iDefault)
+{
+    D::Parameter cParameter = makeEnumeration(pszLongForm, iGroup, iParam, std::move(cNames), iAllowed, iDefault);
+    cParameter.bAnswersName = true;
+    return cParameter;
+}
+
+const char kBandwidth[] = "SENSe:BWIDth:VIDeo";
+const char kBandwidthList[] = "SENSe:BWIDth:VIDeo:LIST";
+
 } // namespace
 
 SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
@@ -248,7 +261,8 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeEnumeration("SENSe:TRACe:AVERage:TCONtrol", 7, 13, {{"MOV", 1}, {"REP", 2}}, 1 | 2, 2),
         makeEnumeration("SENSe:TRACe:ESAM:AUTO", 7, 18, kOnOff, 1 | 2, 1),
         makeEnumeration("SENSe:TRACe:MEASurement:STATe", 16, 1, kOnOff, 1 | 2, 1),
-        makeEnumeration("SENSe:TRACe:MEASurement:ALGorithm", 16, 2, {{"HIST", 1}, {"INT", 2}, {"PEAK", 8}}, 1 | 2 | 8, 1),
+        makeNamed("SENSe:TRACe:MEASurement:ALGorithm", 16, 2,
+                  {{"HIST", 1, "HISTOGRAM"}, {"INT", 2, "INTEGRATION"}, {"PEAK", 8}}, 1 | 2 | 8, 1),
         makeEnumeration("SENSe:TRACe:MEASurement:AUTO", 16, 3, kOnOff, 1 | 2, 1),
         makeNumber("SENSe:TRACe:MEASurement:DEFine:DURation:REFerence", 16, 4, KIND_REAL, 0.5, -100, 100),
         makeNumber("SENSe:TRACe:MEASurement:DEFine:TRANsition:LREFerence", 16, 5, KIND_REAL, 0.6, -100, 100),
@@ -273,9 +287,49 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeNumber("SENSe:TRACe:MEASurement:POWer:LREFerence", 16, 24, KIND_REAL, 0.5, -100, 100),
         makeNumber("SENSe:TRACe:MEASurement:TRANsition:SPER", 16, 26, KIND_REAL, 0.7, -100, 100),
         makeEnumeration("SENSe:TRACe:MEASurement:TRANsition:ESAM:AUTO", 17, 1, kOnOff, 1 | 2, 1),
+        makeNamed(kBandwidth, 2, 1, {}, 0, 0),
+        makeText(kBandwidthList, 2, 2, "300kHz\r\n1.5MHz\r\nFULL\r\n"),
+        makeText("SENSe:POWer:AVG:BUFFer:INFO", 2, 12,
+                 "Fast:16384\nNormal:8192\nHighPrecision:1024\nTracemode:512\n"),
+        makeText("SENSe:CORRection:SPDevice:LIST", 2, 7, ""),
         makeNumber("SENSe:TRACe:MEASurement:TIME", 17, 2, KIND_REAL, 0.3, -100, 100),
     };
     reset();
+    takeBandwidthsFromList();
+}
+
+bool SimDriverDialogue::setText(const std::string& sHeader, const std::string& sText)
+{
+    for (Parameter& cParameter : m_cParameters) {
+        if (cParameter.eKind == KIND_TEXT && spells(cParameter.sLongForm, sHeader)) {
+            cParameter.sText = sText;
+            m_cTexts[cParameter.sLongForm] = sText;
+            if (cParameter.sLongForm == kBandwidthList)
+                takeBandwidthsFromList();
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimDriverDialogue::takeBandwidthsFromList()
+{
+    const std::string& sList = m_cTexts.at(kBandwidthList);
+    std::vector<Name> cNames;
+    for (size_t iStart = 0; iStart < sList.size() && cNames.size() < 32;) {
+        const size_t iEnd = std::min(sList.find("\r\n", iStart), sList.size());
+        cNames.push_back({sList.substr(iStart, iEnd - iStart), 1u << cNames.size()});
+        iStart = iEnd + 2;
+    }
+    for (Parameter& cParameter : m_cParameters) {
+        if (cParameter.sLongForm != kBandwidth)
+            continue;
+        cParameter.iAllowed = cNames.empty() ? 0 : uint32_t((uint64_t(cNames.back().iMask) << 1) - 1);
+        cParameter.dDefault = cNames.empty() ? 0 : 1;
+        cParameter.cNames = std::move(cNames);
+        m_cValues[cParameter.sLongForm] = cParameter.dDefault;
+        break;
+    }
 }
 
 void SimDriverDialogue::reset()
@@ -418,7 +472,14 @@ std::vector<Packet> SimDriverDialogue::query(const Parameter& cParameter, const 
         cPackets.push_back(floats('L', iGroup, iParam, float(dValue)));
         break;
     case KIND_ENUMERATION:
-        cPackets.push_back(words('M', iGroup, iParam, uint32_t(dValue)));
+        if (!cParameter.bAnswersName) {
+            cPackets.push_back(words('M', iGroup, iParam, uint32_t(dValue)));
+            break;
+        }
+        for (const Name& cName : cParameter.cNames) {
+            if (cName.iMask == uint32_t(dValue))
+                cPackets = sim::text(iGroup, iParam, cName.sAnswer.empty() ? cName.sName : cName.sAnswer);
+        }
         break;
     case KIND_TEXT: {
         std::string sText = m_cTexts.at(cParameter.sLongForm);

@@ -28,6 +28,7 @@ public:
     {
         std::string sName; // as the command writes it, without double quotes
         uint32_t iMask;
+        std::string sAnswer = std::string(); // what a query answers, when not sName
     };
 
     // One command the sensor knows, by its SCPI long form.
@@ -43,6 +44,7 @@ public:
         std::vector<Name> cNames;
         uint32_t iAllowed = 0; // the masks an enumeration accepts
         std::string sText;     // a text's value
+        bool bAnswersName = false; // an enumeration whose query answers its name as text
     };
 
     // A sensor of the given identification with the parameters of a ZRM-Z11.
@@ -59,6 +61,13 @@ public:
     void setUptime(const std::string& sUptime) { m_sUptime = sUptime; }
     // A silent sensor answers nothing at all.
     void setSilent(bool bSilent) { m_bSilent = bSilent; }
+    // What a query of a text parameter answers, also after a reset; false
+    // when the header names no text parameter. The lines of the video
+    // bandwidth list ("SENS:BWID:VID:LIST", each ended by a carriage return and
+    // line feed) are the bandwidths the sensor offers: the first 32 are the
+    // names of "SENS:BWID:VID", whose query answers the name, and the first
+    // one is selected.
+    bool setText(const std::string& sHeader, const std::string& sText);
     // The next answer to a command of that header carries the sensor error code.
     void failNext(const std::string& sHeader, uint8_t iCode);
     // Answers to commands of that header are kept back until releaseHeld().
@@ -79,6 +88,7 @@ private:
     std::vector<Packet> query(const Parameter& cParameter, const std::string& sArgument);
     std::vector<Packet> set(const Parameter& cParameter, const std::string& sArgument);
     std::vector<Packet> features() const;
+    void takeBandwidthsFromList();
     std::vector<Packet> limits() const;
     void reset();
 

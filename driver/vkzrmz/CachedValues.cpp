@@ -44,8 +44,10 @@ qint32 copyText(const char* pszText, char* pszDestination, qint32 iSize)
 
 } // namespace
 
-const CValueListEntry* ValueListOfRow(int iRow)
+const CValueListEntry* ValueListOf(const CValueCacheEntry& cEntry, int iRow)
 {
+    if (cEntry.pLentList)
+        return cEntry.pLentList;
     const CCommandRow* pRow = CommandRow(iRow);
     return pRow ? pRow->pValueList : nullptr;
 }
@@ -72,7 +74,8 @@ qint32 CheckValue(const CValueCacheEntry* pCache, int iRow, const void* pValue)
         return 0;
     }
     case CValueCacheEntry::TypeEnumeration: {
-        const CValueListEntry* pElement = findByApiValue(ValueListOfRow(iRow), *static_cast<const qint32*>(pValue));
+        const CValueListEntry* pElement =
+            findByApiValue(ValueListOf(cEntry, iRow), *static_cast<const qint32*>(pValue));
         if (!pElement || !(pElement->iMask & cEntry.iMaximum))
             return VKZRMZ_ERROR_INVALID_VALUE;
         return 0;
@@ -94,7 +97,7 @@ qint32 GetCachedValue(const CValueCacheEntry* pCache, int iRow, void* pDestinati
     case CValueCacheEntry::TypeEnumeration: {
         if (iSize != 4)
             return VKZRMZ_ERROR_SMALL_BUFFER;
-        const CValueListEntry* pElement = findByMask(ValueListOfRow(iRow), iBits);
+        const CValueListEntry* pElement = findByMask(ValueListOf(cEntry, iRow), iBits);
         if (!pElement)
             return VKZRMZ_ERROR_INVALID_VALUE;
         std::memcpy(pDestination, &pElement->iApiValue, 4);

@@ -1,11 +1,9 @@
 #include "SessionTable.h"
+#include "TextAnswers.h"
 #include "vkzrmz.h"
 
 #include <QByteArray>
 
-#include <cctype>
-
-#include <cstring>
 #include <strings.h>
 
 // The sensor's self-test report and its information text. The text holds
@@ -27,66 +25,8 @@ const char* const s_apszInfoKeys[] = {
 qint32 askText(qint32 iSession, qint32 iChannel, const char* pszCommand, QByteArray& cText,
                const char* pszPreset = nullptr)
 {
-    QByteArray cBuffer(s_iFirstBufferSize, '\0');
-    if (pszPreset)
-        std::strcpy(cBuffer.data(), pszPreset);
-    qint32 iStatus = vkzrmz_ReadValue(iSession, iChannel, pszCommand, cBuffer.data(), cBuffer.size());
-    if (iStatus > 0 && !pszPreset) {
-        cBuffer = QByteArray(iStatus, '\0');
-        iStatus = vkzrmz_ReadValue(iSession, iChannel, pszCommand, cBuffer.data(), cBuffer.size());
-    }
-    if (iStatus >= 0)
-        cText = QByteArray(cBuffer.constData(), int(qstrnlen(cBuffer.constData(), uint(cBuffer.size()))));
-    return iStatus;
-}
-
-// Copies cText into the caller's buffer of iSize bytes, cut to iSize - 1
-// characters and always terminated; 0, or the size needed when it was cut.
-qint32 copyCut(const QByteArray& cText, char* pszBuffer, qint32 iSize)
-{
-    const qint32 iNeeded = cText.size() + 1;
-    if (pszBuffer && iSize > 0) {
-        const qint32 iCopied = qMin(cText.size(), iSize - 1);
-        std::memcpy(pszBuffer, cText.constData(), size_t(iCopied));
-        pszBuffer[iCopied] = '\0';
-    }
-    return iNeeded > iSize ? iNeeded : 0;
-}
-
-bool isInfoKey(const char* pszKey)
-{
-    for (const char* pszKnown : s_apszInfoKeys) {
-        if (strcasecmp(pszKey, pszKnown) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The text from iStart to the next line feed (or the end), without trailing white space.
-QByteArray lineFrom(const QByteArray& cText, int iStart)
-{
-    int iEnd = cText.indexOf('\n', iStart);
-    if (iEnd < 0)
-        iEnd = cText.size();
-    QByteArray cLine = cText.mid(iStart, iEnd - iStart);
-    while (!cLine.isEmpty() && std::isspace(static_cast<unsigned char>(cLine.back())))
-        cLine.chop(1);
-    return cLine;
-}
-
-qint32 finalStatus(qint32 iSession, qint32 iQueryStatus)
-{
-    return iQueryStatus != 0 ? iQueryStatus : vkzrmz_checkStatus(iSession);
-}
-
-// The value of a key in the text, or false when the key does not occur.
-bool findValue(const QByteArray& cText, const char* pszKey, QByteArray& cValue)
-{
-    const int iKey = cText.toLower().indexOf(QByteArray(pszKey).toLower());
-    if (iKey < 0)
-        return false;
-    cValue = lineFrom(cText, qMin(iKey + int(std::strlen(pszKey)) + 1, cText.size()));
-    return true;
+    const qint32 iStatus = AskText(iSession, iChannel, pszCommand, s_iFirstBufferSize, cText, pszPreset);
+    return iStatus > 0 && !pszPreset ? AskText(iSession, iChannel, pszCommand, iStatus, cText) : iStatus;
 }
 
 } // namespace
@@ -101,13 +41,13 @@ qint32 vkzrmz_chan_selfTest(qint32 iSession, qint32 iChannel, char* pszResult, q
         return iStatus;
     if (!pszResult)
         return cReport.size() + 1;
-    copyCut(cReport, pszResult, iSize);
+    CopyCut(cReport, pszResult, iSize);
     return iStatus;
 }
 
 qint32 vkzrmz_chan_info(qint32 iSession, qint32 iChannel, const char* pszKey, qint32 iSize, char* pszBuffer)
 {
-    if (!CheckChannel(iSession, iChannel) || !pszKey || !isInfoKey(pszKey))
+    if (!CheckChannel(iSession, iChannel) || !pszKey || !IsKeyOf(pszKey, s_apszInfoKeys))
         return VKZRMZ_ERROR_PARAMETER2;
     if (iSize < 0)
         return VKZRMZ_ERROR_PARAMETER4;
@@ -117,7 +57,7 @@ qint32 vkzrmz_chan_info(qint32 iSession, qint32 iChannel, const char* pszKey, qi
         // The preset asks for the uptime entry alone.
         iStatus = askText(iSession, iChannel, "SYST:INFO", cText, "Uptime");
         if (iStatus == 0) {
-            const qint32 iCut = copyCut(cText, pszBuffer, iSize);
+            const qint32 iCut = CopyCut(cText, pszBuffer, iSize);
             return iCut ? iCut : 0;
         }
         if (iStatus < 0)
@@ -128,11 +68,7 @@ qint32 vkzrmz_chan_info(qint32 iSession, qint32 iChannel, const char* pszKey, qi
     }
     if (iStatus < 0)
         return iStatus;
-    QByteArray cValue = cText;
-    if (*pszKey && !findValue(cText, pszKey, cValue))
-        return VKZRMZ_ERROR_PARAMETER2;
-    const qint32 iCut = copyCut(cValue, pszBuffer, iSize);
-    return iCut ? iCut : finalStatus(iSession, iStatus);
+    return CopyKeyValue(iSession, iStatus, cText, pszKey, iSize, pszBuffer);
 }
 
 qint32 vkzrmz_chan_infoHeader(qint32 iSession, qint32 iChannel, qint32 iIndex, qint32 iSize, char* pszBuffer)
@@ -154,8 +90,8 @@ qint32 vkzrmz_chan_infoHeader(qint32 iSession, qint32 iChannel, qint32 iIndex, q
             return VKZRMZ_ERROR_PARAMETER3;
         iStart = iFeed + 1;
     }
-    const qint32 iCut = copyCut(lineFrom(cText, iStart), pszBuffer, iSize);
-    return iCut ? iCut : finalStatus(iSession, iStatus);
+    const qint32 iCut = CopyCut(LineFrom(cText, iStart), pszBuffer, iSize);
+    return iCut ? iCut : QueryOrCheckedStatus(iSession, iStatus);
 }
 
 qint32 vkzrmz_chan_infosCount(qint32 iSession, qint32 iChannel, quint32* piCount)

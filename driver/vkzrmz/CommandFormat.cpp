@@ -1,5 +1,6 @@
 #include "CommandFormat.h"
 
+#include "CachedValues.h"
 #include "CommandTable.h"
 #include "StringHelpers.h"
 #include "ValueCache.h"
@@ -9,11 +10,11 @@ namespace {
 
 constexpr int s_iRealSize = 80;
 
-qint32 formatEnumeration(const CCommandRow& cRow, std::string& sDestination, qint32 iApiValue)
+qint32 formatEnumeration(const CValueListEntry* pList, std::string& sDestination, qint32 iApiValue)
 {
-    if (!cRow.pValueList)
+    if (!pList)
         return VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED;
-    for (const CValueListEntry* pEntry = cRow.pValueList; pEntry->pszName; ++pEntry) {
+    for (const CValueListEntry* pEntry = pList; pEntry->pszName; ++pEntry) {
         if (pEntry->iApiValue == iApiValue) {
             sDestination += ' ';
             sDestination += pEntry->pszName;
@@ -50,7 +51,8 @@ qint32 FormatCommand(const CValueCacheEntry* pCache, std::string& sDestination, 
     std::string sCommand = CommandShortForm(iRow);
     switch (pCache[iRow].iType) {
     case CValueCacheEntry::TypeEnumeration: {
-        const qint32 iStatus = formatEnumeration(*pRow, sCommand, *static_cast<const qint32*>(pValue));
+        const qint32 iStatus =
+            formatEnumeration(ValueListOf(pCache[iRow], iRow), sCommand, *static_cast<const qint32*>(pValue));
         if (iStatus != 0)
             return iStatus;
         break;

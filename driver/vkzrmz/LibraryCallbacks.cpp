@@ -124,6 +124,8 @@ bool fetchBinary(long lHandle, CChannelRecord& cChannel)
     return ZrmGetBinaryResult(lHandle, cChannel.cBinary.data(), lLength, &lFetched) == 0;
 }
 
+// A text answer; an enumeration answers with a name, which is decoded with the
+// list that its cache entry uses.
 void storeString(long lHandle, CChannelRecord& cChannel, int iRow)
 {
     const long lLength = ZrmGetStringResult(lHandle, nullptr, 0);
@@ -137,7 +139,7 @@ void storeString(long lHandle, CChannelRecord& cChannel, int iRow)
         return;
     CValueCacheEntry& cEntry = cChannel.cCache[size_t(iRow)];
     if (cEntry.iType == CValueCacheEntry::TypeEnumeration) {
-        for (const CValueListEntry* pElement = ValueListOfRow(iRow); pElement && pElement->pszName; ++pElement) {
+        for (const CValueListEntry* pElement = ValueListOf(cEntry, iRow); pElement && pElement->pszName; ++pElement) {
             if (StrCmpMandatorySCPI(pElement->pszName, cBuffer.data()) == 0) {
                 cEntry.iValue = pElement->iMask;
                 break;

@@ -1,4 +1,6 @@
+#include "CommandTable.h"
 #include "FamilyMembers.h"
+#include "LentValueList.h"
 #include "SessionTable.h"
 #include "ValueCache.h"
 #include "vkzrmz.h"
@@ -19,6 +21,11 @@ VKZRMZ_CHECKED_GETTER(Real, vkzrmz_scope_meas_getSamplePeriod, "SENS:TRAC:MEAS:T
 VKZRMZ_CHECKED_SETTER(Integer, vkzrmz_scope_meas_setMeasAlgorithm, "SENS:TRAC:MEAS:ALG")
 
 namespace {
+
+// The sensor answers the algorithm with long names; writes use the command
+// table's short ones.
+const CValueListEntry s_cAlgorithmAnswers[] = {
+    { "HISTOGRAM", 1, 0 }, { "INTEGRATION", 2, 1 }, { "PEAK", 8, 3 }, { nullptr, 0, 0 } };
 
 using CRealResult = std::pair<const char*, double*>;
 
@@ -117,4 +124,11 @@ qint32 vkzrmz_scope_meas_getPulseReferenceLevels(qint32 iSession, qint32 iChanne
                      { { "SENS:TRAC:MEAS:POW:LREF", pdLow },
                        { "SENS:TRAC:MEAS:POW:HREF", pdHigh },
                        { "SENS:TRAC:MEAS:POW:REF", pdReference } });
+}
+
+qint32 vkzrmz_scope_meas_getMeasAlgorithm(qint32 iSession, qint32 iChannel, qint32* piAlgorithm)
+{
+    const char szAlgorithm[] = "SENS:TRAC:MEAS:ALG";
+    const qint32 iStatus = CheckChannelFeature(iSession, iChannel, szAlgorithm);
+    return iStatus ? iStatus : GetWithLentList(iSession, iChannel, szAlgorithm, s_cAlgorithmAnswers, piAlgorithm);
 }

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+struct CValueListEntry;
+
 // What the driver knows of one command row on one sensor; a channel keeps one
 // entry per row of the command table.
 struct CValueCacheEntry
@@ -23,6 +25,11 @@ struct CValueCacheEntry
     quint32 iMaximum = 0;
     quint16 iType = TypeNone;
     quint16 iSupported = 0;
+    // While one call runs that lends the row a value list of its own (the
+    // sensor's bandwidths, the long names of an answer), that list; values of
+    // the row are checked, formatted and decoded with it in place of the
+    // command table's. Null otherwise.
+    const CValueListEntry* pLentList = nullptr;
 };
 
 // The 32 bits of a value, a minimum or a maximum as the types the cache holds.

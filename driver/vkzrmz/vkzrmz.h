@@ -15,6 +15,7 @@ constexpr qint32 VKZRMZ_ERROR_PARAMETER3 = qint32(0xBFFC0003);
 constexpr qint32 VKZRMZ_ERROR_PARAMETER4 = qint32(0xBFFC0004);
 constexpr qint32 VKZRMZ_ERROR_PARAMETER5 = qint32(0xBFFC0005);
 constexpr qint32 VKZRMZ_ERROR_INSTRUMENT_ERROR = qint32(0xBFFC09F0);
+constexpr qint32 VKZRMZ_ERROR_INTERPRETING_RESPONSE = qint32(0xBFFC09F5);
 constexpr qint32 VKZRMZ_ERROR_COMMAND_NOT_FOUND = qint32(0xBFFC09F7);
 constexpr qint32 VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED = qint32(0xBFFC09F8);
 constexpr qint32 VKZRMZ_ERROR_INVALID_VALUE = qint32(0xBFFC09F9);
@@ -28,7 +29,6 @@ constexpr qint32 VKZRMZ_ERROR_MEAS_NOT_AVAILABLE = qint32(0xBFFC0A00);
 constexpr qint32 VKZRMZ_ERROR_MAX_TIME_EXCEEDED = qint32(0xBFFC0A01);
 
 // Status codes of VkZrmLib that the driver looks at.
-constexpr qint32 VKZRMZ_LIBRARY_INVALID_RESOURCE = qint32(0xC0000002);
 constexpr qint32 VKZRMZ_LIBRARY_DISCONNECTED = qint32(0xC0000005);
 
 extern "C" {
@@ -144,13 +144,6 @@ qint32 vkzrmz_GetSensorInfo(qint32 iSession, qint32 iIndex, char* pszName, char*
 // Null removes the callback; while one is installed the library driver stays open.
 qint32 vkzrmz_status_setDeviceChangedCallback(VkZrmzDeviceChangedCallback pCallback, quintptr iContext);
 qint32 vkzrmz_status_driverOpenState(quint16* pbOpen);
-// The sensor hub: its status (present is 1 when it answers), the sensor on a
-// port 0 to 3, and a session on that sensor, the port given as 0 to 3 or as
-// a letter A to D in either case.
-qint32 vkzrmz_GetDeviceStatusZ5(qint32 iUnused, quint32* piPresent);
-qint32 vkzrmz_GetDeviceInfoZ5(qint32 iUnused, quint32 iPort, char* pszName, char* pszType, char* pszSerial,
-                              quint16* pbPresent);
-qint32 vkzrmz_initZ5(quint32 iPort, quint16 bIdQuery, quint16 bReset, quint32* piSession);
 // The library handle of a channel's sensor, 0 when it holds none.
 qint32 vkzrmz_GetSessionControlHandle(qint32 iSession, qint32 iChannel, long* plHandle);
 // The cached value and limits of an integer or real command; 0x80000000 when
@@ -286,6 +279,17 @@ qint32 vkzrmz_corr_configureDutyCycle(qint32 iSession, qint32 iChannel, quint16 
 qint32 vkzrmz_corr_configureCorrections(qint32 iSession, qint32 iChannel, quint16 bOffsetState, quint16 bUnused1,
                                         quint16 bUnused2, quint16 bSParamState, double dOffset);
 qint32 vkzrmz_timing_configureExclude(qint32 iSession, qint32 iChannel, double dStart, double dStop);
+// Lists and information. The lists are comma-separated and, like the
+// information value, always terminated; a cut one returns the size it needs.
+qint32 vkzrmz_corr_getSParamDevList(qint32 iSession, qint32 iChannel, qint32 iSize, char* pszBuffer);
+// Keys "Fast", "Normal", "HighPrecision", "Tracemode", or "" for the whole text.
+qint32 vkzrmz_chan_getContAvBufferInfo(qint32 iSession, qint32 iChannel, const char* pszKey, qint32 iSize,
+                                       char* pszBuffer);
+// The video bandwidths that the sensor offers; setBw and getBw address one by
+// its place in that list (from 0).
+qint32 vkzrmz_bandwidth_getBwList(qint32 iSession, qint32 iChannel, qint32 iSize, char* pszBuffer);
+qint32 vkzrmz_bandwidth_setBw(qint32 iSession, qint32 iChannel, qint32 iIndex);
+qint32 vkzrmz_bandwidth_getBw(qint32 iSession, qint32 iChannel, qint32* piIndex);
 
 // Trigger. Source: 0 "BUS", 1 "EXT", 2 "HOLD", 3 "IMM", 4 "INT", 5 "EXT2";
 // slope: 0 "POS", 1 "NEG".
@@ -391,6 +395,7 @@ qint32 vkzrmz_scope_meas_setEquivalentSampling(qint32 iSession, qint32 iChannel,
 qint32 vkzrmz_scope_meas_getEquivalentSampling(qint32 iSession, qint32 iChannel, quint16* pbValue);
 qint32 vkzrmz_scope_meas_getSamplePeriod(qint32 iSession, qint32 iChannel, double* pdValue);
 qint32 vkzrmz_scope_meas_setMeasAlgorithm(qint32 iSession, qint32 iChannel, qint32 iValue);
+qint32 vkzrmz_scope_meas_getMeasAlgorithm(qint32 iSession, qint32 iChannel, qint32* piAlgorithm);
 qint32 vkzrmz_scope_meas_setLevelThresholds(qint32 iSession, qint32 iChannel, double dDurationRef,
                                             double dTransitionLowRef, double dTransitionHighRef);
 qint32 vkzrmz_scope_meas_getLevelThresholds(qint32 iSession, qint32 iChannel, double* pdDurationRef,

@@ -173,7 +173,7 @@ private slots:
             << QByteArray("plug q colour=red")
             << QByteArray("plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, firmware, "
                           "hold, hub, identification, info, manufacturer, port, product, ready, release, serial, "
-                          "silent, subclass, type, unanswered, uptime, vendor)");
+                          "silent, subclass, text, type, unanswered, uptime, vendor)");
         QTest::newRow("number too large")
             << QByteArray("plug q product=0x10000") << QByteArray("plug: product \"0x10000\" is not a number from 0 to 0xffff");
         QTest::newRow("not a number") << QByteArray("plug q hub=two")
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
                              ":4: plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, "
                              "firmware, hold, hub, identification, info, manufacturer, port, product, ready, release, "
-                             "serial, silent, subclass, type, unanswered, uptime, vendor)\n"
+                             "serial, silent, subclass, text, type, unanswered, uptime, vendor)\n"
                              "VkZrmLib: cannot read the simulated bus description \"/nonexistent/bus.simbus\": No such "
                              "file or directory\n");
         QVERIFY(plugged("F-1") && plugged("F-3") && !plugged("F-2"));

@@ -20,7 +20,7 @@ private slots:
         const QByteArray aError = cError.text();
         QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: bootloader, class, configurations, "
                                  "dialogue, fail-next, firmware, hold, hub, identification, info, manufacturer, port, "
-                                 "product, ready, release, serial, silent, subclass, type, unanswered, uptime, "
+                                 "product, ready, release, serial, silent, subclass, text, type, unanswered, uptime, "
                                  "vendor)\n"),
                  aError.constData());
         QVERIFY(aError.startsWith("VkZrmLib: "));

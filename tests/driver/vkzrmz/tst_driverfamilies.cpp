@@ -76,6 +76,14 @@ CCall three(Call fCall)
 void write(const char* pszCommand, qint32 iValue) { QCOMPARE(vkzrmz_WriteCommand(1, 1, pszCommand, &iValue), 0); }
 void writeReal(const char* pszCommand, float dValue) { QCOMPARE(vkzrmz_WriteCommand(1, 1, pszCommand, &dValue), 0); }
 
+// The sensor of the running test, for rows that change what it answers.
+CDriverFixture* s_pFixture = nullptr;
+std::string s_sSensor;
+
+void sensorSet(const std::string& sSettings) { s_pFixture->sensors().set(s_sSensor, sSettings); }
+
+const qint32 s_iOne = 1;
+
 const std::vector<CMemberRow>& memberRows()
 {
     static const std::vector<CMemberRow> s_cRows = {
@@ -118,6 +126,28 @@ const std::vector<CMemberRow>& memberRows()
               return iStatus;
           },
           0, { "SYST:INFO?" }, "12" },
+        // Session-wide calls.
+        { "chans_getCount",
+          nullptr,
+          [](QString& sDecoded) {
+              quint32 iCount = 0;
+              const qint32 iStatus = vkzrmz_chans_getCount(1, &iCount);
+              sDecoded = QString::number(iCount);
+              return iStatus;
+          },
+          0, {}, "1" },
+        { "chans_initiate", nullptr, plain([] { return vkzrmz_chans_initiate(1); }), 0, { "INIT:IMM" }, "" },
+        { "chans_zero", nullptr, plain([] { return vkzrmz_chans_zero(1); }), 0, { "CAL:ZERO:AUTO ONCE" }, "" },
+        { "scope_fastZero", nullptr, plain([] { return vkzrmz_scope_fastZero(1); }), 0, { "CAL:ZERO:FAST:AUTO ONCE" },
+          "" },
+        { "chans_isZeroingComplete", nullptr,
+          [](QString& sDecoded) {
+              quint16 bComplete = 0;
+              const qint32 iStatus = vkzrmz_chans_isZeroingComplete(1, &bComplete);
+              sDecoded = QString::number(bComplete);
+              return iStatus;
+          },
+          0, {}, "1" },
         // Averaging, range, corrections, continuous average, burst, time exclusion.
         { "avg_setCount", nullptr, plain([] { return vkzrmz_avg_setCount(1, 1, 2); }), 0, { "SENS:AVER:COUN 2" }, "" },
         { "avg_getCount", [] { write("SENSe:AVERage:COUNt", 2); }, getter<qint32>(vkzrmz_avg_getCount), 0, { "SENS:AVER:COUN?" }, "2" },
@@ -187,6 +217,23 @@ const std::vector<CMemberRow>& memberRows()
         { "timing_getTimingExcludeStart", [] { writeReal("SENSe:TIMe:EXCLude:STARt", 0.5); }, getter<double>(vkzrmz_timing_getTimingExcludeStart), 0, { "SENS:TIM:EXCL:STAR?" }, "0.5" },
         { "timing_setTimingExcludeStop", nullptr, plain([] { return vkzrmz_timing_setTimingExcludeStop(1, 1, 0.5); }), 0, { "SENS:TIM:EXCL:STOP 5.000000e-01" }, "" },
         { "timing_getTimingExcludeStop", [] { writeReal("SENSe:TIMe:EXCLude:STOP", 0.5); }, getter<double>(vkzrmz_timing_getTimingExcludeStop), 0, { "SENS:TIM:EXCL:STOP?" }, "0.5" },
+        // Lists and information: the value list of a bandwidth call is its own.
+        { "corr_getSParamDevList", [] { sensorSet("text=\"SENS:CORR:SPD:LIST,Attenuator 10 dB\\r\\nCoupler\\r\\n\""); },
+          text([](char* psz, qint32 iSize) { return vkzrmz_corr_getSParamDevList(1, 1, iSize, psz); }), 0,
+          { "SENS:CORR:SPD:LIST?" }, "Attenuator 10 dB,Coupler," },
+        { "chan_getContAvBufferInfo", nullptr,
+          text([](char* psz, qint32 iSize) { return vkzrmz_chan_getContAvBufferInfo(1, 1, "normal", iSize, psz); }),
+          0, { "SENS:POW:AVG:BUFF:INFO?" }, "8192" },
+        { "bandwidth_getBwList", nullptr,
+          text([](char* psz, qint32 iSize) { return vkzrmz_bandwidth_getBwList(1, 1, iSize, psz); }), 0,
+          { "SENS:BWID:VID:LIST?" }, "300kHz,1.5MHz,FULL" },
+        { "bandwidth_setBw", nullptr, plain([] { return vkzrmz_bandwidth_setBw(1, 1, 1); }), 0,
+          { "SENS:BWID:VID:LIST?", "SENS:BWID:VID \"1.5MHz\"" }, "" },
+        { "bandwidth_getBw", [] { QCOMPARE(vkzrmz_bandwidth_setBw(1, 1, 2), 0); },
+          getter<qint32>(vkzrmz_bandwidth_getBw), 0, { "SENS:BWID:VID:LIST?", "SENS:BWID:VID?" }, "2" },
+        { "plain write of the bandwidth row: no value list in the table", nullptr,
+          plain([] { return vkzrmz_WriteCommand(1, 1, "SENS:BWID:VID", &s_iOne); }), VKZRMZ_ERROR_INVALID_VALUE, {},
+          "" },
 
         { "avg_getAutoType", [] { write("SENSe:AVERage:COUN:AUTO:TYPE", 1); },
           getter<qint32>(vkzrmz_avg_getAutoType), 0, { "SENS:AVER:COUN:AUTO:TYPE?" }, "1" },
@@ -291,6 +338,8 @@ const std::vector<CMemberRow>& memberRows()
           {}, "" },
         { "scope_setAverageCount on a bad channel", nullptr,
           plain([] { return vkzrmz_scope_setAverageCount(1, 2, 4); }), VKZRMZ_ERROR_PARAMETER2, {}, "" },
+        { "scope_getRealtimeEnabled on a sensor without it", nullptr,
+          getter<quint16>(vkzrmz_scope_getRealtimeEnabled), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {}, "65437" },
         { "scope_setRealtimeEnabled on a sensor without it", nullptr,
           plain([] { return vkzrmz_scope_setRealtimeEnabled(1, 1, 1); }), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED, {}, "" },
         // Pulse analysis.
@@ -303,6 +352,10 @@ const std::vector<CMemberRow>& memberRows()
         { "scope_meas_getEquivalentSampling", [] { write("SENS:TRAC:MEAS:TRAN:ESAM:AUTO", 1); }, getter<quint16>(vkzrmz_scope_meas_getEquivalentSampling), 0, { "SENS:TRAC:MEAS:TRAN:ESAM:AUTO?" }, "1" },
         { "scope_meas_getSamplePeriod", nullptr, getter<double>(vkzrmz_scope_meas_getSamplePeriod), 0, { "SENS:TRAC:MEAS:TRAN:SPER?" }, "0.7" },
         { "scope_meas_setMeasAlgorithm", nullptr, plain([] { return vkzrmz_scope_meas_setMeasAlgorithm(1, 1, 3); }), 0, { "SENS:TRAC:MEAS:ALG PEAK" }, "" },
+        { "scope_meas_getMeasAlgorithm decodes the long name", [] { QCOMPARE(vkzrmz_scope_meas_setMeasAlgorithm(1, 1, 1), 0); },
+          getter<qint32>(vkzrmz_scope_meas_getMeasAlgorithm), 0, { "SENS:TRAC:MEAS:ALG?" }, "1" },
+        { "scope_meas_setMeasEnabled sends ON for any non-zero value", nullptr, plain([] { return vkzrmz_scope_meas_setMeasEnabled(1, 1, 0x100); }), 0,
+          { "SENS:TRAC:MEAS:STAT ON", "SENS:TRAC:MEAS:AUTO ON" }, "" },
 
         { "scope_meas_setLevelThresholds", nullptr,
           plain([] { return vkzrmz_scope_meas_setLevelThresholds(1, 1, 0.5, 0.25, 0.75); }), 0,
@@ -438,7 +491,12 @@ private slots:
         CClock::setScale(0.1);
         m_pFixture = std::make_unique<CDriverFixture>();
     }
-    void init() { m_sName = m_pFixture->plugAndOpen(); }
+    void init()
+    {
+        m_sName = m_pFixture->plugAndOpen();
+        s_pFixture = m_pFixture.get();
+        s_sSensor = m_sName;
+    }
     void cleanup() { m_pFixture->cleanup(); }
     void cleanupTestCase() { m_pFixture.reset(); }
 

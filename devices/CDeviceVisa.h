@@ -1,0 +1,138 @@
+#pragma once
+
+#include "CDeviceZrmZ.h"
+#include "CFqxSettings.h"
+#include "VisaDevice.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The device object through which windows, workers, sensor tools and scripts
+// reach one sensor.
+//
+// A sensor type with the database flag "NEWGEN" is driven with SCPI over the
+// embedded VISA connection, on USB ("USB0::0x1D7E::<id>::<serial>::INSTR") or,
+// once a host name is set, on the network ("TCPIP0::<host>::INSTR"). Every
+// operation asks the sensor's generation first and hands any other sensor to
+// the CDeviceZrmZ operation of the same name; the simulated sensor answers
+// without I/O. Queries and commands are logged at debug level by the
+// connection. Used by one thread at a time, like its base.
+class CDeviceVisa : public CDeviceZrmZ
+{
+    Q_OBJECT
+
+public:
+    CDeviceVisa();
+    ~CDeviceVisa() override;
+
+    // Identity and connection.
+    void setHostName(const QString& sHost);
+    // The resource of the sensor; empty when the host name, the USB id or the
+    // serial number is not valid (connect then fails and says which).
+    QString getResourceString();
+    bool CheckConnected() override;
+    bool device_can_connect();
+    bool device_connect(bool& bInUse) override;
+    bool device_disconnect() override;
+    bool device_firmwarecheck() override;
+    bool device_reset() override;
+
+    // The LED; true without I/O for legacy, simulated and unconnected sensors.
+    bool device_set_state(MEAS_STATE eState, bool bBlink);
+
+    // Zeroing and self test.
+    bool device_initzero() override;
+    bool device_iszerocomplete(bool* pComplete) override;
+    bool device_zero() override;
+    bool device_selftest(QString& sReport) override;
+
+    // Free command access.
+    bool device_send_command(const QString& sCommand, const QString& sParams) override;
+    bool device_read(const QString& sCommand, const QString& sParams, QVariant& vValue,
+                     CDeviceZrmZ::EZrmDataType& eType) override;
+    bool device_read_dblbin(const QString& sQuery, QVector<unsigned char>& cData);
+
+    // Single readings, which the new generation does not offer.
+    bool device_meas(double* pValue, double* pAux1, double* pAux2) override;
+    bool device_fetch(double* pValue, double* pAux1, double* pAux2) override;
+    bool device_buf_fetch(QList<double>* pValues, QList<double>* pAux1, QList<double>* pAux2) override;
+    bool device_buf_read(QList<double>* pValues, QList<double>* pAux1, QList<double>* pAux2) override;
+    bool isMeasurementComplete() override;
+
+    // Limits and S-parameter correction.
+    void updateLimits() override;
+    void getPowerRange(double* pMin, double* pMax) override;
+    void getFrequencyRange(double* pMin, double* pMax) override;
+    bool getTriggerLimit(double* pLevel, double* pMin, double* pMax) override;
+    bool getStatRefLimit(double* pLevel, double* pMin, double* pMax) override;
+    bool isSParaEnabled(bool& bEnabled, int& iSet) override;
+    QStringList getSParaDevices() override;
+    bool isSParaChangeable(bool& bChangeable, int iSet) override;
+
+    // Frequency-selective settings: sent to, and read back from, a connected
+    // frequency-selective sensor; the callers make sure it is one.
+    bool setupFqx(CFqxSettings* pSettings, bool bWithFilter);
+    bool readFqxSettings(CFqxMeasData* pData);
+    static QString GetFQXFilterName(FQX_FILTER eFilter);
+
+    // Continuous average (CDeviceVisaContav.cpp; placeholders in CDeviceVisaPendingContav.cpp).
+    bool SetupContav(const CDeviceZrmZ::ContConfig& cConfig, CFqxSettings* pFqxSettings);
+    int MeasureContav(CDeviceZrmZ::ContData& cData, volatile bool* pbStop, bool* pbReconfigure,
+                      CPrecisionTimer& cTimer, CFqxMeasData* pFqxData);
+    bool InitContav() override;
+    int FetchContavIfReady(double* pAverage, double* pPeak, long* pAvgCount, double* pAperture) override;
+
+    // Over-the-air single mode (CDeviceVisaOta.cpp; placeholders in CDeviceVisaPendingContav.cpp).
+    bool SetupOTASingle(const CDeviceZrmZ::ContConfig& cConfig) override;
+    int MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, volatile bool* pbStop, bool* pbReconfigure,
+                         CPrecisionTimer& cTimer) override;
+    bool InitOTASingle() override;
+    int FetchOTASingleIfReady(double* pAverage1, double* pAverage2, double* pAverage3, long* pAvgCount,
+                              double* pAperture) override;
+
+    // Trace, statistics, timeslot and firmware update (CDeviceVisaPending.cpp).
+    int AbortTrace() override;
+    bool SetupStatistics(CDeviceZrmZ::StatConfig cConfig) override;
+    bool MeasureStatistics(CDeviceZrmZ::StatData* pData, CPrecisionTimer& cTimer) override;
+    bool SetupTimeslot(CDeviceZrmZ::TslConfig cConfig) override;
+    int MeasureTimeslot(CDeviceZrmZ::TslData& cData, CPrecisionTimer& cTimer) override;
+    bool StartFirmwareUpdate(const QString& sFile, bool bAnyDevice) override;
+    bool GetFirmwareUpdState(bool* pRunning, int* pProgress, QString& sInfo) override;
+    bool AbortFirmwareUpdate() override;
+    bool CleanupFirmwareUpdate() override;
+
+    // The LED colour value of a state: "#H0", "2" with blink or "0", and the
+    // six hexadecimal digits of the colour; "#H00000000" beyond the last state.
+    static QString ledColor(int iState, bool bBlink);
+
+protected:
+    // Sets the method text "CDeviceVisa::<operation>()".
+    void setMethod(const char* pszOperation);
+    // A query whose answer is a number (0 when it is none); false when the query fails.
+    bool readNumber(const QString& sQuery, double& dValue);
+    // A query whose answer is a decimal integer (0 when it is none); false when the query fails.
+    bool readInteger(const QString& sQuery, int& iValue);
+    // The text without one leading and one trailing double quote.
+    static QString unquoted(QString sText);
+    // An answer of lines: without carriage returns, then unquoted.
+    static QString cleanedText(const QString& sAnswer);
+
+    VisaDevice m_cVisa;
+    bool m_bLanSensor = false;
+    QString m_sHostName;
+    QElapsedTimer m_cFwUpdTime;
+    QElapsedTimer m_cFwPhaseTime;
+    int m_iFwUpdState = 0;
+    bool m_bOtaTrace = false;
+    bool m_bIqCapable = false;
+
+private:
+    // The SCPI steps of connect after the session opened; bLedTaken tells
+    // whether the LED was handed to the program.
+    bool initialiseSession(bool& bLedTaken);
+    // A failed connect: the LED back to the sensor, when it had been taken,
+    // and the session closed.
+    void abandonSession(bool bLedTaken);
+};

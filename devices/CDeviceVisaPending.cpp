@@ -1,0 +1,69 @@
+// Trace abort, statistics, timeslot and firmware update of the new
+// generation, until they are built: other sensors go to the base operations.
+#include "CDeviceVisa.h"
+#include "CDeviceZrmZPending.h"
+
+int CDeviceVisa::AbortTrace()
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::AbortTrace();
+    notAvailableYet("CDeviceVisa::AbortTrace");
+    return s_iNotAvailableCode;
+}
+
+bool CDeviceVisa::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::SetupStatistics(cConfig);
+    return notAvailableYet("CDeviceVisa::SetupStatistics");
+}
+
+bool CDeviceVisa::MeasureStatistics(CDeviceZrmZ::StatData* pData, CPrecisionTimer& cTimer)
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::MeasureStatistics(pData, cTimer);
+    return notAvailableYet("CDeviceVisa::MeasureStatistics");
+}
+
+bool CDeviceVisa::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::SetupTimeslot(cConfig);
+    return notAvailableYet("CDeviceVisa::SetupTimeslot");
+}
+
+int CDeviceVisa::MeasureTimeslot(CDeviceZrmZ::TslData& cData, CPrecisionTimer& cTimer)
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::MeasureTimeslot(cData, cTimer);
+    notAvailableYet("CDeviceVisa::MeasureTimeslot");
+    return s_iNotAvailableCode;
+}
+
+bool CDeviceVisa::StartFirmwareUpdate(const QString& sFile, bool bAnyDevice)
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::StartFirmwareUpdate(sFile, bAnyDevice);
+    return notAvailableYet("CDeviceVisa::StartFirmwareUpdate");
+}
+
+bool CDeviceVisa::GetFirmwareUpdState(bool* pRunning, int* pProgress, QString& sInfo)
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::GetFirmwareUpdState(pRunning, pProgress, sInfo);
+    return notAvailableYet("CDeviceVisa::GetFirmwareUpdState");
+}
+
+bool CDeviceVisa::AbortFirmwareUpdate()
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::AbortFirmwareUpdate();
+    return notAvailableYet("CDeviceVisa::AbortFirmwareUpdate");
+}
+
+bool CDeviceVisa::CleanupFirmwareUpdate()
+{
+    if (!GetNewSensorGeneration())
+        return CDeviceZrmZ::CleanupFirmwareUpdate();
+    return notAvailableYet("CDeviceVisa::CleanupFirmwareUpdate");
+}
