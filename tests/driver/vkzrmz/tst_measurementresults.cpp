@@ -95,6 +95,23 @@ private slots:
         QCOMPARE(vkzrmz_meass_fetchMeasurement(1, 3, &dResult), VKZRMZ_ERROR_PARAMETER2);
     }
 
+    // The sensor's receipt of a start hides the previous result until the
+    // new one is in.
+    void acknowledgedStartHidesTheOldResult()
+    {
+        sensors().send(m_sName, { zsim::floats('E', 0, 0, 1.5e-3f) });
+        double dResult = -1.0;
+        QCOMPARE(vkzrmz_meass_fetchMeasurement(1, 1, &dResult), 0);
+        sensors().send(m_sName, { zsim::receipt(9, 3) });
+        QCOMPARE(vkzrmz_meass_fetchMeasurement(1, 1, &dResult), VKZRMZ_ERROR_MEAS_NOT_AVAILABLE);
+        quint16 bComplete = 2;
+        QCOMPARE(vkzrmz_chan_isMeasurementComplete(1, 1, &bComplete), 0);
+        QCOMPARE(bComplete, quint16(0));
+        sensors().send(m_sName, { zsim::floats('E', 0, 0, 2.5e-3f) });
+        QCOMPARE(vkzrmz_meass_fetchMeasurement(1, 1, &dResult), 0);
+        QCOMPARE(dResult, double(2.5e-3f));
+    }
+
     void bufferFetch()
     {
         qint32 iCount = -1;
