@@ -2,6 +2,7 @@
 
 #include "simcontrolargs.h"
 #include "simbootloader.h"
+#include "simcalibration.h"
 #include "simdialoguelink.h"
 #include "simusbbus.h"
 #include "zrmclock.h"
@@ -217,8 +218,10 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
     }
     sReply = resourceOf(cConfig);
     std::shared_ptr<SimSensor> pSensor = m_pBus->plug(std::move(cConfig), [&](SimSensor& cSensor) {
-        if (bDialogue)
+        if (bDialogue) {
             SimDialogueLink::attach(pDialogue, cSensor);
+            SimCalibrationData::attach(std::make_shared<SimCalibrationData>(), cSensor);
+        }
         if (pBootLoader)
             pBootLoader->attachApplication(cSensor);
     });

@@ -41,8 +41,8 @@ class SimUsbBus;
 //                                   dialogue=driver (the sensor answers the
 //                                   driver's commands itself: identification,
 //                                   features, limits, settings, queries, information
-//                                   text, each with its receipt) and the dialogue
-//                                   keys below
+//                                   text, calibration data sets, each with its
+//                                   receipt) and the dialogue keys below
 //   unplug <name>
 //   set <name> key=value ...        ready=0|1, busy=0|1 (another client holds the
 //                                   interface), reads=ok|refused,
