@@ -67,7 +67,12 @@ void CDeviceVisa::setHostName(const QString& sHost)
 
 QString CDeviceVisa::getResourceString()
 {
-    return CSensorAddress::resource(m_bLanSensor ? m_sHostName : QString(), GetUsbId(), m_sSensorSerial);
+    return buildResource(nullptr);
+}
+
+QString CDeviceVisa::buildResource(QString* psError)
+{
+    return CSensorAddress::resource(m_bLanSensor ? m_sHostName : QString(), GetUsbId(), m_sSensorSerial, psError);
 }
 
 bool CDeviceVisa::CheckConnected()
@@ -83,8 +88,7 @@ bool CDeviceVisa::device_can_connect()
         return true;
     setMethod("device_can_connect");
     QString sError;
-    const QString sResource = CSensorAddress::resource(m_bLanSensor ? m_sHostName : QString(), GetUsbId(),
-                                                       m_sSensorSerial, &sError);
+    const QString sResource = buildResource(&sError);
     if (sResource.isEmpty())
         return Tracer::Error(sError);
     Tracer::Debug(tr("CDeviceVisa::device_can_connect() - %1").arg(sResource));
@@ -115,8 +119,7 @@ bool CDeviceVisa::device_connect(bool& bInUse)
         return Tracer::Error(tr("Device is already connected."));
 
     QString sError;
-    const QString sResource = CSensorAddress::resource(m_bLanSensor ? m_sHostName : QString(), GetUsbId(),
-                                                       m_sSensorSerial, &sError);
+    const QString sResource = buildResource(&sError);
     if (sResource.isEmpty())
         return Tracer::Error(sError);
     m_cVisa.setTimeout(s_iOpenTimeoutMs);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+enum class ESimNoise;
+
 // The device object through which windows, workers, sensor tools and scripts
 // reach one sensor.
 //
@@ -77,14 +79,15 @@ public:
     bool readFqxSettings(CFqxMeasData* pData);
     static QString GetFQXFilterName(FQX_FILTER eFilter);
 
-    // Continuous average (CDeviceVisaContav.cpp; placeholders in CDeviceVisaPendingContav.cpp).
+    // Continuous average (CDeviceVisaContav.cpp).
     bool SetupContav(const CDeviceZrmZ::ContConfig& cConfig, CFqxSettings* pFqxSettings);
     int MeasureContav(CDeviceZrmZ::ContData& cData, volatile bool* pbStop, bool* pbReconfigure,
                       CPrecisionTimer& cTimer, CFqxMeasData* pFqxData);
     bool InitContav() override;
     int FetchContavIfReady(double* pAverage, double* pPeak, long* pAvgCount, double* pAperture) override;
 
-    // Over-the-air single mode (CDeviceVisaOta.cpp; placeholders in CDeviceVisaPendingContav.cpp).
+    // Over-the-air single mode (CDeviceVisaOta.cpp); the simulated sensor
+    // stands for a three-antenna sensor.
     bool SetupOTASingle(const CDeviceZrmZ::ContConfig& cConfig) override;
     int MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, volatile bool* pbStop, bool* pbReconfigure,
                          CPrecisionTimer& cTimer) override;
@@ -129,6 +132,18 @@ protected:
     bool m_bIqCapable = false;
 
 private:
+    // The average and peak of a finished continuous-average measurement: both
+    // from "FETCH?", or from its peak and average feeds when the sensor type
+    // delivers auxiliary values.
+    bool readContavValues(double& dAverage, double& dPeak);
+    // The simulated antennas: the mean of the averaging count of alternating
+    // noise samples around each level, from that antenna's noise source; NaN
+    // for an antenna the mask switches off.
+    void simulateOta(const double* pdLevels, const ESimNoise* peNoise, double& dAverage1, double& dAverage2,
+                     double& dAverage3);
+
+    // The resource string, or an empty text with the reason in *psError.
+    QString buildResource(QString* psError);
     // The SCPI steps of connect after the session opened; bLedTaken tells
     // whether the LED was handed to the program.
     bool initialiseSession(bool& bLedTaken);

@@ -2,7 +2,6 @@
 // CDeviceVisa: every operation answers as CDeviceZrmZ does for a twin sensor
 // and sends the same commands, except the few that belong to the new
 // generation only.
-#include "CClock.h"
 #include "CDeviceVisa.h"
 #include "CLegacyBus.h"
 #include "CLogCapture.h"
@@ -47,14 +46,12 @@ private:
 
 void TestDeviceVisaLegacy::init()
 {
-    CClock::setScale(0.001);
     m_cLog.take();
 }
 
 void TestDeviceVisaLegacy::cleanup()
 {
     m_cBus.cleanup();
-    CClock::reset();
 }
 
 void TestDeviceVisaLegacy::operationsAnswerAsTheBase_data()
