@@ -31,6 +31,7 @@ constexpr qint32 VKZRMZ_ERROR_MAX_TIME_EXCEEDED = qint32(0xBFFC0A01);
 constexpr qint32 VKZRMZ_WARNING_SENSOR_TYPE_UNKNOWN = qint32(0x3FFF0111);
 
 // Status codes of VkZrmLib that the driver looks at.
+constexpr qint32 VKZRMZ_LIBRARY_INVALID_RESOURCE = qint32(0xC0000002);
 constexpr qint32 VKZRMZ_LIBRARY_DISCONNECTED = qint32(0xC0000005);
 
 extern "C" {
@@ -146,6 +147,13 @@ qint32 vkzrmz_GetSensorInfo(qint32 iSession, qint32 iIndex, char* pszName, char*
 // Null removes the callback; while one is installed the library driver stays open.
 qint32 vkzrmz_status_setDeviceChangedCallback(VkZrmzDeviceChangedCallback pCallback, quintptr iContext);
 qint32 vkzrmz_status_driverOpenState(quint16* pbOpen);
+// The sensor hub: its status (present is 1 when it answers), the sensor on a
+// port 0 to 3, and a session on that sensor, the port given as 0 to 3 or as
+// a letter A to D in either case.
+qint32 vkzrmz_GetDeviceStatusZ5(qint32 iUnused, quint32* piPresent);
+qint32 vkzrmz_GetDeviceInfoZ5(qint32 iUnused, quint32 iPort, char* pszName, char* pszType, char* pszSerial,
+                              quint16* pbPresent);
+qint32 vkzrmz_initZ5(quint32 iPort, quint16 bIdQuery, quint16 bReset, quint32* piSession);
 // The library handle of a channel's sensor, 0 when it holds none.
 qint32 vkzrmz_GetSessionControlHandle(qint32 iSession, qint32 iChannel, long* plHandle);
 // The cached value and limits of an integer or real command; 0x80000000 when
