@@ -100,10 +100,10 @@ bool CDeviceVisa::device_connect(bool& bInUse)
     if (!GetNewSensorGeneration()) {
         // The driver matches a serial number as a pattern: "*" or an empty one
         // would reach whichever sensor answers first.
-        const QString sSerialError = IsSimulation() ? QString() : CSensorAddress::serialError(m_sSensorSerial);
-        if (!sSerialError.isEmpty()) {
+        const QString sError = IsSimulation() ? QString() : CSensorAddress::usbError(GetUsbId(), m_sSensorSerial);
+        if (!sError.isEmpty()) {
             bInUse = false;
-            return Tracer::Error(sSerialError);
+            return Tracer::Error(sError);
         }
         return CDeviceZrmZ::device_connect(bInUse);
     }

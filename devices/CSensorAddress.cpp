@@ -57,6 +57,13 @@ QString CSensorAddress::serialError(const QString& sSerial)
     return tr("Invalid serial number '%1': a serial number holds letters and digits only.").arg(sSerial);
 }
 
+QString CSensorAddress::usbError(const QString& sUsbId, const QString& sSerial)
+{
+    if (!isUsbId(sUsbId))
+        return tr("Invalid USB id '%1': a USB id is hexadecimal.").arg(sUsbId);
+    return serialError(sSerial);
+}
+
 QString CSensorAddress::resource(const QString& sHost, const QString& sUsbId, const QString& sSerial,
                                  QString* psError)
 {
@@ -69,10 +76,8 @@ QString CSensorAddress::resource(const QString& sHost, const QString& sUsbId, co
             sResource = QStringLiteral("TCPIP0::[%1]::INSTR").arg(bareIpv6(sHost));
         else
             sResource = QStringLiteral("TCPIP0::%1::INSTR").arg(sHost);
-    } else if (!isUsbId(sUsbId)) {
-        sError = tr("Invalid USB id '%1': a USB id is hexadecimal.").arg(sUsbId);
     } else {
-        sError = serialError(sSerial);
+        sError = usbError(sUsbId, sSerial);
         if (sError.isEmpty())
             sResource = QStringLiteral("USB0::0x1D7E::%1::%2::INSTR").arg(sUsbId.toUpper(), sSerial);
     }

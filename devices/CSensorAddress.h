@@ -30,4 +30,7 @@ public:
 
     // The reason why sSerial cannot name a sensor, or an empty text.
     static QString serialError(const QString& sSerial);
+    // The reason why a USB id and a serial number cannot name a USB sensor
+    // (legacy sensors are addressed by both too), or an empty text.
+    static QString usbError(const QString& sUsbId, const QString& sSerial);
 };
