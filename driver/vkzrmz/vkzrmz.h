@@ -28,6 +28,8 @@ constexpr qint32 VKZRMZ_ERROR_SMALL_BUFFER = qint32(0xBFFC09FF);
 constexpr qint32 VKZRMZ_ERROR_MEAS_NOT_AVAILABLE = qint32(0xBFFC0A00);
 constexpr qint32 VKZRMZ_ERROR_MAX_TIME_EXCEEDED = qint32(0xBFFC0A01);
 
+constexpr qint32 VKZRMZ_WARNING_SENSOR_TYPE_UNKNOWN = qint32(0x3FFF0111);
+
 // Status codes of VkZrmLib that the driver looks at.
 constexpr qint32 VKZRMZ_LIBRARY_INVALID_RESOURCE = qint32(0xC0000002);
 constexpr qint32 VKZRMZ_LIBRARY_DISCONNECTED = qint32(0xC0000005);
@@ -419,5 +421,36 @@ qint32 vkzrmz_scope_meas_getPulseLevels(qint32 iSession, qint32 iChannel, double
 qint32 vkzrmz_scope_meas_setMeasEnabled(qint32 iSession, qint32 iChannel, quint16 bEnable);
 qint32 vkzrmz_scope_meas_getPulseReferenceLevels(qint32 iSession, qint32 iChannel, double* pdLow, double* pdHigh,
                                                  double* pdReference);
+
+// Maintenance. The firmware check reads the type and the software build of
+// channel 1 and compares the build with the minimum version of the type
+// (buffers of iLength >= 16 characters; *pbCurrent 1 when it is current);
+// VKZRMZ_WARNING_SENSOR_TYPE_UNKNOWN for a type that has no minimum.
+qint32 vkzrmz_fw_version_check(qint32 iSession, qint32 iLength, char* pszFirmware, char* pszRequired,
+                               quint16* pbCurrent);
+// The calibration data sets as binary blocks. A read points *ppData at the
+// channel's copy, valid until the channel's next block or its closing. A
+// successful write restarts the sensor and closes the session; a set that the
+// sensor refuses leaves both as they were.
+qint32 vkzrmz_calib_readData(qint32 iSession, qint32 iChannel, const char** ppData, qint32* piLength);
+qint32 vkzrmz_calib_writeData(qint32 iSession, qint32 iChannel, const char* pData, qint32 iLength);
+qint32 vkzrmz_calib_readUserData(qint32 iSession, qint32 iChannel, const char** ppData, qint32* piLength);
+qint32 vkzrmz_calib_writeUserData(qint32 iSession, qint32 iChannel, const char* pData, qint32 iLength);
+// A sensor without the restart command is restarted by a vendor request, and
+// its session is closed.
+qint32 vkzrmz_sensor_reboot(qint32 iSession, qint32 iChannel);
+// A name that holds a double quote or a line end is refused.
+qint32 vkzrmz_setSensorName(qint32 iSession, qint32 iChannel, const char* pszName);
+// The name cut to iSize - 1 characters and terminated.
+qint32 vkzrmz_getSensorName(qint32 iSession, qint32 iChannel, char* pszBuffer, quint32 iSize);
+// LED mode: 1 "USER", 2 "SENS"; the colour is 0xRRGGBB. Ports: 1 "EXT", 5 "EXT2".
+qint32 vkzrmz_setLedMode(qint32 iSession, qint32 iChannel, quint32 iMode);
+qint32 vkzrmz_getLedMode(qint32 iSession, qint32 iChannel, quint32* piMode);
+qint32 vkzrmz_setLedColor(qint32 iSession, qint32 iChannel, qint32 iColour);
+qint32 vkzrmz_getLedColor(qint32 iSession, qint32 iChannel, quint32* piColour);
+qint32 vkzrmz_trigger_setMasterPort(qint32 iSession, qint32 iChannel, quint32 iPort);
+qint32 vkzrmz_trigger_getMasterPort(qint32 iSession, qint32 iChannel, quint32* piPort);
+qint32 vkzrmz_trigger_setSyncPort(qint32 iSession, qint32 iChannel, quint32 iPort);
+qint32 vkzrmz_trigger_getSyncPort(qint32 iSession, qint32 iChannel, quint32* piPort);
 
 } // extern "C"
