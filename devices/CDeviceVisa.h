@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 enum class ESimNoise;
 
 // The device object through which windows, workers, sensor tools and scripts
@@ -132,6 +134,21 @@ protected:
     bool m_bIqCapable = false;
 
 private:
+    // Writes the commands in order, with the debug echo; false at the first that fails.
+    bool writeAll(const QStringList& cCommands);
+    // The set-up that continuous average (iMode 1) and the over-the-air mode
+    // (7) share: "ABORT", the mode's own commands (fWriteMode, told whether the
+    // sensor's function must be selected because the mode changes), the
+    // user's extra commands (sent as they are until one fails, which does not
+    // count), the averaging reset when the mode, frequency or aperture
+    // changes, the completion filters and the error check; then the limits,
+    // the mode and the configuration are taken over. A failing step is
+    // logged, gives false and leaves mode and configuration.
+    bool configureContav(const CDeviceZrmZ::ContConfig& cConfig, int iMode,
+                         const std::function<bool(bool bSelectFunction)>& fWriteMode);
+    // Starts a measurement unless one is running and waits for its end: 0
+    // ended, 1 the start failed (logged), 2 time-out, 4 stopped on request.
+    int awaitContav(volatile bool* pbStop, bool* pbReconfigure);
     // The average and peak of a finished continuous-average measurement: both
     // from "FETCH?", or from its peak and average feeds when the sensor type
     // delivers auxiliary values.

@@ -243,6 +243,13 @@ protected:
     // USB time-out that every connection hands to the driver, ms.
     static std::atomic<long> s_lTIMO;
 
+    // Checks a continuous-average or over-the-air configuration against the
+    // sensor's limits (the first failure is logged: false) and keeps what the
+    // simulated measurements draw from: frequency, offset, duty cycle,
+    // averaging count (16 with automatic averaging), aperture, S-parameter
+    // switch and antenna mask.
+    bool acceptContConfig(const CDeviceZrmZ::ContConfig& cConfig);
+
 private:
     // A single or buffered reading of the driver: the function texts of its
     // plain and auxiliary forms and the call, which takes null auxiliary

@@ -2,6 +2,9 @@
 
 #include "simsensor.h"
 
+#include <locale>
+#include <sstream>
+
 namespace zrmlib {
 namespace sim {
 
@@ -44,11 +47,30 @@ void SimDialogueLink::attach(const std::shared_ptr<SimDialogueLink>& pLink, SimS
         [pLink](SimSensor& cTarget, const SimCommand& cCommand) { pLink->answer(cTarget, cCommand.sText); });
 }
 
+SimDialogueLink::SimDialogueLink() : m_cDeferred([this](const std::vector<Packet>& cPackets) { deliver(cPackets); })
+{
+}
+
 void SimDialogueLink::answer(SimSensor& cSensor, const std::string& sCommand)
 {
     // Sent under the lock, so that answers keep the order of their commands.
     std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_pSensor = cSensor.shared_from_this();
     cSensor.send(m_cDialogue.answer(sCommand));
+    SimDriverDialogue::Scheduled cScheduled;
+    if (!m_cDialogue.takeScheduled(cScheduled))
+        return;
+    if (cScheduled.cPackets.empty())
+        m_cDeferred.cancel();
+    else
+        m_cDeferred.schedule(std::move(cScheduled.cPackets), cScheduled.iDelayNs);
+}
+
+void SimDialogueLink::deliver(const std::vector<Packet>& cPackets)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    if (const std::shared_ptr<SimSensor> pSensor = m_pSensor.lock())
+        pSensor->send(cPackets);
 }
 
 void SimDialogueLink::releaseHeld(SimSensor& cSensor)
@@ -116,6 +138,17 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
                          return true;
                      },
                      "a command header"};
+    cKeys["level"] = {[fLocked](const std::string& sValue) {
+                          std::istringstream cStream(sValue);
+                          cStream.imbue(std::locale::classic());
+                          double dLevel = 0.0;
+                          cStream >> dLevel;
+                          if (cStream.fail() || !cStream.eof() || !(dLevel > 0.0) || dLevel > 1e3)
+                              return false;
+                          fLocked([dLevel](SimDriverDialogue& cDialogue) { cDialogue.setLevel(dLevel); });
+                          return true;
+                      },
+                      "a power in W above 0 and up to 1000"};
 }
 
 } // namespace sim

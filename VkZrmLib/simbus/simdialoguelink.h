@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simcontrolargs.h"
+#include "simdeferred.h"
 #include "simdriverdialogue.h"
 #include "noncopyable.h"
 
@@ -33,16 +34,24 @@ public:
     //   fail-next=<header>,<code>
     //                          the next answer to that header carries the error code
     //   hold=<header>          answers to that header wait for releaseHeld()
+    //   level=<W>              the power that continuous-average results report
     void addKeys(KeySetters& cKeys);
 
     // Sends the answers kept back.
     void releaseHeld(SimSensor& cSensor);
 
+    SimDialogueLink();
+
 private:
     void answer(SimSensor& cSensor, const std::string& sCommand);
+    void deliver(const std::vector<Packet>& cPackets);
 
     std::mutex m_cMutex;
     SimDriverDialogue m_cDialogue;
+    // The sensor that the last command came from, for the packets sent later.
+    std::weak_ptr<SimSensor> m_pSensor;
+    // Last, so that it stops before the rest goes.
+    SimDeferredSender m_cDeferred;
 };
 
 } // namespace sim

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
@@ -401,12 +402,29 @@ std::vector<Packet> SimDriverDialogue::answer(const std::string& sCommand)
     if (itFailure != m_cFailures.end() && !cPackets.empty()) {
         cPackets.back() = withError(cPackets.back(), itFailure->second);
         m_cFailures.erase(itFailure);
+        m_cScheduled.cPackets.clear(); // a refused start measures nothing
     }
     if (m_cHeld.count(sHeader)) {
+        // A held measurement ends with its release.
+        if (m_bScheduled) {
+            cPackets.insert(cPackets.end(), m_cScheduled.cPackets.begin(), m_cScheduled.cPackets.end());
+            m_cScheduled.cPackets.clear();
+            m_bScheduled = false;
+        }
         m_cHeldPackets.insert(m_cHeldPackets.end(), cPackets.begin(), cPackets.end());
         return {};
     }
     return cPackets;
+}
+
+bool SimDriverDialogue::takeScheduled(Scheduled& cScheduled)
+{
+    if (!m_bScheduled)
+        return false;
+    cScheduled = std::move(m_cScheduled);
+    m_cScheduled = Scheduled();
+    m_bScheduled = false;
+    return true;
 }
 
 std::vector<Packet> SimDriverDialogue::respond(const std::string& sHeader, const std::string& sArgument)
@@ -428,6 +446,9 @@ std::vector<Packet> SimDriverDialogue::respond(const std::string& sHeader, const
         cPackets = limits();
     } else if (iGroup == 11 && iParam == 1) {
         reset();
+        m_bScheduled = true; // the running measurement ends
+    } else if (iGroup == 9 && iParam == 1 && !bQuery) {
+        m_bScheduled = true; // "ABOR"
     } else if (iGroup == 9 && iParam == 3 && !bQuery) {
         return measure();
     } else if (bQuery) {
@@ -439,14 +460,32 @@ std::vector<Packet> SimDriverDialogue::respond(const std::string& sHeader, const
     return cPackets;
 }
 
-std::vector<Packet> SimDriverDialogue::measure() const
+uint64_t SimDriverDialogue::measurementTimeNs() const
+{
+    constexpr double kOn = 2;
+    double dSeconds = m_cValues.at("SENSe:POWer:AVG:APERture");
+    if (m_cValues.at("SENSe:AVERage:STATe") == kOn)
+        dSeconds *= m_cValues.at("SENSe:AVERage:COUNt");
+    return uint64_t(dSeconds * 1e9);
+}
+
+double SimDriverDialogue::levelWithOffset() const
+{
+    constexpr double kOn = 2;
+    if (m_cValues.at("SENSe:CORRection:OFFSet:STATe") != kOn)
+        return m_dLevel;
+    return m_dLevel * std::pow(10.0, m_cValues.at("SENSe:CORRection:OFFSet") / 10.0);
+}
+
+std::vector<Packet> SimDriverDialogue::measure()
 {
     constexpr uint8_t kStateIdle = 0;
     constexpr uint8_t kStateMeasuring = 3;
     constexpr double kOn = 2;
     constexpr double kAuxiliaryNone = 1;
-    constexpr float kPowerW = 1e-3f;
-    std::vector<Packet> cPackets = {receipt(9, 3), state(kStateMeasuring)};
+    const float kPowerW = float(levelWithOffset());
+    const std::vector<Packet> cStarted = {receipt(9, 3), state(kStateMeasuring)};
+    std::vector<Packet> cPackets;
     if (m_cValues.at("SENSe:POWer:AVG:BUFFer:STATe") == kOn) {
         const size_t iCount = size_t(m_cValues.at("SENSe:POWer:AVG:BUFFer:SIZE"));
         std::vector<float> adValues(iCount);
@@ -460,7 +499,10 @@ std::vector<Packet> SimDriverDialogue::measure() const
         cPackets.push_back(floats('E', 0, 0, kPowerW));
     }
     cPackets.push_back(state(kStateIdle));
-    return cPackets;
+    m_cScheduled.cPackets = std::move(cPackets);
+    m_cScheduled.iDelayNs = measurementTimeNs();
+    m_bScheduled = true;
+    return cStarted;
 }
 
 std::vector<Packet> SimDriverDialogue::query(const Parameter& cParameter, const std::string& sArgument)

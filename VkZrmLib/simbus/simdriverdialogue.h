@@ -74,6 +74,19 @@ public:
     void hold(const std::string& sHeader);
     std::vector<Packet> releaseHeld();
 
+    // The power of a continuous-average result, in W, before the offset.
+    void setLevel(double dLevel) { m_dLevel = dLevel; }
+
+    // Packets that answer() left for later: a measurement's result and its end
+    // after the measurement time, or, with no packets, the end of a pending
+    // delivery (abort, reset). Taken once.
+    struct Scheduled
+    {
+        std::vector<Packet> cPackets;
+        uint64_t iDelayNs = 0;
+    };
+    bool takeScheduled(Scheduled& cScheduled);
+
     // The parameter that a header names (short or long form), or null.
     const Parameter* find(const std::string& sHeader) const;
     double value(const std::string& sHeader) const;
@@ -81,10 +94,15 @@ public:
 
 private:
     std::vector<Packet> respond(const std::string& sHeader, const std::string& sArgument);
-    // "INIT:IMM": the receipt, the measuring state, the result of 1 mW (an
-    // array of the buffer's size while the buffer is on, a value with its
-    // auxiliary values while they are on, else one value) and the idle state.
-    std::vector<Packet> measure() const;
+    // "INIT:IMM": the receipt and the measuring state at once; after the
+    // measurement time (the aperture, times the averaging count while
+    // averaging is on) the result of the level times the offset gain while the
+    // offset correction is on (an array of the buffer's size while the buffer
+    // is on, a value with its auxiliary values while they are on, else one
+    // value) and the idle state.
+    std::vector<Packet> measure();
+    uint64_t measurementTimeNs() const;
+    double levelWithOffset() const;
     std::vector<Packet> query(const Parameter& cParameter, const std::string& sArgument);
     std::vector<Packet> set(const Parameter& cParameter, const std::string& sArgument);
     std::vector<Packet> features() const;
@@ -103,6 +121,9 @@ private:
     std::map<std::string, uint8_t> m_cFailures; // by upper-case header
     std::set<std::string> m_cHeld;
     std::vector<Packet> m_cHeldPackets;
+    double m_dLevel = 1e-3;
+    bool m_bScheduled = false;
+    Scheduled m_cScheduled;
 };
 
 } // namespace sim
