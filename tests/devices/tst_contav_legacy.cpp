@@ -156,6 +156,7 @@ void TestContavLegacy::setupChecksBoundsInclusive()
 {
     QFETCH(Config, cConfig);
     QFETCH(QString, sError);
+    CClock::setScale(0.01); // the simulated set-up's 20 ms
     CContavDevice cDevice;
     m_cLog.take();
     QCOMPARE(cDevice.SetupContav(cConfig), sError.isEmpty());
@@ -435,6 +436,7 @@ void TestContavLegacy::simulatedMeasurement()
     QFETCH(double, dLevel);
     QFETCH(int, iCount);
     QFETCH(double, dTolerance);
+    CClock::setScale(0.01); // the simulated measurement time
     CContavDevice cDevice;
     cConfig.dAperture = 1e-5;
     QVERIFY(cDevice.SetupContav(cConfig));
