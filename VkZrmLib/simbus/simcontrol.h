@@ -56,7 +56,10 @@ class SimUsbBus;
 //                                   silent=0|1 (answers nothing),
 //                                   fail-next=<header>,<code> (the next answer to
 //                                   that header carries the sensor error code),
-//                                   hold=<header> (its answers wait for "release")
+//                                   hold=<header> (its answers wait for "release"),
+//                                   level=<W> (the power of its continuous-average
+//                                   results, which come the aperture times the
+//                                   averaging count after "INIT:IMM")
 //   release <name>                  sends the answers the dialogue kept back
 //   step <name> [end]               lets the held flash status query of a stepwise
 //                                   boot loader go and waits up to 10 s for the
