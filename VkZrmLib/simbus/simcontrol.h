@@ -59,7 +59,9 @@ class SimUsbBus;
 //                                   hold=<header> (its answers wait for "release"),
 //                                   level=<W> (the power of its continuous-average
 //                                   results, which come the aperture times the
-//                                   averaging count after "INIT:IMM")
+//                                   averaging count after "INIT:IMM"),
+//                                   overload=0|1 (they report that the permissible
+//                                   input power was exceeded)
 //   release <name>                  sends the answers the dialogue kept back
 //   step <name> [end]               lets the held flash status query of a stepwise
 //                                   boot loader go and waits up to 10 s for the

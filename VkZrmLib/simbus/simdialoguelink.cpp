@@ -117,6 +117,9 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
                          return bText;
                      },
                      "a header of a text command and its answer, as SENS:CORR:SPD:LIST,A\\r\\nB\\r\\n"};
+    cKeys["overload"] = switchKey([fLocked](bool bOverload) {
+        fLocked([bOverload](SimDriverDialogue& cDialogue) { cDialogue.setOverload(bOverload); });
+    });
     cKeys["silent"] = switchKey([fLocked](bool bSilent) {
         fLocked([bSilent](SimDriverDialogue& cDialogue) { cDialogue.setSilent(bSilent); });
     });

@@ -35,6 +35,7 @@ public:
     //                          the next answer to that header carries the error code
     //   hold=<header>          answers to that header wait for releaseHeld()
     //   level=<W>              the power that continuous-average results report
+    //   overload=0|1           results report that the input power was exceeded
     void addKeys(KeySetters& cKeys);
 
     // Sends the answers kept back.

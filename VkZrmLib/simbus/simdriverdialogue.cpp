@@ -20,6 +20,8 @@ constexpr uint8_t kErrorTooLarge = 0x81;
 constexpr uint8_t kErrorTooSmall = 0x82;
 constexpr uint8_t kErrorIncorrectParameter = 0x86;
 constexpr uint8_t kErrorUnknownCommand = 0x89;
+// Sensor error code of a result measured above the permissible input power.
+constexpr uint8_t kErrorInputPowerExceeded = 0x08;
 
 const char kUnanswered[] = "??????????";
 
@@ -498,6 +500,9 @@ std::vector<Packet> SimDriverDialogue::measure()
     } else {
         cPackets.push_back(floats('E', 0, 0, kPowerW));
     }
+    // The sensor's report that the permissible input power was exceeded rides on the first result packet.
+    if (m_bOverload)
+        cPackets.front() = withError(cPackets.front(), kErrorInputPowerExceeded);
     cPackets.push_back(state(kStateIdle));
     m_cScheduled.cPackets = std::move(cPackets);
     m_cScheduled.iDelayNs = measurementTimeNs();

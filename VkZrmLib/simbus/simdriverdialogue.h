@@ -76,6 +76,8 @@ public:
 
     // The power of a continuous-average result, in W, before the offset.
     void setLevel(double dLevel) { m_dLevel = dLevel; }
+    // Results report that the permissible input power was exceeded.
+    void setOverload(bool bOverload) { m_bOverload = bOverload; }
 
     // Packets that answer() left for later: a measurement's result and its end
     // after the measurement time, or, with no packets, the end of a pending
@@ -99,7 +101,8 @@ private:
     // averaging is on) the result of the level times the offset gain while the
     // offset correction is on (an array of the buffer's size while the buffer
     // is on, a value with its auxiliary values while they are on, else one
-    // value) and the idle state.
+    // value; the first of them with the overload error while it is set) and
+    // the idle state.
     std::vector<Packet> measure();
     uint64_t measurementTimeNs() const;
     double levelWithOffset() const;
@@ -122,6 +125,7 @@ private:
     std::set<std::string> m_cHeld;
     std::vector<Packet> m_cHeldPackets;
     double m_dLevel = 1e-3;
+    bool m_bOverload = false;
     bool m_bScheduled = false;
     Scheduled m_cScheduled;
 };

@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("unknown key")
             << QByteArray("plug q colour=red")
             << QByteArray("plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, firmware, "
-                          "hold, hub, identification, info, level, manufacturer, port, product, ready, release, serial, "
+                          "hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, serial, "
                           "silent, subclass, text, type, unanswered, uptime, vendor)");
         QTest::newRow("number too large")
             << QByteArray("plug q product=0x10000") << QByteArray("plug: product \"0x10000\" is not a number from 0 to 0xffff");
@@ -311,7 +311,7 @@ private slots:
         const QByteArray aError = cError.text();
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
                              ":4: plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, "
-                             "firmware, hold, hub, identification, info, level, manufacturer, port, product, ready, release, "
+                             "firmware, hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
                              "serial, silent, subclass, text, type, unanswered, uptime, vendor)\n"
                              "VkZrmLib: cannot read the simulated bus description \"/nonexistent/bus.simbus\": No such "
                              "file or directory\n");

@@ -19,7 +19,7 @@ private slots:
         QCOMPARE(ZrmOpenDriver(), 0l);
         const QByteArray aError = cError.text();
         QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: bootloader, class, configurations, "
-                                 "dialogue, fail-next, firmware, hold, hub, identification, info, level, manufacturer, port, "
+                                 "dialogue, fail-next, firmware, hold, hub, identification, info, level, manufacturer, overload, port, "
                                  "product, ready, release, serial, silent, subclass, text, type, unanswered, uptime, "
                                  "vendor)\n"),
                  aError.constData());

@@ -63,6 +63,7 @@ private slots:
 
     void measureDeliversAndStartsTheNext();
     void measureWithoutAuxiliaryValuesGivesTheAverageTwice();
+    void measureReportsTheExceededInputPower();
     void measureStopsOnRequest();
     void measureTimesOutAndKeepsWaiting();
     void measureNeedsBothFlags();
@@ -297,6 +298,28 @@ void TestContavLegacy::measureWithoutAuxiliaryValuesGivesTheAverageTwice()
     QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
     QCOMPARE(cData.dAvg, double(5e-4f));
     QCOMPARE(cData.dPeak, cData.dAvg);
+}
+
+void TestContavLegacy::measureReportsTheExceededInputPower()
+{
+    CContavDevice cDevice;
+    const std::string sName = plug(cDevice, s_pszPlain, "level=0.2 overload=1");
+    QVERIFY(cDevice.SetupContav(Config()));
+    m_cLog.take();
+    CDeviceZrmZ::ContData cData;
+    volatile bool bStop = false;
+    bool bReconfigure = false;
+    CPrecisionTimer cTimer;
+    QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
+    QVERIFY(cData.bOverrange);
+    QCOMPARE(cData.dAvg, double(0.2f));
+    QCOMPARE(cData.iAvgCount, 4);
+    QCOMPARE(m_cLog.take().join('|'), QString());
+    // Back below the limit.
+    m_cBus.sensors().set(sName, "overload=0");
+    QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
+    QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
+    QVERIFY(!cData.bOverrange);
 }
 
 void TestContavLegacy::measureStopsOnRequest()
