@@ -5,6 +5,7 @@
 // mode that legacy sensors do not have.
 #include "CClock.h"
 #include "CContavRules.h"
+#include "CDeviceVisa.h"
 #include "CLegacyBus.h"
 #include "CLogCapture.h"
 #include "CSimNoise.h"
@@ -75,6 +76,7 @@ private slots:
     void noiseGeneratorsArePerThread();
 
     void overTheAirSingleIsNotSupported();
+    void newGenerationDeviceHandsLegacySensorsOn();
 
 private:
     std::string plug(CContavDevice& cDevice, const char* pszType, const std::string& sSettings = {})
@@ -536,6 +538,27 @@ void TestContavLegacy::overTheAirSingleIsNotSupported()
                                          "OTA-single measurement not supported in legacy mode.",
                                          "OTA-single measurement not supported in legacy mode.",
                                          "OTA-single measurement not supported in legacy mode."}));
+}
+
+void TestContavLegacy::newGenerationDeviceHandsLegacySensorsOn()
+{
+    CDeviceVisa cDevice;
+    const std::string sName = m_cBus.plugAndConnect(cDevice, s_pszPlain, "100200", "level=4e-4");
+    QVERIFY(cDevice.SetupContav(Config(), nullptr));
+    QVERIFY(m_cBus.sensors().commands(sName).contains("SENS:FUNC \"POWer:AVG\""));
+    volatile bool bStop = false;
+    bool bReconfigure = false;
+    CPrecisionTimer cTimer;
+    CDeviceZrmZ::ContData cData;
+    QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer, nullptr), 0);
+    QCOMPARE(cData.dAvg, double(4e-4f));
+    // The over-the-air start of a legacy sensor starts its continuous average.
+    m_cBus.sensors().clear(sName);
+    QVERIFY(cDevice.InitOTASingle());
+    QCOMPARE(m_cBus.sensors().commands(sName), QStringList("INIT:IMM"));
+    m_cLog.take();
+    QVERIFY(!cDevice.SetupOTASingle(Config()));
+    QCOMPARE(m_cLog.take(), QStringList("OTA-single mode not supported in legacy mode."));
 }
 
 QTEST_GUILESS_MAIN(TestContavLegacy)
