@@ -68,8 +68,12 @@ void SimDialogueLink::answer(SimSensor& cSensor, const std::string& sCommand)
 
 void SimDialogueLink::deliver(const std::vector<Packet>& cPackets)
 {
+    // Declared first, so that the sensor goes only after the lock: it may be
+    // the last owner of this link.
+    std::shared_ptr<SimSensor> pSensor;
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    if (const std::shared_ptr<SimSensor> pSensor = m_pSensor.lock())
+    pSensor = m_pSensor.lock();
+    if (pSensor)
         pSensor->send(cPackets);
 }
 
