@@ -1,6 +1,6 @@
+#include "CommandTable.h"
 #include "FeatureCheck.h"
 #include "LentValueList.h"
-#include "CommandTable.h"
 #include "TextAnswers.h"
 #include "vkzrmz.h"
 

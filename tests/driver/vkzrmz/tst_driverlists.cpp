@@ -258,6 +258,23 @@ private slots:
         QCOMPARE(QByteArray(szBuffer), written);
     }
 
+    // The list is asked with room for 4094 characters; a longer one arrives cut.
+    void longSParamDeviceListIsCut()
+    {
+        const std::string sDevice(99, 'd');
+        std::string sAnswer;
+        for (int i = 0; i < 50; ++i)
+            sAnswer += sDevice + "\\r\\n";
+        open("text=\"SENS:CORR:SPD:LIST," + sAnswer + "\"");
+        QByteArray cList(8192, 'x');
+        QCOMPARE(vkzrmz_corr_getSParamDevList(1, 1, cList.size(), cList.data()), 0);
+        const QByteArray cCut = QByteArray(cList.constData());
+        // 40 whole lines of 101 characters and 54 of the next one.
+        QCOMPARE(cCut.size(), 40 * 100 + 54);
+        QCOMPARE(cCut.count(','), 40);
+        QVERIFY(cCut.endsWith(',' + QByteArray(54, 'd')));
+    }
+
     void listsStopAtASensorError()
     {
         open();
