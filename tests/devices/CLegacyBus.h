@@ -63,6 +63,13 @@ public:
 
     CSimSensors& sensors() { return m_cSensors; }
 
+    // The driver's time-out for every session, ms.
+    static quint32 driverTimeout()
+    {
+        quint32 iTimeout = 0;
+        return vkzrmz_getTimeout(&iTimeout) == 0 ? iTimeout : 0;
+    }
+
 private:
     CSimSensors m_cSensors;
     int m_iPlugged = 0;

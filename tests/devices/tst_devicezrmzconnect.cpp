@@ -146,12 +146,11 @@ void TestDeviceZrmZConnect::listWaitsForTheCountToSettle()
 {
     CClock::setManual(true);
     std::future<QStringList> cListed = std::async(std::launch::async, [this] { return listedSerials(); });
-    // A sensor arrives between the first two counts; the third count agrees with the second.
+    // A sensor arrives during the first wait; every later count agrees.
     CClock::waitForSleepers(1);
     m_cBus.plug("ZRM-Z21", "210001");
-    CClock::advanceMs(50);
-    CClock::waitForSleepers(1);
-    CClock::advanceMs(50);
+    while (cListed.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        CClock::advanceMs(50);
     QCOMPARE(cListed.get(), QStringList({QStringLiteral("210001")}));
 }
 
@@ -159,12 +158,13 @@ void TestDeviceZrmZConnect::listFailsWhileTheCountKeepsChanging()
 {
     CClock::setManual(true);
     std::future<QStringList> cListed = std::async(std::launch::async, [this] { return listedSerials(); });
-    CClock::waitForSleepers(1);
-    m_cBus.plug("ZRM-Z21", "210001");
-    CClock::advanceMs(50);
-    CClock::waitForSleepers(1);
-    m_cBus.plug("ZRM-Z21", "210002");
-    CClock::advanceMs(50);
+    // A wait of 50 ms takes two steps of 25 ms, each after a new sensor:
+    // whatever the timing, a sensor arrives between any two counts.
+    int iSerial = 210100;
+    while (cListed.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        m_cBus.plug("ZRM-Z21", std::to_string(++iSerial));
+        CClock::advanceMs(25);
+    }
     QCOMPARE(cListed.get(), QStringList({QStringLiteral("failed")}));
 }
 
@@ -308,17 +308,14 @@ void TestDeviceZrmZConnect::resetRestoresTheTimeoutAndLimits()
     QVERIFY(cDevice.device_reset());
     QCOMPARE(cDevice.m_iMeasMode, 0);
     QVERIFY(m_cBus.sensors().commands(sName).contains(QStringLiteral("*RST")));
-    quint32 iTimeout = 0;
-    QCOMPARE(vkzrmz_getTimeout(&iTimeout), 0);
-    QCOMPARE(iTimeout, 7000u);
+    QCOMPARE(CLegacyBus::driverTimeout(), 7000u);
 
     // A failing reset also restores the time-out and refreshes the limits.
     m_cBus.sensors().set(sName, "fail-next=*RST,0x89");
     m_cBus.sensors().set(sName, "info=MinPower:1e-9");
     m_cLog.take();
     QVERIFY(!cDevice.device_reset());
-    QCOMPARE(vkzrmz_getTimeout(&iTimeout), 0);
-    QCOMPARE(iTimeout, 7000u);
+    QCOMPARE(CLegacyBus::driverTimeout(), 7000u);
     QCOMPARE(cDevice.getCacheMinLevel(), -60.0);
     const QStringList cLines = m_cLog.take();
     QVERIFY2(cLines.contains(QStringLiteral("Sensor reset FAILED.")), qPrintable(cLines.join(QLatin1Char('|'))));
