@@ -6,6 +6,7 @@
 namespace {
 
 constexpr qint32 s_iChannel = 1;
+constexpr int s_iDeviceListSize = 2048;
 
 } // namespace
 
@@ -73,4 +74,21 @@ bool CDeviceZrmZ::isSParaChangeable(bool& bChangeable, int)
         return false;
     }
     return true;
+}
+
+QStringList CDeviceZrmZ::getSParaDevices()
+{
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::getSParaDevices()");
+    if (IsSimulation() || !CheckConnected())
+        return QStringList();
+    m_sCurrentCall = QStringLiteral("vkzrmz_corr_getSParamDevList()");
+    QByteArray cList(s_iDeviceListSize, '\0');
+    const qint32 iStatus = vkzrmz_corr_getSParamDevList(m_iSession, s_iChannel, s_iDeviceListSize, cList.data());
+    Tracer::Debug(QStringLiteral("vkzrmz_corr_getSParamDevList() : err=0x%1").arg(quint32(iStatus), 0, 16));
+    if (iStatus != 0) {
+        Tracer::Info(QStringLiteral("vkzrmz_corr_getSParamDevList() not supported by sensor."));
+        return QStringList();
+    }
+    cList[s_iDeviceListSize - 1] = '\0';
+    return QString::fromLatin1(cList.constData()).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }

@@ -30,6 +30,7 @@ private slots:
     void sParameterState();
     void sParameterChangeRestoresTheState();
     void sParameterChangeRefused();
+    void sParameterDeviceList();
 
 private:
     std::string connect(CTestDevice& cDevice, const std::string& sSerial);
@@ -338,6 +339,24 @@ void TestDeviceZrmZOps::sParameterChangeRefused()
     QVERIFY(m_cLog.take().contains(QStringLiteral("Sensor does not allow to change the S-parameter state.")));
     // No attempt to restore.
     QCOMPARE(m_cBus.sensors().commands(sName).size(), 2);
+}
+
+void TestDeviceZrmZOps::sParameterDeviceList()
+{
+    CTestDevice cDevice;
+    const std::string sName = connect(cDevice, "112015");
+    m_cBus.sensors().set(sName, "text=\"SENS:CORR:SPD:LIST,Cable 1\\r\\nAttenuator 20 dB\\r\\n\"");
+    QCOMPARE(cDevice.getSParaDevices(), QStringList({"Cable 1", "Attenuator 20 dB"}));
+    QCOMPARE(cDevice.m_sCurrentCall, QStringLiteral("vkzrmz_corr_getSParamDevList()"));
+
+    // A sensor without a list: the Info line and no devices.
+    m_cBus.sensors().set(sName, "fail-next=SENS:CORR:SPD:LIST?,0x89");
+    m_cLog.take();
+    QVERIFY(cDevice.getSParaDevices().isEmpty());
+    QVERIFY(m_cLog.take().contains(QStringLiteral("vkzrmz_corr_getSParamDevList() not supported by sensor.")));
+
+    CDeviceZrmZ cSimulated;
+    QVERIFY(cSimulated.getSParaDevices().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDeviceZrmZOps)
