@@ -225,7 +225,8 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeNumber("SENSe:SGAMma:PHASe", 3, 25, KIND_REAL, 0, -360, 360),
         makeEnumeration("SENSe:SGAMma:CORRection:STATe", 3, 26, kOnOff, 1 | 2, 1),
         makeEnumeration("SENSe:POWer:AVG:SMO:STATe", 4, 4, kOnOff, 1 | 2, 2),
-        makeNumber("SENSe:POWer:AVG:BUFFer:SIZE", 4, 2, KIND_INTEGER, 1, 1, 8192),
+        // Up to the largest position that an array packet can carry.
+        makeNumber("SENSe:POWer:AVG:BUFFer:SIZE", 4, 2, KIND_INTEGER, 1, 1, 65535),
         makeNumber("SENSe:POWer:AVG:BUFFer:COUNt", 2, 9, KIND_INTEGER, 0, 0, 8192),
         makeNumber("SENSe:POWer:BURSt:DTOLerance", 6, 1, KIND_REAL, 1e-6, 0, 3e-3),
         makeEnumeration("SENSe:POWer:BURSt:CHOP:STATe", 6, 2, kOnOff, 1 | 2, 1),
@@ -489,11 +490,17 @@ std::vector<Packet> SimDriverDialogue::measure()
     const std::vector<Packet> cStarted = {receipt(9, 3), state(kStateMeasuring)};
     std::vector<Packet> cPackets;
     if (m_cValues.at("SENSe:POWer:AVG:BUFFer:STATe") == kOn) {
+        // Rising values; with auxiliary values on, each point also carries 0.9 and 1.1 times its value.
         const size_t iCount = size_t(m_cValues.at("SENSe:POWer:AVG:BUFFer:SIZE"));
+        const bool bAuxiliary = m_cValues.at("SENSe:AUXiliary") != kAuxiliaryNone;
         std::vector<float> adValues(iCount);
-        for (size_t i = 0; i < iCount; ++i)
+        std::vector<AuxPoint> cPoints(bAuxiliary ? iCount : 0);
+        for (size_t i = 0; i < iCount; ++i) {
             adValues[i] = kPowerW * float(1.0 + 0.01 * double(i));
-        const std::vector<Packet> cArray = floatArray(adValues);
+            if (bAuxiliary)
+                cPoints[i] = {adValues[i], adValues[i] * 0.9f, adValues[i] * 1.1f};
+        }
+        const std::vector<Packet> cArray = bAuxiliary ? auxArray(cPoints) : floatArray(adValues);
         cPackets.insert(cPackets.end(), cArray.begin(), cArray.end());
     } else if (m_cValues.at("SENSe:AUXiliary") != kAuxiliaryNone) {
         cPackets.push_back(floats('E', 0, 0, kPowerW, kPowerW * 0.9f, kPowerW * 1.1f));

@@ -100,9 +100,10 @@ private:
     // measurement time (the aperture, times the averaging count while
     // averaging is on) the result of the level times the offset gain while the
     // offset correction is on (an array of the buffer's size while the buffer
-    // is on, a value with its auxiliary values while they are on, else one
-    // value; the first of them with the overload error while it is set) and
-    // the idle state.
+    // is on, of points with two auxiliary values while those are on too; a
+    // value with its auxiliary values while they are on, else one value; the
+    // first of them with the overload error while it is set) and the idle
+    // state.
     std::vector<Packet> measure();
     uint64_t measurementTimeNs() const;
     double levelWithOffset() const;

@@ -27,6 +27,7 @@ private slots:
     void singleReadings();
     void fetchWithoutResultIsReported();
     void bufferedReadings();
+    void bufferedReadingTakesAtMost20000Values();
     void sParameterState();
     void sParameterChangeRestoresTheState();
     void sParameterChangeRefused();
@@ -292,6 +293,35 @@ void TestDeviceZrmZOps::bufferedReadings()
     QCOMPARE(cDevice.m_sCurrentCall, QStringLiteral("vkzrmz_meass_fetchBufferMeasurement( )"));
     QCOMPARE(cFetched, cValues);
     QVERIFY(!cDevice.device_buf_fetch(nullptr, nullptr, nullptr));
+
+    // With auxiliary values.
+    QVERIFY(cDevice.device_send_command(QStringLiteral("SENS:AUX"), QStringLiteral("MINMAX")));
+    QList<double> cAux1({1.0});
+    QList<double> cAux2({1.0});
+    QVERIFY(cDevice.device_buf_read(&cValues, &cAux1, &cAux2));
+    QCOMPARE(cDevice.m_sCurrentCall, QStringLiteral("vkzrmz_meass_readBufferMeasurementAux( )"));
+    QCOMPARE(cValues.size(), 5);
+    QCOMPARE(cAux1.size(), 5);
+    QCOMPARE(cAux2.size(), 5);
+    QCOMPARE(float(cAux1.at(4)), float(cValues.at(4)) * 0.9f);
+    QCOMPARE(float(cAux2.at(4)), float(cValues.at(4)) * 1.1f);
+    QVERIFY(cDevice.device_buf_fetch(&cFetched, &cAux1, &cAux2));
+    QCOMPARE(cDevice.m_sCurrentCall, QStringLiteral("vkzrmz_meass_fetchBufferMeasurementAux( )"));
+    QCOMPARE(cAux2.size(), 5);
+}
+
+void TestDeviceZrmZOps::bufferedReadingTakesAtMost20000Values()
+{
+    CTestDevice cDevice;
+    connect(cDevice, "112016");
+    QVERIFY(cDevice.device_send_command(QStringLiteral("SENS:AVER:STAT"), QStringLiteral("OFF")));
+    QVERIFY(cDevice.device_send_command(QStringLiteral("SENS:POW:AVG:BUFF:SIZE"), QStringLiteral("20001")));
+    QVERIFY(cDevice.device_send_command(QStringLiteral("SENS:POW:AVG:BUFF:STAT"), QStringLiteral("ON")));
+    QList<double> cValues;
+    QVERIFY(cDevice.device_buf_read(&cValues, nullptr, nullptr));
+    QCOMPARE(cValues.size(), 20000);
+    QVERIFY(cDevice.device_buf_fetch(&cValues, nullptr, nullptr));
+    QCOMPARE(cValues.size(), 20000);
 }
 
 void TestDeviceZrmZOps::sParameterState()
