@@ -20,6 +20,7 @@ private slots:
     void zeroingFailureIsReported();
     void selfTestReportAndTimeouts();
     void selfTestFailureIsReported();
+    void selfTestReportIsCutToItsBuffer();
     void commandIsSentAsWritten();
     void typedReads_data();
     void typedReads();
@@ -162,6 +163,17 @@ void TestDeviceZrmZOps::selfTestFailureIsReported()
     QCOMPARE(cLines.value(1), QStringLiteral("Driver error occured in CDeviceZrmZ::device_selftest(), "
                                              "vkzrmz_chan_selfTest()"));
     QCOMPARE(CLegacyBus::driverTimeout(), 5000u);
+}
+
+void TestDeviceZrmZOps::selfTestReportIsCutToItsBuffer()
+{
+    CTestDevice cDevice;
+    const std::string sName = connect(cDevice, "112017");
+    m_cBus.sensors().set(sName, "text=TEST:SENS," + std::string(5000, 'x'));
+    QString sResult;
+    QVERIFY(cDevice.device_selftest(sResult));
+    const QString sTitle = QStringLiteral("\nSensor Self Test Result\n-----------------------\n");
+    QCOMPARE(sResult, sTitle + QString(4095, QLatin1Char('x')));
 }
 
 void TestDeviceZrmZOps::commandIsSentAsWritten()
