@@ -58,6 +58,7 @@ private slots:
 
     void deviceChangeArrivesInTheReceiversThread();
     void deviceChangeStaysWithTheLastReceiver();
+    void concurrentFailedConnectsKeepTheirTraces();
 
 private:
     QStringList listedSerials(const QString& sFilter = QString());
@@ -409,6 +410,29 @@ void TestDeviceZrmZConnect::deviceChangeStaysWithTheLastReceiver()
     m_cBus.plug("ZRM-Z11", "110012");
     QTRY_VERIFY(!cReceiver.cThreads.isEmpty());
     cSecond.DisableNotifyDeviceChanges();
+}
+
+void TestDeviceZrmZConnect::concurrentFailedConnectsKeepTheirTraces()
+{
+    // Connections from several threads take turns with the driver's one memory
+    // trace (the sanitizer build sees them use it at once).
+    auto fConnect = [](const QString& sSerial) {
+        for (int i = 0; i < 10; ++i) {
+            CDeviceZrmZ cDevice;
+            cDevice.SetSensorType(QStringLiteral("ZRM-Z11"));
+            cDevice.SetSensorSerial(sSerial);
+            bool bInUse = false;
+            if (cDevice.device_connect(bInUse))
+                return false;
+        }
+        return true;
+    };
+    std::future<bool> cFirst = std::async(std::launch::async, fConnect, QStringLiteral("404001"));
+    std::future<bool> cSecond = std::async(std::launch::async, fConnect, QStringLiteral("404002"));
+    QVERIFY(cFirst.get());
+    QVERIFY(cSecond.get());
+    const QStringList cLines = m_cLog.take();
+    QCOMPARE(cLines.filter(QStringLiteral("--- End of Trace ---")).size(), 20);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceZrmZConnect)
