@@ -84,7 +84,11 @@ qint32 vkzrmz_ReadCustom(qint32 iSession, qint32 iChannel, const char* pszComman
         return iStatus;
     {
         CRecursiveLock cLock(pChannel->cMutex);
-        iStatus = GetCachedValue(pChannel->cCache.data(), iRow, pszBuffer, iSize);
+        // A 32-bit answer fills the first four bytes of the caller's text buffer.
+        const qint32 iCacheType = pChannel->cCache[size_t(iRow)].iType;
+        const bool b32Bit = iCacheType == CValueCacheEntry::TypeEnumeration
+                            || iCacheType == CValueCacheEntry::TypeInteger;
+        iStatus = GetCachedValue(pChannel->cCache.data(), iRow, pszBuffer, b32Bit && iSize >= 4 ? 4 : iSize);
         if (iStatus >= 0)
             *piType = pChannel->cCache[size_t(iRow)].iType;
     }

@@ -216,9 +216,6 @@ void TestDeviceZrmZOps::typedReads()
     QFETCH(QString, sDebug);
     CTestDevice cDevice;
     connect(cDevice, "112007");
-    // The driver copies 32-bit answers only into a buffer of exactly four bytes.
-    QEXPECT_FAIL("integer", "vkzrmz_ReadCustom refuses the answer buffer of an integer", Abort);
-    QEXPECT_FAIL("enumeration", "vkzrmz_ReadCustom refuses the answer buffer of an enumeration", Abort);
     QVariant vRead;
     CDeviceZrmZ::EZrmDataType eType = CDeviceZrmZ::EZrmDataType(-1);
     QVERIFY(cDevice.device_read(sCommand, sParameter, vRead, eType));

@@ -373,10 +373,14 @@ private slots:
         QCOMPARE(vkzrmz_ReadCustom(1, 1, "sens:aver:coun", "", reinterpret_cast<char*>(&iCount), 4, &iType), 0);
         QCOMPARE(iCount, 32);
         QCOMPARE(iType, qint32(CValueCacheEntry::TypeInteger));
+        // The command window reads every answer into one large text buffer.
+        QCOMPARE(vkzrmz_ReadCustom(1, 1, "sens:aver:coun", "", szBuffer, sizeof(szBuffer), &iType), 0);
+        std::memcpy(&iCount, szBuffer, 4);
+        QCOMPARE(iCount, 32);
         QCOMPARE(vkzrmz_ReadCustom(1, 1, "SYST:INFO", "\"UPTIME\"", szBuffer, sizeof(szBuffer), &iType), 0);
         QCOMPARE(QByteArray(szBuffer), QByteArray("3600"));
         QCOMPARE(sensors().commands(m_sName), QStringList({ "*IDN?", "SENSe:AVERage:COUNt 32", "SENS:AVER:COUN?",
-                                                            "SYST:INFO? \"UPTIME\"" }));
+                                                            "SENS:AVER:COUN?", "SYST:INFO? \"UPTIME\"" }));
         QCOMPARE(vkzrmz_ReadCustom(1, 1, "*IDN", "", nullptr, 4, &iType), VKZRMZ_ERROR_PARAMETER1);
         QCOMPARE(vkzrmz_ReadCustom(1, 1, "*IDN", "", szBuffer, 0, &iType), VKZRMZ_ERROR_PARAMETER1);
         QCOMPARE(vkzrmz_ReadCustom(1, 1, "*IDN", "", szBuffer, 4, nullptr), VKZRMZ_ERROR_PARAMETER1);
