@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -32,7 +33,8 @@ struct ClockState
     std::condition_variable stepped;
     double dScale = initialScale();
     bool bManual = false;
-    int iSleepers = 0;
+    // End times of the threads sleeping on the manual clock.
+    std::multiset<quint64> cSleeperEnds;
     quint64 iRealBase = monotonicNs();
     quint64 iBase = iRealBase;
 
@@ -44,6 +46,13 @@ struct ClockState
         if (dScale == 1.0)
             return iBase + (iReal - iRealBase);
         return iBase + quint64(double(iReal - iRealBase) / dScale);
+    }
+
+    // Sleepers whose end still lies ahead; one that a step has just made due is
+    // on its way out and no longer counts.
+    int pendingSleepersLocked() const
+    {
+        return int(std::distance(cSleeperEnds.upper_bound(iBase), cSleeperEnds.end()));
     }
 
     void reanchorLocked()
@@ -98,10 +107,10 @@ void CClock::sleepNs(qint64 iNs)
     std::unique_lock<std::mutex> cLock(cState.mutex);
     if (cState.bManual) {
         const quint64 iEnd = cState.iBase + quint64(iNs);
-        ++cState.iSleepers;
+        const auto itEnd = cState.cSleeperEnds.insert(iEnd);
         cState.stepped.notify_all();
         cState.stepped.wait(cLock, [&] { return !cState.bManual || cState.iBase >= iEnd; });
-        --cState.iSleepers;
+        cState.cSleeperEnds.erase(itEnd);
         return;
     }
     const double dScale = cState.dScale;
@@ -160,7 +169,7 @@ void CClock::waitForSleepers(int iCount)
 {
     ClockState& cState = state();
     std::unique_lock<std::mutex> cLock(cState.mutex);
-    cState.stepped.wait(cLock, [&] { return cState.iSleepers >= iCount; });
+    cState.stepped.wait(cLock, [&] { return cState.pendingSleepersLocked() >= iCount; });
 }
 
 void CClock::reset()

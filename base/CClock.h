@@ -34,8 +34,9 @@ public:
     static bool isManual();
     static void advance(qint64 iNs);
     static void advanceMs(qint64 iMs) { advance(iMs * 1000000); }
-    // Blocks until at least iCount threads sleep on the manual clock, so that a
-    // test steps the clock only once its sleepers have taken their start time.
+    // Blocks until at least iCount threads sleep on the manual clock with their
+    // end still ahead, so that a test steps the clock only once its sleepers have
+    // taken their start time; a sleeper woken by the last step does not count.
     static void waitForSleepers(int iCount);
     static void reset();
 

@@ -76,6 +76,25 @@ private slots:
         QCOMPARE(CClock::nowNs() - iStart, 40000000000ull);
     }
 
+    void steppedPollLoopIsCountedOnlyOnceItSleepsAgain()
+    {
+        CClock::setManual(true);
+        std::atomic<int> iRounds{0};
+        std::thread cPoller([&] {
+            for (int i = 0; i < 3; ++i) {
+                ++iRounds;
+                CClock::sleepMs(100);
+            }
+        });
+        for (int i = 1; i <= 3; ++i) {
+            CClock::waitForSleepers(1);
+            QCOMPARE(iRounds.load(), i);
+            CClock::advanceMs(100);
+        }
+        cPoller.join();
+        CClock::setManual(false);
+    }
+
     void leavingManualModeReleasesSleepers()
     {
         CClock::setManual(true);
