@@ -497,7 +497,8 @@ void TestContavVisa::simulatedOverTheAirSensor()
     QVERIFY(cDevice.SetupOTASingle(cConfig));
     QCOMPARE(cDevice.m_iMeasMode, 7);
     double dSum1 = 0.0, dSum3 = 0.0;
-    const int iReadings = 20;
+    // Enough readings that the mean of the noisy values lies well inside the tolerance.
+    const int iReadings = 500;
     CDeviceZrmZ::ContData3Ch cData;
     for (int i = 0; i < iReadings; ++i) {
         QCOMPARE(measureOta(cDevice, cData), 0);
