@@ -169,8 +169,12 @@ bool CDeviceVisa::device_disconnect()
         return true;
     if (!CheckConnected())
         return false;
-    if (!m_cVisa.Write(QStringLiteral("SYST:LED:MODE SENS"), false))
+    if (!m_cVisa.Write(QStringLiteral("SYST:LED:MODE SENS"), false)) {
+        // A sensor that no longer answers is still let go: a session left open
+        // would refuse every later connect, also once the sensor is back.
+        m_cVisa.close();
         return false;
+    }
     CClock::sleepMs(s_iCloseDelayMs);
     if (!m_cVisa.close())
         return Tracer::Error(QStringLiteral("Device could not be closed."));

@@ -33,6 +33,7 @@ private slots:
     void failedConnectGivesTheSensorBackAndCloses_data();
     void failedConnectGivesTheSensorBackAndCloses();
     void secondConnectWhileConnectedFails();
+    void disconnectFromAVanishedSensorLetsGo();
     void disconnectWithoutConnection();
 
     void firmwareCheck_data();
@@ -232,6 +233,21 @@ void TestDeviceVisa::secondConnectWhileConnectedFails()
     QVERIFY(!bInUse);
     QVERIFY(m_cLog.take().contains(QStringLiteral("Device is already connected.")));
     QVERIFY(cDevice.CheckConnected());
+}
+
+void TestDeviceVisa::disconnectFromAVanishedSensorLetsGo()
+{
+    CDeviceVisa cDevice;
+    QVERIFY(connectTo(cDevice, QStringLiteral("ZRM18S"), QStringLiteral("100937")));
+    set(s_pszUsb, QStringLiteral("present = no"));
+    QVERIFY(!cDevice.device_disconnect());
+    QVERIFY(!cDevice.CheckConnected());
+
+    set(s_pszUsb, QStringLiteral("present = yes"));
+    commands(s_pszUsb);
+    bool bInUse = true;
+    QVERIFY(cDevice.device_connect(bInUse));
+    QCOMPARE(commands(s_pszUsb), s_pszOpen + s_pszConnect);
 }
 
 void TestDeviceVisa::disconnectWithoutConnection()
