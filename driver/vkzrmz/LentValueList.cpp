@@ -24,6 +24,7 @@ CLentValueList::CLentValueList(qint32 iSession, qint32 iChannel, const char* psz
                                const CValueListEntry* pList)
     : m_iSession(iSession)
     , m_iChannel(iChannel)
+    , m_pList(pList)
 {
     std::string sText;
     m_iRow = UpperCasedRow(pszCommand, sText);
@@ -34,9 +35,7 @@ CLentValueList::CLentValueList(qint32 iSession, qint32 iChannel, const char* psz
     if (!m_pChannel)
         return;
     CRecursiveLock cChannelLock(m_pChannel->cMutex);
-    CValueCacheEntry& cEntry = m_pChannel->cCache[size_t(m_iRow)];
-    m_pPrevious = cEntry.pLentList;
-    cEntry.pLentList = pList;
+    m_pChannel->cCache[size_t(m_iRow)].pLentList = pList;
 }
 
 CLentValueList::~CLentValueList()
@@ -48,7 +47,9 @@ CLentValueList::~CLentValueList()
     if (channelOf(cLock, m_iChannel) != m_pChannel)
         return;
     CRecursiveLock cChannelLock(m_pChannel->cMutex);
-    m_pChannel->cCache[size_t(m_iRow)].pLentList = m_pPrevious;
+    CValueCacheEntry& cEntry = m_pChannel->cCache[size_t(m_iRow)];
+    if (cEntry.pLentList == m_pList)
+        cEntry.pLentList = nullptr;
 }
 
 qint32 GetWithLentList(qint32 iSession, qint32 iChannel, const char* pszCommand, const CValueListEntry* pList,

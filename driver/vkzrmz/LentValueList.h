@@ -16,7 +16,10 @@ public:
     // Lends nothing when the session or channel is not open or the command
     // names no row.
     CLentValueList(qint32 iSession, qint32 iChannel, const char* pszCommand, const CValueListEntry* pList);
-    // Gives the row back the list it used before, unless the channel was closed meanwhile.
+    // Takes the list back from the row unless the channel was closed meanwhile.
+    // A lend of the same row from another thread that ended first may have
+    // taken it already; no list is handed back, since the other lend's list
+    // may be gone by now.
     ~CLentValueList();
 
     CLentValueList(const CLentValueList&) = delete;
@@ -27,7 +30,7 @@ private:
     const qint32 m_iChannel;
     qint32 m_iRow = -1;
     CChannelRecord* m_pChannel = nullptr;
-    const CValueListEntry* m_pPrevious = nullptr;
+    const CValueListEntry* const m_pList;
 };
 
 // The getter of an enumeration whose answer is decoded with pList: asks the

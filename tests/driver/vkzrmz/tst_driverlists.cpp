@@ -1,6 +1,7 @@
 #include "CClock.h"
 #include "CachedValues.h"
 #include "DriverFixture.h"
+#include "LentValueList.h"
 
 #include <QtTest>
 
@@ -102,6 +103,22 @@ private slots:
         QCOMPARE(vkzrmz_scope_meas_getMeasAlgorithm(1, 1, nullptr), 0);
         QVERIFY(!cacheEntry(1, 1, "SENS:TRAC:MEAS:ALG").pLentList);
         QCOMPARE(QByteArray(CommandRow(row("SENS:TRAC:MEAS:ALG"))->pValueList[0].pszName), QByteArray("HIST"));
+    }
+
+    // Two lends of one row from two threads may end in either order; when
+    // they have ended, the row holds neither list.
+    void lendsEndingOutOfOrderLeaveNoList()
+    {
+        open();
+        static const CValueListEntry s_acFirst[] = { { "A", 1, 0 }, { nullptr, 0, 0 } };
+        static const CValueListEntry s_acSecond[] = { { "B", 1, 0 }, { nullptr, 0, 0 } };
+        auto pFirst = std::make_unique<CLentValueList>(1, 1, "SENS:BWID:VID", s_acFirst);
+        auto pSecond = std::make_unique<CLentValueList>(1, 1, "SENS:BWID:VID", s_acSecond);
+        QCOMPARE(cacheEntry(1, 1, "SENS:BWID:VID").pLentList, s_acSecond);
+        pFirst.reset();
+        QCOMPARE(cacheEntry(1, 1, "SENS:BWID:VID").pLentList, s_acSecond);
+        pSecond.reset();
+        QVERIFY(!cacheEntry(1, 1, "SENS:BWID:VID").pLentList);
     }
 
     // Two sessions with sensors that offer different bandwidths, each asked
