@@ -40,19 +40,25 @@ void releaseDriverWhenNoSession()
 qint32 closeSession(qint32 iSession)
 {
     CSessionRecord* pSession = nullptr;
-    bool bLast = false;
     {
-        CRecursiveLock cTableLock(driverState().cTableMutex);
-        pSession = FindSession(iSession);
-        if (!pSession)
-            return VKZRMZ_ERROR_PARAMETER1;
-        CRecursiveLock cSessionLock(pSession->cMutex);
-        RemoveSessionNode(pSession);
-        bLast = OpenSessionCount() == 0;
-        winevent::ResetEvent(pSession->hEvent);
+        // An opening registers the callbacks under the driver lock once its
+        // session is in the table, so the count and the unregistration must
+        // not let one slip in between them.
+        CRecursiveLock cDriverLock(driverState().cDriverMutex);
+        bool bLast = false;
+        {
+            CRecursiveLock cTableLock(driverState().cTableMutex);
+            pSession = FindSession(iSession);
+            if (!pSession)
+                return VKZRMZ_ERROR_PARAMETER1;
+            CRecursiveLock cSessionLock(pSession->cMutex);
+            RemoveSessionNode(pSession);
+            bLast = OpenSessionCount() == 0;
+            winevent::ResetEvent(pSession->hEvent);
+        }
+        if (bLast)
+            UnregisterLibraryCallbacks();
     }
-    if (bLast)
-        UnregisterLibraryCallbacks();
     CClock::sleepMs(s_iCloseGraceMs);
     for (int i = 1; i <= s_iMaxChannels; ++i) {
         if (pSession->holdsSensor(i))

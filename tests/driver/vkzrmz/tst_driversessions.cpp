@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 const QStringList s_cSetupCommands = { "*IDN?", "SYST:FEAT?", "SYST:LIM?" };
@@ -182,6 +185,36 @@ private slots:
         qint32 iCount = 0;
         QCOMPARE(vkzrmz_ReadValue(1, 1, "SENS:AVER:COUN", &iCount, sizeof(iCount)), 0);
         QCOMPARE(iCount, 4);
+    }
+
+    // Sessions opened and closed from two threads at once: closing the last
+    // session of one never takes the callbacks from the opening of the other.
+    void openingWhileTheLastSessionClosesKeepsTheCallbacks()
+    {
+        const std::string asNames[] = { m_pFixture->plug(), m_pFixture->plug() };
+        const QByteArray acResources[] = { m_pFixture->resource(asNames[0]), m_pFixture->resource(asNames[1]) };
+        // The grace time of each close shortened, so that many cycles fit;
+        // the time-out kept at two seconds of real time for busy machines.
+        CClock::setScale(0.01);
+        vkzrmz_setTimeout(200000);
+        std::atomic<int> iFailures(0);
+        auto fCycle = [&iFailures](const QByteArray& cResource) {
+            static thread_local char s_aszErrorLines[256][128];
+            for (int i = 0; i < 400; ++i) {
+                quint32 iSession = 0;
+                if (vkzrmz_lma_init(cResource.constData(), 1, 0, &iSession, s_aszErrorLines) != 0) {
+                    ++iFailures;
+                    continue;
+                }
+                vkzrmz_close(qint32(iSession));
+            }
+        };
+        std::thread cFirst(fCycle, acResources[0]);
+        std::thread cSecond(fCycle, acResources[1]);
+        cFirst.join();
+        cSecond.join();
+        CClock::setScale(0.1);
+        QCOMPARE(iFailures.load(), 0);
     }
 
     void thirtyTwoSessionsAndNoMore()
