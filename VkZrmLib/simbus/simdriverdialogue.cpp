@@ -403,9 +403,14 @@ std::vector<Packet> SimDriverDialogue::answer(const std::string& sCommand)
     std::vector<Packet> cPackets = respond(sHeader, sArgument);
     const auto itFailure = m_cFailures.find(sHeader);
     if (itFailure != m_cFailures.end() && !cPackets.empty()) {
+        if (m_bScheduled && !m_cScheduled.cPackets.empty()) {
+            // A refused start answers with its receipt alone, so the error is in
+            // before the receipt releases the sender, and measures nothing.
+            cPackets.resize(1);
+            m_cScheduled.cPackets.clear();
+        }
         cPackets.back() = withError(cPackets.back(), itFailure->second);
         m_cFailures.erase(itFailure);
-        m_cScheduled.cPackets.clear(); // a refused start measures nothing
     }
     if (m_cHeld.count(sHeader)) {
         // A held measurement ends with its release.
