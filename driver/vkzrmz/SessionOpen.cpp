@@ -49,8 +49,10 @@ private:
 qint32 COpeningState::fail(qint32 iStatus, const COpening& cHow, quint32* piSession)
 {
     TraceMem("Error handling");
-    if (m_cDriverLock.owns_lock())
-        m_cDriverLock.unlock();
+    // The count and the unregistration run under the driver lock, so that an
+    // opening on another thread cannot register its callbacks in between.
+    if (!m_cDriverLock.owns_lock())
+        m_cDriverLock.lock();
     TraceMem("Resetting events...");
     if (pSession) {
         // Out of the table first, so that no callback finds the session any more.
@@ -59,6 +61,7 @@ qint32 COpeningState::fail(qint32 iStatus, const COpening& cHow, quint32* piSess
     }
     if (OpenSessionCount() == 0)
         UnregisterLibraryCallbacks();
+    m_cDriverLock.unlock();
     if (lHandle) {
         if (!cHow.bDeviceLayer)
             ZrmEmptyAllBuffers(lHandle);

@@ -189,28 +189,50 @@ private slots:
 
     // Sessions opened and closed from two threads at once: closing the last
     // session of one never takes the callbacks from the opening of the other.
+    void openingWhileTheLastSessionClosesKeepsTheCallbacks_data()
+    {
+        QTest::addColumn<bool>("bSecondFails");
+        QTest::newRow("the other thread closes its session") << false;
+        QTest::newRow("the other thread fails to open") << true;
+    }
     void openingWhileTheLastSessionClosesKeepsTheCallbacks()
     {
-        const std::string asNames[] = { m_pFixture->plug(), m_pFixture->plug() };
-        const QByteArray acResources[] = { m_pFixture->resource(asNames[0]), m_pFixture->resource(asNames[1]) };
+        QFETCH(bool, bSecondFails);
+        const QByteArray cResource = m_pFixture->resource(m_pFixture->plug());
+        const QByteArray cOther = bSecondFails ? QByteArray("USB::0x1d7e::0x0003::999999")
+                                               : m_pFixture->resource(m_pFixture->plug());
         // The grace time of each close shortened, so that many cycles fit;
         // the time-out kept at two seconds of real time for busy machines.
         CClock::setScale(0.01);
         vkzrmz_setTimeout(200000);
         std::atomic<int> iFailures(0);
-        auto fCycle = [&iFailures](const QByteArray& cResource) {
+        std::atomic<bool> bFirstDone(false);
+        auto fOpen = [](const QByteArray& cWhich, quint32* piSession) {
             static thread_local char s_aszErrorLines[256][128];
+            return vkzrmz_lma_init(cWhich.constData(), 1, 0, piSession, s_aszErrorLines);
+        };
+        std::thread cFirst([&] {
             for (int i = 0; i < 400; ++i) {
                 quint32 iSession = 0;
-                if (vkzrmz_lma_init(cResource.constData(), 1, 0, &iSession, s_aszErrorLines) != 0) {
+                if (fOpen(cResource, &iSession) != 0)
                     ++iFailures;
-                    continue;
-                }
-                vkzrmz_close(qint32(iSession));
+                else
+                    vkzrmz_close(qint32(iSession));
             }
-        };
-        std::thread cFirst(fCycle, acResources[0]);
-        std::thread cSecond(fCycle, acResources[1]);
+            bFirstDone = true;
+        });
+        // Closes, or failed openings, for as long as the first thread runs.
+        std::thread cSecond([&] {
+            for (int i = 0; i < 400 || !bFirstDone; ++i) {
+                quint32 iSession = 0;
+                if (fOpen(cOther, &iSession) != 0) {
+                    if (!bSecondFails)
+                        ++iFailures;
+                } else {
+                    vkzrmz_close(qint32(iSession));
+                }
+            }
+        });
         cFirst.join();
         cSecond.join();
         CClock::setScale(0.1);
