@@ -1,5 +1,4 @@
-#include "ChannelSkeletons.h"
-#include "FeatureCheck.h"
+#include "FamilyMembers.h"
 #include "SessionRecord.h"
 #include "SessionTable.h"
 #include "StatusRegisters.h"
@@ -22,7 +21,6 @@ constexpr qint32 s_iFunctionAverage = 0;
 
 const char s_szBufferState[] = "SENS:POW:AVG:BUFF:STAT";
 const char s_szFunction[] = "SENS:FUNC";
-const char s_szSampling[] = "SENS:SAMP";
 
 } // namespace
 
@@ -62,37 +60,9 @@ qint32 vkzrmz_chan_abort(qint32 iSession, qint32 iChannel)
     return SendChannelCommand(iSession, iChannel, "ABOR");
 }
 
-qint32 vkzrmz_chan_setInitContinuousEnabled(qint32 iSession, qint32 iChannel, quint16 bEnabled)
-{
-    return SetChannelBoolean(iSession, iChannel, "INIT:CONT", bEnabled);
-}
-
-qint32 vkzrmz_chan_getInitContinuousEnabled(qint32 iSession, qint32 iChannel, quint16* pbEnabled)
-{
-    return GetChannelBoolean(iSession, iChannel, "INIT:CONT", pbEnabled);
-}
-
-qint32 vkzrmz_chan_setAuxiliary(qint32 iSession, qint32 iChannel, qint32 iAuxiliary)
-{
-    return SetChannelInteger(iSession, iChannel, "SENS:AUX", iAuxiliary);
-}
-
-qint32 vkzrmz_chan_getAuxiliary(qint32 iSession, qint32 iChannel, qint32* piAuxiliary)
-{
-    return GetChannelInteger(iSession, iChannel, "SENS:AUX", piAuxiliary);
-}
-
-qint32 vkzrmz_chan_setSamplingFrequency(qint32 iSession, qint32 iChannel, qint32 iFrequency)
-{
-    const qint32 iStatus = CheckChannelFeature(iSession, iChannel, s_szSampling);
-    return iStatus ? iStatus : SetChannelInteger(iSession, iChannel, s_szSampling, iFrequency);
-}
-
-qint32 vkzrmz_chan_getSamplingFrequency(qint32 iSession, qint32 iChannel, qint32* piFrequency)
-{
-    const qint32 iStatus = CheckChannelFeature(iSession, iChannel, s_szSampling);
-    return iStatus ? iStatus : GetChannelInteger(iSession, iChannel, s_szSampling, piFrequency);
-}
+VKZRMZ_PAIR(Boolean, vkzrmz_chan_setInitContinuousEnabled, vkzrmz_chan_getInitContinuousEnabled, "INIT:CONT")
+VKZRMZ_PAIR(Integer, vkzrmz_chan_setAuxiliary, vkzrmz_chan_getAuxiliary, "SENS:AUX")
+VKZRMZ_CHECKED_PAIR(Integer, vkzrmz_chan_setSamplingFrequency, vkzrmz_chan_getSamplingFrequency, "SENS:SAMP")
 
 qint32 vkzrmz_chan_zero(qint32 iSession, qint32 iChannel)
 {

@@ -1,20 +1,12 @@
 #include "CachedValues.h"
-#include "ChannelSkeletons.h"
 #include "CommandTable.h"
-#include "FeatureCheck.h"
+#include "FamilyMembers.h"
 #include "SessionRecord.h"
 #include "SessionSetup.h"
 #include "SessionTable.h"
 #include "vkzrmz.h"
 
 namespace {
-
-// A getter of a row that not every sensor carries.
-qint32 getCheckedReal(qint32 iSession, qint32 iChannel, const char* pszCommand, double* pdValue)
-{
-    const qint32 iStatus = CheckChannelFeature(iSession, iChannel, pszCommand);
-    return iStatus ? iStatus : GetChannelReal(iSession, iChannel, pszCommand, pdValue);
-}
 
 // The answers of every channel that holds a sensor to the last "*TST?", in
 // channel order: the first that is not 0, with the status of the last read.
@@ -74,39 +66,11 @@ qint32 vkzrmz_self_test(qint32 iSession, quint16* piResult)
     return vkzrmz_checkStatus(iSession);
 }
 
-qint32 vkzrmz_system_setStatusUpdateTime(qint32 iSession, qint32 iChannel, double dSeconds)
-{
-    return SetChannelReal(iSession, iChannel, "SYST:SUT", dSeconds);
-}
+VKZRMZ_PAIR(Real, vkzrmz_system_setStatusUpdateTime, vkzrmz_system_getStatusUpdateTime, "SYST:SUT")
+VKZRMZ_PAIR(Real, vkzrmz_system_setResultUpdateTime, vkzrmz_system_getResultUpdateTime, "SYST:RUT")
 
-qint32 vkzrmz_system_getStatusUpdateTime(qint32 iSession, qint32 iChannel, double* pdSeconds)
-{
-    return GetChannelReal(iSession, iChannel, "SYST:SUT", pdSeconds);
-}
-
-qint32 vkzrmz_system_setResultUpdateTime(qint32 iSession, qint32 iChannel, double dSeconds)
-{
-    return SetChannelReal(iSession, iChannel, "SYST:RUT", dSeconds);
-}
-
-qint32 vkzrmz_system_getResultUpdateTime(qint32 iSession, qint32 iChannel, double* pdSeconds)
-{
-    return GetChannelReal(iSession, iChannel, "SYST:RUT", pdSeconds);
-}
-
-qint32 vkzrmz_calib_test(qint32 iSession, qint32 iChannel, double* pdResult)
-{
-    return getCheckedReal(iSession, iChannel, "CAL:TEST", pdResult);
-}
-
-qint32 vkzrmz_calib_getTestDeviation(qint32 iSession, qint32 iChannel, double* pdDeviation)
-{
-    return getCheckedReal(iSession, iChannel, "CAL:TEST:DEV", pdDeviation);
-}
-
-qint32 vkzrmz_calib_getTestReference(qint32 iSession, qint32 iChannel, double* pdReference)
-{
-    return getCheckedReal(iSession, iChannel, "CAL:TEST:REF", pdReference);
-}
+VKZRMZ_CHECKED_GETTER(Real, vkzrmz_calib_test, "CAL:TEST")
+VKZRMZ_CHECKED_GETTER(Real, vkzrmz_calib_getTestDeviation, "CAL:TEST:DEV")
+VKZRMZ_CHECKED_GETTER(Real, vkzrmz_calib_getTestReference, "CAL:TEST:REF")
 
 } // extern "C"
