@@ -1,6 +1,7 @@
 #include "CachedValues.h"
 
 #include "CommandTable.h"
+#include "TextAnswers.h"
 #include "ValueCache.h"
 #include "vkzrmz.h"
 
@@ -24,22 +25,6 @@ const CValueListEntry* findByMask(const CValueListEntry* pList, quint32 iMask)
             return pEntry;
     }
     return nullptr;
-}
-
-qint32 copyText(const char* pszText, char* pszDestination, qint32 iSize)
-{
-    const qint32 iLength = pszText ? qint32(std::strlen(pszText)) : 0;
-    if (iLength < iSize) {
-        if (iLength)
-            std::memcpy(pszDestination, pszText, size_t(iLength));
-        pszDestination[iLength] = '\0';
-        return 0;
-    }
-    if (iSize >= 1) {
-        std::memcpy(pszDestination, pszText, size_t(iSize - 1));
-        pszDestination[iSize - 1] = '\0';
-    }
-    return iLength + 1;
 }
 
 } // namespace
@@ -114,7 +99,7 @@ qint32 GetCachedValue(const CValueCacheEntry* pCache, int iRow, void* pDestinati
         std::memcpy(pDestination, &iBits, 4);
         return 0;
     case CValueCacheEntry::TypeString:
-        return copyText(cachedText(cEntry), static_cast<char*>(pDestination), iSize);
+        return CopyCut(cachedText(cEntry), static_cast<char*>(pDestination), iSize);
     default:
         return 0;
     }

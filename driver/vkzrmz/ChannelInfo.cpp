@@ -57,8 +57,7 @@ qint32 vkzrmz_chan_info(qint32 iSession, qint32 iChannel, const char* pszKey, qi
         // The preset asks for the uptime entry alone.
         iStatus = askText(iSession, iChannel, "SYST:INFO", cText, "Uptime");
         if (iStatus == 0) {
-            const qint32 iCut = CopyCut(cText, pszBuffer, iSize);
-            return iCut ? iCut : 0;
+            return CopyCut(cText, pszBuffer, iSize);
         }
         if (iStatus < 0)
             return iStatus;

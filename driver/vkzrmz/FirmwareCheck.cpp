@@ -1,7 +1,7 @@
 #include "FirmwareVersion.h"
+#include "TextAnswers.h"
 #include "vkzrmz.h"
 
-#include <algorithm>
 #include <cstring>
 
 // The check of a sensor's firmware against the minimum version of its model.
@@ -12,14 +12,6 @@ constexpr qint32 s_iMinimumLength = 16;
 constexpr qint32 s_iTypeSize = 30;
 constexpr qint32 s_iBuildSize = 50;
 constexpr const char* s_pszUndefined = "undefined";
-
-// Copies the text into a buffer of iLength bytes, cut to iLength - 1 characters.
-void copyCut(const char* pszText, char* pszBuffer, qint32 iLength)
-{
-    const size_t iCopied = std::min(std::strlen(pszText), size_t(iLength - 1));
-    std::memcpy(pszBuffer, pszText, iCopied);
-    pszBuffer[iCopied] = '\0';
-}
 
 } // namespace
 
@@ -45,15 +37,15 @@ qint32 vkzrmz_fw_version_check(qint32 iSession, qint32 iLength, char* pszFirmwar
     iStatus = vkzrmz_chan_info(iSession, 1, "SW Build", s_iBuildSize, szBuild);
     if (iStatus < 0)
         return iStatus;
-    copyCut(szBuild, pszFirmware, iLength);
+    CopyCut(szBuild, pszFirmware, iLength);
     const CVersionTriple cFirmware = ParseVersion(pszFirmware);
 
     const char* pszMinimum = MinimumFirmwareVersion(szType);
     if (!pszMinimum) {
-        copyCut(s_pszUndefined, pszRequired, iLength);
+        CopyCut(s_pszUndefined, pszRequired, iLength);
         return VKZRMZ_WARNING_SENSOR_TYPE_UNKNOWN;
     }
-    copyCut(pszMinimum, pszRequired, iLength);
+    CopyCut(pszMinimum, pszRequired, iLength);
     if (pbCurrent)
         *pbCurrent = cFirmware < ParseVersion(pszMinimum) ? 0 : 1;
     return 0;

@@ -2,6 +2,7 @@
 #include "FeatureCheck.h"
 #include "SessionRecord.h"
 #include "SessionTable.h"
+#include "TextAnswers.h"
 #include "vkzrmz.h"
 
 #include <VkZrmLib.h>
@@ -132,11 +133,7 @@ qint32 vkzrmz_getSensorName(qint32 iSession, qint32 iChannel, char* pszBuffer, q
         return iNeeded;
     std::vector<char> cName(size_t(iNeeded), '\0');
     iStatus = vkzrmz_ReadValue(iSession, iChannel, s_pszName, cName.data(), iNeeded);
-    if (pszBuffer && iSize > 0) {
-        const size_t iCopied = std::min(std::strlen(cName.data()), size_t(iSize - 1));
-        std::memcpy(pszBuffer, cName.data(), iCopied);
-        pszBuffer[iCopied] = '\0';
-    }
+    CopyCut(cName.data(), pszBuffer, qint32(std::min<quint32>(iSize, INT32_MAX)));
     return iStatus;
 }
 

@@ -43,6 +43,11 @@ qint32 CopyCut(const QByteArray& cText, char* pszBuffer, qint32 iSize)
     return iNeeded > iSize ? iNeeded : 0;
 }
 
+qint32 CopyCut(const char* pszText, char* pszBuffer, qint32 iSize)
+{
+    return CopyCut(QByteArray::fromRawData(pszText, pszText ? int(std::strlen(pszText)) : 0), pszBuffer, iSize);
+}
+
 QByteArray LineFrom(const QByteArray& cText, int iStart)
 {
     int iEnd = cText.indexOf('\n', iStart);

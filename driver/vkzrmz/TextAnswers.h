@@ -18,6 +18,8 @@ qint32 AskText(qint32 iSession, qint32 iChannel, const char* pszCommand, qint32 
 // cut to iSize - 1 characters and always terminated; 0, or the size needed
 // when it was cut.
 qint32 CopyCut(const QByteArray& cText, char* pszBuffer, qint32 iSize);
+// The same for a C text; a null text copies as an empty one.
+qint32 CopyCut(const char* pszText, char* pszBuffer, qint32 iSize);
 // The text from iStart to the next line feed (or the end), without trailing white space.
 QByteArray LineFrom(const QByteArray& cText, int iStart);
 // The value of a key in cText (the whole text for the empty key), copied as
