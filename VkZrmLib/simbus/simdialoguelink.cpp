@@ -2,9 +2,6 @@
 
 #include "simsensor.h"
 
-#include <locale>
-#include <sstream>
-
 namespace zrmlib {
 namespace sim {
 
@@ -146,11 +143,8 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
                      },
                      "a command header"};
     cKeys["level"] = {[fLocked](const std::string& sValue) {
-                          std::istringstream cStream(sValue);
-                          cStream.imbue(std::locale::classic());
                           double dLevel = 0.0;
-                          cStream >> dLevel;
-                          if (cStream.fail() || !cStream.eof() || !(dLevel > 0.0) || dLevel > 1e3)
+                          if (!parsePositiveReal(sValue, dLevel) || dLevel > 1e3)
                               return false;
                           fLocked([dLevel](SimDriverDialogue& cDialogue) { cDialogue.setLevel(dLevel); });
                           return true;

@@ -1,5 +1,6 @@
 #include "simdriverdialogue.h"
 
+#include "simcommands.h"
 #include "simpackets.h"
 
 #include <algorithm>
@@ -28,13 +29,6 @@ const char kUnanswered[] = "??????????";
 typedef SimDriverDialogue D;
 
 const std::vector<D::Name> kOnOff = {{"OFF", 1}, {"ON", 2}, {"ONCE", 4}};
-
-std::string upper(std::string sText)
-{
-    for (char& c : sText)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return sText;
-}
 
 std::string unquoted(const std::string& sText)
 {
@@ -66,7 +60,7 @@ std::vector<std::string> nodes(const std::string& sText)
 bool spells(const std::string& sLongForm, const std::string& sText)
 {
     const std::vector<std::string> asLong = nodes(sLongForm);
-    const std::vector<std::string> asText = nodes(upper(sText));
+    const std::vector<std::string> asText = nodes(upperCase(sText));
     if (asLong.size() != asText.size())
         return false;
     for (size_t i = 0; i < asLong.size(); ++i) {
@@ -75,7 +69,7 @@ bool spells(const std::string& sLongForm, const std::string& sText)
             if (!std::islower(static_cast<unsigned char>(c)))
                 sShort += c;
         }
-        if (asText[i] != upper(asLong[i]) && asText[i] != sShort)
+        if (asText[i] != upperCase(asLong[i]) && asText[i] != sShort)
             return false;
     }
     return true;
@@ -378,12 +372,12 @@ std::string SimDriverDialogue::text(const std::string& sHeader) const
 
 void SimDriverDialogue::failNext(const std::string& sHeader, uint8_t iCode)
 {
-    m_cFailures[upper(sHeader)] = iCode;
+    m_cFailures[upperCase(sHeader)] = iCode;
 }
 
 void SimDriverDialogue::hold(const std::string& sHeader)
 {
-    m_cHeld.insert(upper(sHeader));
+    m_cHeld.insert(upperCase(sHeader));
 }
 
 std::vector<Packet> SimDriverDialogue::releaseHeld()
@@ -398,7 +392,7 @@ std::vector<Packet> SimDriverDialogue::answer(const std::string& sCommand)
     if (m_bSilent)
         return {};
     const size_t iBlank = sCommand.find(' ');
-    const std::string sHeader = upper(sCommand.substr(0, iBlank));
+    const std::string sHeader = upperCase(sCommand.substr(0, iBlank));
     const std::string sArgument = iBlank == std::string::npos ? std::string() : trimmed(sCommand.substr(iBlank + 1));
     std::vector<Packet> cPackets = respond(sHeader, sArgument);
     const auto itFailure = m_cFailures.find(sHeader);
@@ -556,7 +550,7 @@ std::vector<Packet> SimDriverDialogue::query(const Parameter& cParameter, const 
                 sText = kUnanswered;
             }
         } else if (iGroup == 8 && iParam == 1) {
-            sText = upper(unquoted(sArgument)) == "UPTIME" ? m_sUptime : m_sInfo;
+            sText = upperCase(unquoted(sArgument)) == "UPTIME" ? m_sUptime : m_sInfo;
         }
         cPackets = sim::text(iGroup, iParam, sText);
         break;
