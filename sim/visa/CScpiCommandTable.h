@@ -31,6 +31,8 @@ public:
     // Adds a definite-length block "#<n><length><data>" as a response unit.
     void replyBlock(const std::string& sData);
     void pushError(int iCode, const std::string& sText) { m_cErrors.push(iCode, sText); }
+    // The error of an argument the command does not take.
+    void pushIllegalValue() { pushError(-224, "Illegal parameter value"); }
     CSimErrorQueue& errors() { return m_cErrors; }
     // The answer of the whole message is held back until the simulated clock
     // (CSimClock) reaches iMs, as an instrument answers "*OPC?" only when an

@@ -125,7 +125,7 @@ void CSimContav::addSettings(CScpiCommandTable& cTable)
         addHandler(cTable, sPattern, [this, sPattern, bNumber](CScpiRequest& cRequest) {
             double dValue = 0.0;
             if (bNumber && !parseReal(cRequest.arguments(), dValue)) {
-                cRequest.pushError(-224, "Illegal parameter value");
+                cRequest.pushIllegalValue();
                 return;
             }
             m_cSettings[sPattern] = trimmed(cRequest.arguments());

@@ -9,11 +9,6 @@ namespace simvisa {
 
 namespace {
 
-void illegalValue(CScpiRequest& cRequest)
-{
-    cRequest.pushError(-224, "Illegal parameter value");
-}
-
 // The argument as one of the words, in upper case; false when it is none of them.
 bool takeWord(CScpiRequest& cRequest, std::initializer_list<const char*> cWords, std::string& sWord)
 {
@@ -24,20 +19,20 @@ bool takeWord(CScpiRequest& cRequest, std::initializer_list<const char*> cWords,
             return true;
         }
     }
-    illegalValue(cRequest);
+    cRequest.pushIllegalValue();
     return false;
 }
 
 void takeSwitch(CScpiRequest& cRequest, bool& bOn)
 {
     if (!parseScpiSwitch(cRequest.arguments(), bOn))
-        illegalValue(cRequest);
+        cRequest.pushIllegalValue();
 }
 
 void takeNumber(CScpiRequest& cRequest, double& dValue)
 {
     if (!parseScpiNumber(cRequest.arguments(), dValue))
-        illegalValue(cRequest);
+        cRequest.pushIllegalValue();
 }
 
 } // namespace
@@ -53,7 +48,7 @@ void CSimFqxModel::install(CScpiCommandTable& cTable)
         if (parseScpiNumber(cRequest.arguments(), dDb) && (dDb == 0.0 || dDb == 30.0))
             m_cFqx.dAttenuation = dDb;
         else
-            illegalValue(cRequest);
+            cRequest.pushIllegalValue();
     });
     addCommand(cTable, "[SENSe]:INPut:ATTenuation?", [this](CScpiRequest& cRequest) {
         cRequest.reply(formatScpiNumber(m_cFqx.bAttenuationAuto ? m_dAutoAttenuation : m_cFqx.dAttenuation));

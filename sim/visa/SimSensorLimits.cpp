@@ -20,7 +20,7 @@ void replyLimited(CScpiRequest& cRequest, double dValue, double dMin, double dMa
     else if (sWhich == "MAX" || sWhich == "MAXIMUM")
         cRequest.reply(formatScpiNumber(dMax));
     else
-        cRequest.pushError(-224, "Illegal parameter value");
+        cRequest.pushIllegalValue();
 }
 
 // A setting within [dMin, dMax].
@@ -28,7 +28,7 @@ void setLimited(CScpiRequest& cRequest, double& dValue, double dMin, double dMax
 {
     double dNew = 0.0;
     if (!parseScpiNumber(cRequest.arguments(), dNew))
-        cRequest.pushError(-224, "Illegal parameter value");
+        cRequest.pushIllegalValue();
     else if (dNew < dMin || dNew > dMax)
         cRequest.pushError(-222, "Data out of range");
     else

@@ -19,7 +19,7 @@ void CSimSensorModel::installSParameters(CScpiCommandTable& cTable)
     addCommand(cTable, "[SENSe]:CORRection:SPDevice:SELect", [this](CScpiRequest& cRequest) {
         double dSet = 0.0;
         if (!parseScpiNumber(cRequest.arguments(), dSet) || dSet < 0 || dSet != std::floor(dSet))
-            cRequest.pushError(-224, "Illegal parameter value");
+            cRequest.pushIllegalValue();
         else if (m_eSParamFixed != EFixed::E_SELECT)
             m_cSettings.iSParamSelect = int(dSet);
     });
@@ -29,7 +29,7 @@ void CSimSensorModel::installSParameters(CScpiCommandTable& cTable)
     addCommand(cTable, "[SENSe]:CORRection:SPDevice[:STATe]", [this](CScpiRequest& cRequest) {
         bool bOn = false;
         if (!parseScpiSwitch(cRequest.arguments(), bOn))
-            cRequest.pushError(-224, "Illegal parameter value");
+            cRequest.pushIllegalValue();
         else if (m_eSParamFixed != EFixed::E_STATE)
             m_cSettings.bSParamState = bOn;
     });

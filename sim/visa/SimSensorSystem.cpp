@@ -7,15 +7,6 @@
 
 namespace simvisa {
 
-namespace {
-
-void illegalValue(CScpiRequest& cRequest)
-{
-    cRequest.pushError(-224, "Illegal parameter value");
-}
-
-} // namespace
-
 void CSimSensorModel::installSystem(CScpiCommandTable& cTable)
 {
     addCommand(cTable, "FORMat[:DATA]", [this](CScpiRequest& cRequest) {
@@ -23,12 +14,12 @@ void CSimSensorModel::installSystem(CScpiCommandTable& cTable)
         if (sFormat == "ASC" || sFormat == "ASCII" || sFormat == "REAL")
             m_cSettings.sFormat = sFormat.substr(0, 4) == "REAL" ? "REAL" : "ASC";
         else
-            illegalValue(cRequest);
+            cRequest.pushIllegalValue();
     });
     addCommand(cTable, "FORMat[:DATA]?", [this](CScpiRequest& cRequest) { cRequest.reply(m_cSettings.sFormat); });
     addCommand(cTable, "INITiate:CONTinuous", [this](CScpiRequest& cRequest) {
         if (!parseScpiSwitch(cRequest.arguments(), m_cSettings.bInitContinuous))
-            illegalValue(cRequest);
+            cRequest.pushIllegalValue();
     });
     addCommand(cTable, "INITiate:CONTinuous?", [this](CScpiRequest& cRequest) {
         cRequest.reply(m_cSettings.bInitContinuous ? "1" : "0");
@@ -38,7 +29,7 @@ void CSimSensorModel::installSystem(CScpiCommandTable& cTable)
         if (sMode == "USER" || sMode == "SENS" || sMode == "SENSOR")
             m_cSettings.sLedMode = sMode.substr(0, 4);
         else
-            illegalValue(cRequest);
+            cRequest.pushIllegalValue();
     });
     addCommand(cTable, "SYSTem:LED:MODE?", [this](CScpiRequest& cRequest) { cRequest.reply(m_cSettings.sLedMode); });
     // A colour "#H" followed by up to eight hexadecimal digits: blink flags and RGB.
@@ -49,7 +40,7 @@ void CSimSensorModel::installSystem(CScpiCommandTable& cTable)
             && parseUnsigned("0x" + sColor.substr(2), iValue))
             m_cSettings.sLedColor = sColor;
         else
-            illegalValue(cRequest);
+            cRequest.pushIllegalValue();
     });
     addCommand(cTable, "SYSTem:LED:COLor?", [this](CScpiRequest& cRequest) { cRequest.reply(m_cSettings.sLedColor); });
     addCommand(cTable, "SYSTem:INFO?", [this](CScpiRequest& cRequest) {

@@ -13,7 +13,7 @@ void CSimSensorModel::installZeroing(CScpiCommandTable& cTable)
         if (equalsIgnoreCase(trimmed(cRequest.arguments()), "ONCE"))
             m_cSettings.iZeroEndMs = CSimClock::nowMs() + m_iZeroDurationMs;
         else
-            cRequest.pushError(-224, "Illegal parameter value");
+            cRequest.pushIllegalValue();
     });
     addCommand(cTable, "CALibration:ZERO:AUTO?", [this](CScpiRequest& cRequest) {
         cRequest.reply(CSimClock::nowMs() < m_cSettings.iZeroEndMs ? "1" : "0");
