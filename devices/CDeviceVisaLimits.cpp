@@ -2,19 +2,8 @@
 // correction sets.
 #include "CDeviceVisa.h"
 
+#include "CSensorInfoText.h"
 #include "Tracer.h"
-
-#include <cmath>
-
-namespace {
-
-// W to dBm; 0 W counts as 1e-12 W (-90 dBm).
-double wattToDbm(double dWatt)
-{
-    return 10.0 * std::log10(std::fabs(dWatt == 0.0 ? 1e-12 : dWatt)) + 30.0;
-}
-
-} // namespace
 
 void CDeviceVisa::updateLimits()
 {
@@ -46,14 +35,13 @@ void CDeviceVisa::getPowerRange(double* pMin, double* pMax)
     *pMax = sensorMaxLev();
     if (IsSimulation() || m_sSensorInfo.isEmpty())
         return;
-    for (const QString& sLine : m_sSensorInfo.split(QLatin1Char('\n'))) {
-        const QString sKey = sLine.section(QLatin1Char(':'), 0, 0);
-        const double dValue = sLine.section(QLatin1Char(':'), 1, 1).simplified().toDouble();
-        if (sKey.contains(QLatin1String("MinPower"), Qt::CaseInsensitive))
-            *pMin = dValue;
-        if (sKey.contains(QLatin1String("MaxPower"), Qt::CaseInsensitive))
-            *pMax = dValue;
-    }
+    // The new generation reports its power range in dBm.
+    const CSensorInfoText::Range cRange =
+        CSensorInfoText::range(m_sSensorInfo, QLatin1String("MinPower"), QLatin1String("MaxPower"));
+    if (cRange.bMin)
+        *pMin = cRange.dMin;
+    if (cRange.bMax)
+        *pMax = cRange.dMax;
 }
 
 void CDeviceVisa::getFrequencyRange(double* pMin, double* pMax)
@@ -86,9 +74,9 @@ bool CDeviceVisa::getTriggerLimit(double* pLevel, double* pMin, double* pMax)
     if (!readNumber(QStringLiteral("TRIG:LEV?"), *pLevel) || !readNumber(QStringLiteral("TRIG:LEV? MIN"), *pMin)
         || !readNumber(QStringLiteral("TRIG:LEV? MAX"), *pMax))
         return false;
-    *pLevel = wattToDbm(*pLevel);
-    *pMin = wattToDbm(*pMin);
-    *pMax = wattToDbm(*pMax);
+    *pLevel = CSensorInfoText::wattToDbm(*pLevel);
+    *pMin = CSensorInfoText::wattToDbm(*pMin);
+    *pMax = CSensorInfoText::wattToDbm(*pMax);
     return true;
 }
 

@@ -1,58 +1,15 @@
 #include "CDeviceZrmZ.h"
 
+#include "CSensorInfoText.h"
 #include "Tracer.h"
 #include "vkzrmz.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr qint32 s_iChannel = 1;
 constexpr int s_iInfoSize = 4096;
-
-// W to dBm; 0 W counts as 1e-12 W, so that it reads -90 dBm.
-double infoWattToDbm(double dWatt)
-{
-    if (dWatt == 0.0)
-        dWatt = 1e-12;
-    return 10.0 * std::log10(std::fabs(dWatt)) + 30.0;
-}
-
-// The key of an information line: the text before its first colon.
-QString lineKey(const QString& sLine)
-{
-    return sLine.section(QLatin1Char(':'), 0, 0);
-}
-
-// The items of the information text whose keys contain a minimum and a
-// maximum key; later lines overwrite earlier ones, a value that is no number
-// reads 0.
-struct InfoRange
-{
-    bool bMin = false;
-    bool bMax = false;
-    double dMin = 0.0;
-    double dMax = 0.0;
-};
-
-InfoRange infoRange(const QString& sInfo, QLatin1String sMinKey, QLatin1String sMaxKey)
-{
-    InfoRange cRange;
-    for (const QString& sLine : sInfo.split(QLatin1Char('\n'))) {
-        const QString sKey = lineKey(sLine);
-        const double dValue = sLine.section(QLatin1Char(':'), 1, 1).simplified().toDouble();
-        if (sKey.contains(sMinKey, Qt::CaseInsensitive)) {
-            cRange.dMin = dValue;
-            cRange.bMin = true;
-        }
-        if (sKey.contains(sMaxKey, Qt::CaseInsensitive)) {
-            cRange.dMax = dValue;
-            cRange.bMax = true;
-        }
-    }
-    return cRange;
-}
 
 } // namespace
 
@@ -87,11 +44,12 @@ void CDeviceZrmZ::getPowerRange(double* pMin, double* pMax)
     if (IsSimulation() || m_sSensorInfo.isEmpty())
         return;
     // Only values read from the text are in W; database values are dBm already.
-    const InfoRange cRange = infoRange(m_sSensorInfo, QLatin1String("MinPower"), QLatin1String("MaxPower"));
+    const CSensorInfoText::Range cRange =
+        CSensorInfoText::range(m_sSensorInfo, QLatin1String("MinPower"), QLatin1String("MaxPower"));
     if (cRange.bMin)
-        *pMin = infoWattToDbm(cRange.dMin);
+        *pMin = CSensorInfoText::wattToDbm(cRange.dMin);
     if (cRange.bMax)
-        *pMax = infoWattToDbm(cRange.dMax);
+        *pMax = CSensorInfoText::wattToDbm(cRange.dMax);
 }
 
 void CDeviceZrmZ::getFrequencyRange(double* pMin, double* pMax)
@@ -103,7 +61,8 @@ void CDeviceZrmZ::getFrequencyRange(double* pMin, double* pMax)
     *pMax = sensorMaxFreq();
     if (IsSimulation() || m_sSensorInfo.isEmpty())
         return;
-    const InfoRange cRange = infoRange(m_sSensorInfo, QLatin1String("MinFreq"), QLatin1String("MaxFreq"));
+    const CSensorInfoText::Range cRange =
+        CSensorInfoText::range(m_sSensorInfo, QLatin1String("MinFreq"), QLatin1String("MaxFreq"));
     if (cRange.bMin)
         *pMin = cRange.dMin;
     if (cRange.bMax)
@@ -148,7 +107,7 @@ bool CDeviceZrmZ::device_read_info(const QString& sKey, QString& sValue)
         return Tracer::Error(QStringLiteral("Extended sensor ID string is empty."));
     const QStringList cLines = m_sSensorInfo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& sLine : cLines) {
-        if (lineKey(sLine).trimmed().startsWith(sKey, Qt::CaseInsensitive)) {
+        if (CSensorInfoText::lineKey(sLine).trimmed().startsWith(sKey, Qt::CaseInsensitive)) {
             sValue = sLine.section(QLatin1Char(':'), 1).simplified();
             return true;
         }
@@ -171,9 +130,9 @@ bool CDeviceZrmZ::getTriggerLimit(double* pValue, double* pMin, double* pMax)
         return false;
     if (vkzrmz_chan_getCacheRange(m_iSession, s_iChannel, "TRIG:LEV", pValue, pMin, pMax) != 0)
         return false;
-    *pValue = infoWattToDbm(*pValue);
-    *pMin = infoWattToDbm(*pMin);
-    *pMax = infoWattToDbm(*pMax);
+    *pValue = CSensorInfoText::wattToDbm(*pValue);
+    *pMin = CSensorInfoText::wattToDbm(*pMin);
+    *pMax = CSensorInfoText::wattToDbm(*pMax);
     return true;
 }
 
