@@ -62,7 +62,6 @@ QString CDeviceVisa::cleanedText(const QString& sAnswer)
 void CDeviceVisa::setHostName(const QString& sHost)
 {
     m_sHostName = sHost;
-    m_bLanSensor = !sHost.isEmpty();
 }
 
 QString CDeviceVisa::getResourceString()
@@ -72,7 +71,7 @@ QString CDeviceVisa::getResourceString()
 
 QString CDeviceVisa::buildResource(QString* psError)
 {
-    return CSensorAddress::resource(m_bLanSensor ? m_sHostName : QString(), GetUsbId(), m_sSensorSerial, psError);
+    return CSensorAddress::resource(m_sHostName, GetUsbId(), m_sSensorSerial, psError);
 }
 
 bool CDeviceVisa::CheckConnected()

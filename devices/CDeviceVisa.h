@@ -125,8 +125,7 @@ protected:
     static QString cleanedText(const QString& sAnswer);
 
     VisaDevice m_cVisa;
-    bool m_bLanSensor = false;
-    QString m_sHostName;
+    QString m_sHostName; // empty for a USB sensor
     QElapsedTimer m_cFwUpdTime;
     QElapsedTimer m_cFwPhaseTime;
     int m_iFwUpdState = 0;
