@@ -13,11 +13,6 @@
 
 #include <cmath>
 
-static void initProgramIcon()
-{
-    Q_INIT_RESOURCE(ProgramIcon);
-}
-
 namespace {
 
 const char* const s_pszSettingsGroup = "ColorSettings";
@@ -35,7 +30,7 @@ DlgColors::DlgColors(QWidget* pParent)
       m_pTileMapper(new QSignalMapper(this)),
       m_iUserEntry(0)
 {
-    initProgramIcon();
+    Q_INIT_RESOURCE(ProgramIcon);
     setupUi(this);
     m_iUserEntry = cbColorSet->count() - 1;
     cbColorSet->setCurrentIndex(presetEntry());
