@@ -155,6 +155,11 @@ void CWidgetBar::SetData(double dAverage, double dPeak)
     m_dPeak = 10.0 * std::log10(std::fabs(dPeak) + 1e-32) + 30.0;
 }
 
+QString CWidgetBar::unitText() const
+{
+    return m_bCentered ? QStringLiteral("dB") : m_bDbw ? QStringLiteral("dBW") : QStringLiteral("dBm");
+}
+
 bool CWidgetBar::spanVanishes() const
 {
     const double dSpan = m_dShownMax - m_dShownMin;
@@ -295,7 +300,7 @@ void CWidgetBar::paintEvent(QPaintEvent *pEvent)
             cPainter.drawText(QRect(x - iCell / 2, yLabel, iCell, iLabelBand), Qt::AlignCenter, sLabel);
         }
     }
-    const QString sUnit = m_bCentered ? QStringLiteral("dB") : m_bDbw ? QStringLiteral("dBW") : QStringLiteral("dBm");
+    const QString sUnit = unitText();
     const int xUnitEnd = scaleX(dUpper);
     cPainter.drawText(QRect(QPoint(xUnitEnd - iCell, yLabel), QPoint(xUnitEnd - 1, yLabel + iLabelBand - 1)),
                       Qt::AlignCenter, sUnit);

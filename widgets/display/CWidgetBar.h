@@ -52,6 +52,8 @@ private slots:
 private:
     friend struct CWidgetBarTestAccess;
 
+    // "dBm", "dBW" or, centred, "dB".
+    QString unitText() const;
     void updateShownValues();
     void setSpan(double dHalfSpan, double dMajorStep);
     bool spanVanishes() const;
