@@ -29,6 +29,24 @@ bool CWidgetOTAMulti::hasValue(const COTAMeasData &cRecord, int k)
     return !std::isnan(cRecord.dAntValue[k]) && ((cRecord.ucAntMask >> k) & 1);
 }
 
+void CWidgetOTAMulti::rowTexts(const COTAMeasData &cRecord, int k, CPowerValue &cValue, int iResIndex,
+                               CPowerValue::E_UNIT eGridUnit, QString &sValue, QString &sUnit, QString &sName)
+{
+    sValue.clear();
+    sUnit.clear();
+    sName.clear();
+    if (cRecord.bZeroing)
+        return;
+    sName = cRecord.bMath ? QString() : cRecord.sAntName[k];
+    if (!hasValue(cRecord, k)) {
+        sValue = QString::fromLatin1(c_pszNoValue);
+        return;
+    }
+    QString sUnitText;
+    valueText(cValue, cRecord.bMath, cRecord.dAntValue[k], cRecord.sUnit, iResIndex, eGridUnit, sValue, sUnitText);
+    sUnit = QLatin1Char(' ') + sUnitText;
+}
+
 void CWidgetOTAMulti::SetMeasData(QVector<COTAMeasData> &lstRecords)
 {
     m_lstRecords = lstRecords;
@@ -109,22 +127,20 @@ void CWidgetOTAMulti::paintTile(QPainter &cPainter, const COTAMeasData &cRecord,
     } else {
         for (int k = 0; k < 3; ++k) {
             const int y = ty + k * iRow;
-            QString sValue = QString::fromLatin1(c_pszNoValue);
+            QString sValue;
             QString sUnit;
-            const bool bValue = hasValue(cRecord, k);
-            if (bValue)
-                valueText(m_lstPowerValues[k][iIndex], cRecord.bMath, cRecord.dAntValue[k], cRecord.sUnit, m_iResIndex,
-                          CPowerValue::E_UNIT(m_iUnit), sValue, sUnit);
+            QString sName;
+            rowTexts(cRecord, k, m_lstPowerValues[k][iIndex], m_iResIndex, CPowerValue::E_UNIT(m_iUnit), sValue, sUnit,
+                     sName);
             cPainter.setPen(QPen(cFull, 1));
             cPainter.setFont(s_cValueFont);
             cPainter.drawText(QRect(tx + A, y, V, iRow), Qt::AlignRight | Qt::AlignTop, sValue);
-            if (bValue)
-                cPainter.drawText(QRect(tx + A + V, y, TW * 10 / 48, iRow), Qt::AlignLeft | Qt::AlignTop,
-                                  QLatin1Char(' ') + sUnit);
-            if (!cRecord.bMath) {
+            if (!sUnit.isEmpty())
+                cPainter.drawText(QRect(tx + A + V, y, TW * 10 / 48, iRow), Qt::AlignLeft | Qt::AlignTop, sUnit);
+            if (!sName.isEmpty()) {
                 cPainter.setPen(QPen(cDimmed, 1));
                 cPainter.setFont(s_cSmallFont);
-                cPainter.drawText(QRect(tx + A, y, V, iRow), Qt::AlignLeft | Qt::AlignTop, cRecord.sAntName[k]);
+                cPainter.drawText(QRect(tx + A, y, V, iRow), Qt::AlignLeft | Qt::AlignTop, sName);
             }
         }
     }

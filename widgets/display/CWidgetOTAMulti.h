@@ -56,6 +56,12 @@ public:
     // Whether antenna k of a record has a value: not NaN and its mask bit set.
     static bool hasValue(const COTAMeasData &cRecord, int k);
 
+    // What row k of a tile shows: the value text, the unit text (empty: no
+    // unit drawn) and the antenna name (empty for a math channel); all three
+    // empty while zeroing, when the middle row shows "Zeroing" alone.
+    static void rowTexts(const COTAMeasData &cRecord, int k, CPowerValue &cValue, int iResIndex,
+                         CPowerValue::E_UNIT eGridUnit, QString &sValue, QString &sUnit, QString &sName);
+
     void SetMeasData(QVector<COTAMeasData> &lstRecords);
     // Paints the grid into cRect of a caller's painter, for print and export.
     void PaintToObj(QPainter &cPainter, QRect &cRect);
