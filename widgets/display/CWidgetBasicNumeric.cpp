@@ -461,28 +461,33 @@ void CWidgetBasicNumeric::paintAnalog(QPainter &cPainter)
     cLabel.setAlpha(130);
     cPainter.setPen(QPen(cLabel, 1));
     cPainter.setFont(CFontRepository::GetMatchingFont(4, iWidth / 2, 15));
-    const bool bDb = isDbUnit();
-    const auto scaleText = [&](double v) {
-        if (std::fabs(v) <= 1e-12)
-            return QStringLiteral("0");
-        return bDb ? QString::asprintf("%.1f", v) : QString::asprintf("%.0f", v / dFactor);
-    };
     for (int j = 0; j <= 10; ++j) {
         if (iWidth < 251 && j % 2 != 0)
             continue;
         const QPoint cAt = pointAt(10.0 + 16.0 * j, R - 55);
-        cPainter.drawText(QRect(cAt.x() - 20, cAt.y() - 8, 40, 16), Qt::AlignCenter, scaleText(dBottom + j * dSpan / 10.0));
+        cPainter.drawText(QRect(cAt.x() - 20, cAt.y() - 8, 40, 16), Qt::AlignCenter,
+                          labelText(dBottom + j * dSpan / 10.0, dFactor));
     }
     if (!m_bFixedRange)
         cPainter.drawText(QRect(10, 0, iWidth - 20, 40), Qt::AlignRight | Qt::AlignVCenter, tr("AUTO"));
 
-    QString sBottom;
-    if (m_bControl)
-        sBottom = bDb ? QString::asprintf("%.1f", dSpan) : QString::asprintf("%.0f", dSpan / dFactor);
-    else if (bDb)
-        sBottom = m_sUnit;
-    else if (m_sUnit != QLatin1String("1"))
-        sBottom = sPrefix + m_sUnit;
     cPainter.setFont(CFontRepository::GetMatchingFont(4, iWidth / 2, 25));
-    cPainter.drawText(QRect(0, iHeight - 90, iWidth, 40), Qt::AlignCenter, sBottom);
+    cPainter.drawText(QRect(0, iHeight - 90, iWidth, 40), Qt::AlignCenter, bottomText(sPrefix, dFactor));
+}
+
+QString CWidgetBasicNumeric::labelText(double dValue, double dFactor) const
+{
+    if (std::fabs(dValue) <= 1e-12)
+        return QStringLiteral("0");
+    return isDbUnit() ? QString::asprintf("%.1f", dValue) : QString::asprintf("%.0f", dValue / dFactor);
+}
+
+QString CWidgetBasicNumeric::bottomText(const QString &sPrefix, double dFactor) const
+{
+    const double dSpan = m_dScaleTop - m_dScaleBottom;
+    if (m_bControl)
+        return isDbUnit() ? QString::asprintf("%.1f", dSpan) : QString::asprintf("%.0f", dSpan / dFactor);
+    if (isDbUnit())
+        return m_sUnit;
+    return m_sUnit == QLatin1String("1") ? QString() : sPrefix + m_sUnit;
 }

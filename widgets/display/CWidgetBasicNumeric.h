@@ -73,6 +73,10 @@ private:
     void paintDigital(QPainter &cPainter);
     // The prefix and factor of the analog labels; none and 1 for a dB unit.
     void scalePrefix(QString &sPrefix, double &dFactor) const;
+    // A scale label: "0" near zero, one decimal in dB, else divided by the factor.
+    QString labelText(double dValue, double dFactor) const;
+    // Under the scale: the span while Control is held, else prefix and unit.
+    QString bottomText(const QString &sPrefix, double dFactor) const;
 
     bool m_bValid;
     int m_iDbDecimals;
