@@ -188,6 +188,16 @@ void CTileGridBase::contextMenuEvent(QContextMenuEvent *pEvent)
     m_pMenu->exec(pEvent->globalPos());
 }
 
+bool CTileGridBase::FontKey::update(const QRect &cArea, int iShown)
+{
+    if (cArea.width() == iWidth && cArea.height() == iHeight && iShown == iCount)
+        return false;
+    iWidth = cArea.width();
+    iHeight = cArea.height();
+    iCount = iShown;
+    return true;
+}
+
 QRect CTileGridBase::beginPaint(QPaintEvent *pEvent, QPainter &cPainter, const QRect *pTarget) const
 {
     if (pEvent)

@@ -75,8 +75,30 @@ protected:
     // each 22 px further to the right from xIcons on.
     static void paintStatus(QPainter &cPainter, int x, int y, int xIcons, bool bZeroError, bool bAvailable,
                             bool bSParam, bool bDutyCycle, bool bOffset);
+    // The area and the number of shown records that a class's shared fonts
+    // were fitted for.
+    struct FontKey {
+        int iWidth = -1;
+        int iHeight = -1;
+        int iCount = -1;
+        // Takes the new key; true when it differs from the old one.
+        bool update(const QRect &cArea, int iShown);
+    };
+
     // Begins a paint: the area, the clip and text antialiasing.
     QRect beginPaint(QPaintEvent *pEvent, QPainter &cPainter, const QRect *pTarget) const;
+    // Draws the separators in the pen set and hands each of the first 20
+    // shown records, by index, to fnTile with its tile origin.
+    template <typename Records, typename Tile>
+    static void paintTiles(QPainter &cPainter, const Layout &cLayout, const Records &lstRecords, Tile fnTile)
+    {
+        paintSeparators(cPainter, cLayout);
+        int k = 0;
+        for (int i = 0; i < lstRecords.size() && k < c_iMaxTiles; ++i) {
+            if (lstRecords[i].bShow)
+                fnTile(i, cLayout.origin(k++));
+        }
+    }
 
     QMenu *m_pMenu;
     int m_iResIndex;

@@ -14,9 +14,7 @@
 QFont CWidgetMulti::s_cValueFont;
 QFont CWidgetMulti::s_cSmallFont;
 QFont CWidgetMulti::s_cUnitFont;
-int CWidgetMulti::s_iFontWidth = -1;
-int CWidgetMulti::s_iFontHeight = -1;
-int CWidgetMulti::s_iFontCount = -1;
+CTileGridBase::FontKey CWidgetMulti::s_cFontKey;
 int CWidgetMulti::s_iFontFits = 0;
 
 CWidgetMulti::CWidgetMulti(QWidget *pParent, Qt::WindowFlags eFlags)
@@ -83,26 +81,17 @@ void CWidgetMulti::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect
     const Layout cLayout = layout(cArea, std::min(m_iShown, c_iMaxTiles));
     const int TW = cLayout.iTileWidth;
     const int TH = cLayout.iTileHeight;
-    if (cArea.width() != s_iFontWidth || cArea.height() != s_iFontHeight || m_iShown != s_iFontCount) {
-        s_iFontWidth = cArea.width();
-        s_iFontHeight = cArea.height();
-        s_iFontCount = m_iShown;
+    if (s_cFontKey.update(cArea, m_iShown)) {
         s_cValueFont = CFontRepository::GetMatchingFont(8, TW / 2 - TW / 6, TH);
         s_cSmallFont = CFontRepository::GetMatchingFont(8, TW * 3 / 16, TH / 3);
         s_cUnitFont = CFontRepository::GetMatchingFont(4, TW / 6, TH);
         ++s_iFontFits;
     }
 
-    const QColor cFull = CColorRepository().GetColor(CColorRepository::AppLcdGrid, true);
-    cPainter.setPen(QPen(cFull, 1));
-    paintSeparators(cPainter, cLayout);
-    int k = 0;
-    for (int i = 0; i < m_lstRecords.size() && k < c_iMaxTiles; ++i) {
-        if (!m_lstRecords[i].bShow)
-            continue;
-        paintTile(cPainter, m_lstRecords[i], m_lstPowerValues[i], cLayout.origin(k), TW, TH);
-        ++k;
-    }
+    cPainter.setPen(QPen(CColorRepository().GetColor(CColorRepository::AppLcdGrid, true), 1));
+    paintTiles(cPainter, cLayout, m_lstRecords, [&](int i, QPoint cOrigin) {
+        paintTile(cPainter, m_lstRecords[i], m_lstPowerValues[i], cOrigin, TW, TH);
+    });
 }
 
 void CWidgetMulti::paintTile(QPainter &cPainter, const tMeasData &cRecord, CPowerValue &cValue, QPoint cOrigin, int TW,

@@ -71,8 +71,6 @@ private:
     static QFont s_cValueFont;
     static QFont s_cSmallFont;
     static QFont s_cUnitFont;
-    static int s_iFontWidth;
-    static int s_iFontHeight;
-    static int s_iFontCount;
+    static FontKey s_cFontKey;
     static int s_iFontFits;
 };

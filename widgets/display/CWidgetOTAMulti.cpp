@@ -12,9 +12,7 @@
 
 QFont CWidgetOTAMulti::s_cValueFont;
 QFont CWidgetOTAMulti::s_cSmallFont;
-int CWidgetOTAMulti::s_iFontWidth = -1;
-int CWidgetOTAMulti::s_iFontHeight = -1;
-int CWidgetOTAMulti::s_iFontCount = -1;
+CTileGridBase::FontKey CWidgetOTAMulti::s_cFontKey;
 
 CWidgetOTAMulti::CWidgetOTAMulti(QWidget *pParent, Qt::WindowFlags eFlags)
     : CTileGridBase(pParent, eFlags),
@@ -86,23 +84,14 @@ void CWidgetOTAMulti::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QR
     const Layout cLayout = layout(cArea, std::min(m_iShown, c_iMaxTiles));
     const int TW = cLayout.iTileWidth;
     const int TH = cLayout.iTileHeight;
-    if (cArea.width() != s_iFontWidth || cArea.height() != s_iFontHeight || m_iShown != s_iFontCount) {
-        s_iFontWidth = cArea.width();
-        s_iFontHeight = cArea.height();
-        s_iFontCount = m_iShown;
+    if (s_cFontKey.update(cArea, m_iShown)) {
         s_cValueFont = CFontRepository::GetMatchingFont(8, TW * 10 / 16 - TW * 10 / 48, TH / 3);
         s_cSmallFont = CFontRepository::GetMatchingFont(8, TW * 3 / 16, TH / 3);
     }
 
     cPainter.setPen(QPen(CColorRepository().GetColor(CColorRepository::AppLcdGrid, true), 1));
-    paintSeparators(cPainter, cLayout);
-    int k = 0;
-    for (int i = 0; i < m_lstRecords.size() && k < c_iMaxTiles; ++i) {
-        if (!m_lstRecords[i].bShow)
-            continue;
-        paintTile(cPainter, m_lstRecords[i], i, cLayout.origin(k), TW, TH);
-        ++k;
-    }
+    paintTiles(cPainter, cLayout, m_lstRecords,
+               [&](int i, QPoint cOrigin) { paintTile(cPainter, m_lstRecords[i], i, cOrigin, TW, TH); });
 }
 
 void CWidgetOTAMulti::paintTile(QPainter &cPainter, const COTAMeasData &cRecord, int iIndex, QPoint cOrigin, int TW,

@@ -82,7 +82,5 @@ private:
     // Shared by all grids of this class, with the area and count they fit.
     static QFont s_cValueFont;
     static QFont s_cSmallFont;
-    static int s_iFontWidth;
-    static int s_iFontHeight;
-    static int s_iFontCount;
+    static FontKey s_cFontKey;
 };

@@ -1,5 +1,6 @@
 #include "CColorRepository.h"
 #include "CScreenshot.h"
+#include "WidgetPicture.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetBar.h"
 
@@ -26,16 +27,6 @@ namespace {
 
 using A = CWidgetBarTestAccess;
 
-const QColor c_cBackground(3, 2, 1);
-
-QImage render(CWidgetBar &cBar)
-{
-    QImage cImage(cBar.size(), QImage::Format_ARGB32);
-    cImage.fill(c_cBackground);
-    QPainter cPainter(&cImage);
-    cBar.render(&cPainter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return cImage;
-}
 
 bool painted(const QImage &cImage, int x, int y)
 {

@@ -1,4 +1,5 @@
 #include "CScreenshot.h"
+#include "WidgetPicture.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetBasicNumeric.h"
 
@@ -41,17 +42,7 @@ namespace {
 
 using A = CWidgetBasicNumericTestAccess;
 
-const QColor c_cBackground(3, 2, 1);
 const double c_dNaN = std::numeric_limits<double>::quiet_NaN();
-
-QImage render(QWidget &cWidget)
-{
-    QImage cImage(cWidget.size(), QImage::Format_ARGB32);
-    cImage.fill(c_cBackground);
-    QPainter cPainter(&cImage);
-    cWidget.render(&cPainter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return cImage;
-}
 
 bool painted(const QImage &cImage, const QRect &cBox)
 {
@@ -311,8 +302,6 @@ private slots:
 
     void historicSignTube()
     {
-        // 440 x 100: tube height 66, tube width 36, row from x 21.
-        const int iTube = 36, x0 = (440 - 9 * iTube) / 4;
         QImage acPictures[2];
         for (int i = 0; i < 2; ++i) {
             CWidgetBasicNumeric cGauge(nullptr);
@@ -322,7 +311,7 @@ private slots:
             cGauge.SetValue(i == 0 ? -45.123 : 45.123, "dBm");
             acPictures[i] = render(cGauge);
         }
-        const auto cell = [&](const QImage &cImage, int k) { return cImage.copy(x0 + k * iTube, 17, iTube, 66); };
+        const auto cell = nixieCell;
         QVERIFY(cell(acPictures[0], 0) != cell(acPictures[1], 0));
         for (int k = 1; k <= 8; ++k)
             QCOMPARE(cell(acPictures[0], k), cell(acPictures[1], k));

@@ -1,5 +1,6 @@
 #include "CColorRepository.h"
 #include "CScreenshot.h"
+#include "WidgetPicture.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetMulti.h"
 #include "CWidgetOTAMulti.h"
@@ -24,18 +25,8 @@ namespace {
 using Record = CWidgetMulti::tMeasData;
 using OtaRecord = CWidgetOTAMulti::COTAMeasData;
 
-const QColor c_cBackground(3, 2, 1);
 const double c_dNaN = std::numeric_limits<double>::quiet_NaN();
 const QString c_sMinus(QChar(0x2212));
-
-QImage render(QWidget &cWidget)
-{
-    QImage cImage(cWidget.size(), QImage::Format_ARGB32);
-    cImage.fill(c_cBackground);
-    QPainter cPainter(&cImage);
-    cWidget.render(&cPainter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return cImage;
-}
 
 bool blank(const QImage &cImage)
 {

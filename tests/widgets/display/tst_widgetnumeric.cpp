@@ -1,6 +1,7 @@
 #include "CFontRepository.h"
 #include "CNixieRow.h"
 #include "CScreenshot.h"
+#include "WidgetPicture.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetNumeric.h"
 #include "CWidgetNumeric3Ch.h"
@@ -41,16 +42,6 @@ using A3 = CWidgetNumeric3ChTestAccess;
 const QString c_sMinus(QChar(0x2212));
 const QString c_sMicro(QChar(0x03BC));
 const double c_dNaN = std::numeric_limits<double>::quiet_NaN();
-const QColor c_cBackground(3, 2, 1);
-
-QImage render(QWidget &cWidget)
-{
-    QImage cImage(cWidget.size(), QImage::Format_ARGB32);
-    cImage.fill(c_cBackground);
-    QPainter cPainter(&cImage);
-    cWidget.render(&cPainter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return cImage;
-}
 
 QAction *nixieAction(CWidgetNumeric &cReadout)
 {
@@ -297,9 +288,6 @@ private slots:
 
     void nixieSignLamp()
     {
-        // 440 x 100: tube height 66, tube width 36, frame left 21; the lamp
-        // sits in the first tube's cell, the characters follow it.
-        const int iTube = 36, x0 = (440 - 9 * iTube) / 4;
         QImage acPictures[2];
         for (int i = 0; i < 2; ++i) {
             CWidgetNumeric w(nullptr);
@@ -312,7 +300,7 @@ private slots:
             if (i == 0)
                 QVERIFY(saveScreenshot(w, "widgetnumeric_nixie").isEmpty());
         }
-        const auto cell = [&](const QImage &cImage, int k) { return cImage.copy(x0 + k * iTube, 17, iTube, 66); };
+        const auto cell = nixieCell;
         const auto brightness = [](const QImage &cImage) {
             qint64 iSum = 0;
             for (int y = 0; y < cImage.height(); ++y)

@@ -1,5 +1,6 @@
 #include "CColorRepository.h"
 #include "CScreenshot.h"
+#include "WidgetPicture.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetTrend.h"
 
@@ -28,18 +29,8 @@ namespace {
 
 using A = CWidgetTrendTestAccess;
 
-const QColor c_cBackground(3, 2, 1);
 const double c_dNaN = std::numeric_limits<double>::quiet_NaN();
 const double c_dInf = std::numeric_limits<double>::infinity();
-
-QImage render(CWidgetTrend &cTrend)
-{
-    QImage cImage(cTrend.size(), QImage::Format_ARGB32);
-    cImage.fill(c_cBackground);
-    QPainter cPainter(&cImage);
-    cTrend.render(&cPainter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return cImage;
-}
 
 bool rowContains(const QImage &cImage, int y, const QColor &cColor)
 {
