@@ -25,6 +25,9 @@ function(lumetra_add_test name)
         "XDG_RUNTIME_DIR=${home}/runtime"
         ${T_ENV})
     if(T_GUI)
+        # Widget tests save their pictures with tests/support/CScreenshot.h.
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+        target_compile_definitions(${name} PRIVATE LUMETRA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
         set(labels gui)
     else()
         set(labels core)

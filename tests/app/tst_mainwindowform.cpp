@@ -1,5 +1,5 @@
 #include "MainWindowForm.h"
-#include "Screenshot.h"
+#include "CScreenshot.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -181,7 +181,7 @@ private slots:
     void screenshot()
     {
         m_cWindow.show();
-        QVERIFY(saveScreenshot(&m_cWindow, "mainwindowform"));
+        QCOMPARE(saveScreenshot(m_cWindow, "mainwindowform"), QString());
     }
 };
 

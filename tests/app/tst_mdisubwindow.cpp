@@ -1,7 +1,7 @@
 #include "CMessageBoxes.h"
 #include "CTestWindow.h"
 #include "QMdiSubWindowX.h"
-#include "Screenshot.h"
+#include "CScreenshot.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -111,7 +111,7 @@ private slots:
         pSub->setGeometry(20, 20, 300, 180);
         cArea.show();
         pSub->show();
-        QVERIFY(saveScreenshot(&cArea, "mdisubwindow"));
+        QCOMPARE(saveScreenshot(cArea, "mdisubwindow"), QString());
     }
 };
 

@@ -3,7 +3,7 @@
 #include "DlgColors.h"
 #include "QtColorTriangle.h"
 #include "QtNumericEdit.h"
-#include "Screenshot.h"
+#include "CScreenshot.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -432,7 +432,7 @@ private slots:
                                          "colordialog_graphs"};
         for (int i = 0; i < 4; ++i) {
             m_pDlg->set_Tab(i);
-            QVERIFY(saveScreenshot(m_pDlg, apszNames[i]));
+            QCOMPARE(saveScreenshot(*m_pDlg, apszNames[i]), QString());
         }
     }
 };

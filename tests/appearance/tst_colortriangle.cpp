@@ -1,6 +1,6 @@
 #include "CClock.h"
 #include "QtColorTriangle.h"
-#include "Screenshot.h"
+#include "CScreenshot.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -164,7 +164,7 @@ private slots:
         QtColorTriangle cTriangle(nullptr);
         cTriangle.resize(200, 180);
         cTriangle.setColor(QColor(30, 144, 255));
-        QVERIFY(saveScreenshot(&cTriangle, "colortriangle"));
+        QCOMPARE(saveScreenshot(cTriangle, "colortriangle"), QString());
     }
 };
 

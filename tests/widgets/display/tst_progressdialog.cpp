@@ -2,7 +2,7 @@
 #include "CColorRepository.h"
 #include "QtProgressDialog.h"
 #include "QtProgressWidget.h"
-#include "Screenshot.h"
+#include "CScreenshot.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -279,7 +279,7 @@ private slots:
         CClock::advanceMs(2000);
         cDlg.slot_showDialog();
         cDlg.timerUpdate();
-        QVERIFY(saveScreenshot(&cDlg, "busydialog"));
+        QCOMPARE(saveScreenshot(cDlg, "busydialog"), QString());
     }
 };
 

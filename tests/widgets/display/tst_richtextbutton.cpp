@@ -1,5 +1,5 @@
 #include "QtRichTextPushButton.h"
-#include "Screenshot.h"
+#include "CScreenshot.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -150,9 +150,9 @@ private slots:
         QtRichTextPushButton cButton(nullptr);
         cButton.resize(200, 36);
         cButton.setHtml("Sensor <b>PMU-40</b> <green>online</green>");
-        QVERIFY(saveScreenshot(&cButton, "richtextbutton"));
+        QCOMPARE(saveScreenshot(cButton, "richtextbutton"), QString());
         cButton.setIcon(redIcon());
-        QVERIFY(saveScreenshot(&cButton, "richtextbutton_icon"));
+        QCOMPARE(saveScreenshot(cButton, "richtextbutton_icon"), QString());
     }
 };
 
