@@ -8,9 +8,13 @@
 #include "CWidgetBase.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QList>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 // The power-versus-time chart: up to three traces of a scan history with a
 // reference trace, five view modes, a dBm or W level axis, trigger marks, a
@@ -142,6 +146,9 @@ public:
     int scaleY(double dValue, int iHeight = 0, int iTop = 0) const;
     double InvscaleY(double dY) const;
 
+    // Paints the whole chart into rRect of any painter (printouts, images).
+    void PaintToObj(QPainter &cPainter, QRect &rRect);
+
     // Level axis: top and bottom in the current unit; each keeps a minimum span.
     void SetYMax(double dMax);
     void SetYMin(double dMin);
@@ -180,6 +187,7 @@ public slots:
     void trigtimeupdate();
 
 protected:
+    void paintEvent(QPaintEvent *pEvent) override;
     void closeEvent(QCloseEvent *pEvent) override;
     void hideEvent(QHideEvent *pEvent) override;
 
@@ -264,5 +272,53 @@ protected:
     double dRefTSpan;
 
 private:
+    // What the stretches of one paint share.
+    struct PaintContext
+    {
+        PaintContext(QPainter &cPainter, const QPaintEvent *pPaintEvent, const QRect *pPaintRect)
+            : p(cPainter), pEvent(pPaintEvent), pRect(pPaintRect)
+        {
+        }
+
+        QPainter &p;
+        const QPaintEvent *pEvent;
+        const QRect *pRect;
+        int x0 = 0, y0 = 0, W = 0, H = 0;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        int plotLeft = 0, plotRight = 0, plotTop = 0, plotBottom = 0, plotWidth = 0, plotHeight = 0;
+        double Ymin = 0.0, Ymax = 0.0, Ydiv = 0.0, TEnd = 0.0;
+        double dTrigLevel = 0.0; // in the unit of the scale
+        bool bDataChanged = false;
+        QFont cFont;
+        int iBoxTop = 0;
+        int iBoxX = 0;
+        int iRightLimit = 0;
+        QStringList cReadings; // the boxes of right-side mode, four strings each
+    };
+
+    void paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect);
+    // The stretches of the paint, in their order.
+    bool paintLayout(PaintContext &c);
+    void paintTraces(PaintContext &c);
+    void paintGrid(PaintContext &c);
+    void paintBoxes(PaintContext &c);
+    void paintPulse(PaintContext &c);
+    void paintMarkers(PaintContext &c);
+
+    void paintReference(PaintContext &c);
+    void paintEnvelope(PaintContext &c, int n);
+    void paintDots(PaintContext &c, int n);
+    void paintLines(PaintContext &c, const CSingleScan<CSample> &cScan);
+    void paintPulseMarks(PaintContext &c);
+    void paintReadingsFrame(PaintContext &c);
+    QStringList pulseRows(QStringList &cValues) const;
+    // A box into the bottom band, or into the readings list in right-side mode.
+    void emitBox(PaintContext &c, const QString &sTitle, const QString &sRow1, const QString &sRow2,
+                 const QString &sRow3);
+    int px(const PaintContext &c, double dTime) const;
+    int py(const PaintContext &c, double dValue) const;
+    QColor color(CColorRepository::ColorId eId) const;
+
     QMetaObject::Connection m_cTrigWaitConnection;
+    QVector<QPointF> m_cEnvelope; // grows to the largest envelope drawn
 };

@@ -4,9 +4,8 @@
 
 #include <QObject>
 
-// Opens the chart's state to the tests and counts the paints that its
-// repaint requests cause.
-class CTraceProbe : public CWidgetTrace
+// Opens the chart's state to the tests.
+class CTraceAccess : public CWidgetTrace
 {
 public:
     using CWidgetTrace::CWidgetTrace;
@@ -45,6 +44,33 @@ public:
     using CWidgetTrace::tMarker;
     using CWidgetTrace::tTrigWaitTimer;
     using CWidgetTrace::m_bLinear;
+    using CWidgetTrace::bDragTrigLevel;
+    using CWidgetTrace::tPulseSettings;
+    using CWidgetTrace::tPulseMeas;
+    using CWidgetTrace::tFqxData;
+    using CWidgetTrace::sCenterText;
+    using CWidgetTrace::lInfoMeasTime;
+    using CWidgetTrace::iReadingsScroll;
+    using CWidgetTrace::iMouseState;
+    using CWidgetTrace::iDragLine;
+    using CWidgetTrace::dZoomTime2;
+    using CWidgetTrace::dZoomTime1;
+    using CWidgetTrace::dGrabTime;
+    using CWidgetTrace::dGrabLevel;
+    using CWidgetTrace::dTrigLevdBm;
+    using CWidgetTrace::dTrigT;
+    using CWidgetTrace::dTrgOffset;
+    using CWidgetTrace::dHoldOff;
+    using CWidgetTrace::bViewPulseMeas;
+    using CWidgetTrace::bTrigSymEn;
+    using CWidgetTrace::bTrgLineDim;
+    using CWidgetTrace::bStarted;
+    using CWidgetTrace::bReadingsRight;
+    using CWidgetTrace::bModDepth;
+    using CWidgetTrace::bMarkerDisplay;
+    using CWidgetTrace::bLabelsEn;
+    using CWidgetTrace::bInfoMeasTime;
+    using CWidgetTrace::bCsrHEn;
 
     void setMargins(int iLeft, int iTop, int iRight, int iBottom)
     {
@@ -53,6 +79,15 @@ public:
         m_iRightMargin = iRight;
         m_iBottomMargin = iBottom;
     }
+
+    QRect margins() const { return QRect(m_iLeftMargin, m_iTopMargin, m_iRightMargin, m_iBottomMargin); }
+};
+
+// Counts the paints that the chart's repaint requests cause.
+class CTraceProbe : public CTraceAccess
+{
+public:
+    using CTraceAccess::CTraceAccess;
 
     int iPaints = 0;
 
