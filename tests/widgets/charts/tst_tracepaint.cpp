@@ -953,6 +953,20 @@ void TestTracePaint::markerSymbols()
     QCOMPARE(cDelta.size(), 1);
     QCOMPARE(cDelta.at(0).iType, 0);
     QCOMPARE(cDelta.at(0).x, cChart.scaleX(0.0001, 800, 15));
+
+    // An invalid reference outside the plot shows an arrow at its edge.
+    for (double dTime : {-0.001, 0.001}) {
+        t = CDlgMarkers::CMarkerSettings{};
+        t.bRefEnabled = true;
+        t.dRefTime = dTime;
+        cChart.MkrSettingsChanged(t);
+        cChart.paint();
+        const QList<CArrow> cEdge = cChart.arrowsOf(cChart.colour(CColorRepository::PrimaryMarker));
+        QCOMPARE(cEdge.size(), 1);
+        QCOMPARE(cEdge.at(0).iType, dTime < 0 ? 3 : 2);
+        QCOMPARE(cEdge.at(0).x, dTime < 0 ? 15 : 785);
+        QCOMPARE(cEdge.at(0).y, 48);
+    }
 }
 
 void TestTracePaint::markerRows()
