@@ -1,0 +1,324 @@
+#pragma once
+
+#include "CDlgMarkers.h"
+#include "CDlgOTAMarkers.h"
+#include "CFqxSettings.h"
+#include "CSample.h"
+#include "CScanBuffer.h"
+#include "CWidgetBase.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+// The power-versus-time chart: up to three traces of a scan history with a
+// reference trace, five view modes, a dBm or W level axis, trigger marks, a
+// time gate, two level lines, one reference and four delta markers.
+//
+// The owner feeds scans with SetTraceData and requests the repaint itself;
+// the setters only store (and mark the data as changed) unless they say so.
+// Powers are held in W; times in s relative to the trigger point.
+class CWidgetTrace : public CWidgetBase
+{
+    Q_OBJECT
+
+public:
+    enum TraceType : qint32 {
+        TRC_NORMAL = 0,
+        TRC_ENVELOPE = 1,
+        TRC_DOTS = 2,
+        TRC_AVERAGE = 3,
+        TRC_EXP_AVERAGE = 4
+    };
+    enum MouseClickState : qint32 { MOUSE_PRESS = 1, MOUSE_RELEASE = 2, MOUSE_MOVE = 3, MOUSE_WHEEL = 4 };
+    enum SearchDirection : qint32 { SEARCH_BACKWARD = 0, SEARCH_FORWARD = 1 };
+
+    // Settings of the sensor's automatic pulse analysis; the row flags select
+    // the rows of the pulse table.
+    struct TPulseSettings
+    {
+        double dLowLevel;  // %
+        double dMidLevel;  // %
+        double dHighLevel; // %
+        bool bVoltage;     // levels are percentages of the voltage, not of the power
+        qint32 iAlgorithm; // 0 histogram, 1 integration, 2 peak
+        bool bHighRes;
+        bool bShowDutyCycle;
+        bool bShowPulseDuration;
+        bool bShowPulsePeriod;
+        bool bShowRiseTime;
+        bool bShowRisingEdge;
+        bool bShowRiseOvershoot;
+        bool bShowFallTime;
+        bool bShowFallingEdge;
+        bool bShowFallUndershoot;
+        bool bShowAvgPower;
+        bool bShowMinPower;
+        bool bShowPeakPower;
+        bool bShowTopPower;
+        bool bShowBasePower;
+        bool bShowLowRefPower;
+        bool bShowMidRefPower;
+        bool bShowHighRefPower;
+    };
+
+    // Results of the pulse analysis of one trace; a value the sensor did not
+    // deliver is NaN.
+    struct TPulseMeasData
+    {
+        bool bValid;
+        double dDutyCycle;      // %
+        double dPulseDuration;  // s
+        double dPulsePeriod;    // s
+        double dRiseTime;       // s
+        double dRisingEdge;     // s
+        double dRiseOvershoot;  // %
+        double dFallTime;       // s
+        double dFallingEdge;    // s
+        double dFallUndershoot; // %
+        double dAvgPower;       // W
+        double dMinPower;       // W
+        double dPeakPower;      // W
+        double dTopPower;       // W
+        double dBasePower;      // W
+        double dLowRefPower;    // W
+        double dHighRefPower;   // W
+        double dMidRefPower;    // W
+        bool bEquivSampling;
+        double dEquivSamplingRes; // s
+    };
+
+    explicit CWidgetTrace(QWidget *pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
+    ~CWidgetTrace() override;
+
+    // Three-antenna mode: exactly the antenna dialog feeds the chart, else the
+    // marker dialog.
+    void SetOTAMode(bool bOTA);
+
+    void SetCenterText(const QString &sText);
+    void SetTrigLevdBm(double dLevel);
+    void SetTrgLineDim(bool bDim);
+    void SetHoldOff(double dTime);
+    void SetDropOut(double dTime);
+    // Ignored unless above 0 and different from the current value.
+    void SetTDiv(double dTDiv);
+    void SetTStart(double dTStart);
+    void SetTrigT(double dTime);
+    void SetTrgOffset(double dTime);
+    void SetCsrEn(bool bHorizontal, bool bVertical);
+    void SetTraceEnable(const bool *pbEnable);  // three flags
+    void SetTraceName(const QString *psNames);  // three names
+    void SetViewMode(CWidgetTrace::TraceType eMode);
+    // Also ends a trigger wait.
+    void SetInfoMeasTime(long lMs, bool bShow);
+    void SetMarkerDisplayState(bool bShow);
+    void SetViewPulseMeas(bool bShow);
+    void setMinLogLevel(double dLevel);
+    void SetMinTrgLev(double dLevel);
+    void SetMaxTrgLev(double dLevel);
+    void SetTrigSymEn(bool bOn);
+    void SetPulseMeas(const CWidgetTrace::TPulseMeasData &tData);
+    void SetPulseSettings(const CWidgetTrace::TPulseSettings &tSettings);
+    void SetFqxData(const CFqxMeasData &tData);
+    void SetContextEn(bool bOn);
+    void SetLabelsEn(bool bOn);
+    void SetZoomEn(bool bOn);
+    void setStarted(bool bStarted);
+
+    // Adds one scan of n points in W; a missing peak or random array repeats
+    // the average. n outside 1 to 10000 or no average array adds an empty scan.
+    void SetTraceData(int n, const double *pAv, const double *pPk, const double *pRnd);
+    // Markers and gate on the shown scan; false when that scan is empty.
+    bool ComputeNewData();
+    void SetLinearMode(bool bLinear);
+    void setOffsetdBm(double dOffset);
+    void SetTrigWaiting(bool bWaiting, QDateTime dtStart);
+
+    // Value-to-pixel mappings with the margins of the last paint; a width,
+    // height or margin of 0 takes the chart's own.
+    int scaleX(double dTime, int iWidth = 0, int iLeft = 0) const;
+    double InvscaleX(int iX) const;
+    int scaleY(double dValue, int iHeight = 0, int iTop = 0) const;
+    double InvscaleY(double dY) const;
+
+    // Paints the whole chart into rRect of any painter (printouts, images).
+    void PaintToObj(QPainter &cPainter, QRect &rRect);
+
+    // Level axis: top and bottom in the current unit; each keeps a minimum span.
+    void SetYMax(double dMax);
+    void SetYMin(double dMin);
+
+    // Markers.
+    void computeMarkers();
+    void MkrToPeak(CSingleScan<CSample> &cScan);
+    int GetInterpolatedLevelFromTime(CSingleScan<CSample> &cScan, int iTrace, double dTime, double &dLevel);
+    bool SearchForLevel(CSingleScan<CSample> &cScan, int iTrace, double dLevel, double dStart,
+                        CWidgetTrace::SearchDirection eDir, double *pdTime);
+    bool SearchNextPeak(CSingleScan<CSample> &cScan, int iTrace, double dMinLevel, double dStart,
+                        CWidgetTrace::SearchDirection eDir, double *pdTime);
+    bool GetMarkerMeas(bool &bRefValid, double &dRefLevel, bool *pbValid, double *pdRatio, double *pdTime);
+    bool GetGateMeas(double &dAvg, double &dPeak);
+    bool GetOTAGateMeas(double &dAnt1, double &dAnt2, double &dAnt3);
+
+    // Debug options of the trace windows.
+    bool bThickTraces;
+    bool bReadingsHidden;
+
+signals:
+    void trigger_level_changed(double dLevdBm);
+    void trigger_time_changed(double dTime);
+    void ymax_changed(double dRefLevelLinLog);
+    void yrange_changed(double dYRangeLinLog);
+    void xrange_changed(double dXRange);
+    void scaling_mode_changed(bool bLinearMode, double dYMax, double dYRange);
+    void time_changed(double dTStart, double dTStop);
+
+public slots:
+    void ClearAll();
+    void ClearRef();
+    void ToRef();
+    void ShowMkrDlg();
+    void MkrSettingsChanged(CMarkerTypes::CMarkerSettings tMarker);
+    void trigtimeupdate();
+
+protected:
+    void paintEvent(QPaintEvent *pEvent) override;
+    void closeEvent(QCloseEvent *pEvent) override;
+    void hideEvent(QHideEvent *pEvent) override;
+
+    // The scan that markers and gate work on, chosen by the view mode.
+    const CSingleScan<CSample> &shownScan() const;
+    bool hasData() const;
+    // The position of a time in samples of an n-point scan; not finite for a
+    // time that has none.
+    double samplePosition(double dTime, int n) const;
+    double sampleTime(double dIndex, int n) const;
+    // The sample a search starts from, or -1 when the scan has none there.
+    int searchStart(double dStart, int n) const;
+    void storeYRange();
+
+    CDlgMarkers *pDlgMarkers;
+    CDlgOTAMarkers *pDlgOTAMarkers;
+
+    bool bContextEn;
+    bool bLabelsEn;
+    bool bZoomEn;
+    bool bStarted;
+    bool bViewPulseMeas;
+    TPulseMeasData tPulseMeas;
+    TPulseSettings tPulseSettings;
+    CFqxMeasData tFqxData;
+    double dYMax, dYMin;
+    double dYLogMax, dYLogMin;
+    double dYLinMax, dYLinMin;
+    double dTrigLevdBm;
+    double dMinTrgLev, dMaxTrgLev;
+    double dCsrH[2];
+    double dOffsetdB;
+    double dOffsetFactor;
+    bool bTrgLineDim;
+    double dTDiv;
+    double dTStart;
+    double dTrigT;
+    double dTrgOffset;
+    double dCsrV[2];
+    double dHoldOff, dDropOut;
+    bool bReadingsRight;
+    qint32 iReadingsScroll;
+    bool bLevelLabels;
+    TraceType eViewMode;
+    bool bTraceEnable[3];
+    double dGateAvg[3];
+    double dGatePeak[3];
+    bool bGateValid;
+    bool bMarkerDisplay;
+    qint32 iDragMarker;
+    CDlgMarkers::CMarkerSettings tMarker;
+    bool bTrigSymEn;
+    QString sCenterText;
+    QString sTraceName[3];
+    qint32 iDragLine;
+    bool bDragTrigLevel, bDragTrigTime;
+    bool bCsrHEn;
+    bool bCsrVEn;
+    bool bModDepth;
+    qint64 lInfoMeasTime;
+    bool bInfoMeasTime;
+    QDateTime dtTrigWaitStart;
+    double dTrigWaitSecs;
+    bool bTrigWaiting;
+    QTimer tTrigWaitTimer;
+    double dGrabLevel, dGrabTime;
+    double dZoomStackMin[16], dZoomStackMax[16];
+    qint32 iZoomDepth;
+    qint32 iPressX, iPressY;
+    QList<double> lTimeHistStart, lTimeHistStop;
+    double dZoomTime1, dZoomTime2;
+    qint32 iMouseState;
+    CSingleScan<CSample> cDispScan;
+    bool bOTAMode;
+    double dMinLogLevel;
+    CScanBuffer<CSample> cScanBuffer;
+    bool bRecompute;
+    qint32 iScanCounter;
+    CSingleScan<CSample> cRefScan;
+    bool bRefTraceEnable[3];
+    double dRefTStart;
+    double dRefTSpan;
+
+private:
+    // What the stretches of one paint share.
+    struct PaintContext
+    {
+        PaintContext(QPainter &cPainter, const QPaintEvent *pPaintEvent, const QRect *pPaintRect)
+            : p(cPainter), pEvent(pPaintEvent), pRect(pPaintRect)
+        {
+        }
+
+        QPainter &p;
+        const QPaintEvent *pEvent;
+        const QRect *pRect;
+        int x0 = 0, y0 = 0, W = 0, H = 0;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        int plotLeft = 0, plotRight = 0, plotTop = 0, plotBottom = 0, plotWidth = 0, plotHeight = 0;
+        double Ymin = 0.0, Ymax = 0.0, Ydiv = 0.0, TEnd = 0.0;
+        double dTrigLevel = 0.0; // in the unit of the scale
+        bool bDataChanged = false;
+        QFont cFont;
+        int iBoxTop = 0;
+        int iBoxX = 0;
+        int iRightLimit = 0;
+        QStringList cReadings; // the boxes of right-side mode, four strings each
+    };
+
+    void paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect);
+    // The stretches of the paint, in their order.
+    bool paintLayout(PaintContext &c);
+    void paintTraces(PaintContext &c);
+    void paintGrid(PaintContext &c);
+    void paintBoxes(PaintContext &c);
+    void paintPulse(PaintContext &c);
+    void paintMarkers(PaintContext &c);
+
+    void paintReference(PaintContext &c);
+    void paintEnvelope(PaintContext &c, int n);
+    void paintDots(PaintContext &c, int n);
+    void paintLines(PaintContext &c, const CSingleScan<CSample> &cScan);
+    void paintPulseMarks(PaintContext &c);
+    void paintReadingsFrame(PaintContext &c);
+    QStringList pulseRows(QStringList &cValues) const;
+    // A box into the bottom band, or into the readings list in right-side mode.
+    void emitBox(PaintContext &c, const QString &sTitle, const QString &sRow1, const QString &sRow2,
+                 const QString &sRow3);
+    int px(const PaintContext &c, double dTime) const;
+    int py(const PaintContext &c, double dValue) const;
+    QColor color(CColorRepository::ColorId eId) const;
+
+    QMetaObject::Connection m_cTrigWaitConnection;
+    QVector<QPointF> m_cEnvelope; // grows to the largest envelope drawn
+};

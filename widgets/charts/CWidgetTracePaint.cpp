@@ -1,0 +1,302 @@
+#include "CWidgetTrace.h"
+
+#include "CFontRepository.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+void CWidgetTrace::paintEvent(QPaintEvent *pEvent)
+{
+    QPainter cPainter(this);
+    paintEvent_Int(pEvent, cPainter, nullptr);
+}
+
+void CWidgetTrace::PaintToObj(QPainter &cPainter, QRect &rRect)
+{
+    paintEvent_Int(nullptr, cPainter, &rRect);
+}
+
+int CWidgetTrace::px(const PaintContext &c, double dTime) const
+{
+    return c.x0 + scaleX(dTime, c.W, c.left);
+}
+
+int CWidgetTrace::py(const PaintContext &c, double dValue) const
+{
+    return c.y0 + scaleY(dValue, c.H, c.top);
+}
+
+QColor CWidgetTrace::color(CColorRepository::ColorId eId) const
+{
+    return m_cColors.GetColor(eId, true);
+}
+
+void CWidgetTrace::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect)
+{
+    PaintContext c(cPainter, pEvent, pRect);
+    if (!paintLayout(c))
+        return;
+    paintTraces(c);
+    paintGrid(c);
+    paintBoxes(c);
+    paintPulse(c);
+    paintMarkers(c);
+}
+
+namespace {
+
+void restoreClip(QPainter &p, const QPaintEvent *pEvent)
+{
+    if (pEvent)
+        p.setClipRect(pEvent->rect());
+    else
+        p.setClipping(false);
+}
+
+} // namespace
+
+bool CWidgetTrace::paintLayout(PaintContext &c)
+{
+    QPainter &p = c.p;
+    // The FQX box needs labels to stand in the bottom band; otherwise it
+    // would fall below the paint rectangle.
+    const bool bBand = bLabelsEn && !bReadingsRight &&
+                       (!bReadingsHidden || bMarkerDisplay || bCsrHEn || bCsrVEn || tFqxData.valid);
+    c.top = m_iTopMargin = 18;
+    c.left = m_iLeftMargin = 15;
+    c.right = m_iRightMargin = (bViewPulseMeas || bReadingsRight) ? 245 : 15;
+    c.bottom = m_iBottomMargin = bBand ? 90 : 20;
+
+    c.bDataChanged = bRecompute;
+    bRecompute = false;
+
+    if (c.pRect) {
+        c.x0 = c.pRect->left();
+        c.y0 = c.pRect->top();
+        c.W = c.pRect->width();
+        c.H = c.pRect->height();
+    } else {
+        c.x0 = c.y0 = 0;
+        c.W = width();
+        c.H = height();
+    }
+    c.plotLeft = c.x0 + c.left;
+    c.plotRight = c.x0 + c.W - c.right;
+    c.plotTop = c.y0 + c.top;
+    c.plotBottom = c.y0 + c.H - c.bottom;
+    c.plotWidth = c.W - c.left - c.right;
+    c.plotHeight = c.H - c.top - c.bottom;
+    c.Ymin = dYMin;
+    c.Ymax = dYMax;
+    c.Ydiv = (c.Ymax - c.Ymin) / 10;
+    c.TEnd = dTStart + 10 * dTDiv;
+    c.iBoxTop = c.plotBottom + 20;
+    c.iBoxX = c.x0 + 15;
+    c.iRightLimit = c.x0 + c.W;
+
+    if (dTDiv == 0.0)
+        return false;
+
+    restoreClip(p, c.pEvent);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+
+    const QColor cPanel = color(CColorRepository::PanelBackground);
+    p.fillRect(QRect(c.x0, c.y0, c.W, c.H), cPanel);
+    p.fillRect(QRect(c.plotLeft, c.plotTop, c.plotWidth, c.plotHeight), cPanel);
+
+    c.cFont = CFontRepository::GetExactFont(14);
+    p.setFont(c.cFont);
+    const QFontMetrics cMetrics(c.cFont);
+
+    if (iMouseState == 3 || iMouseState == 4) {
+        const QColor cBand = color(CColorRepository::MarkedBackground);
+        p.setPen(QPen(cBand, 1));
+        p.setBrush(cBand);
+        const int x1 = px(c, dZoomTime1);
+        p.drawRect(x1, c.plotTop, px(c, dZoomTime2) - x1, c.plotHeight);
+        p.setBrush(Qt::NoBrush);
+    }
+
+    c.dTrigLevel = m_bLinear ? std::pow(10.0, dTrigLevdBm / 10.0) / 1000.0 * dOffsetFactor
+                             : dTrigLevdBm + dOffsetdB;
+
+    if (m_bSimulation) {
+        const QString sSim = QStringLiteral("SIMULATION");
+        p.setPen(color(CColorRepository::CursorLine));
+        p.drawText(QRect(c.x0 + 115, c.y0, cMetrics.horizontalAdvance(sSim), 18), Qt::AlignCenter, sSim);
+    }
+    p.setPen(QPen(color(CColorRepository::Text), 1));
+    const QString sTop = LevelToString(c.Ymax, false, 3, true);
+    p.drawText(QRect(c.plotLeft, c.y0, cMetrics.horizontalAdvance(sTop), 18), Qt::AlignCenter, sTop);
+    if (bLabelsEn && c.plotWidth > (m_bSimulation ? 500 : 200)) {
+        const QString sScale = LevelToString(c.Ydiv, true, 3, true) + "/div" + "  " +
+                               ValueToString(dTDiv, "s", 3, true) + "/div";
+        p.drawText(QRect(c.plotLeft, c.y0, c.plotWidth, 18), Qt::AlignCenter, sScale);
+    }
+    if (bLabelsEn) {
+        const QRect cTimes(c.plotLeft, c.plotBottom + 2, c.plotWidth, 18);
+        p.drawText(cTimes, Qt::AlignRight | Qt::AlignVCenter, ValueToString(c.TEnd, "s", 3, true));
+        p.drawText(cTimes, Qt::AlignLeft | Qt::AlignVCenter, ValueToString(dTStart, "s", 3, true));
+    }
+
+    QList<QString> cNames;
+    QList<QColor> cColors;
+    for (int k = 0; k < 3; ++k) {
+        if (bTraceEnable[k]) {
+            cNames << sTraceName[k];
+            cColors << color(CColorRepository::ColorId(CColorRepository::AverageTrace + k));
+        }
+    }
+    drawLegend(p, cNames, cColors, c.y0, 18, c.plotRight);
+    return true;
+}
+
+void CWidgetTrace::paintTraces(PaintContext &c)
+{
+    QPainter &p = c.p;
+    bGateValid = false;
+    p.setClipRect(QRect(c.plotLeft, c.plotTop, c.plotWidth + 1, c.plotHeight + 1));
+    paintReference(c);
+
+    const int n = cScanBuffer.pointCount();
+    if (!cScanBuffer.scans.isEmpty() && n > 0) {
+        ComputeNewData();
+        switch (eViewMode) {
+        case TRC_ENVELOPE:
+            paintEnvelope(c, n);
+            break;
+        case TRC_DOTS:
+            paintDots(c, n);
+            break;
+        case TRC_AVERAGE:
+        case TRC_EXP_AVERAGE:
+            if (cScanBuffer.scans.size() >= 3) {
+                const CSingleScan<CSample> &cMean =
+                    eViewMode == TRC_AVERAGE ? cScanBuffer.meanScan : cScanBuffer.expAverageScan;
+                paintLines(c, m_bLinear ? cMean : CSingleScan<CSample>(cMean.toLog(dMinLogLevel, bOTAMode)));
+            }
+            break;
+        default:
+            break;
+        }
+        if (eViewMode == TRC_NORMAL || eViewMode == TRC_ENVELOPE) {
+            if (c.bDataChanged) {
+                cDispScan = cScanBuffer.at(0);
+                if (!m_bLinear)
+                    cDispScan = CSingleScan<CSample>(cDispScan.toLog(dMinLogLevel, bOTAMode));
+            }
+            paintLines(c, cDispScan);
+        }
+    }
+    restoreClip(p, c.pEvent);
+}
+
+void CWidgetTrace::paintReference(PaintContext &c)
+{
+    QPainter &p = c.p;
+    const CSingleScan<CSample> cRef =
+        m_bLinear ? cRefScan : CSingleScan<CSample>(cRefScan.toLog(dMinLogLevel, bOTAMode));
+    const int m = cRef.count();
+    for (int k = 0; k < 3; ++k) {
+        if (!bRefTraceEnable[k] || !bTraceEnable[k] || m < 2)
+            continue;
+        const bool bWasAntiAliased = p.testRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::Antialiasing, !m_bNoAntiAliasing);
+        const QColor cTrace = color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)).darker(150);
+        p.setPen(QPen(cTrace, bThickTraces ? 3 : 1, Qt::SolidLine));
+        const auto bInRange = [&c](double v) { return v >= c.Ymin && v <= c.Ymax; };
+        for (int i = 0; i + 1 < m; ++i) {
+            const double a = cRef.samples.at(i).valueFromIndex(k);
+            const double b = cRef.samples.at(i + 1).valueFromIndex(k);
+            if (!bInRange(a) || !bInRange(b))
+                continue;
+            const double t1 = dRefTStart + i * dRefTSpan / m;
+            const double t2 = dRefTStart + (i + 1) * dRefTSpan / m;
+            p.drawLine(px(c, t1), py(c, a), px(c, t2), py(c, b));
+        }
+        p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
+    }
+}
+
+void CWidgetTrace::paintEnvelope(PaintContext &c, int n)
+{
+    QPainter &p = c.p;
+    const CSingleScan<CSample> &cMin = m_bLinear ? cScanBuffer.minHold() : cScanBuffer.minHoldLog(dMinLogLevel, bOTAMode);
+    const CSingleScan<CSample> &cMax = m_bLinear ? cScanBuffer.maxHold() : cScanBuffer.maxHoldLog(dMinLogLevel, bOTAMode);
+    if (m_cEnvelope.size() < 2 * n)
+        m_cEnvelope.resize(2 * n);
+    QPointF *pPoints = m_cEnvelope.data();
+    const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if (!bTraceEnable[k])
+            continue;
+        for (int i = 0; i < n; ++i) {
+            const int x = px(c, dTStart + i * dStep);
+            pPoints[i] = QPointF(x, py(c, cMax.at(i).valueFromIndex(k)));
+            pPoints[2 * n - 1 - i] = QPointF(x, py(c, cMin.at(i).valueFromIndex(k)));
+        }
+        QColor cFill = color(CColorRepository::ColorId(CColorRepository::AverageTrace + k));
+        QColor cEdge = cFill;
+        if (!m_bNoTransparency) {
+            cFill.setAlpha(60);
+            cEdge.setAlpha(80);
+        }
+        p.setPen(QPen(cEdge, 1));
+        p.setBrush(cFill);
+        p.drawPolygon(pPoints, 2 * n, Qt::OddEvenFill);
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
+void CWidgetTrace::paintDots(PaintContext &c, int n)
+{
+    QPainter &p = c.p;
+    const bool bWasAntiAliased = p.testRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const int iScans = std::min(32, int(cScanBuffer.scans.size()));
+    QVector<CSingleScan<CSample>> cScans;
+    cScans.reserve(iScans);
+    for (int j = 0; j < iScans; ++j) {
+        const CSingleScan<CSample> &cScan = cScanBuffer.at(j);
+        cScans << (m_bLinear ? cScan : CSingleScan<CSample>(cScan.toLog(dMinLogLevel, bOTAMode)));
+    }
+    const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
+    QVector<QPoint> cDots(iScans);
+    for (int k = 0; k < 3; ++k) {
+        if (!bTraceEnable[k])
+            continue;
+        p.setPen(QPen(color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)), 1));
+        for (int i = 0; i < n; ++i) {
+            const int x = px(c, dTStart + i * dStep) - 1;
+            for (int j = 0; j < iScans; ++j)
+                cDots[j] = QPoint(x + (j + iScanCounter) % 3, py(c, cScans.at(j).at(i).valueFromIndex(k)));
+            p.drawPoints(cDots.constData(), iScans);
+        }
+    }
+    p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
+}
+
+void CWidgetTrace::paintLines(PaintContext &c, const CSingleScan<CSample> &cScan)
+{
+    QPainter &p = c.p;
+    const int n = cScan.count();
+    const bool bWasAntiAliased = p.testRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, !m_bNoAntiAliasing);
+    const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if (!bTraceEnable[k] || n < 2)
+            continue;
+        p.setPen(QPen(color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)), bThickTraces ? 3 : 1,
+                      Qt::SolidLine));
+        QPoint cLast(px(c, dTStart), py(c, cScan.samples.at(0).valueFromIndex(k)));
+        for (int i = 1; i < n; ++i) {
+            const QPoint cNext(px(c, dTStart + i * dStep), py(c, cScan.samples.at(i).valueFromIndex(k)));
+            p.drawLine(cLast, cNext);
+            cLast = cNext;
+        }
+    }
+    p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
+}
