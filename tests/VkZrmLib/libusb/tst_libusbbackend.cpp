@@ -16,12 +16,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace zrmlib;
 using namespace zrmlib::sim;
 
 Q_DECLARE_METATYPE(LibusbBackend::Discovery)
+Q_DECLARE_METATYPE(UsbfsSensor::Leaving)
 
 namespace {
 
@@ -223,14 +225,22 @@ private slots:
     void sensorsArriveAndLeave_data()
     {
         QTest::addColumn<LibusbBackend::Discovery>("eDiscovery");
-        QTest::newRow("hot-plug events") << LibusbBackend::Discovery::HotplugWhereSupported;
-        QTest::newRow("rescan") << LibusbBackend::Discovery::Rescan;
+        QTest::addColumn<UsbfsSensor::Leaving>("eLeaving");
+        QTest::newRow("hot-plug events, transfers end first")
+            << LibusbBackend::Discovery::HotplugWhereSupported << UsbfsSensor::Leaving::TransfersFirst;
+        QTest::newRow("hot-plug events, removal reported first")
+            << LibusbBackend::Discovery::HotplugWhereSupported << UsbfsSensor::Leaving::EventFirst;
+        QTest::newRow("rescan, transfers end first")
+            << LibusbBackend::Discovery::Rescan << UsbfsSensor::Leaving::TransfersFirst;
+        QTest::newRow("rescan, removal seen first") << LibusbBackend::Discovery::Rescan << UsbfsSensor::Leaving::EventFirst;
     }
 
-    // A pending read ends once with NoDevice, and only then the removal is reported.
+    // A pending read ends once with NoDevice, and only then the removal is reported,
+    // in whichever order the kernel ends the transfers and reports the removal.
     void sensorsArriveAndLeave()
     {
         QFETCH(LibusbBackend::Discovery, eDiscovery);
+        QFETCH(UsbfsSensor::Leaving, eLeaving);
         UsbfsTestbed cTestbed;
         Host cHost(eDiscovery);
         QVERIFY(cHost.start());
@@ -242,9 +252,13 @@ private slots:
         QVERIFY(cHost.pInterface->addRemovalNotification(cHost.pLoop, [&cHost] { cHost.note("removed"); }));
         QCOMPARE(cHost.read(), UsbStatus::Success);
 
-        cSensor.unplug();
+        cSensor.unplug(eLeaving);
         const QString sExpected = readEvent(UsbStatus::NoDevice, 0) + "; removed";
         QTRY_COMPARE(cHost.events(), sExpected);
+        // Told of the removal first, the bus itself ends the transfer it still has.
+        const std::vector<std::string> cRequests = cSensor.requests();
+        QCOMPARE(std::count(cRequests.begin(), cRequests.end(), "DISCARD 2"),
+                 eLeaving == UsbfsSensor::Leaving::EventFirst ? 1l : 0l);
         QCOMPARE(cHost.read(), UsbStatus::NoDevice);
         QVERIFY(!cHost.pInterface->addRemovalNotification(cHost.pLoop, [] {}));
         cHost.pLoop->waitForTasks();

@@ -137,8 +137,12 @@ std::string UsbfsSensor::devnode() const
     return aNode;
 }
 
-void UsbfsSensor::unplug()
+void UsbfsSensor::unplug(Leaving eOrder)
 {
+    if (eOrder == Leaving::EventFirst) {
+        removeFromSysfs();
+        return;
+    }
     {
         std::lock_guard<std::mutex> cLock(m_cMutex);
         if (!m_bPlugged)
@@ -149,6 +153,17 @@ void UsbfsSensor::unplug()
     m_cBus.unplug(m_pSensor);
     m_pSensor->waitIdle();
     m_pLoop->waitForTasks();
+    removeFromSysfs();
+}
+
+void UsbfsSensor::removeFromSysfs()
+{
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        if (!m_bInSysfs)
+            return;
+        m_bInSysfs = false;
+    }
     umockdev_testbed_uevent(m_pTestbed, m_sSysPath.c_str(), "remove");
     umockdev_testbed_remove_device(m_pTestbed, m_sSysPath.c_str());
 }
@@ -359,6 +374,7 @@ void UsbfsSensor::discard(UMockdevIoctlClient* pClient, UMockdevIoctlData* pArg)
             return;
         }
         iPipe = it->iPipe;
+        recordLocked("DISCARD " + std::to_string(iPipe));
     }
     // The sensor ends the read; its completion gives the URB back with -ENOENT.
     m_pInterface->abortPipe(iPipe);

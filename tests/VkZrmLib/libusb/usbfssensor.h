@@ -32,9 +32,12 @@ public:
     UsbfsSensor& operator=(const UsbfsSensor&) = delete;
 
     zrmlib::sim::SimSensor& sensor() { return *m_pSensor; }
-    // The sensor leaves the bus: its pending reads end as on a disconnect, then the
-    // device and its uevent go.
-    void unplug();
+    // How a sensor leaves: the kernel ends its pending transfers before the removal
+    // event goes out, or the event comes first and the transfers are still pending.
+    enum class Leaving { TransfersFirst, EventFirst };
+    // The sensor leaves the bus. With EventFirst only its device and uevent go; its
+    // transfers end at the next unplug() (at the latest on destruction).
+    void unplug(Leaving eOrder = Leaving::TransfersFirst);
     // The bulk-out endpoint stalls every transfer until the host clears its halt.
     void stallBulkOut();
     // A kernel driver of that name holds interface 0 until the host detaches it.
@@ -42,7 +45,8 @@ public:
     // The device file may not be opened for writing by anyone without the right
     // to override file permissions.
     void denyAccess();
-    // The usbfs requests the host made, such as "CLAIM 0", "CLEAR_HALT 0x01", "DISCONNECT 0".
+    // The usbfs requests the host made, such as "CLAIM 0", "CLEAR_HALT 0x01", "DISCARD 2"
+    // (a URB of pipe 2 cancelled), "DISCONNECT 0".
     std::vector<std::string> requests() const;
 
 private:
@@ -61,6 +65,7 @@ private:
     void finishLocked(UMockdevIoctlData* pUrb, int iStatus, uint32_t iBytes);
     void recordLocked(const std::string& sRequest);
     std::string devnode() const;
+    void removeFromSysfs();
 
     UMockdevTestbed* m_pTestbed;
     std::string m_sSysPath;
@@ -80,4 +85,5 @@ private:
     std::string m_sKernelDriver;
     bool m_bBulkOutStalled = false;
     bool m_bPlugged = true;
+    bool m_bInSysfs = true;
 };
