@@ -316,6 +316,19 @@ private slots:
                      readEvent(UsbStatus::Aborted, 0) + "; " + readEvent(UsbStatus::Success, Packet::SIZE));
     }
 
+    // The read is cancelled and waited for, so that libusb never writes into a buffer
+    // whose owner has gone, and its completion is not run.
+    void destroyedInterfaceRunsNoCompletion()
+    {
+        OpenedSensor f;
+        QVERIFY(f.bOpened);
+        QCOMPARE(f.cHost.read(), UsbStatus::Success);
+        f.cHost.pInterface.reset();
+        f.cHost.pLoop->waitForTasks();
+        QCOMPARE(f.cHost.events(), QString());
+        QCOMPARE(f.cSensor.requests(), (std::vector<std::string>{"CLAIM 0", "DISCARD 2", "RELEASE 0"}));
+    }
+
     void stalledPipeIsCleared()
     {
         OpenedSensor f;
