@@ -1,26 +1,15 @@
 #include "zrmbackend.h"
 
+#include "libusb/libusbbackend.h"
 #include "simbus/simcontrol.h"
-#include "usbbackend.h"
 
 namespace zrmlib {
 
-namespace {
-
-class NoUsbBackend : public UsbBackend
-{
-public:
-    bool start(const std::shared_ptr<EventLoop>&, ArrivalHandler) override { return true; }
-    void stop() override {}
-};
-
-} // namespace
-
 UsbBackend& driverBackend()
 {
-    static NoUsbBackend s_cNoBus;
+    static LibusbBackend s_cMachineBus;
     UsbBackend* pSimulated = sim::SimBusControl::instance().backendForDriver();
-    return pSimulated ? *pSimulated : s_cNoBus;
+    return pSimulated ? *pSimulated : s_cMachineBus;
 }
 
 } // namespace zrmlib

@@ -5,8 +5,8 @@ namespace zrmlib {
 class UsbBackend;
 
 // The bus the driver object works on: the simulated bus when it has been selected
-// (see SimBusControl), else a bus without devices, so that a machine without the
-// simulated bus has no legacy sensors.
+// (see SimBusControl), else the machine's USB bus through libusb, which stays empty
+// where libusb cannot reach it.
 UsbBackend& driverBackend();
 
 } // namespace zrmlib
