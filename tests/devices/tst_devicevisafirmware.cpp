@@ -18,7 +18,7 @@ struct Poll
     bool bRunning;
 };
 
-// A file of iSize bytes, byte i holding i mod 256; beyond 1 MiB a sparse one of zeros.
+// A file of lSize bytes, byte i holding i mod 256; beyond 1 MiB a sparse one of zeros.
 bool writeFile(const QString& sPath, qint64 lSize)
 {
     QFile cFile(sPath);
@@ -66,10 +66,14 @@ private:
         cDevice.SetSensorType(QStringLiteral("ZRM18S"));
         cDevice.SetSensorSerial(QStringLiteral("100937"));
     }
+    // A file in the test's folder: lSize bytes as writeFile makes them, none
+    // for -1, a folder for -2.
     QString file(const QString& sName, qint64 lSize)
     {
         const QString sPath = m_cDir.filePath(sName);
-        if (lSize >= 0 && !writeFile(sPath, lSize))
+        if (lSize == -2)
+            QDir().mkpath(sPath);
+        else if (lSize >= 0 && !writeFile(sPath, lSize))
             qFatal("cannot write %s", qPrintable(sPath));
         return sPath;
     }
@@ -111,6 +115,7 @@ void TestDeviceVisaFirmware::firmwareFiles_data()
                                      << QString();
     QTest::newRow("missing") << "absent.vku" << qint64(-1) << "Firmware file does not exist." << QString();
     QTest::newRow("empty") << "empty.vku" << qint64(0) << "Firmware file seems to be empty." << QString();
+    QTest::newRow("a folder") << "folder.vku" << qint64(-2) << "Cannot open firmware file." << QString();
     QTest::newRow("one byte beyond 64 MiB") << "huge.vku" << qint64(67108865)
                                             << "Firmware file appears to be too large. Limit is 64 MB." << QString();
 }
@@ -129,6 +134,7 @@ void TestDeviceVisaFirmware::firmwareFiles()
     QCOMPARE(cDevice.m_sCurrentMethod, QStringLiteral("CDeviceVisa::StartFirmwareUpdate()"));
     const QStringList cLog = m_cLog.take();
     QFile::remove(sPath);
+    QDir().rmdir(sPath);
     QCOMPARE(sessions(), QStringLiteral("0"));
     if (!sRefusal.isEmpty()) {
         QCOMPARE(cLog, QStringList { sRefusal });
