@@ -48,9 +48,10 @@ private slots:
         QFETCH(bool, bAnswered);
         const ViSession iSession = openSession(s_pszSensor);
         QCOMPARE(m_cApi.setAttribute(iSession, VI_ATTR_TMO_VALUE, ViAttrState(iTimeoutMs)), VI_SUCCESS);
+        // Taken before the zeroing starts: the clock also runs in real time.
+        const qint64 iStart = clockMs();
         QCOMPARE(m_cApi.writeBytes(iSession, "CAL:ZERO:AUTO ONCE"), VI_SUCCESS);
         QCOMPARE(m_cApi.query(iSession, "CAL:ZERO:AUTO?"), QByteArray("1\n"));
-        const qint64 iStart = clockMs();
         ViStatus iStatus = VI_SUCCESS;
         const QByteArray cAnswer = m_cApi.query(iSession, "*OPC?", &iStatus);
         const qint64 iWaited = clockMs() - iStart;
