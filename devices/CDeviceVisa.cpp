@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int s_iOpenTimeoutMs = 1000;
 constexpr int s_iCloseDelayMs = 100;
 constexpr int s_iSimulatedResetMs = 1000;
 
@@ -117,13 +116,8 @@ bool CDeviceVisa::device_connect(bool& bInUse)
     if (CheckConnected())
         return Tracer::Error(tr("Device is already connected."));
 
-    QString sError;
-    const QString sResource = buildResource(&sError);
-    if (sResource.isEmpty())
-        return Tracer::Error(sError);
-    m_cVisa.setTimeout(s_iOpenTimeoutMs);
-    if (!m_cVisa.open(sResource, false))
-        return Tracer::Error(tr("Device could not be opened."));
+    if (!openSession())
+        return false;
 
     bool bLedTaken = false;
     if (!initialiseSession(bLedTaken)) {

@@ -4,7 +4,7 @@
 #include "CFqxSettings.h"
 #include "VisaDevice.h"
 
-#include <QElapsedTimer>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -97,16 +97,45 @@ public:
     int FetchOTASingleIfReady(double* pAverage1, double* pAverage2, double* pAverage3, long* pAvgCount,
                               double* pAperture) override;
 
-    // Trace, statistics, timeslot and firmware update (CDeviceVisaPending.cpp).
+    // Trace, statistics and timeslot (CDeviceVisaPending.cpp).
     int AbortTrace() override;
     bool SetupStatistics(CDeviceZrmZ::StatConfig cConfig) override;
     bool MeasureStatistics(CDeviceZrmZ::StatData* pData, CPrecisionTimer& cTimer) override;
     bool SetupTimeslot(CDeviceZrmZ::TslConfig cConfig) override;
     int MeasureTimeslot(CDeviceZrmZ::TslData& cData, CPrecisionTimer& cTimer) override;
+
+    // Firmware update (CDeviceVisaFirmware.cpp): the ".vku" file goes to the
+    // sensor as one block on a session of its own, which is closed again;
+    // the state then follows the sensor through flashing, reboot and start-up
+    // by probing whether its resource can be reached.
     bool StartFirmwareUpdate(const QString& sFile, bool bAnyDevice) override;
     bool GetFirmwareUpdState(bool* pRunning, int* pProgress, QString& sInfo) override;
     bool AbortFirmwareUpdate() override;
     bool CleanupFirmwareUpdate() override;
+    // The firmware block command of a file and the file's byte count: false
+    // after logging why the file is refused (its name, existence, size or content).
+    static bool firmwareCommand(const QString& sFile, QByteArray& cCommand, qint64& lBytes);
+
+    // Network settings of a LAN sensor (CDeviceVisaNetwork.cpp), on the
+    // session opened by device_connect; false at once for a sensor type
+    // without a network interface. setNetworkConfig refuses a value holding
+    // a control character or a character outside Latin-1 and sends nothing.
+    bool getNetworkConfig(QString& sName, QString& sHost, QString& sDomain, QString& sAddress, QString& sSubnetMask,
+                          QString& sGateway, int& iMode);
+    bool setNetworkConfig(const QString& sName, const QString& sHost, const QString& sDomain, const QString& sAddress,
+                          const QString& sSubnetMask, const QString& sGateway, int iMode);
+
+    // The calibration data block (CDeviceVisaCalData.cpp). readCalData reads
+    // on the open session into a buffer that the caller releases with free();
+    // writeCalData opens the session when needed and always closes it.
+    bool readCalData(const char** ppData, int& nLength);
+    bool writeCalData(const char* pData, int nLength);
+
+    // A definite-length block command: the header, " #", the digit count of
+    // the length, the length and the bytes (lLength at least 1).
+    static QByteArray blockCommand(const char* pszHeader, const char* pData, qint64 lLength);
+    // The decimal digits of a positive count.
+    static int decimalDigits(qint64 lCount);
 
     // The LED colour value of a state: "#H0", "2" with blink or "0", and the
     // six hexadecimal digits of the colour; "#H00000000" beyond the last state.
@@ -126,13 +155,23 @@ protected:
 
     VisaDevice m_cVisa;
     QString m_sHostName; // empty for a USB sensor
-    QElapsedTimer m_cFwUpdTime;
-    QElapsedTimer m_cFwPhaseTime;
-    int m_iFwUpdState = 0;
+    CPrecisionTimer m_cFwUpdTime;   // progress of the firmware update phase
+    CPrecisionTimer m_cFwPhaseTime; // time since the sensor vanished or came back
+    int m_iFwUpdState = 0;          // 0 idle, 1 flashing, 2 reboot, 3 start-up, 4 complete
     bool m_bOtaTrace = false;
     bool m_bIqCapable = false;
 
 private:
+    // Sets the time-out of one transfer block and opens the session on the
+    // sensor's resource, unless bReuseOpen and it is open; false after
+    // logging why not.
+    bool openSession(bool bReuseOpen = false);
+    // Processes pending events without user input, then writes the block;
+    // on failure the session is closed and sFailure logged.
+    bool sendBlock(const QByteArray& cCommand, const QString& sFailure);
+    // Whether the sensor type has a network interface: an "N" after the family word "ZRM".
+    bool hasNetworkInterface();
+
     // Writes the commands in order, with the debug echo; false at the first that fails.
     bool writeAll(const QStringList& cCommands);
     // The set-up that continuous average (iMode 1) and the over-the-air mode

@@ -1,5 +1,5 @@
-// Trace abort, statistics, timeslot and firmware update of the new
-// generation, until they are built: other sensors go to the base operations.
+// Trace abort, statistics and timeslot of the new generation, until they are
+// built: other sensors go to the base operations.
 #include "CDeviceVisa.h"
 #include "CDeviceZrmZPending.h"
 
@@ -38,32 +38,4 @@ int CDeviceVisa::MeasureTimeslot(CDeviceZrmZ::TslData& cData, CPrecisionTimer& c
         return CDeviceZrmZ::MeasureTimeslot(cData, cTimer);
     notAvailableYet("CDeviceVisa::MeasureTimeslot");
     return s_iNotAvailableCode;
-}
-
-bool CDeviceVisa::StartFirmwareUpdate(const QString& sFile, bool bAnyDevice)
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::StartFirmwareUpdate(sFile, bAnyDevice);
-    return notAvailableYet("CDeviceVisa::StartFirmwareUpdate");
-}
-
-bool CDeviceVisa::GetFirmwareUpdState(bool* pRunning, int* pProgress, QString& sInfo)
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::GetFirmwareUpdState(pRunning, pProgress, sInfo);
-    return notAvailableYet("CDeviceVisa::GetFirmwareUpdState");
-}
-
-bool CDeviceVisa::AbortFirmwareUpdate()
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::AbortFirmwareUpdate();
-    return notAvailableYet("CDeviceVisa::AbortFirmwareUpdate");
-}
-
-bool CDeviceVisa::CleanupFirmwareUpdate()
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::CleanupFirmwareUpdate();
-    return notAvailableYet("CDeviceVisa::CleanupFirmwareUpdate");
 }

@@ -10,9 +10,6 @@ namespace simvisa {
 
 namespace {
 
-// Largest canned block, so that a mistyped size cannot exhaust memory.
-constexpr uint64_t s_lMaxBlockBytes = 64ull << 20;
-
 const std::vector<std::string> s_cFailingCalls = {
     "viOpen", "viClear", "viGpibControlREN", "viSetAttribute", "viGetAttribute", "viSetBuf", "viWrite", "viRead",
     "viReadSTB", "viReadAsync", "viEnableEvent", "viDisableEvent", "viWaitOnEvent",
@@ -32,36 +29,6 @@ bool parseFlag(const std::string& sValue, bool& bFlag)
             return true;
         }
     }
-    return false;
-}
-
-// "bytes:<escaped text>" as its bytes; any other value as it is.
-bool parseAnswerData(const std::string& sValue, std::string& sData, std::string& sError)
-{
-    if (sValue.compare(0, 6, "bytes:") != 0) {
-        sData = sValue;
-        return true;
-    }
-    if (unescapeBytes(sValue.substr(6), sData))
-        return true;
-    sError = "malformed escape in '" + sValue + "'";
-    return false;
-}
-
-// "bytes:<escaped text>" or "pattern:<size>" (byte i has the value i mod 256).
-bool parseBlockData(const std::string& sValue, std::string& sData, std::string& sError)
-{
-    if (sValue.compare(0, 6, "bytes:") == 0)
-        return parseAnswerData(sValue, sData, sError);
-    uint64_t iSize = 0;
-    if (sValue.compare(0, 8, "pattern:") == 0 && parseUnsigned(sValue.substr(8), iSize) && iSize <= s_lMaxBlockBytes) {
-        sData.resize(size_t(iSize));
-        for (size_t i = 0; i < sData.size(); ++i)
-            sData[i] = char(i & 0xFF);
-        return true;
-    }
-    sError = "block data '" + sValue + "' is neither \"bytes:<text>\" nor \"pattern:<size>\" up to "
-        + std::to_string(s_lMaxBlockBytes) + " bytes";
     return false;
 }
 
@@ -106,10 +73,35 @@ bool CSimInstrument::answers(const CSimResourceName& cAsked) const
         && cAsked.addresses(m_cResource.socketOnPort(m_iSocketPort));
 }
 
-bool CSimInstrument::isPresent() const
+bool CSimInstrument::isPresent()
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    return m_bPresent;
+    return presentLocked();
+}
+
+bool CSimInstrument::presentLocked()
+{
+    uint64_t iFromMs = 0;
+    uint64_t iUntilMs = 0;
+    if (!m_bPresent || !m_pModel->outage(iFromMs, iUntilMs))
+        return m_bPresent;
+    const uint64_t iNow = CSimClock::nowMs();
+    if (iNow < iFromMs)
+        return true;
+    if (iFromMs != m_iOutageStartMs) {
+        m_iOutageStartMs = iFromMs;
+        dropSessionsLocked();
+    }
+    return iNow >= iUntilMs;
+}
+
+void CSimInstrument::dropSessionsLocked()
+{
+    ++m_iGeneration;
+    m_cInput.clear();
+    m_cOutput.clear();
+    m_cHeld.clear();
+    m_bRemote = false;
 }
 
 bool CSimInstrument::setProperty(const std::string& sKey, const std::string& sValue, std::string& sError)
@@ -157,14 +149,9 @@ bool CSimInstrument::setProperty(const std::string& sKey, const std::string& sVa
             sError = "present takes yes or no, not '" + sValue + "'";
             return false;
         }
-        if (bPresent && !m_bPresent && !m_bRetired) {
-            // Back on the bus: sessions of the earlier appearance stay broken.
-            ++m_iGeneration;
-            m_cInput.clear();
-            m_cOutput.clear();
-            m_cHeld.clear();
-            m_bRemote = false;
-        }
+        // Back on the bus: sessions of the earlier appearance stay broken.
+        if (bPresent && !m_bPresent && !m_bRetired)
+            dropSessionsLocked();
         m_bPresent = bPresent && !m_bRetired;
         return true;
     }
@@ -273,7 +260,7 @@ ViStatus CSimInstrument::beginIoLocked(const char* pszCall, uint64_t iGeneration
     const ViStatus iFault = m_cFaults.check(pszCall);
     if (iFault != VI_SUCCESS)
         return iFault;
-    return m_bPresent && iGeneration == m_iGeneration ? VI_SUCCESS : VI_ERROR_CONN_LOST;
+    return presentLocked() && iGeneration == m_iGeneration ? VI_SUCCESS : VI_ERROR_CONN_LOST;
 }
 
 ViStatus CSimInstrument::open(uint64_t& iGeneration)
@@ -282,7 +269,7 @@ ViStatus CSimInstrument::open(uint64_t& iGeneration)
     const ViStatus iFault = m_cFaults.check("viOpen");
     if (iFault != VI_SUCCESS)
         return iFault;
-    if (!m_bPresent)
+    if (!presentLocked())
         return VI_ERROR_RSRC_NFOUND;
     iGeneration = m_iGeneration;
     return VI_SUCCESS;
@@ -455,11 +442,11 @@ void CSimInstrument::clearTranscript()
     m_cReadSizes.clear();
 }
 
-std::string CSimInstrument::state() const
+std::string CSimInstrument::state()
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
     std::ostringstream cState;
-    cState << "present=" << m_bPresent << "\n"
+    cState << "present=" << presentLocked() << "\n"
            << "remote=" << m_bRemote << "\n"
            << "clears=" << m_iDeviceClears << "\n"
            << "local=" << m_iGoToLocal << "\n"
@@ -472,7 +459,7 @@ std::string CSimInstrument::state() const
            << "read_sizes=";
     for (size_t i = 0; i < m_cReadSizes.size(); ++i)
         cState << (i ? "," : "") << m_cReadSizes[i];
-    cState << "\n";
+    cState << "\n" << m_pModel->state();
     return cState.str();
 }
 

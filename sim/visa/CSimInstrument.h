@@ -44,8 +44,9 @@ public:
     // Whether cAsked addresses this instrument: its own name or, for a LAN
     // instrument with a socket port, its raw socket.
     bool answers(const CSimResourceName& cAsked) const;
-    // Present instruments are listed by a resource search and can be opened.
-    bool isPresent() const;
+    // Present instruments are listed by a resource search and can be opened;
+    // one that the present key took away, or in an outage of its model, is not.
+    bool isPresent();
 
     // One configuration key; false with sError for an unknown key or a bad value.
     bool setProperty(const std::string& sKey, const std::string& sValue, std::string& sError);
@@ -71,8 +72,8 @@ public:
     std::string transcript() const;
     // Empties the transcript and the record of read sizes.
     void clearTranscript();
-    // key=value lines describing the instrument's state.
-    std::string state() const;
+    // key=value lines describing the instrument's state, then the model's.
+    std::string state();
 
 private:
     struct CannedCommand
@@ -89,6 +90,12 @@ private:
     // an earlier appearance; VI_SUCCESS when the call may reach the instrument.
     ViStatus beginIoLocked(const char* pszCall, uint64_t iGeneration);
     void executeLocked(const CScpiMessage& cMessage);
+    // Whether the instrument can be reached now. An outage of the model that
+    // has begun breaks the sessions opened before it, once.
+    bool presentLocked();
+    // The sessions opened so far lose the instrument for good, and its
+    // queues are emptied.
+    void dropSessionsLocked();
     // Moves the held answers that are due to the output queue.
     void releaseHeldLocked();
     // A read finds no answer: it waits, on the simulated clock, up to its
@@ -119,6 +126,8 @@ private:
     std::vector<ViUInt32> m_cReadSizes;
 
     bool m_bPresent = true;
+    // Start of the model's outage that broke the sessions; 0 before any.
+    uint64_t m_iOutageStartMs = 0;
     bool m_bRetired = false;
     uint64_t m_iGeneration = 1;
     ViUInt16 m_iSocketPort = 0;

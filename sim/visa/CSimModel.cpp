@@ -36,6 +36,16 @@ CSimModel::EProperty CSimModel::setProperty(const std::string& sKey, const std::
     return EProperty::E_SET;
 }
 
+std::string CSimModel::state() const
+{
+    return std::string();
+}
+
+bool CSimModel::outage(uint64_t&, uint64_t&) const
+{
+    return false;
+}
+
 void CSimModel::addCommand(CScpiCommandTable& cTable, const char* pszPattern, ScpiHandler fHandler)
 {
     std::string sError;

@@ -2,6 +2,7 @@
 
 #include "CScpiCommandTable.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
     // A configuration key of the model ("idn", "opt"); E_UNKNOWN when the key
     // is not the model's, E_INVALID with sError when its value is bad.
     virtual EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError);
+    // key=value lines of the model's own state for the control request "state".
+    virtual std::string state() const;
+    // A time on the simulated clock during which the instrument is absent
+    // (a reboot): true with [iFromMs, iUntilMs) when one is scheduled.
+    virtual bool outage(uint64_t& iFromMs, uint64_t& iUntilMs) const;
 
 protected:
     // Adds a handler whose pattern is known to be well formed.

@@ -33,6 +33,9 @@ void CSimSensorModel::install(CScpiCommandTable& cTable)
     installZeroing(cTable);
     installLimits(cTable);
     installSParameters(cTable);
+    installFirmware(cTable);
+    installNetwork(cTable);
+    installCalData(cTable);
 }
 
 void CSimSensorModel::reset()
@@ -54,6 +57,9 @@ CSimModel::EProperty CSimSensorModel::setProperty(const std::string& sKey, const
     const EProperty eContav = m_cContav.setProperty(sKey, sValue, sError);
     if (eContav != EProperty::E_UNKNOWN)
         return eContav;
+    const EProperty eFirmware = setFirmwareProperty(sKey, sValue, sError);
+    if (eFirmware != EProperty::E_UNKNOWN)
+        return eFirmware;
     bool bOk = true;
     double dNumber = 0.0;
     if (sKey == "info") {
@@ -62,6 +68,8 @@ CSimModel::EProperty CSimSensorModel::setProperty(const std::string& sKey, const
         bOk = takeText(sKey, sValue, m_sSelfTest, sError);
     } else if (sKey == "spd.list") {
         bOk = takeText(sKey, sValue, m_sSParamList, sError);
+    } else if (sKey == "cal.data") {
+        bOk = parseBlockData(sValue, m_sCalData, sError);
     } else if (sKey == "zero.duration") {
         uint64_t iMs = 0;
         bOk = parseUnsigned(sValue, iMs);

@@ -47,7 +47,43 @@ std::string formatScpiNumber(double dValue)
 
 std::string quoted(const std::string& sText)
 {
-    return "\"" + sText + "\"";
+    std::string sQuoted = "\"";
+    for (const char c : sText)
+        sQuoted += c == '"' ? std::string(2, c) : std::string(1, c);
+    return sQuoted + "\"";
+}
+
+bool parseScpiString(const std::string& sText, std::string& sValue)
+{
+    const std::string sTrimmed = trimmed(sText);
+    if (sTrimmed.size() < 2 || (sTrimmed[0] != '"' && sTrimmed[0] != '\'') || sTrimmed.back() != sTrimmed[0])
+        return false;
+    const char cQuote = sTrimmed[0];
+    std::string sResult;
+    for (size_t i = 1; i + 1 < sTrimmed.size(); ++i) {
+        if (sTrimmed[i] == cQuote) {
+            if (sTrimmed[i + 1] != cQuote || i + 2 == sTrimmed.size())
+                return false;
+            ++i;
+        }
+        sResult += sTrimmed[i];
+    }
+    sValue = std::move(sResult);
+    return true;
+}
+
+bool parseScpiBlock(const std::string& sText, size_t& iOffset, size_t& iLength)
+{
+    if (sText.size() < 2 || sText[0] != '#' || sText[1] < '1' || sText[1] > '9')
+        return false;
+    const size_t iDigits = size_t(sText[1] - '0');
+    uint64_t iValue = 0;
+    if (sText.size() < 2 + iDigits || !parseUnsigned(sText.substr(2, iDigits), iValue)
+        || sText.compare(2, 2, "0x") == 0 || iValue != sText.size() - 2 - iDigits)
+        return false;
+    iOffset = 2 + iDigits;
+    iLength = size_t(iValue);
+    return true;
 }
 
 } // namespace simvisa

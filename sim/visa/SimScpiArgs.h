@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Arguments and answers of the simulated instruments' SCPI handlers.
@@ -11,7 +12,13 @@ bool parseScpiNumber(const std::string& sText, double& dValue);
 bool parseScpiSwitch(const std::string& sText, bool& bOn);
 // A number as an instrument answers it (up to 12 significant digits).
 std::string formatScpiNumber(double dValue);
-// A text as a quoted string answer.
+// A text as a quoted string answer, a double quote inside it doubled.
 std::string quoted(const std::string& sText);
+// A whole argument as string data, in double or single quotes with the quote
+// inside doubled; false when it is not one.
+bool parseScpiString(const std::string& sText, std::string& sValue);
+// A whole argument as a definite-length block "#<n><length><data>": the
+// offset and length of its data; false when it is not one.
+bool parseScpiBlock(const std::string& sText, size_t& iOffset, size_t& iLength);
 
 } // namespace simvisa

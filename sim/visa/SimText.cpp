@@ -143,4 +143,32 @@ bool unescapeBytes(const std::string& sText, std::string& sBytes)
     return true;
 }
 
+bool parseAnswerData(const std::string& sValue, std::string& sData, std::string& sError)
+{
+    if (sValue.compare(0, 6, "bytes:") != 0) {
+        sData = sValue;
+        return true;
+    }
+    if (unescapeBytes(sValue.substr(6), sData))
+        return true;
+    sError = "malformed escape in '" + sValue + "'";
+    return false;
+}
+
+bool parseBlockData(const std::string& sValue, std::string& sData, std::string& sError)
+{
+    if (sValue.compare(0, 6, "bytes:") == 0)
+        return parseAnswerData(sValue, sData, sError);
+    uint64_t iSize = 0;
+    if (sValue.compare(0, 8, "pattern:") == 0 && parseUnsigned(sValue.substr(8), iSize) && iSize <= s_lMaxBlockBytes) {
+        sData.resize(size_t(iSize));
+        for (size_t i = 0; i < sData.size(); ++i)
+            sData[i] = char(i & 0xFF);
+        return true;
+    }
+    sError = "block data '" + sValue + "' is neither \"bytes:<text>\" nor \"pattern:<size>\" up to "
+        + std::to_string(s_lMaxBlockBytes) + " bytes";
+    return false;
+}
+
 } // namespace simvisa

@@ -25,4 +25,12 @@ std::string escapeBytes(const std::string& sBytes);
 // The reverse, which also takes "\n", "\r" and "\t"; false on a malformed escape.
 bool unescapeBytes(const std::string& sText, std::string& sBytes);
 
+// Largest block of configured data, so that a mistyped size cannot exhaust memory.
+constexpr uint64_t s_lMaxBlockBytes = 64ull << 20;
+// Configured answer data: "bytes:<escaped text>" as its bytes, any other value as it is.
+bool parseAnswerData(const std::string& sValue, std::string& sData, std::string& sError);
+// Configured block data: "bytes:<escaped text>", or "pattern:<size>" (byte i
+// has the value i mod 256) up to s_lMaxBlockBytes.
+bool parseBlockData(const std::string& sValue, std::string& sData, std::string& sError);
+
 } // namespace simvisa

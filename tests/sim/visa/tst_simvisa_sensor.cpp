@@ -48,7 +48,7 @@ private slots:
         QFETCH(bool, bAnswered);
         const ViSession iSession = openSession(s_pszSensor);
         QCOMPARE(m_cApi.setAttribute(iSession, VI_ATTR_TMO_VALUE, ViAttrState(iTimeoutMs)), VI_SUCCESS);
-        // The zeroing's six seconds count from its start, so the clock is read before it.
+        // Taken before the zeroing starts: the clock also runs in real time.
         const qint64 iStart = clockMs();
         QCOMPARE(m_cApi.writeBytes(iSession, "CAL:ZERO:AUTO ONCE"), VI_SUCCESS);
         QCOMPARE(m_cApi.query(iSession, "CAL:ZERO:AUTO?"), QByteArray("1\n"));
