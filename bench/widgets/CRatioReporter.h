@@ -23,8 +23,8 @@ public:
                 continue;
             const auto cItems = cRun.counters.find("items");
             const double dItems = cItems == cRun.counters.end() ? 1.0 : cItems->second.value;
-            const double dNs = cRun.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(cRun.time_unit)
-                               / benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond);
+            const double dNs = cRun.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond)
+                               / benchmark::GetTimeUnitMultiplier(cRun.time_unit);
             m_cResults.push_back({cRun.run_name.function_name, cRun.run_name.args, dNs, dItems});
         }
         ConsoleReporter::ReportRuns(cReports);
