@@ -179,6 +179,21 @@ private slots:
         }
     }
 
+    // A user centre moves the whole axis: 0 Hz of the axis 0 .. 0.5 Hz lies
+    // on the left edge, and the band marked around it with it.
+    void userCentreMovesTheAxis()
+    {
+        CSpectrumProbe cView;
+        cView.setMarkedFreqRange(0.05);
+        const int y = 6 + fontHeight(cView) + 50; // between grid lines, below the division label
+        const QRgb cBand = screenColor(CColorRepository::MarkedBackground);
+        QVERIFY(containsColor(paintedImage(cView), cBand, QRect(300, y, 1, 1)));
+        cView.setUserScaling(true, 0.25, 0.25);
+        const QImage cImage = paintedImage(cView);
+        QVERIFY(containsColor(cImage, cBand, QRect(30, y, 1, 1)));
+        QVERIFY(!containsColor(cImage, cBand, QRect(300, y, 1, 1)));
+    }
+
     void readingWhileLeftButtonHeld()
     {
         CSpectrumProbe cView;
