@@ -1,6 +1,6 @@
 #include "CWidgetTrace.h"
 
-#include "ChartPixel.h"
+#include "PlotPixel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +146,7 @@ int CWidgetTrace::scaleX(double dTime, int iWidth, int iLeft) const
 {
     const int w = iWidth == 0 ? width() : iWidth;
     const int iL = iLeft == 0 ? m_iLeftMargin : iLeft;
-    return iL + chartPixel((dTime - dTStart) * (w - iL - m_iRightMargin) / (10.0 * dTDiv));
+    return iL + PlotPixel::rounded((dTime - dTStart) * (w - iL - m_iRightMargin) / (10.0 * dTDiv));
 }
 
 double CWidgetTrace::InvscaleX(int iX) const
@@ -160,8 +160,8 @@ int CWidgetTrace::scaleY(double dValue, int iHeight, int iTop) const
     const int iT = iTop == 0 ? m_iTopMargin : iTop;
     const double k = double(h - iT - m_iBottomMargin) / (dYMax - dYMin);
     if (m_bLinear)
-        return (h - m_iBottomMargin) - chartPixel((dValue - dYMin) * k);
-    return iT + chartPixel((dYMax - dValue) * k);
+        return (h - m_iBottomMargin) - PlotPixel::rounded((dValue - dYMin) * k);
+    return iT + PlotPixel::rounded((dYMax - dValue) * k);
 }
 
 double CWidgetTrace::InvscaleY(double dY) const

@@ -1,6 +1,6 @@
 #include "CWidgetTrace.h"
 
-#include "ChartPixel.h"
+#include "PlotPixel.h"
 
 #include <QPainter>
 
@@ -19,7 +19,7 @@ void CWidgetTrace::paintGrid(PaintContext &c)
     const int iDivision = py(c, c.Ymin) - py(c, c.Ymin + c.Ydiv);
     const int iLabelStep = std::abs(iDivision) > 36 ? 1 : 2;
     for (int k = 0; k <= 10; ++k) {
-        const int yk = c.y0 + chartPixel((c.H - c.bottom) - k * c.plotHeight / 10.0);
+        const int yk = c.y0 + PlotPixel::rounded((c.H - c.bottom) - k * c.plotHeight / 10.0);
         p.setPen(QPen(cGrid, 1));
         p.drawLine(c.plotLeft, yk, c.plotRight, yk);
         if (k <= 9 && k % iLabelStep == 0 && bLevelLabels) {
@@ -34,14 +34,14 @@ void CWidgetTrace::paintGrid(PaintContext &c)
     }
     p.setPen(QPen(cGrid, 1));
     for (int k = 0; k <= 10; ++k) {
-        const int xk = c.x0 + chartPixel(c.left + k * c.plotWidth / 10.0);
+        const int xk = c.x0 + PlotPixel::rounded(c.left + k * c.plotWidth / 10.0);
         p.drawLine(xk, c.plotBottom, xk, c.plotTop);
     }
-    const int x5 = c.x0 + chartPixel(c.left + 5 * c.plotWidth / 10.0);
+    const int x5 = c.x0 + PlotPixel::rounded(c.left + 5 * c.plotWidth / 10.0);
     for (int j = 1; j < 50; ++j) {
         if (j % 5 == 0)
             continue;
-        const int yj = c.y0 + chartPixel((c.H - c.bottom) - j * c.plotHeight / 50.0);
+        const int yj = c.y0 + PlotPixel::rounded((c.H - c.bottom) - j * c.plotHeight / 50.0);
         p.drawLine(x5 - 2, yj, x5 + 2, yj);
     }
 
