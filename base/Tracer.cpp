@@ -156,6 +156,11 @@ void Tracer::Debug(const QString& sMsg)
     Trace(LevelDebug, sMsg);
 }
 
+bool Tracer::isEnabled(int iLevel)
+{
+    return (state().iTrcLevel.load(std::memory_order_relaxed) & iLevel) != 0;
+}
+
 void Tracer::Trace(int iLevel, const QString& sMsg)
 {
     TracerState& cState = state();

@@ -56,6 +56,9 @@ public:
     static bool Error(const QString& sMsg);
     static void Debug(const QString& sMsg);
     static void Trace(int iLevel, const QString& sMsg);
+    // True when lines of the level pass the mask, so that a caller can skip
+    // composing a debug line that would be dropped.
+    static bool isEnabled(int iLevel);
     // Logs the concatenation of iCount C strings (UTF-8); null pointers add nothing.
     static void Trace(int iLevel, int iCount, const char* pFirst, ...);
 

@@ -4,7 +4,10 @@
 
 #include "VisaDevice.h"
 
+#include "CClock.h"
 #include "Tracer.h"
+
+#include <QByteArray>
 
 template <class TFn>
 typename TFn::Pointer VisaDevice::resolve()
@@ -23,3 +26,52 @@ bool VisaDevice::lookUp(typename TFns::Pointer&... pfFns)
         return Tracer::Error(tr("Cannot resolve functions in VISA Library."));
     return true;
 }
+
+namespace visaio {
+
+// A read that delivered its bytes: success, ended by the termination
+// character or by the count.
+inline bool isAcceptedReadStatus(ViStatus iStatus)
+{
+    return iStatus == VI_SUCCESS || iStatus == VI_SUCCESS_TERM_CHAR || iStatus == VI_SUCCESS_MAX_CNT;
+}
+
+// A decimal number written only in digits; false for anything else.
+inline bool parseDigits(const QByteArray& cText, qint64& lValue)
+{
+    if (cText.isEmpty() || cText.size() > 18)
+        return false;
+    lValue = 0;
+    for (const char cDigit : cText) {
+        if (cDigit < '0' || cDigit > '9')
+            return false;
+        lValue = lValue * 10 + (cDigit - '0');
+    }
+    return true;
+}
+
+// Tells when the progress interval has passed on the program clock since the
+// last report, and starts the next interval then.
+class ProgressClock
+{
+public:
+    explicit ProgressClock(int iIntervalMs)
+        : m_lIntervalNs(quint64(qMax(iIntervalMs, 0)) * 1000000u)
+        , m_lStartNs(CClock::nowNs())
+    {
+    }
+    bool isDue()
+    {
+        const quint64 lNowNs = CClock::nowNs();
+        if (lNowNs - m_lStartNs <= m_lIntervalNs)
+            return false;
+        m_lStartNs = lNowNs;
+        return true;
+    }
+
+private:
+    quint64 m_lIntervalNs;
+    quint64 m_lStartNs;
+};
+
+} // namespace visaio

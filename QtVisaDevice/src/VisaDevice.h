@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
+class BufferedIO;
 class FtpClient;
 
 // One connection to one measuring instrument through a VISA library that is
@@ -83,6 +86,12 @@ public:
     bool WriteBin(const QByteArray& cData);
     bool WriteBin(const QVector<char>& cData);
     bool ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuiet = false);
+    // A definite-length block ("#<d><length>" or "#(<length>)") of at most
+    // lMaxSize bytes into the stream, behind the tag "IQF".
+    bool ReadBin(BufferedIO* pBuffer, long long lMaxSize);
+    // Up to lLimit raw bytes (0 or less: 1 MiB) by asynchronous reads; *pCount
+    // holds the bytes appended so far.
+    bool RAsynch(QVector<char>& cData, long long* pCount, long long lLimit);
     bool checkErr();
     unsigned short readSTB();
     bool setTimeout(int iMs);
@@ -168,8 +177,31 @@ private:
     bool writeBlocks(const char* pData, qint64 lSize);
     bool writeBlocksWithEndOff(visafn::SetAttribute::Pointer pfSetAttribute, visafn::Write::Pointer pfWrite,
                                const char* pData, qint64 lSize, bool& bShort);
-    bool readBlockData(visafn::Read::Pointer pfRead, visafn::Clear::Pointer pfClear, QVector<unsigned char>& cData,
-                       qint64 lLength);
+    // The VISA functions of a block read.
+    struct BlockReadFns
+    {
+        visafn::GetAttribute::Pointer pfGetAttribute = nullptr;
+        visafn::SetAttribute::Pointer pfSetAttribute = nullptr;
+        visafn::Read::Pointer pfRead = nullptr;
+        visafn::Clear::Pointer pfClear = nullptr;
+    };
+    // An open session and the functions; false after logging what is missing.
+    bool prepareBlockRead(BlockReadFns& cFns) const;
+    // One read with the accepted-status test; iDone is 0 after a failure.
+    ViStatus readInto(const BlockReadFns& cFns, char* pBuffer, ViUInt32 iCount, ViUInt32& iDone) const;
+    // One byte of a block header; false after "Cannot read header length." and the status.
+    bool readHeaderByte(const BlockReadFns& cFns, char& cByte, ViStatus& iStatus) const;
+    // The iDigits (1 to 9) length digits of a definite-length header, in one read, as received.
+    bool readLengthDigits(const BlockReadFns& cFns, ViUInt32 iDigits, QByteArray& cDigits, ViStatus& iStatus) const;
+    // fRead with the termination character off; the setting is restored on every exit.
+    bool withTermCharOff(const BlockReadFns& cFns, const std::function<bool()>& fRead) const;
+    // The byte behind a block's data, whatever it is.
+    bool readBlockEnd(const BlockReadFns& cFns) const;
+    bool readBlockData(const BlockReadFns& cFns, QVector<unsigned char>& cData, qint64 lLength);
+    // The length field of a block behind "#"; iStatus ends as that of the last read.
+    bool readStreamBlockLength(const BlockReadFns& cFns, qint64& lLength, ViStatus& iStatus);
+    bool readStreamBlockData(const BlockReadFns& cFns, BufferedIO* pBuffer, qint64 lLength, qint64 lMaxSize,
+                             qint64& lTotal);
     // A numeric column of a row, 0 for a row outside the table.
     static int cellNumber(int iRow, E_INSTR_COLUMN eColumn);
 

@@ -2,8 +2,6 @@
 // and the I/O time-out.
 #include "VisaCalls.h"
 
-#include "CClock.h"
-
 #include <cstring>
 
 namespace {
@@ -18,11 +16,6 @@ constexpr ViUInt32 s_iReadBlock = 1024;
 constexpr int s_iMaxErrorQueries = 20;
 constexpr int s_iLoggedAnswerChars = 200;
 
-bool isAcceptedReadStatus(ViStatus iStatus)
-{
-    return iStatus == VI_SUCCESS || iStatus == VI_SUCCESS_TERM_CHAR || iStatus == VI_SUCCESS_MAX_CNT;
-}
-
 // Bytes as text: Latin-1 up to the first zero byte.
 QString latin1Text(const char* pData, int iSize)
 {
@@ -35,20 +28,6 @@ QString escapedForLog(QString sAnswer)
     sAnswer.replace(QLatin1Char('\r'), QLatin1String("\\r"));
     sAnswer.replace(QLatin1Char('\t'), QLatin1String("\\t"));
     return sAnswer.size() > s_iLoggedAnswerChars ? sAnswer.left(s_iLoggedAnswerChars) : sAnswer;
-}
-
-// A decimal number written only in digits; false for anything else.
-bool parseDigits(const QByteArray& cText, qint64& lValue)
-{
-    if (cText.isEmpty())
-        return false;
-    lValue = 0;
-    for (const char cDigit : cText) {
-        if (cDigit < '0' || cDigit > '9')
-            return false;
-        lValue = lValue * 10 + (cDigit - '0');
-    }
-    return true;
 }
 
 } // namespace
@@ -263,50 +242,104 @@ bool VisaDevice::writeBlocksWithEndOff(visafn::SetAttribute::Pointer pfSetAttrib
     return true;
 }
 
+bool VisaDevice::prepareBlockRead(BlockReadFns& cFns) const
+{
+    if (!m_bOpen)
+        return Tracer::Error(s_Msg_DevNotOpen);
+    return lookUp<visafn::GetAttribute, visafn::SetAttribute, visafn::Read, visafn::Clear>(
+        cFns.pfGetAttribute, cFns.pfSetAttribute, cFns.pfRead, cFns.pfClear);
+}
+
+ViStatus VisaDevice::readInto(const BlockReadFns& cFns, char* pBuffer, ViUInt32 iCount, ViUInt32& iDone) const
+{
+    iDone = 0;
+    const ViStatus iStatus = cFns.pfRead(m_iSession, reinterpret_cast<ViPBuf>(pBuffer), iCount, &iDone);
+    iDone = visaio::isAcceptedReadStatus(iStatus) ? qMin(iDone, iCount) : 0;
+    return iStatus;
+}
+
+bool VisaDevice::readHeaderByte(const BlockReadFns& cFns, char& cByte, ViStatus& iStatus) const
+{
+    ViUInt32 iDone = 0;
+    iStatus = readInto(cFns, &cByte, 1, iDone);
+    if (visaio::isAcceptedReadStatus(iStatus))
+        return true;
+    Tracer::Error(tr("Cannot read header length."));
+    traceViError(iStatus);
+    return false;
+}
+
+bool VisaDevice::readLengthDigits(const BlockReadFns& cFns, ViUInt32 iDigits, QByteArray& cDigits,
+                                  ViStatus& iStatus) const
+{
+    char szDigits[9] = {};
+    ViUInt32 iDone = 0;
+    iStatus = readInto(cFns, szDigits, qMin<ViUInt32>(iDigits, sizeof szDigits), iDone);
+    if (!visaio::isAcceptedReadStatus(iStatus)) {
+        Tracer::Error(tr("Cannot read binary data length information."));
+        traceViError(iStatus);
+        return false;
+    }
+    cDigits = QByteArray(szDigits, int(iDone));
+    return true;
+}
+
+bool VisaDevice::withTermCharOff(const BlockReadFns& cFns, const std::function<bool()>& fRead) const
+{
+    ViBoolean bTermSetting = VI_FALSE;
+    ViStatus iStatus = cFns.pfGetAttribute(m_iSession, VI_ATTR_TERMCHAR_EN, &bTermSetting);
+    if (iStatus == VI_SUCCESS)
+        iStatus = cFns.pfSetAttribute(m_iSession, VI_ATTR_TERMCHAR_EN, VI_FALSE);
+    if (iStatus != VI_SUCCESS) {
+        traceViError(iStatus);
+        return false;
+    }
+    const bool bRead = fRead();
+    iStatus = cFns.pfSetAttribute(m_iSession, VI_ATTR_TERMCHAR_EN, bTermSetting);
+    if (!bRead)
+        return false;
+    if (iStatus != VI_SUCCESS) {
+        traceViError(iStatus);
+        return false;
+    }
+    return true;
+}
+
+bool VisaDevice::readBlockEnd(const BlockReadFns& cFns) const
+{
+    char cTerminator = 0;
+    ViUInt32 iDone = 0;
+    const ViStatus iStatus = readInto(cFns, &cTerminator, 1, iDone);
+    if (visaio::isAcceptedReadStatus(iStatus))
+        return true;
+    Tracer::Error(tr("Cannot read terminating character."));
+    traceViError(iStatus);
+    return false;
+}
+
 bool VisaDevice::ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuiet)
 {
     cData.clear();
-    if (!m_bOpen)
-        return Tracer::Error(s_Msg_DevNotOpen);
-    visafn::GetAttribute::Pointer pfGetAttribute;
-    visafn::SetAttribute::Pointer pfSetAttribute;
-    visafn::Read::Pointer pfRead;
-    visafn::Clear::Pointer pfClear;
-    if (!lookUp<visafn::GetAttribute, visafn::SetAttribute, visafn::Read, visafn::Clear>(pfGetAttribute,
-                                                                                         pfSetAttribute, pfRead, pfClear))
+    BlockReadFns cFns;
+    if (!prepareBlockRead(cFns))
         return false;
-
-    auto readBytes = [&](char* pBuffer, ViUInt32 iCount, ViUInt32& iDone) {
-        iDone = 0;
-        const ViStatus iStatus = pfRead(m_iSession, reinterpret_cast<ViPBuf>(pBuffer), iCount, &iDone);
-        iDone = qMin(iDone, iCount);
-        return iStatus;
-    };
     // A header that is not what it should be leaves the rest of the answer
     // unread: the device is cleared, so that it cannot reach the next query.
     auto refuse = [&](const QString& sText) {
-        pfClear(m_iSession);
+        cFns.pfClear(m_iSession);
         return Tracer::Error(sText);
     };
 
     char cMark = 0;
-    ViUInt32 iDone = 0;
-    ViStatus iStatus = readBytes(&cMark, 1, iDone);
-    if (!isAcceptedReadStatus(iStatus)) {
-        Tracer::Error(tr("Cannot read header length."));
-        traceViError(iStatus);
+    ViStatus iStatus = VI_SUCCESS;
+    if (!readHeaderByte(cFns, cMark, iStatus))
         return false;
-    }
     if (cMark != '#')
         return refuse(tr("Invalid character in binary data header. Expected '#'."));
 
     char cDigits = 0;
-    iStatus = readBytes(&cDigits, 1, iDone);
-    if (!isAcceptedReadStatus(iStatus)) {
-        Tracer::Error(tr("Cannot read header length."));
-        traceViError(iStatus);
+    if (!readHeaderByte(cFns, cDigits, iStatus))
         return false;
-    }
     if (cDigits < '1' || cDigits > '9')
         return refuse(tr("Invalid binary data header: '%1' is no count of length digits.")
                           .arg(QString::fromLatin1(&cDigits, 1)));
@@ -314,85 +347,53 @@ bool VisaDevice::ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuie
     if (!bQuiet)
         Tracer::Info(tr("The header length is %1 bytes.").arg(iDigits));
 
-    char szLength[9] = {};
-    iStatus = readBytes(szLength, iDigits, iDone);
-    if (!isAcceptedReadStatus(iStatus)) {
-        Tracer::Error(tr("Cannot read binary data length information."));
-        traceViError(iStatus);
+    QByteArray cLength;
+    if (!readLengthDigits(cFns, iDigits, cLength, iStatus))
         return false;
-    }
-    const QByteArray cLength(szLength, int(iDone));
     qint64 lLength = 0;
-    if (iDone != iDigits || !parseDigits(cLength, lLength))
+    if (cLength.size() != int(iDigits) || !visaio::parseDigits(cLength, lLength))
         return refuse(tr("Invalid binary data length information '%1'.").arg(QString::fromLatin1(cLength)));
     if (!bQuiet)
         Tracer::Info(tr("Instrument sends %1 bytes.").arg(lLength));
 
     if (iMaxSize < lLength) {
-        pfClear(m_iSession);
+        cFns.pfClear(m_iSession);
         Tracer::Error(tr("Data buffer too small."));
         return Tracer::Error(tr("Buffer size is %1 bytes. Data length is %2 bytes.").arg(iMaxSize).arg(lLength));
     }
     if (!bQuiet)
         Tracer::Info(tr("Reading with binary block size of %1 bytes.").arg(s_iReadBlock));
 
-    ViBoolean bTermSetting = VI_FALSE;
-    iStatus = pfGetAttribute(m_iSession, VI_ATTR_TERMCHAR_EN, &bTermSetting);
-    if (iStatus == VI_SUCCESS)
-        iStatus = pfSetAttribute(m_iSession, VI_ATTR_TERMCHAR_EN, VI_FALSE);
-    if (iStatus != VI_SUCCESS) {
-        traceViError(iStatus);
+    if (!withTermCharOff(cFns, [&] { return readBlockData(cFns, cData, lLength); }) || !readBlockEnd(cFns))
         return false;
-    }
-    const bool bRead = readBlockData(pfRead, pfClear, cData, lLength);
-    iStatus = pfSetAttribute(m_iSession, VI_ATTR_TERMCHAR_EN, bTermSetting);
-    if (!bRead)
-        return false;
-    if (iStatus != VI_SUCCESS) {
-        traceViError(iStatus);
-        return false;
-    }
-
-    char cTerminator = 0;
-    iStatus = readBytes(&cTerminator, 1, iDone);
-    if (!isAcceptedReadStatus(iStatus)) {
-        Tracer::Error(tr("Cannot read terminating character."));
-        traceViError(iStatus);
-        return false;
-    }
     emit ProgressUpdate(100);
     if (!bQuiet)
         Tracer::Info(tr("Reading of %1 bytes completed.").arg(cData.size()));
     return true;
 }
 
-bool VisaDevice::readBlockData(visafn::Read::Pointer pfRead, visafn::Clear::Pointer pfClear,
-                               QVector<unsigned char>& cData, qint64 lLength)
+bool VisaDevice::readBlockData(const BlockReadFns& cFns, QVector<unsigned char>& cData, qint64 lLength)
 {
     cData.reserve(int(lLength));
     emit ProgressUpdate(0);
-    quint64 lWatchNs = CClock::nowNs();
-    const quint64 lIntervalNs = quint64(m_iProgressIntervalMs) * 1000000u;
+    visaio::ProgressClock cProgress(m_iProgressIntervalMs);
     qint64 lRest = lLength;
     while (lRest > 0) {
         const ViUInt32 iAsk = ViUInt32(qMin<qint64>(lRest, s_iReadBlock));
         const int iHave = cData.size();
         cData.resize(iHave + int(iAsk));
         ViUInt32 iDone = 0;
-        const ViStatus iStatus = pfRead(m_iSession, cData.data() + iHave, iAsk, &iDone);
-        iDone = isAcceptedReadStatus(iStatus) ? qMin(iDone, iAsk) : 0;
+        const ViStatus iStatus = readInto(cFns, reinterpret_cast<char*>(cData.data() + iHave), iAsk, iDone);
         cData.resize(iHave + int(iDone));
-        if (!isAcceptedReadStatus(iStatus)) {
-            pfClear(m_iSession);
+        if (!visaio::isAcceptedReadStatus(iStatus)) {
+            cFns.pfClear(m_iSession);
             Tracer::Error(tr("Reading failed."));
             traceViError(iStatus);
             return false;
         }
         lRest -= iDone;
-        if (CClock::nowNs() - lWatchNs > lIntervalNs) {
+        if (cProgress.isDue())
             emit ProgressUpdate(int(double(cData.size()) / double(lLength) * 100.0));
-            lWatchNs = CClock::nowNs();
-        }
         if (iDone < iAsk)
             break;
     }

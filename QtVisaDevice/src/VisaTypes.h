@@ -271,6 +271,10 @@ struct ReadAsync {
     typedef ViStatus (*Pointer)(ViSession iSession, ViPBuf pBuffer, ViUInt32 iCount, ViPJobId pJobId);
     static constexpr const char* s_pszName = "viReadAsync";
 };
+struct Terminate {
+    typedef ViStatus (*Pointer)(ViObject iObject, ViUInt16 iDegree, ViJobId iJobId);
+    static constexpr const char* s_pszName = "viTerminate";
+};
 struct EnableEvent {
     typedef ViStatus (*Pointer)(ViSession iSession, ViEventType iEventType, ViUInt16 iMechanism,
                                 ViEventFilter iContext);

@@ -384,6 +384,12 @@ ViStatus CSimInstrument::readStatusByte(uint64_t iGeneration, ViUInt16& iStatusB
     return VI_SUCCESS;
 }
 
+void CSimInstrument::countTerminate()
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    ++m_iTerminates;
+}
+
 ViStatus CSimInstrument::deviceClear(uint64_t iGeneration)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
@@ -451,6 +457,7 @@ std::string CSimInstrument::state()
            << "clears=" << m_iDeviceClears << "\n"
            << "local=" << m_iGoToLocal << "\n"
            << "stb_reads=" << m_iStatusByteReads << "\n"
+           << "terminates=" << m_iTerminates << "\n"
            << "writes=" << m_cTranscript.size() << "\n"
            << "input=" << m_cInput.pending() << "\n"
            << "output=" << m_cOutput.pendingBytes() << "\n"

@@ -64,6 +64,8 @@ public:
     // Device clear: input and output queues emptied; the error queue stays.
     ViStatus deviceClear(uint64_t iGeneration);
     ViStatus controlRen(uint64_t iGeneration, ViUInt16 iMode);
+    // viTerminate of an asynchronous job: jobs complete at once, so it only counts.
+    void countTerminate();
 
     std::string hostName() const;
     std::string address() const;
@@ -137,6 +139,7 @@ private:
     unsigned m_iDeviceClears = 0;
     unsigned m_iGoToLocal = 0;
     unsigned m_iStatusByteReads = 0;
+    unsigned m_iTerminates = 0;
 };
 
 } // namespace simvisa

@@ -121,6 +121,14 @@ SIM_EXPORT ViStatus viReadAsync(ViSession iSession, ViPBuf pBuffer, ViUInt32 iCo
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.readAsync(pBuffer, iCount, pJobId); });
 }
 
+SIM_EXPORT ViStatus viTerminate(ViObject iObject, ViUInt16, ViJobId)
+{
+    return withSession(iObject, [](CSimSession& cSession) {
+        cSession.instrument()->countTerminate();
+        return VI_SUCCESS;
+    });
+}
+
 SIM_EXPORT ViStatus viEnableEvent(ViSession iSession, ViEventType iType, ViUInt16 iMechanism, ViEventFilter iContext)
 {
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.enableEvent(iType, iMechanism, iContext); });
@@ -168,6 +176,7 @@ SIM_CHECK(ReadSTB, viReadSTB);
 SIM_CHECK(FindRsrc, viFindRsrc);
 SIM_CHECK(FindNext, viFindNext);
 SIM_CHECK(ReadAsync, viReadAsync);
+SIM_CHECK(Terminate, viTerminate);
 SIM_CHECK(EnableEvent, viEnableEvent);
 SIM_CHECK(DisableEvent, viDisableEvent);
 SIM_CHECK(WaitOnEvent, viWaitOnEvent);

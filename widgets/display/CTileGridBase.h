@@ -22,7 +22,7 @@ class CTileGridBase : public QFrame
 
 public:
     // At most 10 rows of 2 tiles; further shown records are left out.
-    static const int c_iMaxTiles = 20;
+    static constexpr int c_iMaxTiles = 20;
     // The value text of a tile without value.
     static constexpr const char *c_pszNoValue = "   - - -";
 
