@@ -259,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRememberSensors)
+QTEST_GUILESS_MAIN(TestRememberSensors)
 #include "tst_remembersensors.moc"
