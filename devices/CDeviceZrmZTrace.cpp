@@ -288,6 +288,8 @@ bool CDeviceZrmZ::SetupTrace(const CDeviceZrmZ::TrcConfig& cConfig)
     };
     const bool bConfigured = configure();
     updateLimits();
+    // The limit queries replace the method's name, which the report needs.
+    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupTrace()");
     if (!bConfigured) {
         ReportErrors(iStatus);
         return Tracer::Error(tr(" Error configuring trace measurement."));
