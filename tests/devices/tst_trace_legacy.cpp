@@ -128,7 +128,7 @@ private:
             if (!CClock::waitForSleepers(1, 20))
                 continue;
             // Time for the sensor's answers to arrive before the poll.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             CClock::advanceMs(100);
             ++iSteps;
         }
