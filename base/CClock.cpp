@@ -172,6 +172,14 @@ void CClock::waitForSleepers(int iCount)
     cState.stepped.wait(cLock, [&] { return cState.pendingSleepersLocked() >= iCount; });
 }
 
+bool CClock::waitForSleepers(int iCount, qint64 iRealTimeoutMs)
+{
+    ClockState& cState = state();
+    std::unique_lock<std::mutex> cLock(cState.mutex);
+    return cState.stepped.wait_for(cLock, std::chrono::milliseconds(iRealTimeoutMs),
+                                   [&] { return cState.pendingSleepersLocked() >= iCount; });
+}
+
 void CClock::reset()
 {
     ClockState& cState = state();

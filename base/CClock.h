@@ -38,6 +38,8 @@ public:
     // end still ahead, so that a test steps the clock only once its sleepers have
     // taken their start time; a sleeper woken by the last step does not count.
     static void waitForSleepers(int iCount);
+    // The same for at most iRealTimeoutMs of real time: false when fewer sleep by then.
+    static bool waitForSleepers(int iCount, qint64 iRealTimeoutMs);
     static void reset();
 
 private:

@@ -83,16 +83,16 @@ public:
 
     // Continuous average (CDeviceVisaContav.cpp).
     bool SetupContav(const CDeviceZrmZ::ContConfig& cConfig, CFqxSettings* pFqxSettings);
-    int MeasureContav(CDeviceZrmZ::ContData& cData, volatile bool* pbStop, bool* pbReconfigure,
-                      CPrecisionTimer& cTimer, CFqxMeasData* pFqxData);
+    int MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<bool>* pbStop,
+                      const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer, CFqxMeasData* pFqxData);
     bool InitContav() override;
     int FetchContavIfReady(double* pAverage, double* pPeak, long* pAvgCount, double* pAperture) override;
 
     // Over-the-air single mode (CDeviceVisaOta.cpp); the simulated sensor
     // stands for a three-antenna sensor.
     bool SetupOTASingle(const CDeviceZrmZ::ContConfig& cConfig) override;
-    int MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, volatile bool* pbStop, bool* pbReconfigure,
-                         CPrecisionTimer& cTimer) override;
+    int MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, const std::atomic<bool>* pbStop,
+                         const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer) override;
     bool InitOTASingle() override;
     int FetchOTASingleIfReady(double* pAverage1, double* pAverage2, double* pAverage3, long* pAvgCount,
                               double* pAperture) override;
@@ -186,7 +186,7 @@ private:
                          const std::function<bool(bool bSelectFunction)>& fWriteMode);
     // Starts a measurement unless one is running and waits for its end: 0
     // ended, 1 the start failed (logged), 2 time-out, 4 stopped on request.
-    int awaitContav(volatile bool* pbStop, bool* pbReconfigure);
+    int awaitContav(const std::atomic<bool>* pbStop, const std::atomic<bool>* pbReconfigure);
     // The average and peak of a finished continuous-average measurement: both
     // from "FETCH?", or from its peak and average feeds when the sensor type
     // delivers auxiliary values.

@@ -31,8 +31,9 @@ bool CDeviceVisa::SetupContav(const CDeviceZrmZ::ContConfig& cConfig, CFqxSettin
     });
 }
 
-int CDeviceVisa::MeasureContav(CDeviceZrmZ::ContData& cData, volatile bool* pbStop, bool* pbReconfigure,
-                               CPrecisionTimer& cTimer, CFqxMeasData* pFqxData)
+int CDeviceVisa::MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<bool>* pbStop,
+                               const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer,
+                               CFqxMeasData* pFqxData)
 {
     if (!GetNewSensorGeneration() || IsSimulation())
         return CDeviceZrmZ::MeasureContav(cData, pbStop, pbReconfigure, cTimer);
@@ -144,7 +145,7 @@ bool CDeviceVisa::configureContav(const CDeviceZrmZ::ContConfig& cConfig, int iM
     return true;
 }
 
-int CDeviceVisa::awaitContav(volatile bool* pbStop, bool* pbReconfigure)
+int CDeviceVisa::awaitContav(const std::atomic<bool>* pbStop, const std::atomic<bool>* pbReconfigure)
 {
     if (!m_bContInitiated) {
         if (!CVisaMeasureSteps::initiate(m_cVisa, false))

@@ -77,8 +77,8 @@ bool CDeviceVisa::SetupOTASingle(const CDeviceZrmZ::ContConfig& cConfig)
     });
 }
 
-int CDeviceVisa::MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, volatile bool* pbStop, bool* pbReconfigure,
-                                  CPrecisionTimer& cTimer)
+int CDeviceVisa::MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, const std::atomic<bool>* pbStop,
+                                  const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer)
 {
     if (!GetNewSensorGeneration() && !IsSimulation())
         return CDeviceZrmZ::MeasureOTASingle(cData, pbStop, pbReconfigure, cTimer);

@@ -156,6 +156,13 @@ void CDeviceZrmZ::GetErrMsg()
     m_sErrInfo.clear();
 }
 
+bool CDeviceZrmZ::driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall)
+{
+    m_sCurrentCall = sCall;
+    iStatus = fCall();
+    return iStatus == 0;
+}
+
 void CDeviceZrmZ::ReportErrors(long lStatus)
 {
     if (!CheckConnected())

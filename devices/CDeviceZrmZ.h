@@ -73,8 +73,8 @@ public:
     // 0 values delivered, 1 error, 5 no result yet.
     virtual int FetchContavIfReady(double* pAverage, double* pPeak, long* pAvgCount, double* pAperture);
     virtual bool SetupOTASingle(const CDeviceZrmZ::ContConfig& cConfig);
-    virtual int MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, volatile bool* pbStop, bool* pbReconfigure,
-                                 CPrecisionTimer& cTimer);
+    virtual int MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, const std::atomic<bool>* pbStop,
+                                 const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer);
     virtual bool InitOTASingle();
     virtual int FetchOTASingleIfReady(double* pAverage1, double* pAverage2, double* pAverage3, long* pAvgCount,
                                       double* pAperture);
@@ -91,13 +91,15 @@ public:
 
     // Continuous average and trace of legacy and simulated sensors. The
     // measurements answer 0 for a result, 1 for an error, 2 (continuous
-    // average) or 3 (trace) for a time-out and 4 when stopped on request.
+    // average) or 3 (trace) for a time-out and 4 when stopped on request; the
+    // trace 5 for a questionable USB transfer, 6 when it was reported before.
+    // The flags are set by another thread.
     bool SetupContav(const CDeviceZrmZ::ContConfig& cConfig);
-    int MeasureContav(CDeviceZrmZ::ContData& cData, volatile bool* pbStop, bool* pbReconfigure,
-                      CPrecisionTimer& cTimer);
+    int MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<bool>* pbStop,
+                      const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer);
     bool SetupTrace(const CDeviceZrmZ::TrcConfig& cConfig);
-    int MeasureTrace(CDeviceZrmZ::TrcData& cData, volatile bool* pbStop, bool* pbReconfigure,
-                     CPrecisionTimer& cTimer);
+    int MeasureTrace(CDeviceZrmZ::TrcData& cData, const std::atomic<bool>* pbStop,
+                     const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer);
 
     // Calibration data block of a legacy sensor; the block read belongs to the driver.
     bool readCalData(const char** ppData, int& nLength);
@@ -249,6 +251,9 @@ protected:
     // averaging count (16 with automatic averaging), aperture, S-parameter
     // switch and antenna mask.
     bool acceptContConfig(const CDeviceZrmZ::ContConfig& cConfig);
+    // Names a driver call for the error report, makes it and keeps its status:
+    // true when it succeeded.
+    bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
 
 private:
     // A single or buffered reading of the driver: the function texts of its
@@ -269,6 +274,34 @@ private:
     bool takeReading(double* pValue, double* pAux1, double* pAux2, const ReadingCall& cCall);
     bool takeBufferReading(QList<double>* pValues, QList<double>* pAux1, QList<double>* pAux2,
                            const BufferCall& cCall);
+
+    // Trace set-up: the checks of a configuration (the first failure is
+    // logged: false) with the accepted offset time, the trace state it leaves
+    // and the split of the averaging between the sensor and the scan history,
+    // and the sensor's pulse analysis (iStatus the failing call's status).
+    bool checkTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double& dOffsetTime);
+    void acceptTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double dOffsetTime);
+    bool configurePulseAnalysis(const CDeviceZrmZ::TrcConfig& cConfig, qint32& iStatus);
+
+    // Trace measurement. An entry of the driver's error list.
+    struct QueuedError
+    {
+        qint32 iCode = 0;
+        QString sText;
+    };
+    QueuedError takeQueuedError();
+    // Takes the oldest error of a failed fetch: true when it reports the
+    // exceeded input power, whose trace is delivered all the same.
+    bool overloadReported(QueuedError& cQueued);
+    int simulateTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer, qint64 lEntryMs);
+    int abortTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer, qint64 lEntryMs);
+    int fetchTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer, qint64 lEntryMs);
+    qint32 readPulseResults(CDeviceZrmZ::TrcData& cData);
+    // The end of every real measurement: a delivered trace (0), a questionable
+    // transfer (5, or 6 once reported) or an error (1) from the last call's
+    // status and value count; pQueued the error already taken for it, if any.
+    int endTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer, qint64 lEntryMs, qint32 iStatus, int iCount,
+                 const QueuedError* pQueued);
 
     // Forwards the driver's device-change callback to the registered receiver.
     static void DeviceChangedCallback(quintptr iContext);

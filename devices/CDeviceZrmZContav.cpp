@@ -3,6 +3,7 @@
 
 #include "CClock.h"
 #include "CContavRules.h"
+#include "CLegacyCustomCommand.h"
 #include "CSimNoise.h"
 #include "Tracer.h"
 #include "vkzrmz.h"
@@ -27,7 +28,6 @@ constexpr qint64 s_iSimFetchMaxCount = 256;
 constexpr quint64 s_iSimFetchDelayNs = 100ull * 1000000ull;
 constexpr double s_dOffsetOffLimit = 1e-12; // dB
 constexpr int s_iMessageSize = 256;
-constexpr int s_iCustomValueWords = 99;     // words 2 to 100 of a custom command
 
 } // namespace
 
@@ -64,11 +64,8 @@ bool CDeviceZrmZ::SetupContav(const CDeviceZrmZ::ContConfig& cConfig)
     const bool bResetAveraging = CContavRules::averagingRestarts(bModeChanges, m_cContConfig, cConfig);
     const qint32 iSession = m_iSession;
     qint32 iStatus = 0;
-    // Names the call for the error report, makes it and keeps its status.
     const auto call = [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
-        m_sCurrentCall = sCall;
-        iStatus = fCall();
-        return iStatus == 0;
+        return driverCall(sCall, iStatus, fCall);
     };
     const auto configure = [&]() {
         if (m_bContInitiated
@@ -129,17 +126,11 @@ bool CDeviceZrmZ::SetupContav(const CDeviceZrmZ::ContConfig& cConfig)
             && !call(QStringLiteral("vkzrmz_chan_setAuxiliary()"),
                      [&] { return vkzrmz_chan_setAuxiliary(iSession, s_iChannel, s_iAuxMinMax); }))
             return false;
-        for (const QString& sPart : CContavRules::extraCommands(cConfig.sCommands)) {
-            const QString sLine = sPart.simplified();
-            const QByteArray aCommand = sLine.section(QLatin1Char(' '), 0, 0).toLatin1();
-            const QByteArray aValue
-                = sLine.section(QLatin1Char(' '), 1, s_iCustomValueWords).simplified().toLatin1();
-            if (!call(QStringLiteral("vkzrmz_WriteCustomCommand( '%1 <%2>' )")
-                          .arg(QString::fromLatin1(aCommand), QString::fromLatin1(aValue)),
-                      [&] {
-                          return vkzrmz_WriteCustomCommand(iSession, s_iChannel, aCommand.constData(),
-                                                           aValue.constData());
-                      }))
+        for (const CLegacyCustomCommand& cCommand : CLegacyCustomCommand::split(cConfig.sCommands)) {
+            if (!call(cCommand.callText(), [&] {
+                    return vkzrmz_WriteCustomCommand(iSession, s_iChannel, cCommand.aCommand.constData(),
+                                                     cCommand.aValue.constData());
+                }))
                 return false;
         }
         return !bResetAveraging
@@ -236,8 +227,8 @@ int CDeviceZrmZ::FetchContavIfReady(double* pAverage, double* pPeak, long* pAvgC
     return 0;
 }
 
-int CDeviceZrmZ::MeasureContav(CDeviceZrmZ::ContData& cData, volatile bool* pbStop, bool* pbReconfigure,
-                               CPrecisionTimer& cTimer)
+int CDeviceZrmZ::MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<bool>* pbStop,
+                               const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer)
 {
     m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::MeasureContav()");
     const quint64 iTimeoutNs = quint64(CContavRules::timeoutMs(m_dMeasTimeout)) * 1000000ull;

@@ -15,7 +15,8 @@ bool CDeviceZrmZ::InitOTASingle()
     return Tracer::Error(tr("OTA-single measurement not supported in legacy mode."));
 }
 
-int CDeviceZrmZ::MeasureOTASingle(CDeviceZrmZ::ContData3Ch&, volatile bool*, bool*, CPrecisionTimer&)
+int CDeviceZrmZ::MeasureOTASingle(CDeviceZrmZ::ContData3Ch&, const std::atomic<bool>*, const std::atomic<bool>*,
+                                  CPrecisionTimer&)
 {
     m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::MeasureOTASingle()");
     Tracer::Error(tr("OTA-single measurement not supported in legacy mode."));

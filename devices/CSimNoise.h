@@ -16,6 +16,7 @@ enum class ESimNoise
     E_OTA_FETCH_1,
     E_OTA_FETCH_2,
     E_OTA_FETCH_3,
+    E_TRACE,
     E_COUNT
 };
 

@@ -33,7 +33,8 @@ bool CVisaMeasureSteps::hasEnded(VisaDevice& cVisa, bool& bEnded)
     return true;
 }
 
-int CVisaMeasureSteps::waitForEnd(VisaDevice& cVisa, double dTimeout, volatile bool* pbStop, bool* pbReconfigure)
+int CVisaMeasureSteps::waitForEnd(VisaDevice& cVisa, double dTimeout, const std::atomic<bool>* pbStop,
+                                  const std::atomic<bool>* pbReconfigure)
 {
     const quint64 iLimitNs = quint64(CContavRules::timeoutMs(dTimeout)) * 1000000ull;
     const quint64 iStartNs = CClock::nowNs();

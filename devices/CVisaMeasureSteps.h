@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class VisaDevice;
 
 // The steps that the continuous-average and over-the-air measurements of the
@@ -19,7 +21,8 @@ public:
     // Polls every 20 ms until the measurement ends (0), the whole seconds of
     // dTimeout pass or a poll fails (2, logged), or a flag asks to stop and
     // "ABOR" succeeds (4; a failing "ABOR" gives 2).
-    static int waitForEnd(VisaDevice& cVisa, double dTimeout, volatile bool* pbStop, bool* pbReconfigure);
+    static int waitForEnd(VisaDevice& cVisa, double dTimeout, const std::atomic<bool>* pbStop,
+                          const std::atomic<bool>* pbReconfigure);
     // "SYST:SERR?": the overload flag and the sensor's error text.
     static bool readStaticError(VisaDevice& cVisa, bool& bOverload, QString& sError);
     // Logs that the measurement failed, after reading the error queue when

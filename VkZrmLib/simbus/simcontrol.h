@@ -61,7 +61,18 @@ class SimUsbBus;
 //                                   results, which come the aperture times the
 //                                   averaging count after "INIT:IMM"),
 //                                   overload=0|1 (they report that the permissible
-//                                   input power was exceeded)
+//                                   input power was exceeded), result-error=<code>
+//                                   (the next result alone carries that sensor
+//                                   error code), without=<header>,... (the
+//                                   feature list leaves these commands out),
+//                                   trigger-imm-only=0|1 (a trace waits for
+//                                   "TRIG:IMM"), short=<n> (traces deliver n
+//                                   values fewer than "SENS:TRAC:POIN"). In the
+//                                   trace function "INIT:IMM" delivers, after the
+//                                   trace time times its averaging count, a pulse
+//                                   (with random and maximum values after
+//                                   "SENS:AUX RNDMAX") and, while the pulse
+//                                   analysis is on, its results
 //   release <name>                  sends the answers the dialogue kept back
 //   step <name> [end]               lets the held flash status query of a stepwise
 //                                   boot loader go and waits up to 10 s for the

@@ -2,6 +2,8 @@
 
 #include "simsensor.h"
 
+#include <algorithm>
+
 namespace zrmlib {
 namespace sim {
 
@@ -121,6 +123,37 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
     cKeys["overload"] = switchKey([fLocked](bool bOverload) {
         fLocked([bOverload](SimDriverDialogue& cDialogue) { cDialogue.setOverload(bOverload); });
     });
+    cKeys["result-error"] = {[fLocked](const std::string& sValue) {
+                                 uint64_t iCode = 0;
+                                 if (!parseNumber(sValue, 0xFF, iCode))
+                                     return false;
+                                 fLocked([iCode](SimDriverDialogue& cDialogue) {
+                                     cDialogue.setResultError(uint8_t(iCode));
+                                 });
+                                 return true;
+                             },
+                             "an error code from 0 to 255, as 0x08"};
+    cKeys["without"] = textKey([fLocked](const std::string& sValue) {
+        std::vector<std::string> asHeaders;
+        for (size_t iStart = 0; iStart <= sValue.size();) {
+            const size_t iEnd = std::min(sValue.find(',', iStart), sValue.size());
+            if (iEnd > iStart)
+                asHeaders.push_back(sValue.substr(iStart, iEnd - iStart));
+            iStart = iEnd + 1;
+        }
+        fLocked([&asHeaders](SimDriverDialogue& cDialogue) { cDialogue.setWithout(std::move(asHeaders)); });
+    });
+    cKeys["trigger-imm-only"] = switchKey([fLocked](bool bOnly) {
+        fLocked([bOnly](SimDriverDialogue& cDialogue) { cDialogue.setTriggerImmediateOnly(bOnly); });
+    });
+    cKeys["short"] = {[fLocked](const std::string& sValue) {
+                          uint64_t iCount = 0;
+                          if (!parseNumber(sValue, 65535, iCount))
+                              return false;
+                          fLocked([iCount](SimDriverDialogue& cDialogue) { cDialogue.setShortBy(size_t(iCount)); });
+                          return true;
+                      },
+                      "a count from 0 to 65535"};
     cKeys["silent"] = switchKey([fLocked](bool bSilent) {
         fLocked([bSilent](SimDriverDialogue& cDialogue) { cDialogue.setSilent(bSilent); });
     });

@@ -36,6 +36,11 @@ public:
     //   hold=<header>          answers to that header wait for releaseHeld()
     //   level=<W>              the power that continuous-average results report
     //   overload=0|1           results report that the input power was exceeded
+    //   result-error=<code>    the next result alone carries the sensor error code
+    //                          (0x08 the exceeded input power, 0x40 a faulty USB transfer)
+    //   without=<header>,...   the feature list leaves these commands out
+    //   trigger-imm-only=0|1   a trace waits for "TRIG:IMM"
+    //   short=<n>              traces deliver n values fewer than set
     void addKeys(KeySetters& cKeys);
 
     // Sends the answers kept back.

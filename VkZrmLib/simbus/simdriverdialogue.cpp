@@ -2,6 +2,7 @@
 
 #include "simcommands.h"
 #include "simpackets.h"
+#include "simtrace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +26,12 @@ constexpr uint8_t kErrorUnknownCommand = 0x89;
 constexpr uint8_t kErrorInputPowerExceeded = 0x08;
 
 const char kUnanswered[] = "??????????";
+
+// The sensor's trigger states and the value of a switch that is on.
+constexpr uint8_t kStateIdle = 0;
+constexpr uint8_t kStateWaitForTrigger = 2;
+constexpr uint8_t kStateMeasuring = 3;
+constexpr double kOn = 2;
 
 typedef SimDriverDialogue D;
 
@@ -240,6 +247,7 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeEnumeration("TRIGger:MASTime:STATe", 9, 17, kOnOff, 1 | 2, 1),
         makeEnumeration("TRIGger:SYNC:STATe", 9, 19, kOnOff, 1 | 2, 1),
         makeCommand("TRIGger:IMMediate", 9, 11),
+        makeEnumeration("TRIGger:ATRigger:STATe", 9, 6, kOnOff, 1 | 2, 1),
         makeNumber("SENSe:STATe:OFFSet:TIME", 14, 1, KIND_REAL, 0, 0, 1),
         makeNumber("SENSe:STATe:TIME", 14, 2, KIND_REAL, 0.01, 1e-6, 1),
         makeNumber("SENSe:STATe:MID:OFFSet", 14, 3, KIND_REAL, 0, 0, 1),
@@ -257,6 +265,7 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeNumber("SENSe:TRACe:OFFSet:TIME", 7, 2, KIND_REAL, 0, -1, 1),
         makeNumber("SENSe:TRACe:POINts", 7, 3, KIND_INTEGER, 312, 1, 8192),
         makeNumber("SENSe:TRACe:TIME", 7, 5, KIND_REAL, 0.01, 1e-6, 3),
+        makeEnumeration("SENSe:TRACe:REAL", 7, 4, kOnOff, 1 | 2, 1),
         makeNumber("SENSe:TRACe:AVERage:COUNt", 7, 6, KIND_INTEGER, 4, 1, 65536),
         makeEnumeration("SENSe:TRACe:AVERage:COUNt:AUTO", 7, 7, kOnOff, 1 | 2, 1),
         makeNumber("SENSe:TRACe:AVERage:COUNt:AUTO:MTIMe", 7, 8, KIND_REAL, 4, 0.01, 999.99),
@@ -290,6 +299,7 @@ SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
         makeNumber("SENSe:TRACe:MEASurement:POWer:PULSe:BASE", 16, 22, KIND_REAL, 0.3, -100, 100),
         makeNumber("SENSe:TRACe:MEASurement:POWer:REFerence", 16, 23, KIND_REAL, 0.4, -100, 100),
         makeNumber("SENSe:TRACe:MEASurement:POWer:LREFerence", 16, 24, KIND_REAL, 0.5, -100, 100),
+        makeNumber("SENSe:TRACe:MEASurement:POWer:HREFerence", 16, 25, KIND_REAL, 0.6, -100, 100),
         makeNumber("SENSe:TRACe:MEASurement:TRANsition:SPER", 16, 26, KIND_REAL, 0.7, -100, 100),
         makeEnumeration("SENSe:TRACe:MEASurement:TRANsition:ESAM:AUTO", 17, 1, kOnOff, 1 | 2, 1),
         makeNamed(kBandwidth, 2, 1, {}, 0, 0),
@@ -448,11 +458,15 @@ std::vector<Packet> SimDriverDialogue::respond(const std::string& sHeader, const
         cPackets = limits();
     } else if (iGroup == 11 && iParam == 1) {
         reset();
+        m_cArmed.clear();
         m_bScheduled = true; // the running measurement ends
     } else if (iGroup == 9 && iParam == 1 && !bQuery) {
+        m_cArmed.clear();
         m_bScheduled = true; // "ABOR"
     } else if (iGroup == 9 && iParam == 3 && !bQuery) {
         return measure();
+    } else if (iGroup == 9 && iParam == 11 && !bQuery) {
+        return trigger();
     } else if (bQuery) {
         return query(*pParameter, sArgument);
     } else if (pParameter->eKind != KIND_COMMAND) {
@@ -464,7 +478,6 @@ std::vector<Packet> SimDriverDialogue::respond(const std::string& sHeader, const
 
 uint64_t SimDriverDialogue::measurementTimeNs() const
 {
-    constexpr double kOn = 2;
     double dSeconds = m_cValues.at("SENSe:POWer:AVG:APERture");
     if (m_cValues.at("SENSe:AVERage:STATe") == kOn)
         dSeconds *= m_cValues.at("SENSe:AVERage:COUNt");
@@ -473,7 +486,6 @@ uint64_t SimDriverDialogue::measurementTimeNs() const
 
 double SimDriverDialogue::levelWithOffset() const
 {
-    constexpr double kOn = 2;
     if (m_cValues.at("SENSe:CORRection:OFFSet:STATe") != kOn)
         return m_dLevel;
     return m_dLevel * std::pow(10.0, m_cValues.at("SENSe:CORRection:OFFSet") / 10.0);
@@ -481,10 +493,10 @@ double SimDriverDialogue::levelWithOffset() const
 
 std::vector<Packet> SimDriverDialogue::measure()
 {
-    constexpr uint8_t kStateIdle = 0;
-    constexpr uint8_t kStateMeasuring = 3;
-    constexpr double kOn = 2;
     constexpr double kAuxiliaryNone = 1;
+    constexpr double kFunctionTrace = 8;
+    if (m_cValues.at("SENSe:FUNCtion") == kFunctionTrace)
+        return measureTrace();
     const float kPowerW = float(levelWithOffset());
     const std::vector<Packet> cStarted = {receipt(9, 3), state(kStateMeasuring)};
     std::vector<Packet> cPackets;
@@ -510,10 +522,74 @@ std::vector<Packet> SimDriverDialogue::measure()
     if (m_bOverload)
         cPackets.front() = withError(cPackets.front(), kErrorInputPowerExceeded);
     cPackets.push_back(state(kStateIdle));
-    m_cScheduled.cPackets = std::move(cPackets);
-    m_cScheduled.iDelayNs = measurementTimeNs();
-    m_bScheduled = true;
+    scheduleResult(std::move(cPackets), measurementTimeNs());
     return cStarted;
+}
+
+void SimDriverDialogue::scheduleResult(std::vector<Packet> cPackets, uint64_t iDelayNs)
+{
+    if (m_iResultError != 0 && !cPackets.empty()) {
+        cPackets.front() = withError(cPackets.front(), m_iResultError);
+        m_iResultError = 0;
+    }
+    m_cScheduled.cPackets = std::move(cPackets);
+    m_cScheduled.iDelayNs = iDelayNs;
+    m_bScheduled = true;
+}
+
+std::vector<Packet> SimDriverDialogue::measureTrace()
+{
+    constexpr uint8_t kPulseGroup = 16;
+    constexpr uint8_t kFirstPulseResult = 8;
+    constexpr double kAuxiliaryRandomMaximum = 4;
+    SimTraceSettings cSettings;
+    cSettings.dTime = m_cValues.at("SENSe:TRACe:TIME");
+    cSettings.dOffsetTime = m_cValues.at("SENSe:TRACe:OFFSet:TIME");
+    const size_t iPoints = size_t(m_cValues.at("SENSe:TRACe:POINts"));
+    cSettings.iPoints = iPoints > m_iShortBy ? iPoints - m_iShortBy : 1;
+    cSettings.dTop = levelWithOffset() * double(++m_iTraces);
+    cSettings.bAuxiliary = m_cValues.at("SENSe:AUXiliary") == kAuxiliaryRandomMaximum;
+    cSettings.dDurationRef = m_cValues.at("SENSe:TRACe:MEASurement:DEFine:DURation:REFerence");
+    cSettings.dLowRef = m_cValues.at("SENSe:TRACe:MEASurement:DEFine:TRANsition:LREFerence");
+    cSettings.dHighRef = m_cValues.at("SENSe:TRACe:MEASurement:DEFine:TRANsition:HREFerence");
+    std::vector<Packet> cPackets = simTraceValues(cSettings);
+    if (m_cValues.at("SENSe:TRACe:MEASurement:STATe") == kOn) {
+        const std::map<uint8_t, float> cResults = simPulseResults(cSettings);
+        for (const Parameter& cParameter : m_cParameters) {
+            const auto itResult = cResults.find(cParameter.iParam);
+            if (cParameter.iGroup == kPulseGroup && cParameter.iParam >= kFirstPulseResult
+                && itResult != cResults.end() && !leftOut(cParameter))
+                cPackets.push_back(floats('L', kPulseGroup, cParameter.iParam, itResult->second));
+        }
+    }
+    cPackets.push_back(state(kStateIdle));
+    double dSeconds = cSettings.dTime;
+    if (m_cValues.at("SENSe:TRACe:AVERage:STATe") == kOn)
+        dSeconds *= m_cValues.at("SENSe:TRACe:AVERage:COUNt");
+    if (m_bTriggerImmediateOnly) {
+        m_cArmed = std::move(cPackets);
+        m_iArmedDelayNs = uint64_t(dSeconds * 1e9);
+        return {receipt(9, 3), state(kStateWaitForTrigger)};
+    }
+    scheduleResult(std::move(cPackets), uint64_t(dSeconds * 1e9));
+    return {receipt(9, 3), state(kStateMeasuring)};
+}
+
+std::vector<Packet> SimDriverDialogue::trigger()
+{
+    std::vector<Packet> cPackets = {receipt(9, 11)};
+    if (!m_cArmed.empty()) {
+        scheduleResult(std::move(m_cArmed), m_iArmedDelayNs);
+        m_cArmed.clear();
+        cPackets.push_back(state(kStateMeasuring));
+    }
+    return cPackets;
+}
+
+bool SimDriverDialogue::leftOut(const Parameter& cParameter) const
+{
+    return std::any_of(m_asWithout.begin(), m_asWithout.end(),
+                       [&cParameter](const std::string& sHeader) { return spells(cParameter.sLongForm, sHeader); });
 }
 
 std::vector<Packet> SimDriverDialogue::query(const Parameter& cParameter, const std::string& sArgument)
@@ -601,6 +677,8 @@ std::vector<Packet> SimDriverDialogue::features() const
 {
     std::map<uint8_t, uint32_t[3]> cMasks;
     for (const Parameter& cParameter : m_cParameters) {
+        if (leftOut(cParameter))
+            continue;
         const unsigned iBit = cParameter.iParam - 1u;
         cMasks[cParameter.iGroup][iBit / 32] |= 1u << (iBit % 32);
     }

@@ -78,6 +78,15 @@ public:
     void setLevel(double dLevel) { m_dLevel = dLevel; }
     // Results report that the permissible input power was exceeded.
     void setOverload(bool bOverload) { m_bOverload = bOverload; }
+    // The next result alone carries the sensor error code (0 none).
+    void setResultError(uint8_t iCode) { m_iResultError = iCode; }
+    // The feature list leaves out the commands of these headers, so that the
+    // driver refuses them as not supported.
+    void setWithout(std::vector<std::string> asHeaders) { m_asWithout = std::move(asHeaders); }
+    // A trace waits for "TRIG:IMM" before it is measured.
+    void setTriggerImmediateOnly(bool bOnly) { m_bTriggerImmediateOnly = bOnly; }
+    // Traces deliver that many values fewer than "SENS:TRAC:POIN" (at least one).
+    void setShortBy(size_t iCount) { m_iShortBy = iCount; }
 
     // Packets that answer() left for later: a measurement's result and its end
     // after the measurement time, or, with no packets, the end of a pending
@@ -105,6 +114,18 @@ private:
     // first of them with the overload error while it is set) and the idle
     // state.
     std::vector<Packet> measure();
+    // "INIT:IMM" in the trace function: the receipt and the measuring state (the
+    // waiting-for-trigger state until "TRIG:IMM" when triggered by it alone);
+    // after the trace time (times the averaging count while the trace averaging
+    // is on) the trace of simTraceValues() at the level with offset, k + 1 times
+    // for the k-th trace since the plug so that averages over traces show; then,
+    // while the pulse analysis is on, its results in the order of their
+    // parameters; then the idle state.
+    std::vector<Packet> measureTrace();
+    std::vector<Packet> trigger();
+    // Puts the next result's sensor error on its first packet and schedules it.
+    void scheduleResult(std::vector<Packet> cPackets, uint64_t iDelayNs);
+    bool leftOut(const Parameter& cParameter) const;
     uint64_t measurementTimeNs() const;
     double levelWithOffset() const;
     std::vector<Packet> query(const Parameter& cParameter, const std::string& sArgument);
@@ -127,6 +148,14 @@ private:
     std::vector<Packet> m_cHeldPackets;
     double m_dLevel = 1e-3;
     bool m_bOverload = false;
+    uint8_t m_iResultError = 0;
+    std::vector<std::string> m_asWithout;
+    bool m_bTriggerImmediateOnly = false;
+    size_t m_iShortBy = 0;
+    uint64_t m_iTraces = 0;
+    // A trace that waits for its trigger.
+    std::vector<Packet> m_cArmed;
+    uint64_t m_iArmedDelayNs = 0;
     bool m_bScheduled = false;
     Scheduled m_cScheduled;
 };

@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <ctime>
 
 namespace {
@@ -58,8 +59,8 @@ void measureLoop(benchmark::State& cState, CDeviceVisa& cDevice, const std::func
         cState.SkipWithError("the set-up failed");
         return;
     }
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     const double dCpuStart = processCpuSeconds();

@@ -172,8 +172,9 @@ private slots:
         QTest::newRow("unknown key")
             << QByteArray("plug q colour=red")
             << QByteArray("plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, firmware, "
-                          "hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, serial, "
-                          "silent, subclass, text, type, unanswered, uptime, vendor)");
+                          "hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
+                          "result-error, serial, short, silent, subclass, text, trigger-imm-only, type, unanswered, uptime, "
+                          "vendor, without)");
         QTest::newRow("number too large")
             << QByteArray("plug q product=0x10000") << QByteArray("plug: product \"0x10000\" is not a number from 0 to 0xffff");
         QTest::newRow("not a number") << QByteArray("plug q hub=two")
@@ -312,7 +313,8 @@ private slots:
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
                              ":4: plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, "
                              "firmware, hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
-                             "serial, silent, subclass, text, type, unanswered, uptime, vendor)\n"
+                             "result-error, serial, short, silent, subclass, text, trigger-imm-only, type, unanswered, uptime, "
+                             "vendor, without)\n"
                              "VkZrmLib: cannot read the simulated bus description \"/nonexistent/bus.simbus\": No such "
                              "file or directory\n");
         QVERIFY(plugged("F-1") && plugged("F-3") && !plugged("F-2"));

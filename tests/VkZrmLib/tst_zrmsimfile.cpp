@@ -20,8 +20,8 @@ private slots:
         const QByteArray aError = cError.text();
         QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: bootloader, class, configurations, "
                                  "dialogue, fail-next, firmware, hold, hub, identification, info, level, manufacturer, overload, port, "
-                                 "product, ready, release, serial, silent, subclass, text, type, unanswered, uptime, "
-                                 "vendor)\n"),
+                                 "product, ready, release, result-error, serial, short, silent, subclass, text, "
+                                 "trigger-imm-only, type, unanswered, uptime, vendor, without)\n"),
                  aError.constData());
         QVERIFY(aError.startsWith("VkZrmLib: "));
 

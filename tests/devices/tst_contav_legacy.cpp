@@ -12,6 +12,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <thread>
@@ -267,8 +268,8 @@ void TestContavLegacy::measureDeliversAndStartsTheNext()
     cConfig.dOffset = 10;
     QVERIFY(cDevice.SetupContav(cConfig));
     m_cBus.sensors().clear(sName);
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
@@ -293,8 +294,8 @@ void TestContavLegacy::measureWithoutAuxiliaryValuesGivesTheAverageTwice()
     CContavDevice cDevice;
     plug(cDevice, s_pszPlain, "level=5e-4");
     QVERIFY(cDevice.SetupContav(Config()));
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
@@ -309,8 +310,8 @@ void TestContavLegacy::measureReportsTheExceededInputPower()
     QVERIFY(cDevice.SetupContav(Config()));
     m_cLog.take();
     CDeviceZrmZ::ContData cData;
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
     QVERIFY(cData.bOverrange);
@@ -334,8 +335,8 @@ void TestContavLegacy::measureStopsOnRequest()
     cConfig.dAperture = 1.0; // a measurement of 18 hours
     QVERIFY(cDevice.SetupContav(cConfig));
     m_cBus.sensors().clear(sName);
-    volatile bool bStop = true;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{true};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     cData.dAvg = -1;
@@ -364,8 +365,8 @@ void TestContavLegacy::measureTimesOutAndKeepsWaiting()
     cDevice.m_dMeasTimeout = 2.9;
     m_cBus.sensors().clear(sName);
     CClock::setManual(true);
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     std::future<int> cResult = std::async(std::launch::async, [&] {
@@ -387,7 +388,7 @@ void TestContavLegacy::measureNeedsBothFlags()
 {
     CContavDevice cDevice;
     m_cLog.take();
-    volatile bool bStop = false;
+    std::atomic<bool> bStop{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     cData.dAvg = -1;
@@ -396,7 +397,7 @@ void TestContavLegacy::measureNeedsBothFlags()
     // Not connected: 1 without a message.
     cDevice.SetSensorType(s_pszPlain);
     m_cLog.take();
-    bool bReconfigure = false;
+    std::atomic<bool> bReconfigure{false};
     QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 1);
     QCOMPARE(m_cLog.take().join('|'), QString());
 }
@@ -465,8 +466,8 @@ void TestContavLegacy::simulatedMeasurement()
     CContavDevice cDevice;
     cConfig.dAperture = 1e-5;
     QVERIFY(cDevice.SetupContav(cConfig));
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     double dSum = 0.0;
@@ -526,8 +527,8 @@ void TestContavLegacy::overTheAirSingleIsNotSupported()
     m_cLog.take();
     QVERIFY(!cDevice.SetupOTASingle(Config()));
     QVERIFY(!cDevice.InitOTASingle());
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData3Ch cData;
     QCOMPARE(cDevice.MeasureOTASingle(cData, &bStop, &bReconfigure, cTimer), 1);
@@ -546,8 +547,8 @@ void TestContavLegacy::newGenerationDeviceHandsLegacySensorsOn()
     const std::string sName = m_cBus.plugAndConnect(cDevice, s_pszPlain, "100200", "level=4e-4");
     QVERIFY(cDevice.SetupContav(Config(), nullptr));
     QVERIFY(m_cBus.sensors().commands(sName).contains("SENS:FUNC \"POWer:AVG\""));
-    volatile bool bStop = false;
-    bool bReconfigure = false;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
     QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer, nullptr), 0);

@@ -8,6 +8,7 @@
 #include "CContavRules.h"
 #include "CDeviceVisa.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -83,15 +84,15 @@ private:
     }
     int measure(CContavVisaDevice& cDevice, CDeviceZrmZ::ContData& cData, bool bStop = false)
     {
-        volatile bool bStopFlag = bStop;
-        bool bReconfigure = false;
+        std::atomic<bool> bStopFlag{bStop};
+        std::atomic<bool> bReconfigure{false};
         CPrecisionTimer cTimer;
         return cDevice.MeasureContav(cData, &bStopFlag, &bReconfigure, cTimer, nullptr);
     }
     int measureOta(CContavVisaDevice& cDevice, CDeviceZrmZ::ContData3Ch& cData)
     {
-        volatile bool bStop = false;
-        bool bReconfigure = false;
+        std::atomic<bool> bStop{false};
+        std::atomic<bool> bReconfigure{false};
         CPrecisionTimer cTimer;
         return cDevice.MeasureOTASingle(cData, &bStop, &bReconfigure, cTimer);
     }

@@ -23,7 +23,10 @@ public:
     std::string plug(QByteArray* pcResource = nullptr)
     {
         const std::string sName = "s" + std::to_string(++m_iPlugged);
-        const QByteArray cResource = m_pSensors->plug(sName, std::to_string(200000 + m_iPlugged));
+        // A sensor without the automatic trigger, the real-time trace and the
+        // pulse analysis's high reference power, so that the driver's refusals show.
+        const QByteArray cResource = m_pSensors->plug(sName, std::to_string(200000 + m_iPlugged),
+                                                      "without=TRIG:ATR:STAT,SENS:TRAC:REAL,SENS:TRAC:MEAS:POW:HREF");
         m_asNames.push_back(sName);
         m_cResources[sName] = cResource;
         if (pcResource)

@@ -30,10 +30,11 @@ public:
         return std::string(cReply.data());
     }
 
-    // Plugs a sensor; its resource string.
-    QByteArray plug(const std::string& sName, const std::string& sSerial)
+    // Plugs a sensor; its resource string. sSettings are further plug keys.
+    QByteArray plug(const std::string& sName, const std::string& sSerial, const std::string& sSettings = {})
     {
-        return QByteArray::fromStdString(control("plug " + sName + " serial=" + sSerial + " dialogue=driver"));
+        return QByteArray::fromStdString(
+            control("plug " + sName + " serial=" + sSerial + " dialogue=driver " + sSettings));
     }
 
     void unplug(const std::string& sName) { control("unplug " + sName); }
