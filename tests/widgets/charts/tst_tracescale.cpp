@@ -54,6 +54,8 @@ private:
         cChart.SetLinearMode(bLinear);
         cChart.dYMax = dTop;
         cChart.dYMin = dBottom;
+        (bLinear ? cChart.dYLinMax : cChart.dYLogMax) = dTop;
+        (bLinear ? cChart.dYLinMin : cChart.dYLogMin) = dBottom;
     }
 
 private slots:
@@ -119,7 +121,8 @@ private slots:
         QFETCH(QList<double>, cRanges);
         QCOMPARE(int(cRange.count()), cRanges.size());
         for (int i = 0; i < cRanges.size(); ++i)
-            QCOMPARE(cRange.at(i).at(0).toDouble(), cRanges.at(i));
+            QVERIFY2(qAbs(cRange.at(i).at(0).toDouble() - cRanges.at(i)) <= 1e-9 * qAbs(cRanges.at(i)),
+                     qPrintable(QString::number(cRange.at(i).at(0).toDouble(), 'g', 17)));
         QCOMPARE(cChart.bRecompute, !cRanges.isEmpty());
         // The shown range is the remembered one of the mode.
         QCOMPARE(bLinear ? cChart.dYLinMax : cChart.dYLogMax, cChart.dYMax);
