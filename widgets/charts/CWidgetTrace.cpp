@@ -1,5 +1,6 @@
 #include "CWidgetTrace.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHideEvent>
 
@@ -84,6 +85,7 @@ CWidgetTrace::CWidgetTrace(QWidget *pParent, Qt::WindowFlags eFlags)
 
     pDlgMarkers = new CDlgMarkers(this);
     pDlgOTAMarkers = new CDlgOTAMarkers(this);
+    buildContextMenu();
 
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -184,6 +186,8 @@ void CWidgetTrace::SetTraceEnable(const bool *pbEnable)
 void CWidgetTrace::SetTraceName(const QString *psNames)
 {
     std::copy(psNames, psNames + 3, sTraceName);
+    for (int k = 0; k < 3; ++k)
+        pActTrace[k]->setText(sTraceName[k]);
 }
 
 void CWidgetTrace::SetViewMode(CWidgetTrace::TraceType eMode)

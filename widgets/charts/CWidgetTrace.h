@@ -16,6 +16,10 @@
 #include <QTimer>
 #include <QVector>
 
+class QAction;
+class QMenu;
+class QSettings;
+
 // The power-versus-time chart: up to three traces of a scan history with a
 // reference trace, five view modes, a dBm or W level axis, trigger marks, a
 // time gate, two level lines, one reference and four delta markers.
@@ -152,6 +156,24 @@ public:
     // Level axis: top and bottom in the current unit; each keeps a minimum span.
     void SetYMax(double dMax);
     void SetYMin(double dMin);
+    // Moves the axis to a new top, keeping its range; emits nothing.
+    void setRefLevel(double dLevel);
+    double getRefUp() const;
+    double getRefDown() const;
+    // 1-2-5 steps per division, the top kept.
+    void YDivUp();
+    void YDivDown();
+    void YDivSet(double dStep);
+    void ResetY();
+    // Zoom around dGrabLevel; up to 15 ranges are stacked.
+    void zoomYIn();
+    void zoomYOut();
+
+    void configureMenuBar(QMenuBar *pMenuBar) override;
+
+    // The newest scan as text; false when there is no data or the file cannot
+    // be written (an existing file is then left as it was).
+    bool save_data(const QString &sFile, const QString &sSep);
 
     // Markers.
     void computeMarkers();
@@ -182,7 +204,24 @@ public slots:
     void ClearAll();
     void ClearRef();
     void ToRef();
+    void writeSettings(QSettings *settings, const QString &sPrefix);
+    void readSettings(QSettings *settings, const QString &sPrefix);
     void ShowMkrDlg();
+    void cm_readings_state();
+    void cm_readings_right();
+    void cm_trace();
+    void cm_v_norm();
+    void cm_v_env();
+    void cm_v_dots();
+    void cm_v_av();
+    void cm_v_avexp();
+    void cm_v_clrenv();
+    void cm_lines();
+    void cm_v_log();
+    void cm_v_lin();
+    void cm_tlines_to_win();
+    void cm_llines_to_win();
+    void cm_moddepth();
     void MkrSettingsChanged(CMarkerTypes::CMarkerSettings tMarker);
     void trigtimeupdate();
 
@@ -190,6 +229,17 @@ protected:
     void paintEvent(QPaintEvent *pEvent) override;
     void closeEvent(QCloseEvent *pEvent) override;
     void hideEvent(QHideEvent *pEvent) override;
+    void contextMenuEvent(QContextMenuEvent *pEvent) override;
+    void mousePressEvent(QMouseEvent *pEvent) override;
+    void mouseReleaseEvent(QMouseEvent *pEvent) override;
+    void mouseMoveEvent(QMouseEvent *pEvent) override;
+    void wheelEvent(QWheelEvent *pEvent) override;
+    void keyPressEvent(QKeyEvent *pEvent) override;
+    void keyReleaseEvent(QKeyEvent *pEvent) override;
+    void focusInEvent(QFocusEvent *pEvent) override;
+
+    // The pointer state machine; true when the event was used.
+    bool _HandleMouseEvent(int x, int y, CWidgetTrace::MouseClickState eState, int iDelta);
 
     // The scan that markers and gate work on, chosen by the view mode.
     const CSingleScan<CSample> &shownScan() const;
@@ -204,6 +254,13 @@ protected:
 
     CDlgMarkers *pDlgMarkers;
     CDlgOTAMarkers *pDlgOTAMarkers;
+    QMenu *pContextMenu;
+    QAction *pActShowStatus, *pActRightSide;
+    QAction *pActTrace[3];
+    QAction *pActLevelLines, *pActLLinesToWin, *pActModDepth;
+    QAction *pActTimeGate, *pActTLinesToWin;
+    QAction *pActView[5];
+    QAction *pActClearPersistence, *pActLog, *pActLin, *pActToRef, *pActClearRef;
 
     bool bContextEn;
     bool bLabelsEn;
@@ -254,7 +311,7 @@ protected:
     bool bTrigWaiting;
     QTimer tTrigWaitTimer;
     double dGrabLevel, dGrabTime;
-    double dZoomStackMin[16], dZoomStackMax[16];
+    double dZoomStackMin[15], dZoomStackMax[15]; // W
     qint32 iZoomDepth;
     qint32 iPressX, iPressY;
     QList<double> lTimeHistStart, lTimeHistStop;
@@ -295,6 +352,19 @@ private:
         int iRightLimit = 0;
         QStringList cReadings; // the boxes of right-side mode, four strings each
     };
+
+    void buildContextMenu();
+    void setViewModeFromMenu(CWidgetTrace::TraceType eMode);
+    void emitYRange();
+    // The Y range of a zoom step, cut to 0.1 dB in log mode.
+    void setZoomRange(double dTop, double dSpan);
+    // Press in the idle state: grabs a line, a marker or a trigger handle.
+    bool grabAt(int x, int y);
+    bool dragTo(int x, int y);
+    void hoverAt(int x, int y);
+    bool zoomTime(int iDelta);
+    double trigLevelInScale() const;
+    void markersToDialogs();
 
     void paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect);
     // The stretches of the paint, in their order.

@@ -1,18 +1,12 @@
 #include "CWidgetTrace.h"
 
 #include "PlotPixel.h"
+#include "PowerUnits.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double dbmToWatt(double dDbm)
-{
-    return std::pow(10.0, dDbm / 10.0) / 1000.0;
-}
-
-} // namespace
+using PowerUnits::dbmToWatt;
 
 void CWidgetTrace::SetTraceData(int n, const double *pAv, const double *pPk, const double *pRnd)
 {

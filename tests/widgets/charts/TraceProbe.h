@@ -71,6 +71,29 @@ public:
     using CWidgetTrace::bLabelsEn;
     using CWidgetTrace::bInfoMeasTime;
     using CWidgetTrace::bCsrHEn;
+    using CWidgetTrace::iZoomDepth;
+    using CWidgetTrace::dMinTrgLev;
+    using CWidgetTrace::dMaxTrgLev;
+    using CWidgetTrace::bDragTrigTime;
+    using CWidgetTrace::iDragMarker;
+    using CWidgetTrace::lTimeHistStart;
+    using CWidgetTrace::lTimeHistStop;
+    using CWidgetTrace::pContextMenu;
+    using CWidgetTrace::pActShowStatus;
+    using CWidgetTrace::pActRightSide;
+    using CWidgetTrace::pActTrace;
+    using CWidgetTrace::pActLevelLines;
+    using CWidgetTrace::pActLLinesToWin;
+    using CWidgetTrace::pActModDepth;
+    using CWidgetTrace::pActTimeGate;
+    using CWidgetTrace::pActTLinesToWin;
+    using CWidgetTrace::pActView;
+    using CWidgetTrace::pActClearPersistence;
+    using CWidgetTrace::pActLog;
+    using CWidgetTrace::pActLin;
+    using CWidgetTrace::pActToRef;
+    using CWidgetTrace::pActClearRef;
+    using CWidgetTrace::_HandleMouseEvent;
 
     void setMargins(int iLeft, int iTop, int iRight, int iBottom)
     {
