@@ -59,18 +59,16 @@ double YSection::getTimeFromX(int iX) const
 
 int YSection::scaleY(double dValue) const
 {
-    const double dSpan = scaleSpan();
-    if (dYMax <= 0.0 || dSpan <= 0.0)
+    if (!hasScale())
         return bottomBorder();
-    return PlotPixel::rounded((dYMax - dValue) * dSpan / dYMax) + scaleTop() + 10;
+    return PlotPixel::rounded((dYMax - dValue) * scaleSpan() / dYMax) + scaleTop() + 10;
 }
 
 double YSection::getY(int iY) const
 {
-    const double dSpan = scaleSpan();
-    if (dYMax <= 0.0 || dSpan <= 0.0)
+    if (!hasScale())
         return 0.0;
-    return dYMax - ((iY - 10 - scaleTop()) - 0.5) / dSpan;
+    return dYMax - ((iY - 10 - scaleTop()) - 0.5) / scaleSpan();
 }
 
 bool YSection::hasChanged()

@@ -58,6 +58,8 @@ struct YSection
     int scaleY(double dValue) const;
     // The inverse of scaleY for dYMax = 1.
     double getY(int iY) const;
+    // Whether rows can be mapped: a positive scale top and span.
+    bool hasScale() const { return dYMax > 0.0 && scaleSpan() > 0.0; }
     bool isValid() const { return pPainter != nullptr; }
     // True once per new size; clearing iLastHeight or iLastWidth forces true.
     bool hasChanged();

@@ -331,9 +331,12 @@ void CWidgetIQTrace::autoScale()
 
 double CWidgetIQTrace::getY(int iY, int iGrid, int iSection) const
 {
-    if (iSection < 0 || iSection >= m_cSections.size())
+    if (iSection < 0 || iSection >= m_cSections.size() || !m_cSections[iSection].hasScale())
         return 0.0;
-    const double v = m_cSections[iSection].getY(iY);
+    // The fraction of the band's scale at the row, the inverse of scaleY also
+    // for a scale top other than 1, so that values agree with the grid's.
+    const YSection &cBand = m_cSections[iSection];
+    const double v = cBand.dYMax - (cBand.dYMax - cBand.getY(iY)) * cBand.dYMax;
     switch (iGrid) {
     case GRID_IQ:
         return 2.0 * v - 1.0;
