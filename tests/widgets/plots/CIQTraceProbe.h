@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CWidgetIQTrace.h"
+
+#include <QRect>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstring>
+
+// The I/Q plot with its state readable by the tests, and its bands laid out
+// over an area the way the paint frame does before it draws.
+class CIQTraceProbe : public CWidgetIQTrace
+{
+public:
+    CIQTraceProbe() { resize(640, 400); }
+
+    void layoutBands(const QRect &cArea)
+    {
+        for (YSection &cBand : m_cSections) {
+            cBand.iHeight = cArea.height();
+            cBand.iTopMargin = m_iTopMargin;
+            cBand.iBottomMargin = m_iBottomMargin;
+            cBand.iYOffset = cArea.top();
+            cBand.dTStart = m_dAbsStartTime;
+            cBand.dTStop = m_dAbsStopTime;
+            cBand.iWidth = cArea.width();
+            cBand.iLeftMargin = m_iLeftMargin + (m_bLegend ? 20 : 0);
+            cBand.iRightMargin = m_iRightMargin;
+            cBand.iXOffset = cArea.left();
+        }
+    }
+    void layoutBands() { layoutBands(rect()); }
+
+    QList<YSection> &bands() { return m_cSections; }
+    const CColumnData &column(int i) const { return m_cColumns[i]; }
+    const QString &suffix() const { return m_sSuffix; }
+    bool newData() const { return m_bNewData; }
+    bool singlePoints() const { return m_bSinglePoints; }
+    long long samples() const { return m_lSamples; }
+    int source() const { return m_iSource; }
+    int sampleCount() const { return m_cData.size(); }
+    int recordCount() const { return m_cStatData.size(); }
+    int markerCount() const { return m_cMarkers.size(); }
+    bool hasTempFile() const { return !m_cTempFile.isNull(); }
+    double linMagMax() const { return m_dLinMagMax; }
+    double linMagMin() const { return m_dLinMagMin; }
+    int linMagDivs() const { return m_iLinMagDivs; }
+    double magYRelRef() const { return m_dMagYRelRef; }
+    const QMap<int, CHorLine> &horLines() const { return m_cHorLines; }
+    void setLinScale(double dMin, double dMax)
+    {
+        m_dLinMagMin = dMin;
+        m_dLinMagMax = dMax;
+    }
+};
+
+// A temporary file that can refuse to open and can end early, as a file
+// that another process truncated would.
+class CTestTempFile : public QTemporaryFile
+{
+public:
+    bool bRefuseOpen = false;
+    qint64 lReadLimit = -1; // bytes readable after opening; -1: all
+
+    using QTemporaryFile::open;
+    bool open(OpenMode eMode) override
+    {
+        m_lRead = 0;
+        return !bRefuseOpen && QTemporaryFile::open(eMode);
+    }
+
+    // Writes records of 4-byte little-endian floats and closes the file.
+    bool writeFloats(const QVector<float> &cValues)
+    {
+        if (!open())
+            return false;
+        for (float f : cValues) {
+            char pBytes[4];
+            std::memcpy(pBytes, &f, 4);
+            if (write(pBytes, 4) != 4)
+                return false;
+        }
+        close();
+        return true;
+    }
+
+protected:
+    qint64 readData(char *pData, qint64 lMax) override
+    {
+        if (lReadLimit >= 0)
+            lMax = std::min(lMax, lReadLimit - m_lRead);
+        const qint64 lGot = lMax <= 0 ? 0 : QTemporaryFile::readData(pData, lMax);
+        m_lRead += std::max<qint64>(lGot, 0);
+        return lGot;
+    }
+
+private:
+    qint64 m_lRead = 0;
+};
