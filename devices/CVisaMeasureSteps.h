@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class VisaDevice;
 
@@ -20,6 +23,14 @@ public:
     // dTimeout pass or a poll fails (2, logged), or a flag asks to stop and
     // "ABOR" succeeds (4; a failing "ABOR" gives 2).
     static int waitForEnd(VisaDevice& cVisa, double dTimeout, volatile bool* pbStop, bool* pbReconfigure);
+    // The same wait with the stop test of the caller's flags and the text
+    // that a time-out or a failure logs.
+    static int waitForEnd(VisaDevice& cVisa, double dTimeout, const std::function<bool()>& fStopRequested,
+                          const QString& sTimeoutText);
+    // The user's extra commands of the frequency-selective set-ups: the parts
+    // between ";" that are not empty, each simplified to its first word, one
+    // blank and its further words (at most 99) separated by one blank.
+    static QStringList simplifiedCommands(const QString& sCommands);
     // "SYST:SERR?": the overload flag and the sensor's error text.
     static bool readStaticError(VisaDevice& cVisa, bool& bOverload, QString& sError);
     // Logs that the measurement failed, after reading the error queue when
