@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDeviceZrmZ.h"
+#include "CFqxMeasRecords.h"
 #include "CFqxSettings.h"
 #include "VisaDevice.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 enum class ESimNoise;
@@ -80,6 +82,21 @@ public:
     bool setupFqx(CFqxSettings* pSettings, bool bWithFilter);
     bool readFqxSettings(CFqxMeasData* pData);
     static QString GetFQXFilterName(FQX_FILTER eFilter);
+
+    // The signal check and ACLR of the frequency-selective sensor
+    // (CDeviceVisaFqxMeasure.cpp). Set-ups refuse any other sensor; measure and
+    // abort give 1 for it. The signal check delivers 0, 1 failure, 3 no
+    // completion in time (the capture goes on), 4 stopped on request; ACLR 0,
+    // 1, 2 time-out and 4. The flags are read at every poll; pMeasData may be null.
+    bool SetupFQXSignalCheck(const FqxSigCheckConfig& cConfig, CFqxSettings* pSettings);
+    int MeasureFQXSignalCheck(FqxSigCheckData& cData, const std::atomic<bool>* pbStop,
+                              const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer,
+                              CFqxMeasData* pMeasData);
+    int AbortFQXSignalCheck();
+    bool SetupFQXAclr(const FqxAclrConfig& cConfig, CFqxSettings* pSettings);
+    int MeasureFQXAclr(FqxAclrData& cData, const std::atomic<bool>* pbStop, const std::atomic<bool>* pbReconfigure,
+                       CPrecisionTimer& cTimer, CFqxMeasData* pMeasData);
+    int AbortFQXAclr();
 
     // Continuous average (CDeviceVisaContav.cpp).
     bool SetupContav(const CDeviceZrmZ::ContConfig& cConfig, CFqxSettings* pFqxSettings);
@@ -196,6 +213,24 @@ private:
     // for an antenna the mask switches off.
     void simulateOta(const double* pdLevels, const ESimNoise* peNoise, double& dAverage1, double& dAverage2,
                      double& dAverage3);
+
+    // Frequency-selective measurements: the frequency and offset checks
+    // (logged); the function selection when the mode changes, frequency,
+    // offset and the frequency-selective settings; the error check, limits
+    // and mode after the commands went out (bWritten).
+    bool acceptFqxFrequencyAndOffset(double dFrequency, double dOffset);
+    bool writeFqxCommon(int iMode, const QString& sFunction, double dFrequency, double dOffset,
+                        CFqxSettings* pSettings, bool bWithFilter);
+    bool finishFqxSetup(bool bWritten, int iMode);
+    // Whether a set-up ends before its commands, with its result: the
+    // simulated sensor takes the mode after a wait, an unconnected one is refused.
+    bool settledWithoutCommands(int iMode, bool& bResult);
+    // Waits for the capture: 0 ended, 1 a poll failed, 3 time-out, 4 aborted on request.
+    int awaitSigCheck(const std::atomic<bool>& bStop, const std::atomic<bool>& bReconfigure);
+    // Sample rate, record, read-back and error queries of a finished capture.
+    bool readSigCheck(FqxSigCheckData& cData, CFqxMeasData* pMeasData);
+    // "FORMAT REAL,32", the query, one block of at most iMaxBytes, "FORMAT ASCII".
+    bool readFqxBlock(const QString& sQuery, int iMaxBytes, QVector<unsigned char>& cBlock);
 
     // The resource string, or an empty text with the reason in *psError.
     QString buildResource(QString* psError);

@@ -36,6 +36,13 @@ bool CVisaMeasureSteps::hasEnded(VisaDevice& cVisa, bool& bEnded)
 int CVisaMeasureSteps::waitForEnd(VisaDevice& cVisa, double dTimeout, const std::atomic<bool>* pbStop,
                                   const std::atomic<bool>* pbReconfigure)
 {
+    return waitForEnd(cVisa, dTimeout, [pbStop, pbReconfigure]() { return *pbStop || *pbReconfigure; },
+                      QCoreApplication::translate("CDeviceVisa", "Power measurement did not complete in time and was aborted."));
+}
+
+int CVisaMeasureSteps::waitForEnd(VisaDevice& cVisa, double dTimeout, const std::function<bool()>& fStopRequested,
+                                  const QString& sTimeoutText)
+{
     const quint64 iLimitNs = quint64(CContavRules::timeoutMs(dTimeout)) * 1000000ull;
     const quint64 iStartNs = CClock::nowNs();
     for (;;) {
@@ -44,7 +51,7 @@ int CVisaMeasureSteps::waitForEnd(VisaDevice& cVisa, double dTimeout, const std:
             break;
         if (bEnded)
             return 0;
-        if (*pbStop || *pbReconfigure) {
+        if (fStopRequested()) {
             if (cVisa.Write(QStringLiteral("ABOR"), s_bQuiet))
                 return 4;
             break;
@@ -52,8 +59,20 @@ int CVisaMeasureSteps::waitForEnd(VisaDevice& cVisa, double dTimeout, const std:
         CClock::sleepMs(s_iPollMs);
     }
     // The measurement may still run: the next call waits for it again.
-    Tracer::Error(QCoreApplication::translate("CDeviceVisa", "Power measurement did not complete in time and was aborted."));
+    Tracer::Error(sTimeoutText);
     return 2;
+}
+
+QStringList CVisaMeasureSteps::simplifiedCommands(const QString& sCommands)
+{
+    QStringList cCommands;
+    for (const QString& sPart : CContavRules::extraCommands(sCommands)) {
+        const QString sSimple = sPart.simplified();
+        const QString sKeyword = sSimple.section(QLatin1Char(' '), 0, 0).simplified();
+        const QString sArguments = sSimple.section(QLatin1Char(' '), 1, 99).simplified();
+        cCommands << sKeyword + QLatin1Char(' ') + sArguments;
+    }
+    return cCommands;
 }
 
 bool CVisaMeasureSteps::readStaticError(VisaDevice& cVisa, bool& bOverload, QString& sError)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 class VisaDevice;
 
@@ -23,6 +25,14 @@ public:
     // "ABOR" succeeds (4; a failing "ABOR" gives 2).
     static int waitForEnd(VisaDevice& cVisa, double dTimeout, const std::atomic<bool>* pbStop,
                           const std::atomic<bool>* pbReconfigure);
+    // The same wait with the stop test of the caller's flags and the text
+    // that a time-out or a failure logs.
+    static int waitForEnd(VisaDevice& cVisa, double dTimeout, const std::function<bool()>& fStopRequested,
+                          const QString& sTimeoutText);
+    // The user's extra commands of the frequency-selective set-ups: the parts
+    // between ";" that are not empty, each simplified to its first word, one
+    // blank and its further words (at most 99) separated by one blank.
+    static QStringList simplifiedCommands(const QString& sCommands);
     // "SYST:SERR?": the overload flag and the sensor's error text.
     static bool readStaticError(VisaDevice& cVisa, bool& bOverload, QString& sError);
     // Logs that the measurement failed, after reading the error queue when

@@ -170,6 +170,10 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
             cRequest.pushError(-230, "Data corrupt or stale");
             return;
         }
+        if (equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "POW:ACLR:AVG")) {
+            cRequest.reply(m_sAclrValues);
+            return;
+        }
         const bool bPeak = equalsIgnoreCase(unquoted(m_cSettings["CALCulate:FEED"]), "POW:PEAK");
         cRequest.reply(formatScpiNumber(bPeak ? m_dPeak : m_dAverage));
     });
@@ -215,6 +219,18 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
             return CSimModel::EProperty::E_INVALID;
         }
         m_bOverload = sValue == "yes";
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "aclr.values") {
+        const std::vector<std::string> asValues = split(sValue, ",");
+        bool bValid = asValues.size() == 5;
+        for (size_t i = 0; bValid && i < asValues.size(); ++i)
+            bValid = parseReal(asValues[i], dValue) && dValue >= 0.0;
+        if (!bValid) {
+            sError = "aclr.values takes five powers of 0 or more separated by ',', not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        m_sAclrValues = sValue;
         return CSimModel::EProperty::E_SET;
     }
     if (sKey == "ota.levels") {

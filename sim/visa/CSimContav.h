@@ -25,7 +25,8 @@ namespace simvisa {
 // relative deviation "cav.noise" (divided by the square root of the count) around
 // "cav.level", times the offset gain while offset correction is on; the peak is
 // 1.41 times the level with the same noise. "FETCH?" answers the feed that
-// "CALC:FEED" selected ("POW:AVER" or "POW:PEAK"), "FETCH:ALL?" the three
+// "CALC:FEED" selected ("POW:AVER" or "POW:PEAK"), or in the ACLR function
+// ("SENS:FUNC \"POW:ACLR:AVG\"") the five channel powers "aclr.values", "FETCH:ALL?" the three
 // antennas ("ota.levels", 9.91e37 for an antenna not enabled with
 // "SENS:CHAN<n>:ENAB"). "SYST:SERR?" reports an overload while "cav.overload" is on.
 // A fetch before the first result adds -230 to the error queue and answers
@@ -36,7 +37,7 @@ namespace simvisa {
 //
 // Keys: cav.level (W, above 0), cav.noise (0 or more), cav.meastime (seconds,
 // or auto), cav.overload (yes or no), ota.levels (three levels in W, separated by
-// ",").
+// ","), aclr.values (five powers in W, separated by ",").
 class CSimContav
 {
 public:
@@ -70,6 +71,7 @@ private:
     double m_dMeasTime = -1.0; // below 0: follows the set-up
     bool m_bOverload = false;
     double m_adAntennaLevel[3] = { 2e-5, 1e-4, 5e-5 };
+    std::string m_sAclrValues = "0.001,1e-06,1.2e-06,1e-08,1.1e-08";
 
     bool m_bMeasuring = false;
     uint64_t m_iEndMs = 0; // on the simulated clock

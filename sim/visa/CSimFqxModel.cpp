@@ -87,18 +87,31 @@ void CSimFqxModel::install(CScpiCommandTable& cTable)
         takeWord(cRequest, { "POW", "VID", "LIN" }, m_cFqx.sAveraging);
     });
     addCommand(cTable, "[SENSe]:AVERage:TYPE?", [this](CScpiRequest& cRequest) { cRequest.reply(m_cFqx.sAveraging); });
+    installCapture(cTable);
 }
 
 void CSimFqxModel::reset()
 {
     CSimSensorModel::reset();
     m_cFqx = Settings();
+    m_iRecordLength = 1024;
+    m_sIqForm = "IQP";
+    m_cTrigger.clear();
 }
 
 CSimModel::EProperty CSimFqxModel::setProperty(const std::string& sKey, const std::string& sValue, std::string& sError)
 {
     if (sKey == "fqx.autofilter") {
         m_sAutoFilter = sValue;
+        return EProperty::E_SET;
+    }
+    if (sKey == "iq.srate" || sKey == "iq.tone" || sKey == "iq.noise") {
+        double dValue = 0.0;
+        if (!parseScpiNumber(sValue, dValue) || !(dValue >= 0.0) || (sKey == "iq.srate" && dValue == 0.0)) {
+            sError = sKey + " takes a number " + (sKey == "iq.srate" ? "above 0" : "of 0 or more") + ", not '" + sValue + "'";
+            return EProperty::E_INVALID;
+        }
+        (sKey == "iq.srate" ? m_dSampleRate : sKey == "iq.tone" ? m_dTonePower : m_dNoisePower) = dValue;
         return EProperty::E_SET;
     }
     double* const pdTarget = sKey == "fqx.autoatt" ? &m_dAutoAttenuation : sKey == "fqx.tracked" ? &m_dTrackedFrequency : nullptr;

@@ -2,6 +2,9 @@
 
 #include "CSimSensorModel.h"
 
+#include <map>
+#include <random>
+
 namespace simvisa {
 
 // The frequency-selective sensor: a power sensor with an input attenuator, a
@@ -11,7 +14,17 @@ namespace simvisa {
 // Configuration keys besides the sensor's (see README.md): fqx.autoatt (the
 // attenuation in dB that automatic attenuation chooses), fqx.autofilter (the
 // filter word that automatic selection chooses), fqx.tracked (the frequency
-// the tracker finds, Hz).
+// the tracker finds, Hz), iq.srate (the sample rate of a capture, Hz, above
+// 0), iq.tone and iq.noise (the power in W of the tone at an eighth of the
+// sample rate and of the noise around it).
+//
+// The capture of the signal check: "SENS:TRAC:IQ:RLEN" sets the record length
+// (0 to 1000000 points), "SENS:TRAC:IQ:DATA?" answers it as a block of I/Q
+// pairs and "SENS:TRAC:IQ:FFT:SPEC:ABS:DATA?" as a block of bin powers in W,
+// both single-precision little-endian values of a tone in noise. The trigger
+// settings of a capture ("TRIG:ATR:STAT", "TRIG:EXT2:IMP", "TRIG:SLOP",
+// "TRIG:COUN", "TRIG:DEL", "TRIG:DTIME", "TRIG:HOLD", "TRIG:HYST") are kept as
+// sent; "TRIG:IMM" is taken without effect.
 class CSimFqxModel : public CSimSensorModel
 {
 public:
@@ -20,6 +33,11 @@ public:
     EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError) override;
 
 private:
+    void installCapture(CScpiCommandTable& cTable);
+    // The record as I/Q pairs or as the powers of its spectrum bins.
+    std::string iqBlock();
+    std::string spectrumBlock();
+
     double m_dAutoAttenuation = 0.0;
     std::string m_sAutoFilter = "NORM";
     double m_dTrackedFrequency = 1e9;
@@ -37,6 +55,14 @@ private:
         std::string sAveraging = "POW";
     };
     Settings m_cFqx;
+
+    double m_dSampleRate = 1e6;
+    double m_dTonePower = 1e-3;
+    double m_dNoisePower = 1e-9;
+    uint64_t m_iRecordLength = 1024;
+    std::string m_sIqForm = "IQP";
+    std::map<std::string, std::string> m_cTrigger;
+    std::mt19937_64 m_cRandom { 2026 };
 };
 
 } // namespace simvisa

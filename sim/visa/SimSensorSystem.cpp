@@ -11,7 +11,7 @@ void CSimSensorModel::installSystem(CScpiCommandTable& cTable)
 {
     addCommand(cTable, "FORMat[:DATA]", [this](CScpiRequest& cRequest) {
         const std::string sFormat = upper(trimmed(cRequest.arguments()));
-        if (sFormat == "ASC" || sFormat == "ASCII" || sFormat == "REAL")
+        if (sFormat == "ASC" || sFormat == "ASCII" || sFormat == "REAL" || sFormat == "REAL,32")
             m_cSettings.sFormat = sFormat.substr(0, 4) == "REAL" ? "REAL" : "ASC";
         else
             cRequest.pushIllegalValue();

@@ -25,6 +25,17 @@ public:
         return cTexts;
     }
 
+    // The error messages stored since the last call; the others are dropped.
+    QStringList takeErrors()
+    {
+        QStringList cTexts;
+        for (const Tracer::TraceEntry& cEntry : m_cTracer.GetTraceData()) {
+            if (cEntry.iLevel & Tracer::LevelError)
+                cTexts << cEntry.sText.mid(cEntry.sText.indexOf(' ') + 1);
+        }
+        return cTexts;
+    }
+
 private:
     Tracer m_cTracer;
 };
