@@ -4,7 +4,8 @@
 #
 # Adds one Qt Test executable and registers it with CTest. Every test runs with
 # its own HOME and XDG folders inside the build tree, so settings files are real
-# INI files that the test may read and no test touches the user's own settings.
+# INI files that the test may read and no test touches the user's own settings,
+# and the LAN instrument search reaches loopback only.
 # GUI tests run on the offscreen platform and are left out of sanitizer builds.
 function(lumetra_add_test name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
@@ -23,6 +24,9 @@ function(lumetra_add_test name)
         "XDG_CONFIG_HOME=${home}/.config"
         "XDG_DATA_HOME=${home}/.local/share"
         "XDG_RUNTIME_DIR=${home}/runtime"
+        # The LAN instrument search sends here instead of broadcasting, so that no
+        # test sends a packet off the machine.
+        "LUMETRA_LAN_SCAN_TARGET=127.0.0.1"
         ${T_ENV})
     if(T_GUI)
         # Widget tests save their pictures with tests/support/CScreenshot.h.
