@@ -18,6 +18,9 @@ QMessageBox::StandardButton CMessageBoxes::ask(const Request& cRequest)
     case Warning:
         return QMessageBox::warning(cRequest.pParent, cRequest.sTitle, cRequest.sText, cRequest.eButtons,
                                     cRequest.eDefault);
+    case Critical:
+        return QMessageBox::critical(cRequest.pParent, cRequest.sTitle, cRequest.sText, cRequest.eButtons,
+                                     cRequest.eDefault);
     case Information:
         break;
     }
@@ -44,4 +47,11 @@ QMessageBox::StandardButton CMessageBoxes::information(QWidget* pParent, const Q
                                                        QMessageBox::StandardButton eDefault)
 {
     return ask({Information, pParent, sTitle, sText, eButtons, eDefault});
+}
+
+QMessageBox::StandardButton CMessageBoxes::critical(QWidget* pParent, const QString& sTitle, const QString& sText,
+                                                    QMessageBox::StandardButtons eButtons,
+                                                    QMessageBox::StandardButton eDefault)
+{
+    return ask({Critical, pParent, sTitle, sText, eButtons, eDefault});
 }

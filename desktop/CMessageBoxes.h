@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QString>
 
-// The program's question, warning and information boxes. They forward to
+// The program's question, warning, information and critical boxes. They forward to
 // QMessageBox unless a scripted stand-in (CScriptedMessageBoxes) is
 // installed, so that tests run without a desktop. GUI thread only.
 class CMessageBoxes
 {
 public:
-    enum Kind { Question, Warning, Information };
+    enum Kind { Question, Warning, Information, Critical };
 
     // One box as it was asked.
     struct Request
@@ -37,6 +37,10 @@ public:
     static QMessageBox::StandardButton information(QWidget* pParent, const QString& sTitle, const QString& sText,
                                                    QMessageBox::StandardButtons eButtons = QMessageBox::Ok,
                                                    QMessageBox::StandardButton eDefault = QMessageBox::NoButton);
+
+    static QMessageBox::StandardButton critical(QWidget* pParent, const QString& sTitle, const QString& sText,
+                                                QMessageBox::StandardButtons eButtons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton eDefault = QMessageBox::NoButton);
 
     // The handler slot that a stand-in replaces; empty means QMessageBox.
     static Handler* handlerSlot();
