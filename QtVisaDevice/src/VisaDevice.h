@@ -137,6 +137,16 @@ public:
     bool createDirectory(const QString& sBase, const QString& sName);
     bool removeDirsRecursively(const QString& sBase, const QString& sName);
     bool checkUserBreak() const { return m_bCancel; }
+    bool renameEntry(const QString& sDirectory, const QString& sName, const QString& sNewName);
+    bool deleteDirectory(const QString& sBase, const QString& sName);
+    bool deleteDirectoryRec(const QString& sBase, const QString& sName);
+    bool deleteFile(const QString& sPath, bool bAsk);
+    bool deleteFiles(const QString& sDirectory);
+    bool setDirectory(const QString& sDrive, const QString& sDirectory);
+    // The yes/no question deleteFile asks before deleting, set by the layer
+    // that shows boxes (VisaDeleteQuestion in desktop); true means Yes.
+    using Question = std::function<bool(const QString& sTitle, const QString& sText)>;
+    static void setQuestion(Question fQuestion);
 
     // Class-wide queries of the id table.
     static unsigned short getUsbVendorId() { return 0x1D7E; }
@@ -232,8 +242,13 @@ private:
     static void parseCatalog(const QString& sAnswer, QList<DirEntry>& cEntries);
     bool listTree(QStringList& pszFiles, qint64& lTotal, const QString& sDirectory, int iDepth);
     bool removeTree(const QString& sBase, const QString& sName, int iDepth);
+    // pathExists; bFailed tells a failed listing from a missing folder.
+    bool findPath(const QString& sRemotePath, bool& bFailed);
     // A directory entry of sPath named sName; false with bFound unset when the listing fails.
     bool hasSubDirectory(const QString& sPath, const QString& sName, bool& bFound);
+
+    // Deletes each file with progress 0, 0, 100/n, ...; stops at the first failure.
+    bool deleteListed(const QStringList& pszFiles);
 
     // A numeric column of a row, 0 for a row outside the table.
     static int cellNumber(int iRow, E_INSTR_COLUMN eColumn);
@@ -267,4 +282,5 @@ private:
     static QStringList s_pszCommandLine;
     static bool s_bCommandLineSet;
     static quint16 s_iPortMapperPort;
+    static Question s_fQuestion;
 };

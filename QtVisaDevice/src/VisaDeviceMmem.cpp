@@ -234,10 +234,19 @@ bool VisaDevice::hasSubDirectory(const QString& sPath, const QString& sName, boo
 
 bool VisaDevice::pathExists(const QString& sRemotePath)
 {
+    bool bFailed = false;
+    return findPath(sRemotePath, bFailed);
+}
+
+bool VisaDevice::findPath(const QString& sRemotePath, bool& bFailed)
+{
+    bFailed = false;
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("VisaDevice::pathExists(sRemotePath=%1)").arg(sRemotePath));
-    if (!isSafeMmemText(sRemotePath))
+    if (!isSafeMmemText(sRemotePath)) {
+        bFailed = true;
         return false;
+    }
     const QStringList pszParts = QString(sRemotePath).replace('\\', '/').split('/', Qt::SkipEmptyParts);
     if (pszParts.isEmpty())
         return false;
@@ -245,7 +254,8 @@ bool VisaDevice::pathExists(const QString& sRemotePath)
     for (int i = 1; i < pszParts.size(); ++i) {
         if (sPath != QLatin1String("/var")) {
             bool bFound = false;
-            if (!hasSubDirectory(sPath, pszParts.at(i), bFound) || !bFound)
+            bFailed = !hasSubDirectory(sPath, pszParts.at(i), bFound);
+            if (!bFound)
                 return false;
         }
         sPath = appended(sPath, pszParts.at(i));
