@@ -148,6 +148,11 @@ public:
     using Question = std::function<bool(const QString& sTitle, const QString& sText)>;
     static void setQuestion(Question fQuestion);
 
+    // Frequency range of RF path iPath (1 or 2) from the options; false leaves both untouched.
+    bool getInstrRF(double* pdMin, double* pdMax, int iPath);
+    // True when sText contains one of the "|"-separated alternatives.
+    static bool checkForInstrument(const QString& sAlternatives, const QString& sText);
+
     // Class-wide queries of the id table.
     static unsigned short getUsbVendorId() { return 0x1D7E; }
     static QList<E_DEV> getUsbDevices();
