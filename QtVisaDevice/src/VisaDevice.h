@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 class BufferedIO;
@@ -117,6 +118,41 @@ public:
     // True when the firmware is older than sVersion with service pack iServicePack.
     bool checkFWOutdated(QString sVersion, int iServicePack) const;
 
+    // Mass memory. Paths in commands stand between single quotes; a path or
+    // name holding a quote or a control character is refused before anything is sent.
+    struct DirEntry
+    {
+        QString sName;
+        QString sType;
+        qint64 lSize = 0;
+    };
+    QStringList getInstrPaths() const;
+    QString getFtpPath() const;
+    static void splitPath(QString sPath, QString& sDrive, QString& sDir, QString& sFileName, QString& sBaseName,
+                          QString& sExtension);
+    bool readDirectory(QList<DirEntry>& cEntries, const QString& sPath);
+    bool createFileList(QStringList& pszFiles, qint64& lTotal, const QString& sDirectory);
+    bool pathExists(const QString& sRemotePath);
+    bool makePath(const QString& sRootPath, const QString& sRemotePath);
+    bool createDirectory(const QString& sBase, const QString& sName);
+    bool removeDirsRecursively(const QString& sBase, const QString& sName);
+    bool checkUserBreak() const { return m_bCancel; }
+    bool renameEntry(const QString& sDirectory, const QString& sName, const QString& sNewName);
+    bool deleteDirectory(const QString& sBase, const QString& sName);
+    bool deleteDirectoryRec(const QString& sBase, const QString& sName);
+    bool deleteFile(const QString& sPath, bool bAsk);
+    bool deleteFiles(const QString& sDirectory);
+    bool setDirectory(const QString& sDrive, const QString& sDirectory);
+    // The yes/no question deleteFile asks before deleting, set by the layer
+    // that shows boxes (VisaDeleteQuestion in desktop); true means Yes.
+    using Question = std::function<bool(const QString& sTitle, const QString& sText)>;
+    static void setQuestion(Question fQuestion);
+
+    // Frequency range of RF path iPath (1 or 2) from the options; false leaves both untouched.
+    bool getInstrRF(double* pdMin, double* pdMax, int iPath);
+    // True when sText contains one of the "|"-separated alternatives.
+    static bool checkForInstrument(const QString& sAlternatives, const QString& sText);
+
     // Class-wide queries of the id table.
     static unsigned short getUsbVendorId() { return 0x1D7E; }
     static QList<E_DEV> getUsbDevices();
@@ -202,6 +238,23 @@ private:
     bool readStreamBlockLength(const BlockReadFns& cFns, qint64& lLength, ViStatus& iStatus);
     bool readStreamBlockData(const BlockReadFns& cFns, BufferedIO* pBuffer, qint64 lLength, qint64 lMaxSize,
                              qint64& lTotal);
+    // Mass-memory helpers.
+    bool hasNewFirmwareLayout() const;
+    // Base and name rewritten to the separator and joined, single quotes removed.
+    QString joinedPath(const QString& sBase, const QString& sName) const;
+    // False after logging when the text would break out of a quoted command argument.
+    static bool isSafeMmemText(const QString& sText);
+    static void parseCatalog(const QString& sAnswer, QList<DirEntry>& cEntries);
+    bool listTree(QStringList& pszFiles, qint64& lTotal, const QString& sDirectory, int iDepth);
+    bool removeTree(const QString& sBase, const QString& sName, int iDepth);
+    // pathExists; bFailed tells a failed listing from a missing folder.
+    bool findPath(const QString& sRemotePath, bool& bFailed);
+    // A directory entry of sPath named sName; false with bFound unset when the listing fails.
+    bool hasSubDirectory(const QString& sPath, const QString& sName, bool& bFound);
+
+    // Deletes each file with progress 0, 0, 100/n, ...; stops at the first failure.
+    bool deleteListed(const QStringList& pszFiles);
+
     // A numeric column of a row, 0 for a row outside the table.
     static int cellNumber(int iRow, E_INSTR_COLUMN eColumn);
 
@@ -222,7 +275,7 @@ private:
     QString m_sSerial;
     QString m_sFirmware;
     QString m_sLastError;
-    bool m_bCancel = false;
+    std::atomic<bool> m_bCancel { false };
     int m_iProgressIntervalMs = 100;
 
     static QLibrary m_cVisaLibrary;
@@ -234,4 +287,5 @@ private:
     static QStringList s_pszCommandLine;
     static bool s_bCommandLineSet;
     static quint16 s_iPortMapperPort;
+    static Question s_fQuestion;
 };

@@ -1,6 +1,7 @@
 #include "CSimModel.h"
 
 #include "CSimFqxModel.h"
+#include "CSimGeneratorModel.h"
 #include "CSimSensorModel.h"
 
 #include <cstdio>
@@ -63,6 +64,8 @@ std::unique_ptr<CSimModel> createModel(const std::string& sName)
         return std::make_unique<CSimSensorModel>();
     if (sName == "fqx")
         return std::make_unique<CSimFqxModel>();
+    if (sName == "generator")
+        return std::make_unique<CSimGeneratorModel>();
     return nullptr;
 }
 

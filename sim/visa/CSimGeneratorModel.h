@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CSimModel.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace simvisa {
+
+// A signal generator's mass memory: folders and files held in memory under
+// Linux roots ("/var/user") or drives ("D:"), worked on through ":MMEM"
+// commands. A refused command pushes its error and makes the "*OPC?" of its
+// message answer 0.
+//
+// Configuration keys besides the generic ones (see README.md): mmem.dirs and
+// mmem.files seed the tree, mmem.free is the free byte count of a catalog,
+// mmem.caterror the error code that a catalog of a missing folder pushes.
+class CSimGeneratorModel : public CSimModel
+{
+public:
+    void install(CScpiCommandTable& cTable) override;
+    EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError) override;
+    // One "mmem=<path>,DIR" or "mmem=<path>,BIN,<size>" line per entry, then "mmem.cwd".
+    std::string state() const override;
+
+private:
+    struct Entry
+    {
+        bool bDir = true;
+        int64_t lSize = 0;
+    };
+
+    // The path with "/" separators, no doubled or trailing one, relative to the current folder.
+    std::string absolute(const std::string& sPath) const;
+    static std::string parentOf(const std::string& sPath);
+    static bool isRoot(const std::string& sPath);
+    bool isDir(const std::string& sPath) const;
+    void addWithParents(const std::string& sPath, const Entry& cEntry);
+    // A refused command: its error is queued and the message's "*OPC?" answers 0.
+    void refuse(CScpiRequest& cRequest, int iCode, const std::string& sText);
+
+    void catalog(CScpiRequest& cRequest);
+    void makeDir(CScpiRequest& cRequest);
+    void removeDir(CScpiRequest& cRequest);
+    void deleteFile(CScpiRequest& cRequest);
+    void move(CScpiRequest& cRequest);
+    void changeDir(CScpiRequest& cRequest);
+
+    std::map<std::string, Entry> m_cEntries;
+    std::string m_sCurrent = "/";
+    int64_t m_lFree = 1000000000;
+    int m_iCatalogError = -256;
+    bool m_bRefused = false;
+};
+
+} // namespace simvisa
