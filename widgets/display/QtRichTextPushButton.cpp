@@ -7,6 +7,13 @@
 #include <QStylePainter>
 #include <QTextDocument>
 
+#include <algorithm>
+
+namespace {
+// Space between the icon and the label.
+constexpr int c_iIconGap = 4;
+} // namespace
+
 QtRichTextPushButton::QtRichTextPushButton(QWidget* pParent) : QPushButton(pParent), m_bRich(false) {}
 
 QtRichTextPushButton::~QtRichTextPushButton() = default;
@@ -89,6 +96,17 @@ void QtRichTextPushButton::paintEvent(QPaintEvent* pEvent)
     const int iCentre = icon().isNull() ? iW / 2 - 1 : iW / 2 + iconSize().width() / 2 + 2;
     const int iX = iCentre - cLabel.width() / 2;
     const int iY = iH / 2 - cLabel.height() / 2;
-    cPainter.drawControl(QStyle::CE_PushButton, getStyleOption());
+    // The style would centre the icon of a button without text, under the
+    // label; it stands left of the label instead.
+    QStyleOptionButton cOption = getStyleOption();
+    cOption.icon = QIcon();
+    cPainter.drawControl(QStyle::CE_PushButton, cOption);
+    if (!icon().isNull()) {
+        const QIcon::Mode eMode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        const QPixmap cIcon = icon().pixmap(iconSize(), eMode, isChecked() ? QIcon::On : QIcon::Off);
+        const QSize cIconSize = cIcon.size() / cIcon.devicePixelRatio();
+        const int iIconX = std::max(0, iX - c_iIconGap - cIconSize.width());
+        cPainter.drawPixmap(iIconX, iH / 2 - cIconSize.height() / 2, cIcon);
+    }
     cPainter.drawPixmap(iX, iY, cLabel);
 }

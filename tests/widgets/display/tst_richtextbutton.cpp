@@ -121,6 +121,11 @@ private slots:
         cButton.setIconSize(QSize(16, 16));
         const QPair<int, int> cIcon = columnsOf(render(&cButton), 0xffff00ff);
         QCOMPARE(cIcon.first - cBare.first, 16 / 2 + 3);
+        // The icon stands left of the label, never under it.
+        const QPair<int, int> cRed = columnsOf(render(&cButton), 0xffff0000);
+        QVERIFY(cRed.first >= 0);
+        QVERIFY2(cRed.second < cIcon.first && cIcon.first - cRed.second <= 10,
+                 qPrintable(QString("icon ends at %1, label starts at %2").arg(cRed.second).arg(cIcon.first)));
     }
 
     void ownFontIsIgnored()
@@ -148,7 +153,7 @@ private slots:
     void screenshots()
     {
         QtRichTextPushButton cButton(nullptr);
-        cButton.resize(200, 36);
+        cButton.resize(240, 36);
         cButton.setHtml("Sensor <b>PMU-40</b> <green>online</green>");
         QCOMPARE(saveScreenshot(cButton, "richtextbutton"), QString());
         cButton.setIcon(redIcon());
