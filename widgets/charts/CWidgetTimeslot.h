@@ -133,5 +133,4 @@ private:
     void paintGrid(PaintContext &c);
     void paintTrigger(PaintContext &c);
     void paintOverlays(PaintContext &c);
-    QColor color(CColorRepository::ColorId eId) const;
 };

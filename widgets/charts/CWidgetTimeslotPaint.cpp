@@ -54,11 +54,6 @@ void CWidgetTimeslot::PaintToObj(QPainter &cPainter, QRect &rRect)
     paintEvent_Int(nullptr, cPainter, &rRect);
 }
 
-QColor CWidgetTimeslot::color(CColorRepository::ColorId eId) const
-{
-    return m_cColors.GetColor(eId, true);
-}
-
 void CWidgetTimeslot::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect)
 {
     PaintContext c(cPainter);
@@ -220,12 +215,8 @@ void CWidgetTimeslot::paintMarkers(PaintContext &c)
 void CWidgetTimeslot::paintGrid(PaintContext &c)
 {
     QPainter &p = c.p;
-    QColor cGrid = color(CColorRepository::GridLines);
-    QColor cLabel = color(CColorRepository::Text);
-    if (!m_bNoTransparency) {
-        cGrid.setAlpha(100);
-        cLabel.setAlpha(100);
-    }
+    const QColor cGrid = gridShade(color(CColorRepository::GridLines));
+    const QColor cLabel = gridShade(color(CColorRepository::Text));
     const double dSpan = dYMax - dYMin;
     p.setPen(plainPen(cGrid));
     if (fewSteps(dSpan, dYDiv, c_dMaxMajorLines)) {

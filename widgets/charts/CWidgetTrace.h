@@ -387,7 +387,6 @@ private:
                  const QString &sRow3);
     int px(const PaintContext &c, double dTime) const;
     int py(const PaintContext &c, double dValue) const;
-    QColor color(CColorRepository::ColorId eId) const;
 
     QMetaObject::Connection m_cTrigWaitConnection;
     QVector<QPointF> m_cEnvelope; // grows to the largest envelope drawn

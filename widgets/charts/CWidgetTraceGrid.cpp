@@ -9,12 +9,8 @@
 void CWidgetTrace::paintGrid(PaintContext &c)
 {
     QPainter &p = c.p;
-    QColor cGrid = color(CColorRepository::GridLines);
-    QColor cLabel = color(CColorRepository::Text);
-    if (!m_bNoTransparency) {
-        cGrid.setAlpha(100);
-        cLabel.setAlpha(100);
-    }
+    const QColor cGrid = gridShade(color(CColorRepository::GridLines));
+    const QColor cLabel = gridShade(color(CColorRepository::Text));
 
     const int iDivision = py(c, c.Ymin) - py(c, c.Ymin + c.Ydiv);
     const int iLabelStep = std::abs(iDivision) > 36 ? 1 : 2;
@@ -90,10 +86,7 @@ void CWidgetTrace::paintGrid(PaintContext &c)
             const QRect cText = cMetrics.boundingRect(sLevel);
             const QRect cBox(c.x0 + c.W / 2 - cText.width() / 2, yT - cText.height(), cText.width(),
                              cText.height());
-            QColor cFill = cPanel;
-            if (!m_bNoTransparency)
-                cFill.setAlpha(180);
-            p.fillRect(cBox, cFill);
+            p.fillRect(cBox, translucent(cPanel));
             p.setPen(QPen(cTrig, 1));
             p.drawRect(cBox);
             p.drawText(cBox, Qt::AlignCenter, sLevel);
@@ -109,10 +102,7 @@ void CWidgetTrace::paintGrid(PaintContext &c)
         if (!bTrgLineDim)
             drawArrow(p, px(c, tPhys), yT, ArrowDiamond, cTrig, false, 4, 4, false);
         if (dHoldOff > 0.0) {
-            QColor cHold = color(CColorRepository::MarkedBackground);
-            if (!m_bNoTransparency)
-                cHold.setAlpha(180);
-            p.setPen(QPen(cHold, 3));
+            p.setPen(QPen(translucent(color(CColorRepository::MarkedBackground)), 3));
             p.drawLine(px(c, tPhys), yT, px(c, tPhys + dHoldOff), yT);
         }
     }

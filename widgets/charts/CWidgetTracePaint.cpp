@@ -29,11 +29,6 @@ int CWidgetTrace::py(const PaintContext &c, double dValue) const
     return c.y0 + scaleY(dValue, c.H, c.top);
 }
 
-QColor CWidgetTrace::color(CColorRepository::ColorId eId) const
-{
-    return m_cColors.GetColor(eId, true);
-}
-
 void CWidgetTrace::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect)
 {
     PaintContext c(cPainter, pEvent, pRect);

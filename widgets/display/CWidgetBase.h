@@ -123,8 +123,14 @@ protected:
     bool m_bHardcopy; // drawing for a printed report or an exported image
     CColorRepository m_cColors;
 
-private:
+    // A colour role as this widget paints it (print colours when set).
+    QColor color(CColorRepository::ColorId eId) const;
+    // Grid lines and scale labels: see-through unless transparency is off.
+    QColor gridShade(const QColor &cColor) const;
+    // Fills and highlights over the plot: see-through unless transparency is off.
     QColor translucent(const QColor &cColor) const;
+
+private:
     void drawCursorTag(QPainter &cPainter, const QRect &cTag, const QString &sNumber, const QColor &cColor) const;
     void drawTriangle(QPainter &cPainter, int iX, int iY, int iShape, bool bShifted, int iLength,
                       int iHalfWidth) const;

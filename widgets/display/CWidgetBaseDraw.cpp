@@ -56,6 +56,19 @@ const int c_iBoxHeight = 65;
 
 } // namespace
 
+QColor CWidgetBase::color(CColorRepository::ColorId eId) const
+{
+    return m_cColors.GetColor(eId, true);
+}
+
+QColor CWidgetBase::gridShade(const QColor &cColor) const
+{
+    QColor c = cColor;
+    if (!m_bNoTransparency)
+        c.setAlpha(100);
+    return c;
+}
+
 QColor CWidgetBase::translucent(const QColor &cColor) const
 {
     QColor c = cColor;

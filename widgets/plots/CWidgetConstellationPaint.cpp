@@ -65,10 +65,8 @@ void CWidgetConstellation::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainte
     cFont.setWeight(QFont::Normal);
     cPainter.setFont(cFont);
 
-    QColor cGrid = paintColor(CColorRepository::GridLines);
-    const QColor cText = cGrid;
-    if (!m_bNoTransparency)
-        cGrid.setAlpha(100);
+    const QColor cText = paintColor(CColorRepository::GridLines);
+    const QColor cGrid = gridShade(cText);
     cPainter.setPen(QPen(cGrid, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     cPainter.setBrush(Qt::NoBrush);
     const int iCenterX = iLeft + (iRight - iLeft) / 2;

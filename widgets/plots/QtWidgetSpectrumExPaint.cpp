@@ -164,10 +164,8 @@ void QtWidgetSpectrumEx::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter,
 
 void QtWidgetSpectrumEx::paintSpectrumGrid(QPainter &cPainter, const QRect &cPlot, int iRight, int iBottom) const
 {
-    QColor cGrid = paintColor(CColorRepository::GridLines);
-    const QColor cLabel = cGrid;
-    if (!m_bNoTransparency)
-        cGrid.setAlpha(100);
+    const QColor cLabel = paintColor(CColorRepository::GridLines);
+    const QColor cGrid = gridShade(cLabel);
     const int iLeft = cPlot.left();
     const int iTop = cPlot.top();
     const int iWidth = cPlot.width();
