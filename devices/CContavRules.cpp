@@ -69,6 +69,14 @@ QStringList CContavRules::extraCommands(const QString& sCommands)
     return sCommands.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+void CContavRules::splitCommand(const QString& sPart, QString& sKeyword, QString& sArguments)
+{
+    constexpr int iLastArgumentWord = 99; // word 100, counted from 0
+    const QString sLine = sPart.simplified();
+    sKeyword = sLine.section(QLatin1Char(' '), 0, 0);
+    sArguments = sLine.section(QLatin1Char(' '), 1, iLastArgumentWord).simplified();
+}
+
 QStringList CContavRules::scpiFrequencyAndOffsets(const CDeviceZrmZ::ContConfig& cConfig, bool bSelectFunction)
 {
     QStringList cCommands;

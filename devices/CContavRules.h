@@ -23,6 +23,9 @@ public:
                                   const CDeviceZrmZ::ContConfig& cNew);
     // The extra commands: the parts between ";" that are not empty.
     static QStringList extraCommands(const QString& sCommands);
+    // One extra command, white space simplified: its first word as the keyword
+    // and words 2 to 100 as the arguments.
+    static void splitCommand(const QString& sPart, QString& sKeyword, QString& sArguments);
     // The measurement time-out in ms: the whole seconds of dTimeout.
     static qint64 timeoutMs(double dTimeout) { return qint64(dTimeout) * 1000; }
 

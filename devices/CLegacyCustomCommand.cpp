@@ -2,12 +2,6 @@
 
 #include "CContavRules.h"
 
-namespace {
-
-constexpr int s_iLastValueWord = 99; // word 100, counted from 0
-
-} // namespace
-
 QList<CLegacyCustomCommand> CLegacyCustomCommand::split(const QString& sCommands)
 {
     QList<CLegacyCustomCommand> cCommands;
@@ -18,10 +12,12 @@ QList<CLegacyCustomCommand> CLegacyCustomCommand::split(const QString& sCommands
 
 CLegacyCustomCommand CLegacyCustomCommand::fromPart(const QString& sPart)
 {
-    const QString sLine = sPart.simplified();
+    QString sCommand;
+    QString sValue;
+    CContavRules::splitCommand(sPart, sCommand, sValue);
     CLegacyCustomCommand cCommand;
-    cCommand.aCommand = sLine.section(QLatin1Char(' '), 0, 0).toLatin1();
-    cCommand.aValue = sLine.section(QLatin1Char(' '), 1, s_iLastValueWord).simplified().toLatin1();
+    cCommand.aCommand = sCommand.toLatin1();
+    cCommand.aValue = sValue.toLatin1();
     return cCommand;
 }
 

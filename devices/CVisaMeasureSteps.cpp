@@ -67,9 +67,9 @@ QStringList CVisaMeasureSteps::simplifiedCommands(const QString& sCommands)
 {
     QStringList cCommands;
     for (const QString& sPart : CContavRules::extraCommands(sCommands)) {
-        const QString sSimple = sPart.simplified();
-        const QString sKeyword = sSimple.section(QLatin1Char(' '), 0, 0).simplified();
-        const QString sArguments = sSimple.section(QLatin1Char(' '), 1, 99).simplified();
+        QString sKeyword;
+        QString sArguments;
+        CContavRules::splitCommand(sPart, sKeyword, sArguments);
         cCommands << sKeyword + QLatin1Char(' ') + sArguments;
     }
     return cCommands;
