@@ -212,6 +212,11 @@ public:
     // The value that row iY of band iSection stands for on the scale of grid
     // kind iGrid; 0.0 for a band that does not exist.
     double getY(int iY, int iGrid, int iSection) const;
+    // The fraction of a band's scale at which a level of the grid kind lies.
+    double levelFraction(double dLevel, eGrid eKind) const;
+    // Gates, reference and horizontal lines, marker limits, frame, grid with
+    // labels, divisions and division text of one band; sets its dYMax.
+    void plotSectionGrid(YSection &cBand, CWidgetIQTrace::eGrid eKind);
     void autoScale();
     // Reduces the data into the columns when they changed; a pass that ends
     // early leaves them marked new, so that the next call tries again.

@@ -48,6 +48,7 @@ public:
     int linMagDivs() const { return m_iLinMagDivs; }
     double magYRelRef() const { return m_dMagYRelRef; }
     const QMap<int, CHorLine> &horLines() const { return m_cHorLines; }
+    QColor colour(int iId) const { return m_cColors.GetColor(static_cast<CColorRepository::ColorId>(iId), true); }
     void setLinScale(double dMin, double dMax)
     {
         m_dLinMagMin = dMin;
