@@ -6,30 +6,6 @@
 
 #include <cmath>
 
-// The plot's grid settings opened to the checks.
-class CGridProbe : public CIQTraceProbe
-{
-public:
-    using CWidgetIQTrace::m_bGatesEnable;
-    using CWidgetIQTrace::m_bMagYRel;
-    using CWidgetIQTrace::m_bMarker8Bits;
-    using CWidgetIQTrace::m_bXUseTime;
-    using CWidgetIQTrace::m_cGates;
-    using CWidgetIQTrace::m_cHorLines;
-    using CWidgetIQTrace::m_dAbsStartTime;
-    using CWidgetIQTrace::m_dAbsStopTime;
-    using CWidgetIQTrace::m_dFreqRange;
-    using CWidgetIQTrace::m_dMagYRelRef;
-    using CWidgetIQTrace::m_dSampleRate;
-    using CWidgetIQTrace::m_dYRefLog;
-    using CWidgetIQTrace::m_eDspMode;
-    using CWidgetIQTrace::m_iSelGate;
-    using CWidgetIQTrace::m_iYLines;
-    using CWidgetIQTrace::m_lSamples;
-    using CWidgetIQTrace::m_sYLabel;
-    using CWidgetIQTrace::plotSectionGrid;
-};
-
 namespace {
 
 using Grid = CWidgetIQTrace::eGrid;
@@ -59,7 +35,7 @@ struct CGridRun
 };
 
 // Draws the grid of one band onto a recording device.
-void drawGrid(CGridProbe &cPlot, CGridRun &cRun, Grid eKind)
+void drawGrid(CIQTraceProbe &cPlot, CGridRun &cRun, Grid eKind)
 {
     QPainter cPainter(&cRun.cDevice);
     cRun.cBand = band(cPainter, cRun.cDevice.width(), cRun.cDevice.height());
@@ -83,7 +59,7 @@ int horizontalGridLines(const CRecordingDevice &cDevice, const QColor &cGrid)
     return iCount;
 }
 
-QColor gridColour(const CGridProbe &cPlot)
+QColor gridColour(const CIQTraceProbe &cPlot)
 {
     QColor c = cPlot.colour(CColorRepository::GridLines);
     c.setAlpha(100);
@@ -92,7 +68,7 @@ QColor gridColour(const CGridProbe &cPlot)
 
 } // namespace
 
-class TestIQTraceGrid : public QObject
+class TestIQTraceBands : public QObject
 {
     Q_OBJECT
 
@@ -108,10 +84,18 @@ private slots:
     void gateBeforeViewIsNotCounted();
     void levelLineText();
     void noPainterLeavesBand();
+    void cursorConfig_data();
+    void cursorConfig();
+    void bracketSerifs();
+    void laneLevels_data();
+    void laneLevels();
+    void toggledBitIsABlock();
+    void bracketsInChosenLanes();
+    void markAtViewStart();
     void screenshot();
 };
 
-void TestIQTraceGrid::scaleTop_data()
+void TestIQTraceBands::scaleTop_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("mode");
@@ -135,13 +119,13 @@ void TestIQTraceGrid::scaleTop_data()
                                              << 10 << 0.0;
 }
 
-void TestIQTraceGrid::scaleTop()
+void TestIQTraceBands::scaleTop()
 {
     QFETCH(int, kind);
     QFETCH(int, mode);
     QFETCH(int, lines);
     QFETCH(double, top);
-    CGridProbe cPlot;
+    CIQTraceProbe cPlot;
     cPlot.m_eDspMode = CWidgetIQTrace::eDspMode(mode);
     cPlot.m_iYLines = lines;
     cPlot.m_sYLabel = QStringLiteral("V");
@@ -155,10 +139,10 @@ void TestIQTraceGrid::scaleTop()
     }
 }
 
-void TestIQTraceGrid::labelsOnlyInTallBands()
+void TestIQTraceBands::labelsOnlyInTallBands()
 {
     for (int iHeight : {110, 111}) { // band height 100 and 101 inside the margins
-        CGridProbe cPlot;
+        CIQTraceProbe cPlot;
         CGridRun cRun(600, iHeight);
         drawGrid(cPlot, cRun, CWidgetIQTrace::GRID_IQ);
         QCOMPARE(cRun.cBand.height(), iHeight - 10);
@@ -168,7 +152,7 @@ void TestIQTraceGrid::labelsOnlyInTallBands()
     }
 }
 
-void TestIQTraceGrid::markerBand_data()
+void TestIQTraceBands::markerBand_data()
 {
     QTest::addColumn<bool>("eightBits");
     QTest::addColumn<QStringList>("labels");
@@ -176,11 +160,11 @@ void TestIQTraceGrid::markerBand_data()
     QTest::newRow("4 bits") << false << QStringList{"M4", "M3", "M2", "M1"};
 }
 
-void TestIQTraceGrid::markerBand()
+void TestIQTraceBands::markerBand()
 {
     QFETCH(bool, eightBits);
     QFETCH(QStringList, labels);
-    CGridProbe cPlot;
+    CIQTraceProbe cPlot;
     cPlot.m_bMarker8Bits = eightBits;
     cPlot.m_lSamples = 1000;
     CGridRun cRun(600, 300);
@@ -194,9 +178,9 @@ void TestIQTraceGrid::markerBand()
     QVERIFY(cFirst.cPos.y() > cRun.cBand.scaleY(eightBits ? 0.125 : 0.25) + 5);
 }
 
-void TestIQTraceGrid::frequencyLabels()
+void TestIQTraceBands::frequencyLabels()
 {
-    CGridProbe cPlot;
+    CIQTraceProbe cPlot;
     cPlot.m_eDspMode = CWidgetIQTrace::DSP_FREQ;
     cPlot.m_dFreqRange = 1e6;
     CGridRun cRun(600, 300);
@@ -216,7 +200,7 @@ void TestIQTraceGrid::frequencyLabels()
     QCOMPARE(cTexts[10], QStringLiteral("1M"));
 }
 
-void TestIQTraceGrid::divisionText_data()
+void TestIQTraceBands::divisionText_data()
 {
     QTest::addColumn<bool>("useTime");
     QTest::addColumn<QString>("text");
@@ -224,11 +208,11 @@ void TestIQTraceGrid::divisionText_data()
     QTest::newRow("time") << true << CWidgetBase::ValueToString(1e-4, QStringLiteral("s"), 3, true) + "/div";
 }
 
-void TestIQTraceGrid::divisionText()
+void TestIQTraceBands::divisionText()
 {
     QFETCH(bool, useTime);
     QFETCH(QString, text);
-    CGridProbe cPlot;
+    CIQTraceProbe cPlot;
     cPlot.m_lSamples = 5009;
     cPlot.m_bXUseTime = useTime;
     cPlot.m_dAbsStartTime = 0.0;
@@ -238,9 +222,9 @@ void TestIQTraceGrid::divisionText()
     QCOMPARE(cRun.cDevice.texts().last().sText, text);
 }
 
-void TestIQTraceGrid::gateBeforeViewIsNotCounted()
+void TestIQTraceBands::gateBeforeViewIsNotCounted()
 {
-    CGridProbe cPlot;
+    CIQTraceProbe cPlot;
     cPlot.m_bGatesEnable = true;
     cPlot.m_dSampleRate = 1e6;
     cPlot.m_dAbsStartTime = 1e-3;
@@ -263,9 +247,9 @@ void TestIQTraceGrid::gateBeforeViewIsNotCounted()
     QCOMPARE(iGates, 2);
 }
 
-void TestIQTraceGrid::levelLineText()
+void TestIQTraceBands::levelLineText()
 {
-    CGridProbe cPlot;
+    CIQTraceProbe cPlot;
     cPlot.m_eDspMode = CWidgetIQTrace::DSP_IQ;
     CWidgetIQTrace::CHorLine cHigh;
     cHigh.dLevel = 1.0; // at the scale top, 10 px below the band's top
@@ -288,18 +272,211 @@ void TestIQTraceGrid::levelLineText()
     QCOMPARE(cRun.cDevice.linesOf(cPlot.colour(CColorRepository::TriggerSymbol)).size(), 2);
 }
 
-void TestIQTraceGrid::noPainterLeavesBand()
+void TestIQTraceBands::noPainterLeavesBand()
 {
-    CGridProbe cPlot;
+    CIQTraceProbe cPlot;
     YSection cBand;
     cBand.dYMax = 0.7;
     cPlot.plotSectionGrid(cBand, CWidgetIQTrace::GRID_LOG);
     QCOMPARE(cBand.dYMax, 0.7);
 }
 
-void TestIQTraceGrid::screenshot()
+void TestIQTraceBands::cursorConfig_data()
 {
-    CGridProbe cPlot;
+    QTest::addColumn<double>("bracket1");
+    QTest::addColumn<double>("bracket2");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<QList<double>>("directions");
+    // View 0 ... 10 s.
+    QTest::newRow("1 and 3") << 1.0 << 3.0 << 20.0 << QList<double>{1.0, 3.0} << QList<double>{1.0, -1.0};
+    QTest::newRow("3 and 1") << 3.0 << 1.0 << 20.0 << QList<double>{3.0, 1.0} << QList<double>{-1.0, 1.0};
+    QTest::newRow("equal") << 2.0 << 2.0 << 20.0 << QList<double>{2.0, 2.0} << QList<double>{0.0, 0.0};
+    QTest::newRow("1e-15 apart") << 1.0 << 1.0 + 1e-15 << 20.0 << QList<double>{1.0, 1.0 + 1e-15}
+                                 << QList<double>{0.0, 0.0};
+    QTest::newRow("zoom cursor in view") << 1.0 << 3.0 << 5.0 << QList<double>{5.0, 1.0, 3.0}
+                                         << QList<double>{0.0, 1.0, -1.0};
+    QTest::newRow("bracket outside") << 1.0 << 12.0 << 20.0 << QList<double>{1.0} << QList<double>{1.0};
+}
+
+void TestIQTraceBands::cursorConfig()
+{
+    QFETCH(double, bracket1);
+    QFETCH(double, bracket2);
+    QFETCH(double, zoom);
+    QFETCH(QList<double>, times);
+    QFETCH(QList<double>, directions);
+    CIQTraceProbe cPlot;
+    cPlot.m_dAbsStartTime = 0.0;
+    cPlot.m_dAbsStopTime = 10.0;
+    cPlot.m_dBracket1 = bracket1;
+    cPlot.m_dBracket2 = bracket2;
+    cPlot.m_dZoomCsrTime = zoom;
+    QList<double> cTimes, cDirections;
+    QList<QColor> cColors;
+    cPlot.buildCsrConfig(cTimes, cColors, cDirections, true, true);
+    QCOMPARE(cTimes, times);
+    QCOMPARE(cDirections, directions);
+    QCOMPARE(cColors.size(), times.size());
+    QCOMPARE(cColors.last(), cPlot.colour(CColorRepository::PrimaryMarker));
+    if (times.size() == 3)
+        QCOMPARE(cColors.first(), cPlot.colour(CColorRepository::TriggerSymbol));
+    cPlot.buildCsrConfig(cTimes, cColors, cDirections, false, false);
+    QVERIFY(cTimes.isEmpty() && cColors.isEmpty() && cDirections.isEmpty());
+}
+
+void TestIQTraceBands::bracketSerifs()
+{
+    CIQTraceProbe cPlot;
+    cPlot.m_dAbsStartTime = 0.0;
+    cPlot.m_dAbsStopTime = 10e-3;
+    cPlot.m_dBracket1 = 1e-3;
+    cPlot.m_dBracket2 = 3e-3;
+    cPlot.m_bTrcBrackets = true;
+    CGridRun cRun(600, 300);
+    {
+        QPainter cPainter(&cRun.cDevice);
+        cRun.cBand = band(cPainter, 600, 300);
+        cRun.cBand.dTStop = 10e-3;
+        cPlot.plotCursors(cRun.cBand);
+    }
+    const YSection &s = cRun.cBand;
+    const QList<CRecordingDevice::CLine> cLines = cRun.cDevice.linesOf(cPlot.colour(CColorRepository::PrimaryMarker));
+    QCOMPARE(cLines.size(), 6);
+    const int x1 = s.getXFromTime(1e-3);
+    const int x2 = s.getXFromTime(3e-3);
+    QCOMPARE(cLines[0].cLine, QLineF(x1, s.scaleY(0.95), x1, s.scaleY(0.05)));
+    QCOMPARE(cLines[1].cLine, QLineF(x1, s.scaleY(0.95), x1 + 3, s.scaleY(0.95)));
+    QCOMPARE(cLines[2].cLine, QLineF(x1, s.scaleY(0.05), x1 + 3, s.scaleY(0.05)));
+    QCOMPARE(cLines[4].cLine, QLineF(x2, s.scaleY(0.95), x2 - 3, s.scaleY(0.95)));
+    QCOMPARE(cLines[5].cLine, QLineF(x2, s.scaleY(0.05), x2 - 3, s.scaleY(0.05)));
+}
+
+void TestIQTraceBands::laneLevels_data()
+{
+    QTest::addColumn<bool>("eightBits");
+    QTest::addColumn<QList<double>>("levels");
+    QTest::newRow("4 lanes") << false << QList<double>{0.81, 0.56, 0.31, 0.06};
+    QTest::newRow("8 lanes") << true << QList<double>{0.935, 0.81, 0.685, 0.56, 0.435, 0.31, 0.185, 0.06};
+}
+
+void TestIQTraceBands::laneLevels()
+{
+    QFETCH(bool, eightBits);
+    QFETCH(QList<double>, levels);
+    CIQTraceProbe cPlot;
+    cPlot.m_bMarker8Bits = eightBits;
+    cPlot.m_dSampleRate = 1e3;
+    CGridRun cRun(600, 300);
+    {
+        QPainter cPainter(&cRun.cDevice);
+        cRun.cBand = band(cPainter, 600, 300);
+        cPlot.plotMkrTraces(cRun.cBand);
+    }
+    QList<int> cRows;
+    for (const CRecordingDevice::CLine &l : cRun.cDevice.linesOf(cPlot.colour(CColorRepository::GridLines))) {
+        QCOMPARE(l.ePen, Qt::DotLine);
+        cRows << int(l.cLine.y1());
+    }
+    QList<int> cExpected;
+    for (double f : levels)
+        cExpected << cRun.cBand.scaleY(f);
+    QCOMPARE(cRows, cExpected);
+}
+
+void TestIQTraceBands::toggledBitIsABlock()
+{
+    CIQTraceProbe cPlot;
+    cPlot.m_dSampleRate = 1e3;
+    cPlot.m_lSamples = 3;
+    cPlot.m_lAbsStartSample = 1;
+    cPlot.m_bLegend = false;
+    cPlot.zeroColumns();
+    // Bit 0: set throughout column 0, toggling in column 1, clear in column 2.
+    const unsigned char pucSet[3] = {1, 1, 0};
+    const unsigned char pucClear[3] = {0, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+        cPlot.m_cColumns[i].iCount = 1;
+        cPlot.m_cColumns[i].ucMkrSet = pucSet[i];
+        cPlot.m_cColumns[i].ucMkrClear = pucClear[i];
+    }
+    QImage cImage(600, 300, QImage::Format_ARGB32);
+    const QColor cBackground(0, 0, 0);
+    cImage.fill(cBackground);
+    YSection s;
+    {
+        QPainter cPainter(&cImage);
+        s = band(cPainter, 600, 300);
+        s.dTStop = 3e-3;
+        cPlot.plotMkrTraces(s);
+        s.pPainter = nullptr;
+    }
+    const int yMid = s.scaleY(0.81 + 0.0625);
+    const int xColumn[3] = {s.getXFromTime(0.5e-3), s.getXFromTime(1.5e-3), s.getXFromTime(2.5e-3)};
+    QCOMPARE(QColor(cImage.pixel(xColumn[0], yMid)), cBackground);
+    QVERIFY(QColor(cImage.pixel(xColumn[1], yMid)) != cBackground);
+    QCOMPARE(QColor(cImage.pixel(xColumn[2], yMid)), cBackground);
+    // A line at the high level over column 0, at the low level over column 2.
+    QVERIFY(QColor(cImage.pixel(xColumn[0], s.scaleY(0.81 + 0.125))) != cBackground);
+    QVERIFY(QColor(cImage.pixel(xColumn[2], s.scaleY(0.81 + 0.125) + 2)) == cBackground);
+}
+
+void TestIQTraceBands::bracketsInChosenLanes()
+{
+    CIQTraceProbe cPlot;
+    cPlot.m_dSampleRate = 1e3;
+    cPlot.m_dAbsStartTime = 0.0;
+    cPlot.m_dAbsStopTime = 10e-3;
+    cPlot.m_dBracket1 = 1e-3;
+    cPlot.m_dBracket2 = 3e-3;
+    cPlot.m_bMkrBrackets = true;
+    cPlot.m_ucMkrBracketFlags = 0x05;
+    CGridRun cRun(600, 300);
+    {
+        QPainter cPainter(&cRun.cDevice);
+        cRun.cBand = band(cPainter, 600, 300);
+        cRun.cBand.dTStop = 10e-3;
+        cPlot.plotMkrTraces(cRun.cBand);
+    }
+    QList<int> cTops;
+    for (const CRecordingDevice::CLine &l : cRun.cDevice.linesOf(cPlot.colour(CColorRepository::PrimaryMarker))) {
+        if (l.cLine.x1() == l.cLine.x2())
+            cTops << int(l.cLine.y1());
+    }
+    // Lanes of bits 0 and 2 for each bracket: fa = l x 0.25 + 0.205.
+    const YSection &s = cRun.cBand;
+    QCOMPARE(cTops, (QList<int>{s.scaleY(3 * 0.25 + 0.205) - 2, s.scaleY(1 * 0.25 + 0.205) - 2,
+                                s.scaleY(3 * 0.25 + 0.205) - 2, s.scaleY(1 * 0.25 + 0.205) - 2}));
+}
+
+void TestIQTraceBands::markAtViewStart()
+{
+    CIQTraceProbe cPlot;
+    cPlot.m_bMarksEnable = true;
+    cPlot.m_dSampleRate = 1e3;
+    cPlot.m_dAbsStartTime = 1e-3;
+    cPlot.m_dAbsStopTime = 2e-3;
+    cPlot.m_cMarks = {CMark{0, 1e-3, QLatin1Char('T')}, CMark{0, 2.5e-3, QLatin1Char('X')}};
+    CGridRun cRun(600, 300);
+    int w = 0, h = 0;
+    {
+        QPainter cPainter(&cRun.cDevice);
+        cRun.cBand = band(cPainter, 600, 300);
+        w = QFontMetrics(cPainter.font()).horizontalAdvance(QLatin1Char('M'));
+        h = QFontMetrics(cPainter.font()).height();
+        cPlot.plotCursors(cRun.cBand);
+    }
+    const QList<CRecordingDevice::CRect> cBoxes = cRun.cDevice.rectsFilled(cPlot.colour(CColorRepository::SecondaryMarker));
+    QCOMPARE(cBoxes.size(), 1);
+    const YSection &s = cRun.cBand;
+    QCOMPARE(cBoxes[0].cRect.toRect(), QRect(s.leftBorder() - w, s.topBorder() - h + s.height() / 2, 2 * w, 2 * h));
+    QCOMPARE(cRun.cDevice.textsWith(QStringLiteral("T")).size(), 1);
+    QCOMPARE(cRun.cDevice.textsWith(QStringLiteral("X")).size(), 0);
+}
+
+void TestIQTraceBands::screenshot()
+{
+    CIQTraceProbe cPlot;
     cPlot.m_eDspMode = CWidgetIQTrace::DSP_LEVEL;
     cPlot.m_sYLabel = QStringLiteral("Level");
     cPlot.m_lSamples = 10000;
@@ -320,5 +497,5 @@ void TestIQTraceGrid::screenshot()
     QCOMPARE(saveScreenshot(cImage, QStringLiteral("iq_trace_grid")), QString());
 }
 
-QTEST_MAIN(TestIQTraceGrid)
-#include "tst_iqtracegrid.moc"
+QTEST_MAIN(TestIQTraceBands)
+#include "tst_iqtracebands.moc"
