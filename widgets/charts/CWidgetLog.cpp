@@ -4,7 +4,6 @@
 #include "PlotPixel.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
@@ -69,21 +68,7 @@ CWidgetLog::CWidgetLog(QWidget *pParent, Qt::WindowFlags eFlags) : CWidgetBase(p
     m_cStartTime = QDateTime::currentDateTime();
     Clear(false);
 
-    m_pMenu = new QMenu(this);
-    m_pActStatistics = new QAction(tr("Show Statistics"), this);
-    m_pActStatistics->setCheckable(true);
-    m_pActHorizontal = new QAction(tr("Horizontal"), this);
-    m_pActHorizontal->setCheckable(true);
-    m_pActTime = new QAction(tr("Time"), this);
-    m_pActTime->setCheckable(true);
-    m_pActEntireTime = new QAction(tr("Entire Time"), this);
-    m_pActAutoScaleAll = new QAction(tr("Auto Scale All"), this);
-    m_pActLinesToView = new QAction(tr("Time Lines to Window"), this);
-    m_pActClear = new QAction(tr("Clear All Data"), this);
-    connect(m_pActEntireTime, &QAction::triggered, this, &CWidgetLog::cm_zoom_tall);
-    connect(m_pActAutoScaleAll, &QAction::triggered, this, &CWidgetLog::cm_zoom_all_auto);
-    connect(m_pActLinesToView, &QAction::triggered, this, &CWidgetLog::cm_tline_to_view);
-    connect(m_pActClear, &QAction::triggered, this, &CWidgetLog::ClearAction);
+    buildMenu();
 
     CreateVideoVector();
     setMouseTracking(true);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -12,8 +13,13 @@
 #include <cstdint>
 
 class QAction;
+class QContextMenuEvent;
+class QKeyEvent;
 class QMenu;
+class QMouseEvent;
+class QPaintEvent;
 class QSettings;
+class QWheelEvent;
 
 // The data logger's chart: up to eight traces over one recording time, each a
 // row of at most 20000 points that keep average, minimum and maximum of the
@@ -33,6 +39,9 @@ public:
     using Allocator = void *(*)(std::size_t);
     // The allocator of the store; replaceable so that a failure can be shown.
     static Allocator &storeAllocator();
+
+    // The kind of event handed to _HandleMouseEvent.
+    enum MouseClickState : qint32 { MOUSE_PRESS = 1, MOUSE_RELEASE = 2, MOUSE_MOVE = 3, MOUSE_WHEEL = 4 };
 
     // One pixel column of the plot; count 0 holds no data.
     struct Column
@@ -62,6 +71,10 @@ public:
     void SetTStart(double dStart, bool bKeepLines);
     void SetTDiv(double dDiv, bool bKeepLines);
 
+    void configureMenuBar(QMenuBar *pMenuBar) override;
+    // Paints the whole chart into rRect of any painter (printouts, images).
+    void PaintToObj(QPainter &cPainter, QRect &rRect);
+
     int scaleX(double dTime, int iWidth) const;
     double InvscaleX(int iX, int iWidth) const;
     int scaleY(double dValue, int iHeight, int iTrace) const;
@@ -90,6 +103,12 @@ public:
     bool pointValid(int iTrace, int iPoint) const;
     double pointAverage(int iTrace, int iPoint) const;
     const QVector<Column> &columns(int iTrace) const { return m_cColumns[iTrace]; }
+    const QVector<QPoint> &lowerEnvelope(int iTrace) const { return m_cLowerEnvelope[iTrace]; }
+    const QVector<QPoint> &upperEnvelope(int iTrace) const { return m_cUpperEnvelope[iTrace]; }
+    double newestTime() const { return m_dNewestTime; }
+    bool autoLevel(int iTrace) const { return m_bAutoLevel[iTrace]; }
+    int mouseMode() const { return m_iMouseMode; }
+    int currentTrace() const { return m_iCurrentTrace; }
 
 signals:
     void cleared();
@@ -99,6 +118,8 @@ public slots:
     void Clear(bool bAsk);
     void writeSettings(QSettings *settings);
     void readSettings(QSettings *settings);
+    void cm_trace();
+    void cm_lines();
     void cm_zoom_all_auto();
     void cm_zoom_tall();
     void zoom_autolevel(int iTrcNo);
@@ -106,6 +127,20 @@ public slots:
     void cm_tline_to_view();
 
 protected:
+    void paintEvent(QPaintEvent *pEvent) override;
+    void contextMenuEvent(QContextMenuEvent *pEvent) override;
+    void mousePressEvent(QMouseEvent *pEvent) override;
+    void mouseReleaseEvent(QMouseEvent *pEvent) override;
+    void mouseMoveEvent(QMouseEvent *pEvent) override;
+    void wheelEvent(QWheelEvent *pEvent) override;
+    void keyPressEvent(QKeyEvent *pEvent) override;
+    void keyReleaseEvent(QKeyEvent *pEvent) override;
+
+    // With an event it paints the widget, with a rectangle into that rectangle.
+    void paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect);
+    // True when the event was handled; hit tests use the last paint's geometry.
+    bool _HandleMouseEvent(int x, int y, CWidgetLog::MouseClickState eState, int iDelta);
+
     double _GridFromRange(double dRange) const;
     // Rebuilds every column of every enabled trace that holds points.
     void CreateVideoVector();
@@ -162,6 +197,38 @@ protected:
     QPoint m_cAnchorPos;
 
 private:
+    // What the steps of one paint share.
+    struct PaintContext;
+
+    void buildMenu();
+    // The trace whose strip holds y (both ends included), with the strip's
+    // top; -1 when there is none.
+    int stripAt(int y, int &iTop) const;
+    // Distances in pixels from (x, y) to the four lines of strip iTrace at iTop.
+    struct LineDistances
+    {
+        int dH1, dH2, dT1, dT2;
+    };
+    LineDistances lineDistances(int x, int y, int iTrace, int iTop) const;
+    // The line a press at these distances grabs, 0 for none.
+    int pickedLine(const LineDistances &d) const;
+    bool zoomTimeToMarkedSpan();
+    bool zoomTimeBack();
+    bool wheelZoomY(int iTrace, int iDelta);
+    void allAutoLevelOff();
+
+    void paintStrip(PaintContext &c, int iTrace, int iTop);
+    void paintTrace(PaintContext &c, int iTrace, int iTop);
+    void paintYScale(PaintContext &c, int iTrace, int iTop);
+    void paintStripTexts(PaintContext &c, int iTrace, int iTop);
+    void paintStripFrame(PaintContext &c, int iTrace, int iTop);
+    void paintStripLines(PaintContext &c, int iTrace, int iTop);
+    void paintTimeLabels(PaintContext &c);
+    void paintOverview(PaintContext &c);
+    void paintBoxes(PaintContext &c);
+    QColor color(int iId) const;
+    int enabledCount() const;
+
     // The points k0 .. k1 - 1 that a pixel column covers.
     void pointsOfColumn(int iColumn, int iWidth, int &iK0, int &iK1) const;
     bool yRangeDegenerate(int iTrace) const;
@@ -214,4 +281,10 @@ private:
     };
     BuildKey m_cBuilt{};
     bool m_bBuilt = false;
+
+    // The target of the last paint: the widget or another painter, and the
+    // widget's size then. Held per chart, so that another chart's paint
+    // cannot hide a needed rebuild.
+    bool m_bLastPaintElsewhere = false;
+    QSize m_cLastPaintSize;
 };

@@ -212,6 +212,21 @@ public:
     // The value that row iY of band iSection stands for on the scale of grid
     // kind iGrid; 0.0 for a band that does not exist.
     double getY(int iY, int iGrid, int iSection) const;
+    // The fraction of a band's scale at which a level of the grid kind lies.
+    double levelFraction(double dLevel, eGrid eKind) const;
+    // Gates, reference and horizontal lines, marker limits, frame, grid with
+    // labels, divisions and division text of one band; sets its dYMax.
+    void plotSectionGrid(YSection &cBand, CWidgetIQTrace::eGrid eKind);
+    // The zoom cursor and the brackets that lie in the view, in this order,
+    // with their colours and the directions of their serifs (+1, -1 or 0).
+    void buildCsrConfig(QList<double> &cTimes, QList<QColor> &cColors, QList<double> &cDirections, bool bZoomCsr,
+                        bool bBrackets) const;
+    // The serif length of a cursor direction: 3 px right, 3 px left or none.
+    static int serif(double dDirection);
+    // Marks and cursors over one trace band.
+    void plotCursors(YSection &cBand);
+    // The marker bits as digital traces in lanes of the marker band.
+    void plotMkrTraces(YSection &cBand);
     void autoScale();
     // Reduces the data into the columns when they changed; a pass that ends
     // early leaves them marked new, so that the next call tries again.

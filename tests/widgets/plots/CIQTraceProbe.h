@@ -15,6 +15,42 @@ class CIQTraceProbe : public CWidgetIQTrace
 public:
     CIQTraceProbe() { resize(640, 400); }
 
+    using CWidgetIQTrace::buildCsrConfig;
+    using CWidgetIQTrace::m_bGatesEnable;
+    using CWidgetIQTrace::m_bLegend;
+    using CWidgetIQTrace::m_bMagYRel;
+    using CWidgetIQTrace::m_bMarker8Bits;
+    using CWidgetIQTrace::m_bMarksEnable;
+    using CWidgetIQTrace::m_bMkrBrackets;
+    using CWidgetIQTrace::m_bSinglePoints;
+    using CWidgetIQTrace::m_bTrcBrackets;
+    using CWidgetIQTrace::m_bXUseTime;
+    using CWidgetIQTrace::m_bZoomCsr;
+    using CWidgetIQTrace::m_cColumns;
+    using CWidgetIQTrace::m_cGates;
+    using CWidgetIQTrace::m_cHorLines;
+    using CWidgetIQTrace::m_cMarks;
+    using CWidgetIQTrace::m_dAbsStartTime;
+    using CWidgetIQTrace::m_dAbsStopTime;
+    using CWidgetIQTrace::m_dBracket1;
+    using CWidgetIQTrace::m_dBracket2;
+    using CWidgetIQTrace::m_dFreqRange;
+    using CWidgetIQTrace::m_dMagYRelRef;
+    using CWidgetIQTrace::m_dSampleRate;
+    using CWidgetIQTrace::m_dYRefLog;
+    using CWidgetIQTrace::m_dZoomCsrTime;
+    using CWidgetIQTrace::m_eDspMode;
+    using CWidgetIQTrace::m_iSelGate;
+    using CWidgetIQTrace::m_iYLines;
+    using CWidgetIQTrace::m_lAbsStartSample;
+    using CWidgetIQTrace::m_lSamples;
+    using CWidgetIQTrace::m_sYLabel;
+    using CWidgetIQTrace::m_ucMkrBracketFlags;
+    using CWidgetIQTrace::plotCursors;
+    using CWidgetIQTrace::plotMkrTraces;
+    using CWidgetIQTrace::plotSectionGrid;
+    using CWidgetIQTrace::zeroColumns;
+
     void layoutBands(const QRect &cArea)
     {
         for (YSection &cBand : m_cSections) {
@@ -48,6 +84,7 @@ public:
     int linMagDivs() const { return m_iLinMagDivs; }
     double magYRelRef() const { return m_dMagYRelRef; }
     const QMap<int, CHorLine> &horLines() const { return m_cHorLines; }
+    QColor colour(int iId) const { return m_cColors.GetColor(static_cast<CColorRepository::ColorId>(iId), true); }
     void setLinScale(double dMin, double dMax)
     {
         m_dLinMagMin = dMin;
