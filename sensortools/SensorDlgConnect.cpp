@@ -115,9 +115,10 @@ bool SensorDlg::readSensor(const QString& sType, const QString& sSerial, bool bF
     cSPara.lstSets = m_cDevice.getSParaDevices();
     Tracer::Debug(QStringLiteral("%1 s-parameter devices found").arg(cSPara.lstSets.size()));
     if (cSPara.lstSets.isEmpty()) {
-        const QString sMnemonic = readItem(m_cDevice, "SPD Mnemonic").sValue.trimmed();
-        if (!sMnemonic.isEmpty())
-            cSPara.lstSets << sMnemonic;
+        // A sensor without the item has no data set, not one named "N/A".
+        const CItem cMnemonic = readItem(m_cDevice, "SPD Mnemonic");
+        if (cMnemonic.bFound && !cMnemonic.sValue.trimmed().isEmpty())
+            cSPara.lstSets << cMnemonic.sValue.trimmed();
     }
     if (!cSPara.lstSets.isEmpty()) {
         m_cDevice.isSParaEnabled(cSPara.bOn, cSPara.iSet);
