@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CClock.h"
 #include "CInstrConfig.h"
 #include "CScan.h"
 #include "CSensorDb.h"
@@ -11,6 +12,10 @@
 #include <QObject>
 #include <QStringList>
 #include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 // Plays the main window for the sensor window: owns the remembered sensors,
 // the list of VISA connections and the window, and records what reaches it
@@ -95,6 +100,25 @@ public:
     {
         m_pcWindow->scan();
         return QTest::qWaitFor([this] { return m_cEvents.contains(QStringLiteral("post_scan")); }, 10000);
+    }
+
+    // Starts fStart with the program clock stopped, waits until its thread
+    // sleeps on the clock, then destroys the host while the thread still
+    // runs; the clock goes on 50 ms later so that the thread can end.
+    // False when no thread fell asleep.
+    static bool destroyWhileRunning(CSensorWindowHost* pcHost, const std::function<void()>& fStart)
+    {
+        CClock::setManual(true);
+        fStart();
+        const bool bAsleep = CClock::waitForSleepers(1, 5000);
+        std::thread cRelease([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            CClock::setManual(false);
+        });
+        delete pcHost;
+        cRelease.join();
+        QCoreApplication::processEvents();
+        return bAsleep;
     }
 
     static CInstrConfig entry(int iInterface, const QString& sName, const QString& sType, const QString& sSerial,

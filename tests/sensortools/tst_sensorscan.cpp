@@ -7,8 +7,6 @@
 
 #include <QtTest>
 
-#include <chrono>
-#include <thread>
 
 Q_DECLARE_METATYPE(QList<CInstrConfig>)
 
@@ -262,16 +260,7 @@ void TestSensorScan::scanWhileScanningAndReannounceDuringAScan()
 void TestSensorScan::destroyingTheWindowDuringAScan()
 {
     auto* pcHost = new CSensorWindowHost;
-    CClock::setManual(true);
-    pcHost->window().scan();
-    QVERIFY(CClock::waitForSleepers(1, 5000));
-    std::thread cRelease([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        CClock::setManual(false);
-    });
-    delete pcHost;
-    cRelease.join();
-    QCoreApplication::processEvents();
+    QVERIFY(CSensorWindowHost::destroyWhileRunning(pcHost, [pcHost] { pcHost->window().scan(); }));
 }
 
 QTEST_MAIN(TestSensorScan)

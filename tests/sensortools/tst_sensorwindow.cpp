@@ -12,8 +12,6 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -93,6 +91,9 @@ void TestSensorWindow::firstCallConnectsThenSameSensorDoesNothing()
 
 void TestSensorWindow::legacySensor()
 {
+    // The legacy driver's waits for the sensor's answers run in real time here:
+    // shortened a thousand times they give up on a busy machine.
+    CClock::reset();
     m_cBus.plug("ZRM-Z11", "110001",
                 "info=\"Type:ZRM-Z11\\nSerial:110001\\nSW Build:4.10\\nMinPower:1e-10\\nMaxPower:0.1\\n"
                 "MinFreq:10e6\\nMaxFreq:8e9\\nCal. Abs.:2025-11-30\"");
@@ -312,16 +313,7 @@ void TestSensorWindow::destroyingTheWindowDuringASelfTest()
 {
     auto* pcHost = new CSensorWindowHost;
     pcHost->window().setSensor("ZRM-Z00", "000000", "");
-    CClock::setManual(true);
-    pcHost->window().selftest();
-    QVERIFY(CClock::waitForSleepers(1, 5000));
-    std::thread cRelease([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        CClock::setManual(false);
-    });
-    delete pcHost;
-    cRelease.join();
-    QCoreApplication::processEvents();
+    QVERIFY(CSensorWindowHost::destroyWhileRunning(pcHost, [pcHost] { pcHost->window().selftest(); }));
 }
 
 QTEST_MAIN(TestSensorWindow)
