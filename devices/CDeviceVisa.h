@@ -35,6 +35,10 @@ public:
 
     // Identity and connection.
     void setHostName(const QString& sHost);
+    QString getHostName() const { return m_sHostName; }
+    // Whether the connected frequency-selective sensor has the I/Q analysis
+    // option; set by device_connect.
+    bool IsIqCapable() const { return m_bIqCapable; }
     // The resource of the sensor; empty when the host name, the USB id or the
     // serial number is not valid (connect then fails and says which).
     QString getResourceString();
