@@ -150,6 +150,9 @@ public:
 
     // Frequency range of RF path iPath (1 or 2) from the options; false leaves both untouched.
     bool getInstrRF(double* pdMin, double* pdMax, int iPath);
+    // ARB memory (samples), bandwidth and ARB clock (Hz) of path iPath (1 or 2)
+    // from the options, all 0 on false; removes the blanks from the stored options.
+    bool getInstrBB(qint64& lMemSize, int& iBandwidth, qint64& lClock, int iPath);
     // True when sText contains one of the "|"-separated alternatives.
     static bool checkForInstrument(const QString& sAlternatives, const QString& sText);
 
