@@ -187,15 +187,24 @@ void CSimGeneratorModel::refuse(CScpiRequest& cRequest, int iCode, const std::st
     m_bRefused = true;
 }
 
+bool CSimGeneratorModel::pathArguments(CScpiRequest& cRequest, size_t iCount, std::vector<std::string>& cPaths)
+{
+    m_bRefused = false;
+    if (!stringArguments(cRequest.arguments(), cPaths) || cPaths.size() != iCount) {
+        refuse(cRequest, -224, "Illegal parameter value");
+        return false;
+    }
+    for (std::string& sPath : cPaths)
+        sPath = absolute(sPath);
+    return true;
+}
+
 void CSimGeneratorModel::catalog(CScpiRequest& cRequest)
 {
-    std::vector<std::string> cArgs;
-    std::string sFolder = m_sCurrent;
-    if (!trimmed(cRequest.arguments()).empty()) {
-        if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-            return refuse(cRequest, -224, "Illegal parameter value");
-        sFolder = absolute(cArgs[0]);
-    }
+    std::vector<std::string> cPaths { m_sCurrent };
+    if (!trimmed(cRequest.arguments()).empty() && !pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sFolder = cPaths[0];
     if (!isDir(sFolder))
         return refuse(cRequest, m_iCatalogError, "Directory not found;" + sFolder);
     int64_t lUsed = 0;
@@ -215,11 +224,10 @@ void CSimGeneratorModel::catalog(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::makeDir(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     if (isRoot(sPath) || m_cEntries.count(sPath))
         return refuse(cRequest, -257, "File name error;" + sPath + " exists");
     if (!isDir(parentOf(sPath)))
@@ -229,11 +237,10 @@ void CSimGeneratorModel::makeDir(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::removeDir(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     const auto it = m_cEntries.find(sPath);
     if (it == m_cEntries.end() || !it->second.bDir)
         return refuse(cRequest, -256, "File name not found;" + sPath);
@@ -245,11 +252,10 @@ void CSimGeneratorModel::removeDir(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::deleteFile(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     const auto it = m_cEntries.find(sPath);
     if (it == m_cEntries.end() || it->second.bDir)
         return refuse(cRequest, -256, "File name not found;" + sPath);
@@ -258,12 +264,11 @@ void CSimGeneratorModel::deleteFile(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::move(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 2)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sSource = absolute(cArgs[0]);
-    const std::string sTarget = absolute(cArgs[1]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 2, cPaths))
+        return;
+    const std::string& sSource = cPaths[0];
+    const std::string& sTarget = cPaths[1];
     if (!m_cEntries.count(sSource))
         return refuse(cRequest, -256, "File name not found;" + sSource);
     if (isRoot(sTarget) || m_cEntries.count(sTarget) || !isDir(parentOf(sTarget))
@@ -283,11 +288,10 @@ void CSimGeneratorModel::move(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::changeDir(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     if (!isDir(sPath))
         return refuse(cRequest, -256, "File name not found;" + sPath);
     m_sCurrent = sPath;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace simvisa {
 
@@ -39,6 +40,8 @@ private:
     void addWithParents(const std::string& sPath, const Entry& cEntry);
     // A refused command: its error is queued and the message's "*OPC?" answers 0.
     void refuse(CScpiRequest& cRequest, int iCode, const std::string& sText);
+    // Exactly iCount quoted paths as absolute paths; otherwise the command is refused with -224.
+    bool pathArguments(CScpiRequest& cRequest, size_t iCount, std::vector<std::string>& cPaths);
 
     void catalog(CScpiRequest& cRequest);
     void makeDir(CScpiRequest& cRequest);
