@@ -172,6 +172,38 @@ private slots:
         QCOMPARE(pszAfter, pszExpected);
     }
 
+    // Both block headers carry any bytes into the file; ":MMEM:DATA?" gives them back.
+    void fileData_data()
+    {
+        QTest::addColumn<QByteArray>("cCommand");
+        QTest::addColumn<QByteArray>("cBlock");
+        QTest::newRow("digit count") << QByteArray(":MMEM:DATA '/var/user/n.bin',#14a;\nb;*OPC?\n") << QByteArray("#14a;\nb\n");
+        QTest::newRow("length in parentheses") << QByteArray(":MMEM:DATA '/var/user/n.bin',#(3)'\n\";*OPC?\n")
+                                               << QByteArray("#13'\n\"\n");
+        QTest::newRow("seeded file") << QByteArray("*OPC?\n") << QByteArray("#13\0\1\2\n", 7);
+    }
+    void fileData()
+    {
+        QFETCH(QByteArray, cCommand);
+        QFETCH(QByteArray, cBlock);
+        QCOMPARE(m_cApi.reply(QStringLiteral("set %1 mmem.files = /var/user/n.bin:3").arg(s_pszLinux)), QString());
+        const ViSession iSession = openSession(s_pszLinux);
+        QCOMPARE(m_cApi.query(iSession, cCommand), QByteArray("1\n"));
+        QCOMPARE(m_cApi.query(iSession, ":MMEM:DATA? '/var/user/n.bin'"), cBlock);
+        QCOMPARE(nextError(iSession), 0);
+    }
+
+    // A block that END cuts short leaves the bytes that came and is refused.
+    void fileDataCutShort()
+    {
+        const ViSession iSession = openSession(s_pszLinux);
+        QCOMPARE(m_cApi.writeBytes(iSession, ":MMEM:DATA '/var/user/n.bin',#(10)abc"), VI_SUCCESS);
+        QCOMPARE(nextError(iSession), -161);
+        QVERIFY(tree(s_pszLinux).contains("mmem=/var/user/n.bin,BIN,3"));
+        QCOMPARE(m_cApi.query(iSession, ":MMEM:DATA '/var/user/wave',#11x;*OPC?"), QByteArray("0\n"));
+        QCOMPARE(nextError(iSession), -256);
+    }
+
     // The refusal belongs to its message: the next "*OPC?" answers 1 again.
     void refusalEndsWithItsMessage()
     {
