@@ -148,8 +148,19 @@ public:
     using Question = std::function<bool(const QString& sTitle, const QString& sText)>;
     static void setQuestion(Question fQuestion);
 
+    // Whole files as one ":MMEM:DATA" block; progress through ProgressUpdate,
+    // broken off by cancel. A failed download leaves the local file as it was.
+    bool uploadBinaryFile(const QString& sLocalPath, const QString& sRemotePath);
+    bool downloadBinaryFile(const QString& sLocalPath, const QString& sRemotePath);
+    // Ends an open block message with END, clears the session and the error
+    // queue and restores END and, on GPIB, the standard line termination.
+    void cleanupCommWrite(bool bSendEnd, int iInterfaceType);
+
     // Frequency range of RF path iPath (1 or 2) from the options; false leaves both untouched.
     bool getInstrRF(double* pdMin, double* pdMax, int iPath);
+    // ARB memory (samples), bandwidth and ARB clock (Hz) of path iPath (1 or 2)
+    // from the options, all 0 on false; removes the blanks from the stored options.
+    bool getInstrBB(qint64& lMemSize, int& iBandwidth, qint64& lClock, int iPath);
     // True when sText contains one of the "|"-separated alternatives.
     static bool checkForInstrument(const QString& sAlternatives, const QString& sText);
 
@@ -209,6 +220,11 @@ private:
     // A command's bytes as sent: a line feed appended on a raw socket.
     QByteArray commandBytes(const QString& sCmd) const;
     ViStatus send(visafn::Write::Pointer pfWrite, const QString& sCmd) const;
+    // Saves VI_ATTR_SEND_END_EN in bSaved and switches it off; false after logging a failed call.
+    bool switchSendEndOff(visafn::GetAttribute::Pointer pfGetAttribute, visafn::SetAttribute::Pointer pfSetAttribute,
+                          ViBoolean& bSaved) const;
+    // Empty paths and a missing library refuse a file transfer, with their error line.
+    static bool checkTransferPaths(const QString& sLocalPath, const QString& sRemotePath);
     // Sends bytes in transfer blocks with END on the last one.
     bool writeBlocks(const char* pData, qint64 lSize);
     bool writeBlocksWithEndOff(visafn::SetAttribute::Pointer pfSetAttribute, visafn::Write::Pointer pfWrite,

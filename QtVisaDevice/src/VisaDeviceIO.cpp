@@ -177,16 +177,11 @@ bool VisaDevice::writeBlocks(const char* pData, qint64 lSize)
     }
 
     ViBoolean bEndSetting = VI_TRUE;
-    ViStatus iStatus = pfGetAttribute(m_iSession, VI_ATTR_SEND_END_EN, &bEndSetting);
-    if (iStatus == VI_SUCCESS)
-        iStatus = pfSetAttribute(m_iSession, VI_ATTR_SEND_END_EN, VI_FALSE);
-    if (iStatus != VI_SUCCESS) {
-        traceViError(iStatus);
+    if (!switchSendEndOff(pfGetAttribute, pfSetAttribute, bEndSetting))
         return false;
-    }
     bool bShort = false;
     const bool bSent = writeBlocksWithEndOff(pfSetAttribute, pfWrite, pData, lSize, bShort);
-    iStatus = pfSetAttribute(m_iSession, VI_ATTR_SEND_END_EN, bEndSetting);
+    const ViStatus iStatus = pfSetAttribute(m_iSession, VI_ATTR_SEND_END_EN, bEndSetting);
     if (!bSent)
         return false;
     if (iStatus != VI_SUCCESS) {
@@ -202,6 +197,19 @@ bool VisaDevice::writeBlocks(const char* pData, qint64 lSize)
         return false;
     emit ProgressUpdate(100);
     return true;
+}
+
+bool VisaDevice::switchSendEndOff(visafn::GetAttribute::Pointer pfGetAttribute,
+                                  visafn::SetAttribute::Pointer pfSetAttribute, ViBoolean& bSaved) const
+{
+    bSaved = VI_TRUE;
+    ViStatus iStatus = pfGetAttribute(m_iSession, VI_ATTR_SEND_END_EN, &bSaved);
+    if (iStatus == VI_SUCCESS)
+        iStatus = pfSetAttribute(m_iSession, VI_ATTR_SEND_END_EN, VI_FALSE);
+    if (iStatus == VI_SUCCESS)
+        return true;
+    traceViError(iStatus);
+    return false;
 }
 
 bool VisaDevice::writeBlocksWithEndOff(visafn::SetAttribute::Pointer pfSetAttribute, visafn::Write::Pointer pfWrite,

@@ -50,6 +50,10 @@ void CScpiInputScanner::feed(const char* pData, size_t iSize, std::vector<CScpiM
         case E_HASH:
             if (c == '0') {
                 m_eState = E_INDEFINITE;
+            } else if (c == '(') {
+                m_iBlockRest = 0;
+                m_iLengthDigits = 0;
+                m_eState = E_PAREN_LENGTH;
             } else if (c >= '1' && c <= '9') {
                 m_iLengthDigits = c - '0';
                 m_iBlockRest = 0;
@@ -74,20 +78,41 @@ void CScpiInputScanner::feed(const char* pData, size_t iSize, std::vector<CScpiM
                 m_iBlockRest = m_iBlockRest * 10 + uint64_t(c - '0');
             if (--m_iLengthDigits == 0) {
                 m_cCommand.sText += c;
-                if (m_iBlockRest == 0) {
-                    m_cCommand.iDataEnd = m_cCommand.sText.size();
-                    m_eState = E_NORMAL;
-                } else {
-                    m_eState = E_BLOCK_DATA;
-                }
+                startBlockData();
                 continue;
             }
+            break;
+        case E_PAREN_LENGTH:
+            if (c == ')' && m_iLengthDigits > 0) {
+                m_cCommand.sText += c;
+                startBlockData();
+                continue;
+            }
+            if (c < '0' || c > '9') {
+                m_eState = E_NORMAL;
+                --i;
+                --m_iPending;
+                continue;
+            }
+            ++m_iLengthDigits;
+            if (m_iBlockRest < (uint64_t(1) << 56))
+                m_iBlockRest = m_iBlockRest * 10 + uint64_t(c - '0');
             break;
         case E_BLOCK_DATA:
         case E_INDEFINITE:
             break;
         }
         m_cCommand.sText += c;
+    }
+}
+
+void CScpiInputScanner::startBlockData()
+{
+    if (m_iBlockRest == 0) {
+        m_cCommand.iDataEnd = m_cCommand.sText.size();
+        m_eState = E_NORMAL;
+    } else {
+        m_eState = E_BLOCK_DATA;
     }
 }
 

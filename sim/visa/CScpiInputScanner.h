@@ -22,7 +22,7 @@ typedef std::vector<CScpiCommandText> CScpiMessage;
 // message into its commands. A message ends with a line feed or, when the
 // session signals END, with the last byte of a write; ";" separates commands.
 // Neither counts inside quoted strings or binary blocks: a definite-length
-// block "#<n><length><data>" carries any bytes, an indefinite one "#0<data>"
+// block "#<n><length><data>" or "#(<length>)<data>" carries any bytes, an indefinite one "#0<data>"
 // runs up to END. Input arrives in pieces, so the scanner keeps its state
 // between writes.
 class CScpiInputScanner
@@ -38,7 +38,10 @@ public:
     size_t pending() const;
 
 private:
-    enum EState { E_NORMAL, E_DOUBLE_QUOTE, E_SINGLE_QUOTE, E_HASH, E_BLOCK_LENGTH, E_BLOCK_DATA, E_INDEFINITE };
+    enum EState { E_NORMAL, E_DOUBLE_QUOTE, E_SINGLE_QUOTE, E_HASH, E_BLOCK_LENGTH, E_PAREN_LENGTH, E_BLOCK_DATA, E_INDEFINITE };
+
+    // The length is complete: data follow, or the block ends when it is 0.
+    void startBlockData();
 
     void finishCommand();
     void finishMessage(std::vector<CScpiMessage>& cOut);

@@ -1,6 +1,7 @@
 #include "CSimGeneratorModel.h"
 
 #include "SimScpiArgs.h"
+#include "SimText.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -21,14 +22,6 @@ std::vector<std::string> splitAt(const std::string& sText, char cSeparator)
             return cParts;
         iStart = iAt + 1;
     }
-}
-
-std::string trimmed(const std::string& sText)
-{
-    const size_t iFirst = sText.find_first_not_of(" \t");
-    if (iFirst == std::string::npos)
-        return std::string();
-    return sText.substr(iFirst, sText.find_last_not_of(" \t") - iFirst + 1);
 }
 
 // The string arguments of a command, separated by commas outside quotes.
@@ -76,6 +69,21 @@ void CSimGeneratorModel::install(CScpiCommandTable& cTable)
     addCommand(cTable, "MMEMory:MOVE", [this](CScpiRequest& cRequest) { move(cRequest); });
     addCommand(cTable, "MMEMory:MSIS", [this](CScpiRequest& cRequest) { changeDir(cRequest); });
     addCommand(cTable, "MMEMory:CDIRectory", [this](CScpiRequest& cRequest) { changeDir(cRequest); });
+    addCommand(cTable, "MMEMory:DATA", [this](CScpiRequest& cRequest) { writeData(cRequest); });
+    addCommand(cTable, "MMEMory:DATA?", [this](CScpiRequest& cRequest) { readData(cRequest); });
+    addCommand(cTable, "SYSTem:COMMunicate:GPIB:LTERminator", [this](CScpiRequest& cRequest) {
+        m_bRefused = false;
+        const std::string sValue = trimmed(cRequest.arguments());
+        if (equalsIgnoreCase(sValue, "EOI"))
+            m_sLineTerm = "EOI";
+        else if (equalsIgnoreCase(sValue, "STAN") || equalsIgnoreCase(sValue, "STANDARD"))
+            m_sLineTerm = "STAN";
+        else
+            refuse(cRequest, -224, "Illegal parameter value");
+    });
+    addCommand(cTable, "SYSTem:COMMunicate:GPIB:LTERminator?", [this](CScpiRequest& cRequest) {
+        cRequest.reply(m_sLineTerm);
+    });
 }
 
 CSimModel::EProperty CSimGeneratorModel::setProperty(const std::string& sKey, const std::string& sValue,
@@ -98,7 +106,7 @@ CSimModel::EProperty CSimGeneratorModel::setProperty(const std::string& sKey, co
                 sError = "mmem.files: '" + sFile + "' is not <path>:<size>";
                 return EProperty::E_INVALID;
             }
-            addWithParents(absolute(sFile.substr(0, iColon)), Entry { false, lSize });
+            addWithParents(absolute(sFile.substr(0, iColon)), fileEntry(lSize));
         }
     } else if (sKey == "mmem.free" || sKey == "mmem.caterror") {
         char* pEnd = nullptr;
@@ -124,7 +132,7 @@ std::string CSimGeneratorModel::state() const
         sState += "mmem=" + cEntry.first + (cEntry.second.bDir ? ",DIR" : ",BIN," + std::to_string(cEntry.second.lSize))
             + "\n";
     }
-    return sState + "mmem.cwd=" + m_sCurrent + "\n";
+    return sState + "mmem.cwd=" + m_sCurrent + "\ngpib.lter=" + m_sLineTerm + "\n";
 }
 
 std::string CSimGeneratorModel::absolute(const std::string& sPath) const
@@ -187,15 +195,24 @@ void CSimGeneratorModel::refuse(CScpiRequest& cRequest, int iCode, const std::st
     m_bRefused = true;
 }
 
+bool CSimGeneratorModel::pathArguments(CScpiRequest& cRequest, size_t iCount, std::vector<std::string>& cPaths)
+{
+    m_bRefused = false;
+    if (!stringArguments(cRequest.arguments(), cPaths) || cPaths.size() != iCount) {
+        refuse(cRequest, -224, "Illegal parameter value");
+        return false;
+    }
+    for (std::string& sPath : cPaths)
+        sPath = absolute(sPath);
+    return true;
+}
+
 void CSimGeneratorModel::catalog(CScpiRequest& cRequest)
 {
-    std::vector<std::string> cArgs;
-    std::string sFolder = m_sCurrent;
-    if (!trimmed(cRequest.arguments()).empty()) {
-        if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-            return refuse(cRequest, -224, "Illegal parameter value");
-        sFolder = absolute(cArgs[0]);
-    }
+    std::vector<std::string> cPaths { m_sCurrent };
+    if (!trimmed(cRequest.arguments()).empty() && !pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sFolder = cPaths[0];
     if (!isDir(sFolder))
         return refuse(cRequest, m_iCatalogError, "Directory not found;" + sFolder);
     int64_t lUsed = 0;
@@ -215,11 +232,10 @@ void CSimGeneratorModel::catalog(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::makeDir(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     if (isRoot(sPath) || m_cEntries.count(sPath))
         return refuse(cRequest, -257, "File name error;" + sPath + " exists");
     if (!isDir(parentOf(sPath)))
@@ -229,11 +245,10 @@ void CSimGeneratorModel::makeDir(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::removeDir(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     const auto it = m_cEntries.find(sPath);
     if (it == m_cEntries.end() || !it->second.bDir)
         return refuse(cRequest, -256, "File name not found;" + sPath);
@@ -245,11 +260,10 @@ void CSimGeneratorModel::removeDir(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::deleteFile(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     const auto it = m_cEntries.find(sPath);
     if (it == m_cEntries.end() || it->second.bDir)
         return refuse(cRequest, -256, "File name not found;" + sPath);
@@ -258,12 +272,11 @@ void CSimGeneratorModel::deleteFile(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::move(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 2)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sSource = absolute(cArgs[0]);
-    const std::string sTarget = absolute(cArgs[1]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 2, cPaths))
+        return;
+    const std::string& sSource = cPaths[0];
+    const std::string& sTarget = cPaths[1];
     if (!m_cEntries.count(sSource))
         return refuse(cRequest, -256, "File name not found;" + sSource);
     if (isRoot(sTarget) || m_cEntries.count(sTarget) || !isDir(parentOf(sTarget))
@@ -283,14 +296,61 @@ void CSimGeneratorModel::move(CScpiRequest& cRequest)
 
 void CSimGeneratorModel::changeDir(CScpiRequest& cRequest)
 {
-    m_bRefused = false;
-    std::vector<std::string> cArgs;
-    if (!stringArguments(cRequest.arguments(), cArgs) || cArgs.size() != 1)
-        return refuse(cRequest, -224, "Illegal parameter value");
-    const std::string sPath = absolute(cArgs[0]);
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const std::string& sPath = cPaths[0];
     if (!isDir(sPath))
         return refuse(cRequest, -256, "File name not found;" + sPath);
     m_sCurrent = sPath;
+}
+
+} // namespace simvisa
+
+namespace simvisa {
+
+void CSimGeneratorModel::writeData(CScpiRequest& cRequest)
+{
+    m_bRefused = false;
+    // '<path>',<block>: the path is string data without a quote inside.
+    const std::string& sArguments = cRequest.arguments();
+    const size_t iStart = sArguments.find_first_not_of(" \t");
+    const size_t iClose = iStart == std::string::npos ? std::string::npos : sArguments.find(sArguments[iStart], iStart + 1);
+    const size_t iComma = iClose == std::string::npos ? std::string::npos : sArguments.find_first_not_of(" \t", iClose + 1);
+    std::string sName;
+    if (iComma == std::string::npos || sArguments[iComma] != ','
+        || !parseScpiString(sArguments.substr(iStart, iClose - iStart + 1), sName))
+        return refuse(cRequest, -224, "Illegal parameter value");
+    const std::string sBlock = trimmed(sArguments.substr(iComma + 1));
+    size_t iOffset = 0, iLength = 0;
+    if (!parseScpiBlockHeader(sBlock, iOffset, iLength))
+        return refuse(cRequest, -161, "Invalid block data");
+    const std::string sPath = absolute(sName);
+    if (isRoot(sPath) || isDir(sPath) || !isDir(parentOf(sPath)))
+        return refuse(cRequest, -256, "File name not found;" + sPath);
+    // A block cut short leaves the file with the bytes that came, as a real instrument does.
+    const std::string sData = sBlock.substr(iOffset, iLength);
+    Entry& cEntry = m_cEntries[sPath] = fileEntry(int64_t(sData.size()));
+    cEntry.bWritten = true;
+    cEntry.sData = sData;
+    if (sData.size() != iLength || sBlock.size() - iOffset != iLength)
+        refuse(cRequest, -161, "Invalid block data");
+}
+
+void CSimGeneratorModel::readData(CScpiRequest& cRequest)
+{
+    std::vector<std::string> cPaths;
+    if (!pathArguments(cRequest, 1, cPaths))
+        return;
+    const auto it = m_cEntries.find(cPaths[0]);
+    if (it == m_cEntries.end() || it->second.bDir)
+        return refuse(cRequest, -256, "File name not found;" + cPaths[0]);
+    if (it->second.bWritten)
+        return cRequest.replyBlock(it->second.sData);
+    std::string sData(size_t(it->second.lSize), '\0');
+    for (size_t i = 0; i < sData.size(); ++i)
+        sData[i] = char(i % 256);
+    cRequest.replyBlock(sData);
 }
 
 } // namespace simvisa

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace simvisa {
 
 // A signal generator's mass memory: folders and files held in memory under
 // Linux roots ("/var/user") or drives ("D:"), worked on through ":MMEM"
-// commands. A refused command pushes its error and makes the "*OPC?" of its
+// commands; ":MMEM:DATA" stores a file sent as a block and ":MMEM:DATA?"
+// answers it as one. A refused command pushes its error and makes the "*OPC?" of its
 // message answer 0.
 //
 // Configuration keys besides the generic ones (see README.md): mmem.dirs and
@@ -29,8 +31,18 @@ private:
     {
         bool bDir = true;
         int64_t lSize = 0;
+        // Bytes written with ":MMEM:DATA"; a seeded file holds byte i = i mod 256.
+        bool bWritten = false;
+        std::string sData;
     };
 
+    static Entry fileEntry(int64_t lSize)
+    {
+        Entry cEntry;
+        cEntry.bDir = false;
+        cEntry.lSize = lSize;
+        return cEntry;
+    }
     // The path with "/" separators, no doubled or trailing one, relative to the current folder.
     std::string absolute(const std::string& sPath) const;
     static std::string parentOf(const std::string& sPath);
@@ -39,6 +51,8 @@ private:
     void addWithParents(const std::string& sPath, const Entry& cEntry);
     // A refused command: its error is queued and the message's "*OPC?" answers 0.
     void refuse(CScpiRequest& cRequest, int iCode, const std::string& sText);
+    // Exactly iCount quoted paths as absolute paths; otherwise the command is refused with -224.
+    bool pathArguments(CScpiRequest& cRequest, size_t iCount, std::vector<std::string>& cPaths);
 
     void catalog(CScpiRequest& cRequest);
     void makeDir(CScpiRequest& cRequest);
@@ -46,12 +60,15 @@ private:
     void deleteFile(CScpiRequest& cRequest);
     void move(CScpiRequest& cRequest);
     void changeDir(CScpiRequest& cRequest);
+    void writeData(CScpiRequest& cRequest);
+    void readData(CScpiRequest& cRequest);
 
     std::map<std::string, Entry> m_cEntries;
     std::string m_sCurrent = "/";
     int64_t m_lFree = 1000000000;
     int m_iCatalogError = -256;
     bool m_bRefused = false;
+    std::string m_sLineTerm = "STAN";
 };
 
 } // namespace simvisa

@@ -72,18 +72,31 @@ bool parseScpiString(const std::string& sText, std::string& sValue)
     return true;
 }
 
-bool parseScpiBlock(const std::string& sText, size_t& iOffset, size_t& iLength)
+bool parseScpiBlockHeader(const std::string& sText, size_t& iOffset, size_t& iLength)
 {
-    if (sText.size() < 2 || sText[0] != '#' || sText[1] < '1' || sText[1] > '9')
-        return false;
-    const size_t iDigits = size_t(sText[1] - '0');
     uint64_t iValue = 0;
-    if (sText.size() < 2 + iDigits || !parseUnsigned(sText.substr(2, iDigits), iValue)
-        || sText.compare(2, 2, "0x") == 0 || iValue != sText.size() - 2 - iDigits)
-        return false;
-    iOffset = 2 + iDigits;
+    if (sText.compare(0, 2, "#(") == 0) {
+        const size_t iClose = sText.find(')');
+        if (iClose == std::string::npos || iClose == 2 || sText.compare(2, 2, "0x") == 0
+            || !parseUnsigned(sText.substr(2, iClose - 2), iValue))
+            return false;
+        iOffset = iClose + 1;
+    } else {
+        if (sText.size() < 2 || sText[0] != '#' || sText[1] < '1' || sText[1] > '9')
+            return false;
+        const size_t iDigits = size_t(sText[1] - '0');
+        if (sText.size() < 2 + iDigits || sText.compare(2, 2, "0x") == 0
+            || !parseUnsigned(sText.substr(2, iDigits), iValue))
+            return false;
+        iOffset = 2 + iDigits;
+    }
     iLength = size_t(iValue);
     return true;
+}
+
+bool parseScpiBlock(const std::string& sText, size_t& iOffset, size_t& iLength)
+{
+    return parseScpiBlockHeader(sText, iOffset, iLength) && iLength == sText.size() - iOffset;
 }
 
 } // namespace simvisa

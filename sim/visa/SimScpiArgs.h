@@ -17,8 +17,11 @@ std::string quoted(const std::string& sText);
 // A whole argument as string data, in double or single quotes with the quote
 // inside doubled; false when it is not one.
 bool parseScpiString(const std::string& sText, std::string& sValue);
-// A whole argument as a definite-length block "#<n><length><data>": the
+// A whole argument as a definite-length block "#<n><length><data>" or
+// "#(<length>)<data>": the
 // offset and length of its data; false when it is not one.
 bool parseScpiBlock(const std::string& sText, size_t& iOffset, size_t& iLength);
+// The header of such a block alone: the data may be shorter or longer than the length.
+bool parseScpiBlockHeader(const std::string& sText, size_t& iOffset, size_t& iLength);
 
 } // namespace simvisa
