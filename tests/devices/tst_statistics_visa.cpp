@@ -233,9 +233,13 @@ void TestStatisticsVisa::statisticsTimeOutAbortsAfterWholeSeconds()
     const quint64 iStartNs = CClock::nowNs();
     QVERIFY(!m_cDevice.MeasureStatistics(&cData, m_cTimer));
     const quint64 iWaitedNs = CClock::nowNs() - iStartNs;
-    QVERIFY2(iWaitedNs >= 1000000000ull && iWaitedNs < 1500000000ull, qPrintable(QString::number(iWaitedNs)));
+    QVERIFY2(iWaitedNs >= 1000000000ull, qPrintable(QString::number(iWaitedNs)));
     QCOMPARE(m_cLog.take().last(), QStringLiteral("Statistics measurement did not complete in time and was aborted."));
-    QCOMPARE(commands(s_pszUsb).last(), QStringLiteral("ABOR"));
+    const QStringList cSent = commands(s_pszUsb);
+    QCOMPARE(cSent.last(), QStringLiteral("ABOR"));
+    // Every poll waits 50 ms first: within 1 s there are at most 20 of them, within 1.5 s up to 30.
+    const int iPolls = cSent.count(QStringLiteral("STAT:OPER:COND?"));
+    QVERIFY2(iPolls >= 1 && iPolls <= 20, qPrintable(QString::number(iPolls)));
 }
 
 void TestStatisticsVisa::timeslotMeasurement()
