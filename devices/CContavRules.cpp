@@ -93,13 +93,20 @@ QStringList CContavRules::scpiFrequencyAndOffsets(const CDeviceZrmZ::ContConfig&
 
 QStringList CContavRules::scpiGammaAndSParameters(const CDeviceZrmZ::ContConfig& cConfig)
 {
+    return scpiGammaAndSParameters(cConfig.bGamma, cConfig.dGammaMag, cConfig.dGammaPhase, cConfig.bSParam,
+                                   cConfig.iSParamDevice);
+}
+
+QStringList CContavRules::scpiGammaAndSParameters(bool bGamma, double dGammaMag, double dGammaPhase, bool bSParam,
+                                                  int iSParamDevice)
+{
     QStringList cCommands;
-    cCommands << QStringLiteral("SENS:SGAM:MAGN %1").arg(number(cConfig.dGammaMag))
-              << QStringLiteral("SENS:SGAM:PHAS %1").arg(number(cConfig.dGammaPhase))
-              << QStringLiteral("SENS:SGAM:CORR:STAT %1").arg(onOff(cConfig.bGamma));
-    if (cConfig.bSParam)
-        cCommands << QStringLiteral("SENS:CORR:SPD:SEL %1").arg(cConfig.iSParamDevice);
-    cCommands << QStringLiteral("SENS:CORR:SPD:STAT %1").arg(onOff(cConfig.bSParam));
+    cCommands << QStringLiteral("SENS:SGAM:MAGN %1").arg(number(dGammaMag))
+              << QStringLiteral("SENS:SGAM:PHAS %1").arg(number(dGammaPhase))
+              << QStringLiteral("SENS:SGAM:CORR:STAT %1").arg(onOff(bGamma));
+    if (bSParam)
+        cCommands << QStringLiteral("SENS:CORR:SPD:SEL %1").arg(iSParamDevice);
+    cCommands << QStringLiteral("SENS:CORR:SPD:STAT %1").arg(onOff(bSParam));
     return cCommands;
 }
 

@@ -41,6 +41,8 @@ public:
     // event registers latches the end of a measurement.
     static QStringList scpiFrequencyAndOffsets(const CDeviceZrmZ::ContConfig& cConfig, bool bSelectFunction);
     static QStringList scpiGammaAndSParameters(const CDeviceZrmZ::ContConfig& cConfig);
+    static QStringList scpiGammaAndSParameters(bool bGamma, double dGammaMag, double dGammaPhase, bool bSParam,
+                                               int iSParamDevice);
     static QStringList scpiApertureAndAveraging(const CDeviceZrmZ::ContConfig& cConfig, bool bSmoothing);
     static QStringList scpiCompletionFilters();
 

@@ -118,8 +118,13 @@ public:
     int FetchOTASingleIfReady(double* pAverage1, double* pAverage2, double* pAverage3, long* pAvgCount,
                               double* pAperture) override;
 
-    // Trace, statistics and timeslot (CDeviceVisaPending.cpp).
+    // Trace abort (CDeviceVisaPending.cpp).
     int AbortTrace() override;
+
+    // Statistics and timeslot (CDeviceVisaStatistics.cpp). The statistics
+    // measurement is true for a complete curve; the timeslot measurement
+    // gives 0 for values, 1 for a failure and 3 when no trigger came in time
+    // (the measurement is aborted).
     bool SetupStatistics(CDeviceZrmZ::StatConfig cConfig) override;
     bool MeasureStatistics(CDeviceZrmZ::StatData* pData, CPrecisionTimer& cTimer) override;
     bool SetupTimeslot(CDeviceZrmZ::TslConfig cConfig) override;

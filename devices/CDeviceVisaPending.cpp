@@ -1,5 +1,5 @@
-// Trace abort, statistics and timeslot of the new generation, until they are
-// built: other sensors go to the base operations.
+// Trace abort of the new generation, until it is built: other sensors go to
+// the base operation.
 #include "CDeviceVisa.h"
 #include "CDeviceZrmZPending.h"
 
@@ -8,34 +8,5 @@ int CDeviceVisa::AbortTrace()
     if (!GetNewSensorGeneration())
         return CDeviceZrmZ::AbortTrace();
     notAvailableYet("CDeviceVisa::AbortTrace");
-    return s_iNotAvailableCode;
-}
-
-bool CDeviceVisa::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::SetupStatistics(cConfig);
-    return notAvailableYet("CDeviceVisa::SetupStatistics");
-}
-
-bool CDeviceVisa::MeasureStatistics(CDeviceZrmZ::StatData* pData, CPrecisionTimer& cTimer)
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::MeasureStatistics(pData, cTimer);
-    return notAvailableYet("CDeviceVisa::MeasureStatistics");
-}
-
-bool CDeviceVisa::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::SetupTimeslot(cConfig);
-    return notAvailableYet("CDeviceVisa::SetupTimeslot");
-}
-
-int CDeviceVisa::MeasureTimeslot(CDeviceZrmZ::TslData& cData, CPrecisionTimer& cTimer)
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::MeasureTimeslot(cData, cTimer);
-    notAvailableYet("CDeviceVisa::MeasureTimeslot");
     return s_iNotAvailableCode;
 }

@@ -255,6 +255,15 @@ protected:
     // true when it succeeded.
     bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
 
+    // The simulated sensor's statistics and timeslot set-ups: the settings
+    // the simulations draw from, and the mode taken after the set-up time.
+    void keepSimulatedStatistics(const CDeviceZrmZ::StatConfig& cConfig, int iMode);
+    // Checks a timeslot configuration and keeps what the simulation draws
+    // from: true when the set-up ends here (refused, simulated or not
+    // connected), with its result in bResult.
+    bool timeslotSetupEnds(CDeviceZrmZ::TslConfig& cConfig, bool& bResult);
+    void settleSimulatedSetup(int iMode);
+
 private:
     // A single or buffered reading of the driver: the function texts of its
     // plain and auxiliary forms and the call, which takes null auxiliary
@@ -302,6 +311,19 @@ private:
     // status and value count; pQueued the error already taken for it, if any.
     int endTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer, qint64 lEntryMs, qint32 iStatus, int iCount,
                  const QueuedError* pQueued);
+
+    // Statistics and timeslot. The corrections that both set-ups send
+    // (iStatus the failing call's status); the end of a failed statistics
+    // call, which is an overload result when the sensor reports code 52; the
+    // simulated results.
+    bool configureLegacyCorrections(double dFreq, double dOffset, bool bGamma, double dGammaMag, double dGammaPhase,
+                                    bool bSParam, int iSParamDevice, qint32& iStatus);
+    bool statisticsFailed(CDeviceZrmZ::StatData& cData, CPrecisionTimer& cTimer, qint32 iStatus);
+    bool simulateStatistics(CDeviceZrmZ::StatData& cData, CPrecisionTimer& cTimer);
+
+    // The driver's text for iStatus and the sensor's queued error, logged;
+    // then the measurement is aborted.
+    void reportInstrumentError(qint32 iStatus, const QString& sQueued);
 
     // Forwards the driver's device-change callback to the registered receiver.
     static void DeviceChangedCallback(quintptr iContext);

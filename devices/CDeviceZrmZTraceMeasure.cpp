@@ -238,13 +238,7 @@ int CDeviceZrmZ::endTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer, 
         } else if (cQueued.iCode == s_iCodeInputPowerExceeded) {
             cData.bOverrange = true;
         } else {
-            char szMessage[s_iMessageSize] = {};
-            vkzrmz_error_message(m_iSession, iStatus, szMessage);
-            szMessage[s_iMessageSize - 1] = '\0';
-            Tracer::Error(tr(" Instrument error detected."));
-            Tracer::Error(QStringLiteral("vkzrmz return code: '%1'").arg(QString::fromLatin1(szMessage)));
-            Tracer::Error(QStringLiteral("vkzrmz error queue: '%1'").arg(cQueued.sText));
-            vkzrmz_chan_abort(m_iSession, s_iChannel);
+            reportInstrumentError(iStatus, cQueued.sText);
             return 1;
         }
     }
@@ -261,6 +255,17 @@ int CDeviceZrmZ::endTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer, 
     cData.dTime = cTimer.elapsed();
     cData.lDurationMs = wholeMs(cTimer) - lEntryMs;
     return 0;
+}
+
+void CDeviceZrmZ::reportInstrumentError(qint32 iStatus, const QString& sQueued)
+{
+    char szMessage[s_iMessageSize] = {};
+    vkzrmz_error_message(m_iSession, iStatus, szMessage);
+    szMessage[s_iMessageSize - 1] = '\0';
+    Tracer::Error(tr(" Instrument error detected."));
+    Tracer::Error(QStringLiteral("vkzrmz return code: '%1'").arg(QString::fromLatin1(szMessage)));
+    Tracer::Error(QStringLiteral("vkzrmz error queue: '%1'").arg(sQueued));
+    vkzrmz_chan_abort(m_iSession, s_iChannel);
 }
 
 int CDeviceZrmZ::AbortTrace()

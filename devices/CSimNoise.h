@@ -17,6 +17,12 @@ enum class ESimNoise
     E_OTA_FETCH_2,
     E_OTA_FETCH_3,
     E_TRACE,
+    E_STAT_I,
+    E_STAT_Q,
+    E_TSL_PINK,
+    E_TSL_CARRIER_1,
+    E_TSL_CARRIER_2,
+    E_TSL_CARRIER_3,
     E_COUNT
 };
 

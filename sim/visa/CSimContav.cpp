@@ -56,6 +56,28 @@ const Setting s_aSettings[] = {
     { "OUTPut1:STATe", "OFF", false },
     { "OUTPut2:STATe", "OFF", false },
     { "OUTPut3:STATe", "OFF", false },
+    // Statistics and timeslot.
+    { "[SENSe]:BWIDth:VIDeo", "FULL", false },
+    { "[SENSe]:STATistics:SCALe:X:RLEVel", "-30", true },
+    { "[SENSe]:STATistics:SCALe:X:RANGe", "50", true },
+    { "[SENSe]:STATistics:SCALe:X:POINts", "200", true },
+    { "[SENSe]:STATistics:TIME", "0.01", true },
+    { "[SENSe]:TRACe:AVERage:STATe", "OFF", false },
+    { "[SENSe]:TRACe:AVERage:COUNt", "1", true },
+    { "[SENSe]:TRACe:AVERage:TCONtrol", "MOV", false },
+    { "[SENSe]:POWer:TSLot:AVG:COUNt", "8", true },
+    { "[SENSe]:POWer:TSLot:AVG:WIDTh", "0.001", true },
+    { "[SENSe]:TIMing:EXCLude:STARt", "0", true },
+    { "[SENSe]:TIMing:EXCLude:STOP", "0", true },
+    { "[SENSe]:AUXiliary", "NONE", false },
+    { "TRIGger:EXTernal2:IMPedance", "HIGH", false },
+    { "TRIGger:SLOPe", "POS", false },
+    { "TRIGger:COUNt", "1", true },
+    { "TRIGger:DELay", "0", true },
+    { "TRIGger:DTIMe", "0", true },
+    { "TRIGger:HOLDoff", "0", true },
+    { "TRIGger:HYSTeresis", "0", true },
+    { "TRIGger:ATRigger:STATe", "OFF", false },
 };
 
 const char s_szCount[] = "[SENSe]:AVERage:COUNt";

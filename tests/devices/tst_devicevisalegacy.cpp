@@ -170,9 +170,6 @@ void TestDeviceVisaLegacy::pendingOperationsGoToTheBase()
     m_cBus.plugAndConnect(cBase, "ZRM-Z11", "110006");
     QCOMPARE(cVisa.AbortTrace(), cBase.AbortTrace());
     QCOMPARE(cVisa.InitContav(), cBase.InitContav());
-    CDeviceZrmZ::TslData cData;
-    CPrecisionTimer cTimer;
-    QCOMPARE(cVisa.MeasureTimeslot(cData, cTimer), cBase.MeasureTimeslot(cData, cTimer));
     const QStringList cLines = m_cLog.take();
     QVERIFY(cLines.filter(QStringLiteral("CDeviceVisa::")).isEmpty());
 
@@ -180,9 +177,7 @@ void TestDeviceVisaLegacy::pendingOperationsGoToTheBase()
     CDeviceVisa cNew;
     cNew.SetSensorType(QStringLiteral("ZRM18S"));
     QCOMPARE(cNew.AbortTrace(), 1);
-    QVERIFY(!cNew.SetupStatistics(CDeviceZrmZ::StatConfig()));
-    QCOMPARE(m_cLog.take(), (QStringList { "CDeviceVisa::AbortTrace is not available yet.",
-                                           "CDeviceVisa::SetupStatistics is not available yet." }));
+    QCOMPARE(m_cLog.take(), (QStringList { "CDeviceVisa::AbortTrace is not available yet." }));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceVisaLegacy)
