@@ -1,15 +1,7 @@
-// Trace abort, statistics and timeslot of the new generation, until they are
+// Statistics and timeslot of the new generation, until they are
 // built: other sensors go to the base operations.
 #include "CDeviceVisa.h"
 #include "CDeviceZrmZPending.h"
-
-int CDeviceVisa::AbortTrace()
-{
-    if (!GetNewSensorGeneration())
-        return CDeviceZrmZ::AbortTrace();
-    notAvailableYet("CDeviceVisa::AbortTrace");
-    return s_iNotAvailableCode;
-}
 
 bool CDeviceVisa::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
 {

@@ -255,6 +255,12 @@ protected:
     // true when it succeeded.
     bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
 
+    // The checks of the values that both generations share, with the text
+    // (minimum, value) of an offset time below the minimum; and the trace
+    // state they record, without the averaging split.
+    bool checkTraceValues(const CDeviceZrmZ::TrcConfig& cConfig, double& dOffsetTime, const QString& sOffsetText);
+    void recordTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double dOffsetTime);
+
 private:
     // A single or buffered reading of the driver: the function texts of its
     // plain and auxiliary forms and the call, which takes null auxiliary

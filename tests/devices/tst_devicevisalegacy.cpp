@@ -179,10 +179,8 @@ void TestDeviceVisaLegacy::pendingOperationsGoToTheBase()
     // A sensor of the new generation is told the truth.
     CDeviceVisa cNew;
     cNew.SetSensorType(QStringLiteral("ZRM18S"));
-    QCOMPARE(cNew.AbortTrace(), 1);
     QVERIFY(!cNew.SetupStatistics(CDeviceZrmZ::StatConfig()));
-    QCOMPARE(m_cLog.take(), (QStringList { "CDeviceVisa::AbortTrace is not available yet.",
-                                           "CDeviceVisa::SetupStatistics is not available yet." }));
+    QCOMPARE(m_cLog.take(), (QStringList { "CDeviceVisa::SetupStatistics is not available yet." }));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceVisaLegacy)
