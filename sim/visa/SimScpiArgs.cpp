@@ -2,6 +2,8 @@
 
 #include "SimText.h"
 
+#include <cstdint>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -84,6 +86,15 @@ bool parseScpiBlock(const std::string& sText, size_t& iOffset, size_t& iLength)
     iOffset = 2 + iDigits;
     iLength = size_t(iValue);
     return true;
+}
+
+void appendFloat(std::string& sData, double dValue)
+{
+    const float fValue = float(dValue);
+    uint32_t iBits = 0;
+    std::memcpy(&iBits, &fValue, sizeof iBits);
+    for (int i = 0; i < 4; ++i)
+        sData.push_back(char((iBits >> (8 * i)) & 0xff));
 }
 
 } // namespace simvisa
