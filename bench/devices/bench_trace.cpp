@@ -6,12 +6,15 @@
 #include "CClock.h"
 #include "CDeviceZrmZ.h"
 #include "QtNoiseGen.h"
+#include "TraceBlocks.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstring>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -60,6 +63,64 @@ void noiseValues(benchmark::State& cState)
     cState.counters["noise values"] = double(iCount);
 }
 
+// A trace data block of iBlocks sub-blocks of iValues values each.
+QVector<unsigned char> traceBlock(int iBlocks, int iValues)
+{
+    static const char* const s_apszTags[] = { "AVG", "MAX", "RND" };
+    QVector<unsigned char> cBlock;
+    const QByteArray cCount = QByteArray::number(iValues);
+    for (int b = 0; b < iBlocks; ++b) {
+        const QByteArray cHeader = QByteArray(s_apszTags[b]) + 'f' + QByteArray::number(cCount.size()) + cCount;
+        cBlock.append(QVector<unsigned char>(cHeader.begin(), cHeader.end()));
+        for (int i = 0; i < iValues; ++i) {
+            const float fValue = 1e-3f * float(i % 100);
+            unsigned char ab[4];
+            std::memcpy(ab, &fValue, sizeof ab);
+            cBlock.append(QVector<unsigned char>(ab, ab + 4));
+        }
+    }
+    return cBlock;
+}
+
+// The decoder on one sub-block of 100000 values and on three of 8192, in bytes
+// per second; the copy of the block is part of every iteration, as is the
+// memcpy beside it.
+void decodeTraceBlock(benchmark::State& cState)
+{
+    const QVector<unsigned char> cSource = traceBlock(int(cState.range(0)), int(cState.range(1)));
+    std::vector<double> cArrays(3 * TraceBlocks::s_iArrayPoints);
+    for (auto _ : cState) {
+        QVector<unsigned char> cBuffer = cSource;
+        cBuffer.detach();
+        int iCount = 0;
+        if (TraceBlocks::decode(cBuffer, &cArrays[0], &cArrays[8192], &cArrays[16384], iCount) != 0) {
+            cState.SkipWithError("the block did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(cArrays[0]);
+    }
+    cState.SetBytesProcessed(int64_t(cState.iterations()) * cSource.size());
+}
+
+void copyTraceBlock(benchmark::State& cState)
+{
+    const QVector<unsigned char> cSource = traceBlock(int(cState.range(0)), int(cState.range(1)));
+    std::vector<unsigned char> cCopy(size_t(cSource.size()));
+    for (auto _ : cState) {
+        std::memcpy(cCopy.data(), cSource.constData(), cCopy.size());
+        benchmark::DoNotOptimize(cCopy.data());
+        benchmark::ClobberMemory();
+    }
+    cState.SetBytesProcessed(int64_t(cState.iterations()) * cSource.size());
+}
+
+void blockSizes(benchmark::internal::Benchmark* pBenchmark)
+{
+    pBenchmark->ArgNames({"sub-blocks", "values"});
+    pBenchmark->Args({1, 100000});
+    pBenchmark->Args({3, 8192});
+}
+
 void traceSizes(benchmark::internal::Benchmark* pBenchmark)
 {
     pBenchmark->ArgNames({"points", "averaging"});
@@ -73,6 +134,8 @@ void traceSizes(benchmark::internal::Benchmark* pBenchmark)
 
 BENCHMARK(simulatedTrace)->Apply(traceSizes);
 BENCHMARK(noiseValues)->Apply(traceSizes);
+BENCHMARK(decodeTraceBlock)->Apply(blockSizes);
+BENCHMARK(copyTraceBlock)->Apply(blockSizes);
 
 int main(int argc, char** argv)
 {
