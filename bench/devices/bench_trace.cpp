@@ -4,16 +4,22 @@
 // pulse, the averaging and the analysis.
 
 #include "CClock.h"
+#include "CDeviceVisa.h"
 #include "CDeviceZrmZ.h"
 #include "QtNoiseGen.h"
 #include "TraceBlocks.h"
+#ifdef LUMETRA_SIMVISA_LIBRARY
+#include "LumetraSimVisa.h"
+#endif
 
 #include <QCoreApplication>
+#include <QLibrary>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <vector>
 #include <memory>
 
@@ -130,6 +136,69 @@ void traceSizes(benchmark::internal::Benchmark* pBenchmark)
     pBenchmark->Unit(benchmark::kMillisecond);
 }
 
+#ifdef LUMETRA_SIMVISA_LIBRARY
+// Traces of 1024 points from a sensor of the simulated VISA library whose
+// traces take no time: "traces" per second, "process_cpu" the CPU time of the
+// whole program (and the in-process library answering it) per trace.
+void visaTrace(benchmark::State& cState)
+{
+    const char* const pszSensor = "USB0::0x1D7E::0x0138::100937::INSTR";
+    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
+    const auto control = [pfControl](const QString& sRequest) {
+        char szReply[256] = {};
+        return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
+    };
+    if (!control(QStringLiteral("define\n[%1]\nmodel = sensor\nidn = VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\n")
+                     .arg(QLatin1String(pszSensor)))) {
+        cState.SkipWithError("the simulated VISA sensor cannot be defined");
+        return;
+    }
+    CDeviceVisa cDevice;
+    cDevice.SetSensorType(QStringLiteral("ZRM18S"));
+    cDevice.SetSensorSerial(QStringLiteral("100937"));
+    bool bInUse = false;
+    CDeviceZrmZ::TrcConfig cConfig;
+    cConfig.dFreq = 1e9;
+    cConfig.dTraceTime = 1e-3;
+    cConfig.dTraceOffset = -1e-4;
+    cConfig.iTrigMode = 2;
+    cConfig.iAvgCount = 1;
+    cConfig.iPoints = 1024;
+    if (!cDevice.device_connect(bInUse) || !cDevice.SetupTrace(cConfig, nullptr)) {
+        cState.SkipWithError("the simulated VISA sensor cannot be set up");
+        return;
+    }
+    auto pData = std::make_unique<CDeviceZrmZ::TrcData>();
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
+    CPrecisionTimer cTimer;
+    const QString sClear = QStringLiteral("transcript %1 clear").arg(QLatin1String(pszSensor));
+    timespec cStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cStart);
+    int64_t iTraces = 0;
+    for (auto _ : cState) {
+        if (cDevice.MeasureTrace(*pData, &bStop, &bReconfigure, cTimer, nullptr) != 0) {
+            cState.SkipWithError("a trace failed");
+            return;
+        }
+        benchmark::DoNotOptimize(pData->adAvg[0]);
+        if (++iTraces % 1000 == 0) {
+            cState.PauseTiming();
+            control(sClear);
+            cState.ResumeTiming();
+        }
+    }
+    timespec cEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cEnd);
+    const double dCpu = double(cEnd.tv_sec - cStart.tv_sec) + double(cEnd.tv_nsec - cStart.tv_nsec) * 1e-9;
+    cState.counters["traces"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);
+    cState.counters["process_cpu"] = benchmark::Counter(dCpu / double(cState.iterations()));
+    cDevice.device_disconnect();
+}
+BENCHMARK(visaTrace)->Unit(benchmark::kMicrosecond)->UseRealTime();
+#endif
+
 } // namespace
 
 BENCHMARK(simulatedTrace)->Apply(traceSizes);
@@ -140,6 +209,9 @@ BENCHMARK(copyTraceBlock)->Apply(blockSizes);
 int main(int argc, char** argv)
 {
     // The device object finds the sensor database next to the program.
+#ifdef LUMETRA_SIMVISA_LIBRARY
+    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+#endif
     QCoreApplication cApp(argc, argv);
     CClock::setScale(1e-6);
     benchmark::Initialize(&argc, argv);

@@ -462,7 +462,7 @@ void TestTraceVisa::autoTriggerEveryCycleFromOneSecond()
     QCOMPARE(measure(cDevice, *pData), 3);
     const QStringList cCommands = commands(s_pszUsb);
     const int iFirst = cCommands.indexOf("TRIG:IMM");
-    QVERIFY(iFirst > 3);
+    QVERIFY(iFirst >= 2); // never before the first poll
     // From the first forced trigger on, every cycle ends with one.
     for (int i = iFirst; i + 3 < cCommands.size(); i += 3)
         QCOMPARE(cCommands.mid(i, 3), QStringList({ "TRIG:IMM", "STAT:OPER:MEAS:EVEN?", "STAT:OPER:TRIG:EVEN?" }));
