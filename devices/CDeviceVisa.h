@@ -118,8 +118,19 @@ public:
     int FetchOTASingleIfReady(double* pAverage1, double* pAverage2, double* pAverage3, long* pAvgCount,
                               double* pAperture) override;
 
-    // Trace abort (CDeviceVisaPending.cpp).
+    // Trace (CDeviceVisaTrace.cpp). The set-up takes an over-the-air
+    // configuration on every sensor, other configurations of legacy sensors
+    // go to the legacy trace, and so does the measurement of every legacy or
+    // simulated sensor. MeasureTrace gives 0 for a trace, 1 failure, 3 no
+    // completion in time (the trace goes on and the next call waits for it),
+    // 4 stopped on request; pFqxData may be null.
+    bool SetupTrace(const CDeviceZrmZ::TrcConfig& cConfig, CFqxSettings* pFqxSettings);
+    int MeasureTrace(CDeviceZrmZ::TrcData& cData, const std::atomic<bool>* pbStop,
+                     const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer, CFqxMeasData* pFqxData);
     int AbortTrace() override;
+    // The sub-blocks of a trace data block (TraceBlocks::decode).
+    static int evaluateBlockBuffer(QVector<unsigned char>& cBuffer, double* pdFirst, double* pdSecond,
+                                   double* pdThird, int& iCount);
 
     // Statistics and timeslot (CDeviceVisaStatistics.cpp). The statistics
     // measurement is true for a complete curve; the timeslot measurement
@@ -234,8 +245,12 @@ private:
     // Whether a set-up ends before its commands, with its result: the
     // simulated sensor takes the mode after a wait, an unconnected one is refused.
     bool settledWithoutCommands(int iMode, bool& bResult);
-    // Waits for the capture: 0 ended, 1 a poll failed, 3 time-out, 4 aborted on request.
-    int awaitSigCheck(const std::atomic<bool>& bStop, const std::atomic<bool>& bReconfigure);
+    // Trace set-up commands after the checks, and the delivery of a finished
+    // trace: the block into the record and the scan history, the pulse
+    // results, the read-back and the error queue.
+    bool writeTraceSetup(const CDeviceZrmZ::TrcConfig& cConfig, CFqxSettings* pFqxSettings, bool bFqx);
+    int readTrace(CDeviceZrmZ::TrcData& cData, CFqxMeasData* pFqxData);
+    bool readPulseResults(CDeviceZrmZ::TrcData& cData);
     // Sample rate, record, read-back and error queries of a finished capture.
     bool readSigCheck(FqxSigCheckData& cData, CFqxMeasData* pMeasData);
     // "FORMAT REAL,32", the query, one block of at most iMaxBytes, "FORMAT ASCII".

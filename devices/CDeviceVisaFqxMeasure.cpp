@@ -14,9 +14,7 @@ namespace {
 
 constexpr int s_iModeSigCheck = 8;
 constexpr int s_iModeAclr = 9;
-constexpr int s_iPollMs = 20;
 constexpr int s_iSettleMs = 50;
-constexpr int s_iForcedTriggerMs = 1000;
 constexpr int s_iSimSetupMs = 200;
 constexpr int s_iAveragedScans = 16;
 constexpr int s_iAclrValues = 5;
@@ -179,7 +177,10 @@ int CDeviceVisa::MeasureFQXSignalCheck(FqxSigCheckData& cData, const std::atomic
         CClock::sleepMs(s_iSettleMs);
     }
 
-    const int iWait = awaitSigCheck(*pbStop, *pbReconfigure);
+    const int iWait = CVisaMeasureSteps::waitForTrace(m_cVisa, m_dMeasTimeout, m_bTraceAutoTrigger, *pbStop,
+                                                      *pbReconfigure);
+    if (iWait == 4)
+        m_bTraceInitiated = false;
     if (iWait != 0)
         return iWait;
     if (!readSigCheck(cData, pMeasData))
@@ -188,42 +189,6 @@ int CDeviceVisa::MeasureFQXSignalCheck(FqxSigCheckData& cData, const std::atomic
     cData.timestamp = dElapsed;
     cData.durationMs = qint64(dElapsed * 1000.0) - iStartMs;
     return 0;
-}
-
-int CDeviceVisa::awaitSigCheck(const std::atomic<bool>& bStop, const std::atomic<bool>& bReconfigure)
-{
-    const quint64 iStartNs = CClock::nowNs();
-    const quint64 iLimitNs = quint64(CContavRules::timeoutMs(m_dMeasTimeout)) * 1000000ull;
-    const quint64 iForceNs = quint64(s_iForcedTriggerMs) * 1000000ull;
-    if (!bStop) {
-        for (;;) {
-            if (bReconfigure)
-                break;
-            CClock::sleepMs(s_iPollMs);
-            QString sEvent;
-            QString sTrigger;
-            if (!m_cVisa.Read(QStringLiteral("STAT:OPER:MEAS:EVEN?"), sEvent, s_bQuiet)
-                || !m_cVisa.Read(QStringLiteral("STAT:OPER:TRIG:EVEN?"), sTrigger, s_bQuiet))
-                return 1;
-            if (CContavRules::measurementEnded(sEvent))
-                return 0;
-            const quint64 iElapsedNs = CClock::nowNs() - iStartNs;
-            // The capture goes on; the next call polls it again.
-            if (iElapsedNs >= iLimitNs)
-                return 3;
-            if (iElapsedNs >= iForceNs && m_bTraceAutoTrigger) {
-                if (!m_cVisa.Write(QStringLiteral("TRIG:IMM"), s_bQuiet))
-                    return 1;
-                CClock::sleepMs(s_iSettleMs);
-            }
-            if (bStop)
-                break;
-        }
-    }
-    if (!m_cVisa.Write(QStringLiteral("ABOR"), s_bQuiet))
-        return 1;
-    m_bTraceInitiated = false;
-    return 4;
 }
 
 bool CDeviceVisa::readFqxBlock(const QString& sQuery, int iMaxBytes, QVector<unsigned char>& cBlock)

@@ -263,6 +263,11 @@ protected:
     // connected), with its result in bResult.
     bool timeslotSetupEnds(CDeviceZrmZ::TslConfig& cConfig, bool& bResult);
     void settleSimulatedSetup(int iMode);
+    // The checks of the values that both generations share, with the text
+    // (minimum, value) of an offset time below the minimum; and the trace
+    // state they record, without the averaging split.
+    bool checkTraceValues(const CDeviceZrmZ::TrcConfig& cConfig, double& dOffsetTime, const QString& sOffsetText);
+    void recordTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double dOffsetTime);
 
 private:
     // A single or buffered reading of the driver: the function texts of its

@@ -72,15 +72,21 @@ double referenceLevel(double dLevel, bool bVoltage)
 
 bool CDeviceZrmZ::checkTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double& dOffsetTime)
 {
+    m_sCurrentCall = QStringLiteral("(Parameter Check)");
+    m_bUsbWarningArmed = true;
+    if (cConfig.bOTA)
+        return Tracer::Error(tr("This legacy driver does not support OTA sensors."));
+    return checkTraceValues(cConfig, dOffsetTime, tr("Trace delay out of range (MIN=%1,SET=%2)."));
+}
+
+bool CDeviceZrmZ::checkTraceValues(const CDeviceZrmZ::TrcConfig& cConfig, double& dOffsetTime,
+                                   const QString& sOffsetText)
+{
     const double dMinTime = GetTraceMinTime();
     const double dMinOffset = GetTraceMinOfs(cConfig.iPoints, cConfig.dTraceTime);
     const double dMinFreq = getCacheMinFreq();
     const double dMaxFreq = getCacheMaxFreq();
     const bool bDropout = GetTraceDropoutEnabled();
-    m_sCurrentCall = QStringLiteral("(Parameter Check)");
-    m_bUsbWarningArmed = true;
-    if (cConfig.bOTA)
-        return Tracer::Error(tr("This legacy driver does not support OTA sensors."));
     if (outside(cConfig.dFreq, dMinFreq, dMaxFreq))
         return Tracer::Error(tr("Frequency out of range (MIN=%1 Hz, MAX=%2 Hz).").arg(number(dMinFreq), number(dMaxFreq)));
     if (outside(cConfig.dOffset, -200.0, 200.0))
@@ -90,7 +96,7 @@ bool CDeviceZrmZ::checkTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double
                                  .arg(number(dMinTime), number(s_dMaxTraceTime), number(cConfig.dTraceTime)));
     dOffsetTime = cConfig.dTraceOffset;
     if (!(cConfig.dTraceOffset >= dMinOffset)) {
-        Tracer::Error(tr("Trace delay out of range (MIN=%1,SET=%2).").arg(number(dMinOffset), number(dOffsetTime)));
+        Tracer::Error(sOffsetText.arg(number(dMinOffset), number(dOffsetTime)));
         if (!(std::fabs(dOffsetTime - dMinOffset) / std::fabs(dOffsetTime) < s_dOffsetTolerance))
             return false;
         Tracer::Error(tr("...Correcting to minimum value because this seems to be a rounding problem."));
@@ -114,7 +120,7 @@ bool CDeviceZrmZ::checkTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double
     return true;
 }
 
-void CDeviceZrmZ::acceptTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double dOffsetTime)
+void CDeviceZrmZ::recordTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double dOffsetTime)
 {
     m_dFrequency = cConfig.dFreq;
     m_dOffset = cConfig.dOffset;
@@ -129,7 +135,11 @@ void CDeviceZrmZ::acceptTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, doubl
     m_dTraceHighRef = referenceLevel(cConfig.dRefHigh, cConfig.bRefVoltage);
     m_iTracePoints = cConfig.iPoints;
     m_bTraceAutoTrigger = cConfig.iTrigMode == s_iTriggerModeAuto;
+}
 
+void CDeviceZrmZ::acceptTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double dOffsetTime)
+{
+    recordTraceConfig(cConfig, dOffsetTime);
     // Up to 32 scans are averaged in the sensor, the rest in the scan history.
     m_iTraceSensorAverageCount = std::min(cConfig.iAvgCount, s_iMaxSensorAverage);
     if (m_iTraceSensorAverageCount == 0)

@@ -49,6 +49,24 @@ public:
     // Point i, or a zero sample outside the scan.
     T at(int i) const { return (i >= 0 && i < samples.size()) ? samples.at(i) : T(); }
 
+    // Writes the average, peak and random values of points 0 to iCount - 1
+    // into the arrays that are given; beyond the scan they read 0. Nothing
+    // unless 1 <= iCount <= s_iMaxPoints.
+    void toArrays(int iCount, double* pdAverage, double* pdPeak, double* pdRandom) const
+    {
+        if (iCount < 1 || iCount > s_iMaxPoints)
+            return;
+        for (int i = 0; i < iCount; ++i) {
+            const T cSample = at(i);
+            if (pdAverage)
+                pdAverage[i] = cSample.valueFromIndex(0);
+            if (pdPeak)
+                pdPeak[i] = cSample.valueFromIndex(1);
+            if (pdRandom)
+                pdRandom[i] = cSample.valueFromIndex(2);
+        }
+    }
+
     // Index of the first largest value of that kind, with the value through
     // pdValue; -1 for an empty scan, which leaves *pdValue alone.
     int indexOfMax(int iKind, double* pdValue) const

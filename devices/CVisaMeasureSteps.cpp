@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int s_iPollMs = 20;
+constexpr int s_iSettleMs = 50;
+constexpr int s_iForcedTriggerMs = 1000;
 constexpr bool s_bQuiet = true;
 
 const QString s_sMeasEvent = QStringLiteral("STAT:OPER:MEAS:EVEN?");
@@ -61,6 +63,39 @@ int CVisaMeasureSteps::waitForEnd(VisaDevice& cVisa, double dTimeout, const std:
     // The measurement may still run: the next call waits for it again.
     Tracer::Error(sTimeoutText);
     return 2;
+}
+
+int CVisaMeasureSteps::waitForTrace(VisaDevice& cVisa, double dTimeout, bool bAutoTrigger,
+                                    const std::atomic<bool>& bStop, const std::atomic<bool>& bReconfigure)
+{
+    const quint64 iStartNs = CClock::nowNs();
+    const quint64 iLimitNs = quint64(CContavRules::timeoutMs(dTimeout)) * 1000000ull;
+    const quint64 iForceNs = quint64(s_iForcedTriggerMs) * 1000000ull;
+    if (!bStop) {
+        for (;;) {
+            if (bReconfigure)
+                break;
+            CClock::sleepMs(s_iPollMs);
+            QString sEvent;
+            QString sTrigger;
+            if (!cVisa.Read(s_sMeasEvent, sEvent, s_bQuiet)
+                || !cVisa.Read(QStringLiteral("STAT:OPER:TRIG:EVEN?"), sTrigger, s_bQuiet))
+                return 1;
+            if (CContavRules::measurementEnded(sEvent))
+                return 0;
+            const quint64 iElapsedNs = CClock::nowNs() - iStartNs;
+            if (iElapsedNs >= iLimitNs)
+                return 3;
+            if (iElapsedNs >= iForceNs && bAutoTrigger) {
+                if (!cVisa.Write(QStringLiteral("TRIG:IMM"), s_bQuiet))
+                    return 1;
+                CClock::sleepMs(s_iSettleMs);
+            }
+            if (bStop)
+                break;
+        }
+    }
+    return cVisa.Write(QStringLiteral("ABOR"), s_bQuiet) ? 4 : 1;
 }
 
 QStringList CVisaMeasureSteps::simplifiedCommands(const QString& sCommands)

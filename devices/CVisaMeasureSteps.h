@@ -29,6 +29,15 @@ public:
     // that a time-out or a failure logs.
     static int waitForEnd(VisaDevice& cVisa, double dTimeout, const std::function<bool()>& fStopRequested,
                           const QString& sTimeoutText);
+    // The wait of a trace or capture: every 20 ms both event registers are
+    // read until the measuring one says the end (0); a failed poll or forced
+    // trigger gives 1, the whole seconds of dTimeout passing 3 (the
+    // measurement goes on). From 1 s on, with bAutoTrigger, every cycle sends
+    // "TRIG:IMM" and settles 50 ms. bStop, tested before the first cycle and
+    // after every cycle, and bReconfigure, at the start of every cycle, end
+    // it with "ABOR": 4, or 1 when "ABOR" fails.
+    static int waitForTrace(VisaDevice& cVisa, double dTimeout, bool bAutoTrigger, const std::atomic<bool>& bStop,
+                            const std::atomic<bool>& bReconfigure);
     // The user's extra commands of the frequency-selective set-ups: the parts
     // between ";" that are not empty, each simplified to its first word, one
     // blank and its further words (at most 99) separated by one blank.

@@ -4,14 +4,23 @@
 // pulse, the averaging and the analysis.
 
 #include "CClock.h"
+#include "CDeviceVisa.h"
 #include "CDeviceZrmZ.h"
 #include "QtNoiseGen.h"
+#include "TraceBlocks.h"
+#ifdef LUMETRA_SIMVISA_LIBRARY
+#include "LumetraSimVisa.h"
+#endif
 
 #include <QCoreApplication>
+#include <QLibrary>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstring>
+#include <ctime>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -60,6 +69,64 @@ void noiseValues(benchmark::State& cState)
     cState.counters["noise values"] = double(iCount);
 }
 
+// A trace data block of iBlocks sub-blocks of iValues values each.
+QVector<unsigned char> traceBlock(int iBlocks, int iValues)
+{
+    static const char* const s_apszTags[] = { "AVG", "MAX", "RND" };
+    QVector<unsigned char> cBlock;
+    const QByteArray cCount = QByteArray::number(iValues);
+    for (int b = 0; b < iBlocks; ++b) {
+        const QByteArray cHeader = QByteArray(s_apszTags[b]) + 'f' + QByteArray::number(cCount.size()) + cCount;
+        cBlock.append(QVector<unsigned char>(cHeader.begin(), cHeader.end()));
+        for (int i = 0; i < iValues; ++i) {
+            const float fValue = 1e-3f * float(i % 100);
+            unsigned char ab[4];
+            std::memcpy(ab, &fValue, sizeof ab);
+            cBlock.append(QVector<unsigned char>(ab, ab + 4));
+        }
+    }
+    return cBlock;
+}
+
+// The decoder on one sub-block of 100000 values and on three of 8192, in bytes
+// per second; the copy of the block is part of every iteration, as is the
+// memcpy beside it.
+void decodeTraceBlock(benchmark::State& cState)
+{
+    const QVector<unsigned char> cSource = traceBlock(int(cState.range(0)), int(cState.range(1)));
+    std::vector<double> cArrays(3 * TraceBlocks::s_iArrayPoints);
+    for (auto _ : cState) {
+        QVector<unsigned char> cBuffer = cSource;
+        cBuffer.detach();
+        int iCount = 0;
+        if (TraceBlocks::decode(cBuffer, &cArrays[0], &cArrays[8192], &cArrays[16384], iCount) != 0) {
+            cState.SkipWithError("the block did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(cArrays[0]);
+    }
+    cState.SetBytesProcessed(int64_t(cState.iterations()) * cSource.size());
+}
+
+void copyTraceBlock(benchmark::State& cState)
+{
+    const QVector<unsigned char> cSource = traceBlock(int(cState.range(0)), int(cState.range(1)));
+    std::vector<unsigned char> cCopy(size_t(cSource.size()));
+    for (auto _ : cState) {
+        std::memcpy(cCopy.data(), cSource.constData(), cCopy.size());
+        benchmark::DoNotOptimize(cCopy.data());
+        benchmark::ClobberMemory();
+    }
+    cState.SetBytesProcessed(int64_t(cState.iterations()) * cSource.size());
+}
+
+void blockSizes(benchmark::internal::Benchmark* pBenchmark)
+{
+    pBenchmark->ArgNames({"sub-blocks", "values"});
+    pBenchmark->Args({1, 100000});
+    pBenchmark->Args({3, 8192});
+}
+
 void traceSizes(benchmark::internal::Benchmark* pBenchmark)
 {
     pBenchmark->ArgNames({"points", "averaging"});
@@ -69,14 +136,82 @@ void traceSizes(benchmark::internal::Benchmark* pBenchmark)
     pBenchmark->Unit(benchmark::kMillisecond);
 }
 
+#ifdef LUMETRA_SIMVISA_LIBRARY
+// Traces of 1024 points from a sensor of the simulated VISA library whose
+// traces take no time: "traces" per second, "process_cpu" the CPU time of the
+// whole program (and the in-process library answering it) per trace.
+void visaTrace(benchmark::State& cState)
+{
+    const char* const pszSensor = "USB0::0x1D7E::0x0138::100937::INSTR";
+    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
+    const auto control = [pfControl](const QString& sRequest) {
+        char szReply[256] = {};
+        return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
+    };
+    if (!control(QStringLiteral("define\n[%1]\nmodel = sensor\nidn = VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\n")
+                     .arg(QLatin1String(pszSensor)))) {
+        cState.SkipWithError("the simulated VISA sensor cannot be defined");
+        return;
+    }
+    CDeviceVisa cDevice;
+    cDevice.SetSensorType(QStringLiteral("ZRM18S"));
+    cDevice.SetSensorSerial(QStringLiteral("100937"));
+    bool bInUse = false;
+    CDeviceZrmZ::TrcConfig cConfig;
+    cConfig.dFreq = 1e9;
+    cConfig.dTraceTime = 1e-3;
+    cConfig.dTraceOffset = -1e-4;
+    cConfig.iTrigMode = 2;
+    cConfig.iAvgCount = 1;
+    cConfig.iPoints = 1024;
+    if (!cDevice.device_connect(bInUse) || !cDevice.SetupTrace(cConfig, nullptr)) {
+        cState.SkipWithError("the simulated VISA sensor cannot be set up");
+        return;
+    }
+    auto pData = std::make_unique<CDeviceZrmZ::TrcData>();
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bReconfigure{false};
+    CPrecisionTimer cTimer;
+    const QString sClear = QStringLiteral("transcript %1 clear").arg(QLatin1String(pszSensor));
+    timespec cStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cStart);
+    int64_t iTraces = 0;
+    for (auto _ : cState) {
+        if (cDevice.MeasureTrace(*pData, &bStop, &bReconfigure, cTimer, nullptr) != 0) {
+            cState.SkipWithError("a trace failed");
+            return;
+        }
+        benchmark::DoNotOptimize(pData->adAvg[0]);
+        if (++iTraces % 1000 == 0) {
+            cState.PauseTiming();
+            control(sClear);
+            cState.ResumeTiming();
+        }
+    }
+    timespec cEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cEnd);
+    const double dCpu = double(cEnd.tv_sec - cStart.tv_sec) + double(cEnd.tv_nsec - cStart.tv_nsec) * 1e-9;
+    cState.counters["traces"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);
+    cState.counters["process_cpu"] = benchmark::Counter(dCpu / double(cState.iterations()));
+    cDevice.device_disconnect();
+}
+BENCHMARK(visaTrace)->Unit(benchmark::kMicrosecond)->UseRealTime();
+#endif
+
 } // namespace
 
 BENCHMARK(simulatedTrace)->Apply(traceSizes);
 BENCHMARK(noiseValues)->Apply(traceSizes);
+BENCHMARK(decodeTraceBlock)->Apply(blockSizes);
+BENCHMARK(copyTraceBlock)->Apply(blockSizes);
 
 int main(int argc, char** argv)
 {
     // The device object finds the sensor database next to the program.
+#ifdef LUMETRA_SIMVISA_LIBRARY
+    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+#endif
     QCoreApplication cApp(argc, argv);
     CClock::setScale(1e-6);
     benchmark::Initialize(&argc, argv);

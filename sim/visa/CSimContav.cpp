@@ -46,9 +46,9 @@ const Setting s_aSettings[] = {
     { "STATus:OPERation:MEASuring:PTRansition", "2", true },
     { "STATus:OPERation:TRIGgering:NTRansition", "0", true },
     { "STATus:OPERation:TRIGgering:PTRansition", "2", true },
-    { "[SENSe]:CHANnel1:ENABle", "1", true },
-    { "[SENSe]:CHANnel2:ENABle", "1", true },
-    { "[SENSe]:CHANnel3:ENABle", "1", true },
+    { "[SENSe]:CHANnel1:ENABle", "1", false },
+    { "[SENSe]:CHANnel2:ENABle", "1", false },
+    { "[SENSe]:CHANnel3:ENABle", "1", false },
     { "SOURce:FREQuency[:CW]", "1e+09", true },
     { "CONTrol1:APOWer:STATe", "OFF", false },
     { "CONTrol2:APOWer:STATe", "OFF", false },
@@ -127,7 +127,9 @@ void CSimContav::reset()
     m_cSettings.clear();
     for (const Setting& cSetting : s_aSettings)
         m_cSettings[cSetting.pszPattern] = cSetting.pszDefault;
+    m_cTrace.reset();
     m_bMeasuring = false;
+    m_bAwaitingTrigger = false;
     m_iMeasEvent = 0;
     m_iTrigEvent = 0;
     m_bHaveValues = false;
@@ -137,6 +139,7 @@ void CSimContav::install(CScpiCommandTable& cTable)
 {
     addSettings(cTable);
     addMeasurement(cTable);
+    m_cTrace.install(cTable);
 }
 
 void CSimContav::addSettings(CScpiCommandTable& cTable)
@@ -173,6 +176,12 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
         start();
     });
     addHandler(cTable, "ABORt", [this](CScpiRequest&) { m_bMeasuring = false; });
+    addHandler(cTable, "TRIGger[:IMMediate]", [this](CScpiRequest&) {
+        if (!m_bMeasuring || !m_bAwaitingTrigger)
+            return;
+        m_bAwaitingTrigger = false;
+        m_iEndMs = CSimClock::nowMs() + uint64_t(std::llround(m_cTrace.measurementTime() * 1000.0));
+    });
     addHandler(cTable, "[SENSe]:AVERage:RESet", [](CScpiRequest&) {});
     addHandler(cTable, "STATus:OPERation:MEASuring[:EVENt]?", [this](CScpiRequest& cRequest) {
         update();
@@ -208,6 +217,11 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
         cRequest.reply(formatScpiNumber(m_adAntenna[0]) + "," + formatScpiNumber(m_adAntenna[1]) + "," + formatScpiNumber(m_adAntenna[2]));
     });
     addHandler(cTable, "SYSTem:SERRor?", [this](CScpiRequest& cRequest) {
+        if (!m_cErrorAnswers.empty()) {
+            cRequest.reply(m_cErrorAnswers.front());
+            m_cErrorAnswers.pop_front();
+            return;
+        }
         cRequest.reply(m_bOverload ? "1,\"Sensor overload\"" : "0,\"No error\"");
     });
 }
@@ -243,6 +257,12 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
         m_bOverload = sValue == "yes";
         return CSimModel::EProperty::E_SET;
     }
+    if (sKey == "serr.queue") {
+        m_cErrorAnswers.clear();
+        for (const std::string& sAnswer : split(sValue, "|"))
+            m_cErrorAnswers.push_back(sAnswer);
+        return CSimModel::EProperty::E_SET;
+    }
     if (sKey == "aclr.values") {
         const std::vector<std::string> asValues = split(sValue, ",");
         bool bValid = asValues.size() == 5;
@@ -268,7 +288,7 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
         std::copy(adLevels, adLevels + 3, m_adAntennaLevel);
         return CSimModel::EProperty::E_SET;
     }
-    return CSimModel::EProperty::E_UNKNOWN;
+    return m_cTrace.setProperty(sKey, sValue, sError);
 }
 
 double CSimContav::number(const char* pszPattern) const
@@ -296,11 +316,26 @@ double CSimContav::measurementTime() const
     return m_dMeasTime >= 0.0 ? m_dMeasTime : number(s_szAperture) * averageCount();
 }
 
+bool CSimContav::traceFunction()
+{
+    return equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "XTIM:POW");
+}
+
+double CSimContav::offsetGain()
+{
+    return isOn("[SENSe]:CORRection:OFFSet:STATe") ? std::pow(10.0, number("[SENSe]:CORRection:OFFSet") / 10.0) : 1.0;
+}
+
 void CSimContav::start()
 {
     m_bMeasuring = true;
     m_bHaveValues = false;
-    m_iEndMs = CSimClock::nowMs() + uint64_t(std::llround(measurementTime() * 1000.0));
+    const bool bTrace = traceFunction();
+    if (bTrace)
+        m_cTrace.discard();
+    m_bAwaitingTrigger = bTrace && m_cTrace.waitsForTrigger();
+    const double dTime = bTrace ? m_cTrace.measurementTime() : measurementTime();
+    m_iEndMs = m_bAwaitingTrigger ? UINT64_MAX : CSimClock::nowMs() + uint64_t(std::llround(dTime * 1000.0));
     if (int(number("STATus:OPERation:MEASuring:PTRansition")) & s_iMeasuringBit)
         m_iMeasEvent |= s_iMeasuringBit;
     // The immediate trigger comes at once: its condition rises and falls.
@@ -316,13 +351,15 @@ void CSimContav::update()
     m_bMeasuring = false;
     if (int(number("STATus:OPERation:MEASuring:NTRansition")) & s_iMeasuringBit)
         m_iMeasEvent |= s_iMeasuringBit;
-    drawValues();
+    if (traceFunction())
+        m_cTrace.draw(offsetGain());
+    else
+        drawValues();
 }
 
 double CSimContav::noisy(double dLevel)
 {
-    const double dGain = isOn("[SENSe]:CORRection:OFFSet:STATe") ? std::pow(10.0, number("[SENSe]:CORRection:OFFSet") / 10.0) : 1.0;
-    return dLevel * dGain * (1.0 + m_dNoise / std::sqrt(double(averageCount())) * m_cNormal(m_cRandom));
+    return dLevel * offsetGain() * (1.0 + m_dNoise / std::sqrt(double(averageCount())) * m_cNormal(m_cRandom));
 }
 
 void CSimContav::drawValues()
@@ -330,7 +367,7 @@ void CSimContav::drawValues()
     m_dAverage = noisy(m_dLevel);
     m_dPeak = noisy(1.41 * m_dLevel);
     for (int i = 0; i < 3; ++i)
-        m_adAntenna[i] = number(s_apszEnables[i]) != 0.0 ? noisy(m_adAntennaLevel[i]) : s_dNotANumber;
+        m_adAntenna[i] = isOn(s_apszEnables[i]) ? noisy(m_adAntennaLevel[i]) : s_dNotANumber;
     m_bHaveValues = true;
 }
 

@@ -2,8 +2,10 @@
 
 #include "CScpiCommandTable.h"
 #include "CSimModel.h"
+#include "CSimTraceResults.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <random>
 #include <string>
@@ -33,11 +35,18 @@ namespace simvisa {
 // nothing. Settings are stored as sent and answer their queries; numbers are
 // checked (-224 when they are none).
 //
+// The function that "SENS:FUNC" selected decides what a measurement
+// delivers: the trace function ("XTIM:POW") the trace of CSimTraceResults,
+// after its own measurement time or, told never to trigger, once "TRIG:IMM"
+// came; every other function the power values above. "SYST:SERR?" answers
+// the scripted answers of "serr.queue" first, one per query.
+//
 // Time runs on the simulated clock (CSimClock), which tests step.
 //
 // Keys: cav.level (W, above 0), cav.noise (0 or more), cav.meastime (seconds,
 // or auto), cav.overload (yes or no), ota.levels (three levels in W, separated by
-// ","), aclr.values (five powers in W, separated by ",").
+// ","), aclr.values (five powers in W, separated by ","), serr.queue
+// (answers separated by "|"), and those of CSimTraceResults.
 class CSimContav
 {
 public:
@@ -60,6 +69,8 @@ private:
     void drawValues();
     double noisy(double dLevel);
     int eventRegister(int& iEvent);
+    bool traceFunction();
+    double offsetGain();
 
     // Settings by pattern, as sent.
     std::map<std::string, std::string> m_cSettings;
@@ -73,7 +84,11 @@ private:
     double m_adAntennaLevel[3] = { 2e-5, 1e-4, 5e-5 };
     std::string m_sAclrValues = "0.001,1e-06,1.2e-06,1e-08,1.1e-08";
 
+    CSimTraceResults m_cTrace;
+    std::deque<std::string> m_cErrorAnswers;
+
     bool m_bMeasuring = false;
+    bool m_bAwaitingTrigger = false;
     uint64_t m_iEndMs = 0; // on the simulated clock
     int m_iMeasEvent = 0;
     int m_iTrigEvent = 0;

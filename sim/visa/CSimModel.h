@@ -36,9 +36,10 @@ public:
     // (a reboot): true with [iFromMs, iUntilMs) when one is scheduled.
     virtual bool outage(uint64_t& iFromMs, uint64_t& iUntilMs) const;
 
-protected:
     // Adds a handler whose pattern is known to be well formed.
     static void addCommand(CScpiCommandTable& cTable, const char* pszPattern, ScpiHandler fHandler);
+
+protected:
 
 private:
     std::string m_sIdentification = "Lumetra,Simulated instrument,0,0.0";

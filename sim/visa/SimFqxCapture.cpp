@@ -26,15 +26,6 @@ const TriggerSetting s_aTriggerSettings[] = {
 constexpr uint64_t s_iMaxRecordLength = 1000000;
 constexpr double s_dPi = 3.14159265358979323846;
 
-void appendFloat(std::string& sData, double dValue)
-{
-    const float fValue = float(dValue);
-    uint32_t iBits = 0;
-    std::memcpy(&iBits, &fValue, sizeof iBits);
-    for (int i = 0; i < 4; ++i)
-        sData.push_back(char((iBits >> (8 * i)) & 0xff));
-}
-
 } // namespace
 
 void CSimFqxModel::installCapture(CScpiCommandTable& cTable)

@@ -2,6 +2,8 @@
 
 #include "SimText.h"
 
+#include <cstdint>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -97,6 +99,15 @@ bool parseScpiBlockHeader(const std::string& sText, size_t& iOffset, size_t& iLe
 bool parseScpiBlock(const std::string& sText, size_t& iOffset, size_t& iLength)
 {
     return parseScpiBlockHeader(sText, iOffset, iLength) && iLength == sText.size() - iOffset;
+}
+
+void appendFloat(std::string& sData, double dValue)
+{
+    const float fValue = float(dValue);
+    uint32_t iBits = 0;
+    std::memcpy(&iBits, &fValue, sizeof iBits);
+    for (int i = 0; i < 4; ++i)
+        sData.push_back(char((iBits >> (8 * i)) & 0xff));
 }
 
 } // namespace simvisa

@@ -10,6 +10,8 @@ namespace simvisa {
 bool parseScpiNumber(const std::string& sText, double& dValue);
 // "ON", "OFF", "1" or "0" without regard to case.
 bool parseScpiSwitch(const std::string& sText, bool& bOn);
+// Appends the value as a single-precision number, least significant byte first.
+void appendFloat(std::string& sData, double dValue);
 // A number as an instrument answers it (up to 12 significant digits).
 std::string formatScpiNumber(double dValue);
 // A text as a quoted string answer, a double quote inside it doubled.

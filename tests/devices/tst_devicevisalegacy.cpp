@@ -37,7 +37,7 @@ private slots:
     void newGenerationOperations();
     void connectRefusesSerialPatterns_data();
     void connectRefusesSerialPatterns();
-    void pendingOperationsGoToTheBase();
+    void legacyOperationsGoToTheBase();
 
 private:
     CLegacyBus m_cBus;
@@ -162,7 +162,7 @@ void TestDeviceVisaLegacy::connectRefusesSerialPatterns()
     QVERIFY(m_cBus.sensors().commands(sName).isEmpty());
 }
 
-void TestDeviceVisaLegacy::pendingOperationsGoToTheBase()
+void TestDeviceVisaLegacy::legacyOperationsGoToTheBase()
 {
     CDeviceVisa cVisa;
     CDeviceZrmZ cBase;
@@ -173,11 +173,6 @@ void TestDeviceVisaLegacy::pendingOperationsGoToTheBase()
     const QStringList cLines = m_cLog.take();
     QVERIFY(cLines.filter(QStringLiteral("CDeviceVisa::")).isEmpty());
 
-    // A sensor of the new generation is told the truth.
-    CDeviceVisa cNew;
-    cNew.SetSensorType(QStringLiteral("ZRM18S"));
-    QCOMPARE(cNew.AbortTrace(), 1);
-    QCOMPARE(m_cLog.take(), (QStringList { "CDeviceVisa::AbortTrace is not available yet." }));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceVisaLegacy)

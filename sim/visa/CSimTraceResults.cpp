@@ -1,0 +1,240 @@
+#include "CSimTraceResults.h"
+
+#include "SimScpiArgs.h"
+#include "SimText.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace simvisa {
+
+namespace {
+
+struct Setting
+{
+    const char* pszPattern;
+    const char* pszDefault;
+    bool bNumber;
+};
+
+const char s_szPoints[] = "[SENSe]:TRACe:POINts";
+const char s_szTime[] = "[SENSe]:TRACe:TIME";
+const char s_szOffset[] = "[SENSe]:TRACe:OFFSet:TIME";
+const char s_szAux[] = "[SENSe]:AUXiliary";
+
+// The trace and trigger settings, with their values after power-on.
+const Setting s_aSettings[] = {
+    { s_szPoints, "256", true },
+    { s_szTime, "0.001", true },
+    { s_szOffset, "0", true },
+    { "[SENSe]:TRACe:AVERage:COUNt", "1", true },
+    { "[SENSe]:TRACe:AVERage[:STATe]", "OFF", false },
+    { "[SENSe]:TRACe:AVERage:TCONtrol", "MOV", false },
+    { "[SENSe]:TRACe:REALtime", "OFF", false },
+    { s_szAux, "NONE", false },
+    { "TRIGger:ATRigger[:STATe]", "OFF", false },
+    { "TRIGger:EXTernal2:IMPedance", "LOW", false },
+    { "TRIGger:SLOPe", "POS", false },
+    { "TRIGger:COUNt", "1", true },
+    { "TRIGger:DELay", "0", true },
+    { "TRIGger:DTIMe", "0", true },
+    { "TRIGger:HOLDoff", "0", true },
+    { "TRIGger:HYSTeresis", "0", true },
+    { "TRIGger:MASTer:STATe", "OFF", false },
+    { "TRIGger:MASTer:PORT", "EXT1", false },
+    { "[SENSe]:TRACe:MEASurement[:STATe]", "OFF", false },
+    { "[SENSe]:TRACe:MEASurement:ALGorithm", "HIST", false },
+    { "[SENSe]:TRACe:MEASurement:DEFine:DURation:REFerence", "50", true },
+    { "[SENSe]:TRACe:MEASurement:DEFine:TRANsition:LREFerence", "10", true },
+    { "[SENSe]:TRACe:MEASurement:DEFine:TRANsition:HREFerence", "90", true },
+    { "[SENSe]:TRACe:MEASurement:OFFSet:TIME", "0", true },
+    { "[SENSe]:TRACe:MEASurement:TIME", "0.001", true },
+    { "[SENSe]:TRACe:MEASurement:TRANSition:ESAMpling:AUTO", "OFF", false },
+};
+
+// The pulse analysis answers, in the order the device object asks them: the
+// pulse is a quarter of the trace time long and repeats every quarter of it.
+enum class EPulse { E_DUTY, E_DURATION, E_PERIOD, E_RISE, E_RISE_AT, E_FALL, E_FALL_AT, E_TOP, E_BASE, E_AVERAGE,
+                    E_FIXED };
+struct PulseQuery
+{
+    const char* pszPattern;
+    EPulse eKind;
+    double dFixed;
+};
+const PulseQuery s_aPulseQueries[] = {
+    { "[SENSe]:TRACe:MEASurement:PULSe:DCYCle?", EPulse::E_DUTY, 0 },
+    { "[SENSe]:TRACe:MEASurement:PULSe:DURation?", EPulse::E_DURATION, 0 },
+    { "[SENSe]:TRACe:MEASurement:PULSe:PERiod?", EPulse::E_PERIOD, 0 },
+    { "[SENSe]:TRACe:MEASurement:TRANsition:POSitive:DURation?", EPulse::E_RISE, 0 },
+    { "[SENSe]:TRACe:MEASurement:TRANsition:POSitive:OCCurrence?", EPulse::E_RISE_AT, 0 },
+    { "[SENSe]:TRACe:MEASurement:TRANsition:POSitive:OVERshoot?", EPulse::E_FIXED, 1.5 },
+    { "[SENSe]:TRACe:MEASurement:TRANsition:NEGative:DURation?", EPulse::E_FALL, 0 },
+    { "[SENSe]:TRACe:MEASurement:TRANsition:NEGative:OCCurrence?", EPulse::E_FALL_AT, 0 },
+    { "[SENSe]:TRACe:MEASurement:TRANsition:NEGative:OVERshoot?", EPulse::E_FIXED, 0.5 },
+    { "[SENSe]:TRACe:MEASurement:POWer:AVG?", EPulse::E_AVERAGE, 0 },
+    { "[SENSe]:TRACe:MEASurement:POWer:MIN?", EPulse::E_BASE, 0 },
+    { "[SENSe]:TRACe:MEASurement:POWer:MAX?", EPulse::E_TOP, 0 },
+    { "[SENSe]:TRACe:MEASurement:POWer:PULSe:TOP?", EPulse::E_TOP, 0 },
+    { "[SENSe]:TRACe:MEASurement:POWer:PULSe:BASE?", EPulse::E_BASE, 0 },
+    { "[SENSe]:TRACe:MEASurement:POWer:LREFerence?", EPulse::E_FIXED, 1e-4 },
+    { "[SENSe]:TRACe:MEASurement:POWer:HREFerence?", EPulse::E_FIXED, 9e-4 },
+    { "[SENSe]:TRACe:MEASurement:POWer:REFerence?", EPulse::E_FIXED, 5e-4 },
+    { "[SENSe]:TRACe:MEASurement:TRANSition:ESAMpling:AUTO?", EPulse::E_FIXED, 1 },
+    { "[SENSe]:TRACe:MEASurement:TRANSition:SPERiod?", EPulse::E_FIXED, 5e-8 },
+};
+
+constexpr double s_dBaseRatio = 1e-3; // the pulse base, 30 dB below its top
+constexpr double s_dEdge = 1e-7;      // s, rise and fall
+constexpr double s_dNoise = 0.01;     // relative
+constexpr int s_iMaxPoints = 100000;
+
+bool parseReal(const std::string& sText, double& dValue)
+{
+    return parseScpiNumber(sText, dValue) && std::isfinite(dValue);
+}
+
+} // namespace
+
+CSimTraceResults::CSimTraceResults() : m_cRandom(std::random_device{}())
+{
+    reset();
+}
+
+void CSimTraceResults::reset()
+{
+    m_cSettings.clear();
+    for (const Setting& cSetting : s_aSettings)
+        m_cSettings[cSetting.pszPattern] = cSetting.pszDefault;
+    m_bHaveTrace = false;
+}
+
+void CSimTraceResults::install(CScpiCommandTable& cTable)
+{
+    for (const Setting& cSetting : s_aSettings) {
+        const std::string sPattern = cSetting.pszPattern;
+        const bool bNumber = cSetting.bNumber;
+        CSimModel::addCommand(cTable, cSetting.pszPattern, [this, sPattern, bNumber](CScpiRequest& cRequest) {
+            double dValue = 0.0;
+            if (bNumber ? !parseReal(cRequest.arguments(), dValue) : trimmed(cRequest.arguments()).empty())
+                cRequest.pushIllegalValue();
+            else
+                m_cSettings[sPattern] = trimmed(cRequest.arguments());
+        });
+        CSimModel::addCommand(cTable, (sPattern + "?").c_str(),
+                              [this, sPattern](CScpiRequest& cRequest) { cRequest.reply(m_cSettings[sPattern]); });
+    }
+    CSimModel::addCommand(cTable, "[SENSe]:TRACe:DATA?", [this](CScpiRequest& cRequest) {
+        if (!m_bHaveTrace) {
+            cRequest.pushError(-230, "Data corrupt or stale");
+            return;
+        }
+        cRequest.replyBlock(m_sBlock);
+    });
+    for (const PulseQuery& cQuery : s_aPulseQueries) {
+        const PulseQuery* pQuery = &cQuery;
+        CSimModel::addCommand(cTable, cQuery.pszPattern, [this, pQuery](CScpiRequest& cRequest) {
+            const double dPeriod = number(s_szTime) / 4.0;
+            double dValue = pQuery->dFixed;
+            switch (pQuery->eKind) {
+            case EPulse::E_DUTY: dValue = 25.0; break;
+            case EPulse::E_DURATION: dValue = dPeriod / 4.0; break;
+            case EPulse::E_PERIOD: dValue = dPeriod; break;
+            case EPulse::E_RISE: dValue = s_dEdge; break;
+            case EPulse::E_RISE_AT: dValue = 0.0; break;
+            case EPulse::E_FALL: dValue = 2.0 * s_dEdge; break;
+            case EPulse::E_FALL_AT: dValue = dPeriod / 4.0; break;
+            case EPulse::E_TOP: dValue = m_dLevel; break;
+            case EPulse::E_BASE: dValue = m_dLevel * s_dBaseRatio; break;
+            case EPulse::E_AVERAGE: dValue = m_dLevel * (0.25 + 0.75 * s_dBaseRatio); break;
+            case EPulse::E_FIXED: break;
+            }
+            cRequest.reply(formatScpiNumber(dValue));
+        });
+    }
+}
+
+CSimModel::EProperty CSimTraceResults::setProperty(const std::string& sKey, const std::string& sValue,
+                                                    std::string& sError)
+{
+    double dValue = 0.0;
+    if (sKey == "trace.meastime" || sKey == "trace.level") {
+        const bool bLevel = sKey == "trace.level";
+        if (!parseReal(sValue, dValue) || dValue < 0.0 || (bLevel && dValue == 0.0)) {
+            sError = sKey + " takes a number " + (bLevel ? "above 0" : "of 0 or more") + ", not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        (bLevel ? m_dLevel : m_dMeasTime) = dValue;
+        return CSimModel::EProperty::E_SET;
+    }
+    const auto choice = [&](const char* pszFirst, const char* pszSecond, bool& bFirst) {
+        if (sValue != pszFirst && sValue != pszSecond) {
+            sError = sKey + " takes " + pszFirst + " or " + pszSecond + ", not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        bFirst = sValue == pszFirst;
+        return CSimModel::EProperty::E_SET;
+    };
+    if (sKey == "trace.trigger")
+        return choice("never", "auto", m_bNeverTriggers);
+    if (sKey == "trace.signal")
+        return choice("pulse", "cw", m_bPulse);
+    if (sKey == "trace.antennas") {
+        bool bThree = false;
+        const CSimModel::EProperty eResult = choice("3", "1", bThree);
+        if (eResult == CSimModel::EProperty::E_SET)
+            m_iAntennas = bThree ? 3 : 1;
+        return eResult;
+    }
+    return CSimModel::EProperty::E_UNKNOWN;
+}
+
+double CSimTraceResults::number(const std::string& sPattern) const
+{
+    double dValue = 0.0;
+    const auto it = m_cSettings.find(sPattern);
+    return it != m_cSettings.end() && parseReal(it->second, dValue) ? dValue : 0.0;
+}
+
+void CSimTraceResults::draw(double dGain)
+{
+    const int iPoints = int(std::max(0.0, std::min(number(s_szPoints), double(s_iMaxPoints))));
+    const double dTime = number(s_szTime);
+    const double dOffset = number(s_szOffset);
+    const double dPeriod = dTime / 4.0;
+    const auto level = [&](int i, double dTop) {
+        if (!m_bPulse || !(dPeriod > 0.0))
+            return dTop;
+        const double t = dOffset + dTime * double(i) / double(std::max(iPoints, 1));
+        const double dPhase = t / dPeriod - std::floor(t / dPeriod);
+        return dPhase < 0.25 ? dTop : dTop * s_dBaseRatio;
+    };
+    const auto noisy = [&](double dLevel) { return dLevel * dGain * (1.0 + s_dNoise * m_cNormal(m_cRandom)); };
+
+    struct SubBlock
+    {
+        const char* pszTag;
+        double dTop;
+        double dPeakFactor;
+    };
+    const SubBlock aAntennas[] = { { "C1A", m_dLevel, 1.0 }, { "C2A", m_dLevel / 2.0, 1.0 }, { "C3A", m_dLevel / 4.0, 1.0 } };
+    const SubBlock aAuxiliary[] = { { "AVG", m_dLevel, 1.0 }, { "RND", m_dLevel, 1.0 }, { "MAX", m_dLevel, 1.41 } };
+    const bool bAuxiliary = equalsIgnoreCase(trimmed(m_cSettings[s_szAux]), "RNDMAX");
+    const SubBlock* const pBlocks = m_iAntennas == 3 ? aAntennas : aAuxiliary;
+    const int iBlocks = m_iAntennas == 3 || bAuxiliary ? 3 : 1;
+    const std::string sCount = std::to_string(iPoints);
+    m_sBlock.clear();
+    m_sBlock.reserve(size_t(iBlocks) * (12 + 4 * size_t(iPoints)));
+    for (int b = 0; b < iBlocks; ++b) {
+        const SubBlock& cBlock = pBlocks[b];
+        m_sBlock += cBlock.pszTag;
+        m_sBlock += 'f';
+        m_sBlock += char('0' + sCount.size());
+        m_sBlock += sCount;
+        for (int i = 0; i < iPoints; ++i)
+            appendFloat(m_sBlock, noisy(level(i, cBlock.dTop) * cBlock.dPeakFactor));
+    }
+    m_bHaveTrace = true;
+}
+
+} // namespace simvisa
