@@ -1,4 +1,5 @@
 #include "VkFileIO.h"
+#include "WvEvents.h"
 
 #include "QtFileTool.h"
 #include "Tracer.h"
@@ -28,6 +29,13 @@ void VkFileIO::setAbortFlags(const std::atomic<bool>* pbAbort1, const std::atomi
 {
     m_pbAbort1 = pbAbort1;
     m_pbAbort2 = pbAbort2;
+}
+
+bool VkFileIO::progressBreak(int iPercentage, int iRemaining)
+{
+    emit ProgressUpdate(iPercentage, iRemaining);
+    wvformat::letEventsRun();
+    return checkUserBreak();
 }
 
 bool VkFileIO::checkUserBreak() const

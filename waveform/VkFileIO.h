@@ -26,7 +26,8 @@ public:
     // The kind of a waveform file, from its TYPE tag.
     enum E_WV_TYPE { WV_UNKNOWN = 0, WV_UBRO = 1, WV_KUX = 2, WV_UXE = 3, WV_YQ300 = 4, WV_DYK = 5, WV_KUX_MSEG = 6 };
     // The type under which the single waveform writer writes a file again.
-    enum E_WV_TARGET : qint32 { WV_TARGET_KUX = 1, WV_TARGET_DYK = 3 };
+    // Every other value is written as WV_TARGET_KUX.
+    enum E_WV_TARGET : qint32 { WV_TARGET_KUX = 1, WV_TARGET_UXE = 2, WV_TARGET_DYK = 3, WV_TARGET_GENERIC = 4 };
 
     // dB per decade of an I/Q amplitude.
     static constexpr double IQLOGSCALE = 20.0;
@@ -106,6 +107,98 @@ public:
         bool bExtendedLists = false;
     };
 
+    // One waveform to be written. I/Q samples come from vI and vQ or from an
+    // I/Q stream, control bytes (bit k = control line k) from vMarkers or a
+    // marker stream; vectors in use hold at least lSamples values.
+    struct cWvOutData
+    {
+        E_WV_TARGET eTarget = WV_TARGET_KUX;
+        double dClock = 0.0;
+        double dMarkerClock = 0.0;
+        qint64 lSamples = 0;
+        double dRmsOffset = 0.0;
+        double dPeakOffset = 0.0;
+        QString sComment;
+        QString sCopyright;
+        // False: the writer measures the offsets from vI and vQ.
+        bool bLevelOffsKnown = false;
+        QVector<float> vI;
+        QVector<float> vQ;
+        QVector<unsigned char> vMarkers;
+        // All eight control lines: as ASCII lists, or the 8-bit binary list.
+        bool bExtendedLists = false;
+        // Without bExtendedLists: the burst list beside the marker lists (ASCII only).
+        bool bBurstList = false;
+    };
+
+    // One segment of a multi-segment waveform to be written.
+    struct cMsegWvSegment
+    {
+        double dClock = 0.0;
+        qint64 lSamples = 0;
+        QString sComment;
+        QString sFileName;
+        double dDuration = 0.0;
+        qint64 lStart = 0;
+        double dRmsOffset = 0.0;
+        double dPeakOffset = 0.0;
+        bool bState = true;
+        quint32 uRepeat = 1;
+        // -1 the next segment, -2 a blank, k >= 0 a jump to segment k.
+        qint32 iNextId = -1;
+    };
+
+    // A multi-segment waveform to be written, with its side files. The
+    // streams belong to the caller.
+    struct cMsegWvData
+    {
+        double dClock = 0.0;
+        qint64 lSamples = 0;
+        QString sCopyright;
+        QString sComment;
+        QString sDate;
+        QList<cMsegWvSegment> cSegments;
+        bool bDebugFile = false;
+        QString sDebugFile;
+        QString sFileName;
+        QString sInfFile;
+        QString sSeqFile;
+        // 0 UNCHANGED, 1 EQUALRMS.
+        qint32 eLevelMode = 0;
+        // 0 UNCHANGED, 1 HIGHEST, 2 USER.
+        qint32 eClockMode = 0;
+        BufferedIO* pIqStream = nullptr;
+        BufferedIO* pMarkerStream = nullptr;
+        bool bMarkerWidth8 = false;
+        bool bTriggerSegment = false;
+        qint64 lTriggerSamples = 0;
+        qint32 iTriggerRepeat = 1;
+        quint8 ucTriggerMarker = 0;
+        qint64 lTriggerMarkerStart = 0;
+        qint64 lTriggerMarkerLength = 0;
+    };
+
+    // How ImportWvData reads I/Q values from text or binary files.
+    struct cConvSettings
+    {
+        QString sInputFile;
+        QString sInputFile2;
+        bool bTwoFiles = false;
+        bool bBinary = false;
+        // 0 integer, 1 floating point, 2 hexadecimal (text only).
+        int iFormat = 1;
+        // 1: most significant byte first (binary only).
+        int iByteOrder = 0;
+        // 0 8 bit, 1 14 bit, 2 16 bit, 3 32 bit.
+        int iPrecision = 2;
+        // 0 unsigned (offset binary), 1 signed.
+        int iSigned = 1;
+        // 0 clip, 1 scale down, 2 normalise, other none.
+        int iLevelMode = -1;
+        QChar cSeparator = QLatin1Char(' ');
+        QChar cDecimalPoint = QLatin1Char('.');
+    };
+
     VkFileIO();
 
     bool checkUserBreak() const;
@@ -134,6 +227,24 @@ public:
     bool ReadWvFile(cWvInData& cData);
     bool ReadWvFileEx(cWvInData* pData);
 
+    // A single-segment waveform file of pData->eTarget. Streams may be null;
+    // bNoStreamHeader: the I/Q stream has no "IQF" header.
+    bool generateWvFile(cWvOutData* pData, const QString& sFileName, BufferedIO* pIqStream,
+                        BufferedIO* pMarkerStream, BufferedIO* pTagStream, bool bNoStreamHeader);
+    // A "WV" file of the older generators from the vectors, markers as lists.
+    bool DAWK_GenerateWvFile(cWvOutData* pData, const QString& sFileName);
+    // A multi-segment waveform file with the requested side files.
+    bool generateMsWvFile(cMsegWvData& cData, bool bNoStreamHeader);
+
+    // I/Q values from text or binary files into cIqStream ("IQF", then the
+    // samples); fills the count, level offsets and, from text, clock,
+    // comment and copyright of cOutData.
+    bool ImportWvData(const cConvSettings& cSettings, cWvOutData& cOutData, BufferedIO& cIqStream,
+                      qint64 lLastSample, qint64 lStartSample);
+    // Column iColumn (from 1) of a text line, scaled by format, precision and sign.
+    static bool getValueFromLine(QString sLine, int iColumn, double* pdValue, int iFormat, int iPrecision,
+                                 int iSigned, QChar cSeparator, QChar cDecimalPoint);
+
     // Abort flags that the caller owns and sets; null detaches.
     void setAbortFlags(const std::atomic<bool>* pbAbort1, const std::atomic<bool>* pbAbort2);
     void setUpdateInterval(int iMs) { m_iUpdateInterval = iMs; }
@@ -147,7 +258,12 @@ signals:
 
 private:
     friend class CWvFileReader;
+    friend class CWvWriter;
+    friend class CMsegWriter;
+    friend class CWvImport;
 
+    // A progress step: emits ProgressUpdate, lets events run; true on a user break.
+    bool progressBreak(int iPercentage, int iRemaining);
 
     QString m_sErrorText;
     std::atomic<bool> m_bUserBreak{ false };

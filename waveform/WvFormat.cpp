@@ -1,5 +1,7 @@
 #include "WvFormat.h"
 
+#include "Tracer.h"
+
 namespace wvformat {
 
 namespace {
@@ -63,6 +65,31 @@ qint64 dataTagCount(const QString& sName)
         lCount = lCount * 10 + (cDigit.unicode() - '0');
     }
     return lCount;
+}
+
+const char* controlListName(int iList)
+{
+    static const char* const s_apszNames[] = { "MARKER LIST 1", "MARKER LIST 2", "MARKER LIST 3", "MARKER LIST 4",
+                                               TAG_BURST_LIST, TAG_LEVATT_LIST, TAG_CWMODE_LIST, TAG_HOP_LIST };
+    return s_apszNames[iList & 7];
+}
+
+QByteArray tagText(const QString& sText, const QString& sWhat)
+{
+    QByteArray cBytes;
+    cBytes.reserve(sText.size());
+    bool bReplaced = false;
+    for (const QChar cChar : sText) {
+        const ushort iCode = cChar.unicode();
+        const bool bFits = iCode < 0x100 && iCode >= 0x20 && !(iCode >= 0x7F && iCode < 0xA0) && iCode != '{'
+                           && iCode != '}';
+        cBytes.append(bFits ? char(iCode) : '?');
+        bReplaced = bReplaced || !bFits;
+    }
+    if (bReplaced)
+        Tracer::Warning(VkFileIO::tr("%1 holds characters that a waveform tag cannot hold; they are written as '?'.")
+                            .arg(sWhat));
+    return cBytes;
 }
 
 } // namespace wvformat

@@ -5,9 +5,12 @@
 
 #include "VkFileIO.h"
 
+#include <QByteArray>
 #include <QDataStream>
 #include <QString>
 #include <QtGlobal>
+
+#include <cmath>
 
 namespace wvformat {
 
@@ -87,6 +90,46 @@ inline double decodeYq300(quint16 iWord)
 }
 // A word of a file of the type; b16Bit for WV files with a 16-bit RESOLUTION.
 double decodeWord(VkFileIO::E_WV_TYPE eType, bool b16Bit, quint16 iWord);
+
+// Sample words as the writers code them. Values beyond full scale are
+// clipped; a value that is not a number is written as positive full scale.
+// Signed: v * 32767 + 0.5 truncated toward zero, so -1.0 becomes -32766.
+inline quint16 encodeSigned(double dValue)
+{
+    if (std::isnan(dValue) || dValue > 1.0)
+        return 0x7FFF;
+    if (dValue < -1.0)
+        return 0x8001;
+    return quint16(qint16(qint32(dValue * 32767.0 + 0.5)));
+}
+// Offset binary around 32768, full scale 768 to 64768.
+inline quint16 encodeOffset(double dValue)
+{
+    if (std::isnan(dValue) || dValue > 1.0)
+        return 0xFD00;
+    if (dValue < -1.0)
+        return 0x0300;
+    return quint16(quint32(dValue * 32000.0 + 32768.0 + 0.5));
+}
+// Offset binary with bits 1 and 0, the marker bits, cleared.
+inline quint16 encodeOffsetNoMarkers(double dValue)
+{
+    return quint16(encodeOffset(dValue) & 0xFFFCu);
+}
+
+// A floating-point tag value: six significant digits in the form of %g.
+inline QByteArray number(double dValue)
+{
+    return QString::fromLatin1("%1").arg(dValue, 0, 'g', 6).toLatin1();
+}
+
+// The name of control list k (0 to 7): bit k of the control byte.
+const char* controlListName(int iList);
+
+// A caller's text for a tag: characters outside Latin-1, "{", "}" and
+// control characters would end or break the tag and are written as "?",
+// with a warning that names the text (sWhat).
+QByteArray tagText(const QString& sText, const QString& sWhat);
 
 // Reads up to and including the next "{"; false when the data end first.
 bool skipToTagStart(QDataStream& cStream);
