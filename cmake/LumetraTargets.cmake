@@ -49,3 +49,32 @@ function(lumetra_add_benchmark name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# lumetra_add_sensor_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI])
+#
+# A test against real device objects and the simulated peers: legacy sensors on
+# VkZrmLib's simulated bus (tests/driver/vkzrmz) and sensors of the simulated
+# VISA library, which VisaDevice binds by path. The peer fixtures of
+# tests/support come with it. Nothing is added where the simulated VISA library
+# is not built.
+function(lumetra_add_sensor_test name)
+    if(NOT TARGET LumetraSimVisa)
+        return()
+    endif()
+    cmake_parse_arguments(S "GUI" "" "SOURCES;LIBS" ${ARGN})
+    set(gui)
+    if(S_GUI)
+        set(gui GUI)
+    endif()
+    lumetra_add_test(${name}
+        SOURCES ${S_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CVisaSensorTest.h
+            ${PROJECT_SOURCE_DIR}/tests/sim/visa/SimVisaApi.h ${PROJECT_SOURCE_DIR}/sim/visa/SimText.cpp
+        LIBS ${S_LIBS} lumetra_simvisa
+        ENV LUMETRA_VISA_LIBRARY=$<TARGET_FILE:LumetraSimVisa>
+        ${gui})
+    if(TARGET ${name})
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support
+            ${PROJECT_SOURCE_DIR}/tests/sim/visa ${PROJECT_SOURCE_DIR}/tests/driver/vkzrmz)
+        add_dependencies(${name} lumetra_sensordb)
+    endif()
+endfunction()
