@@ -599,9 +599,13 @@ void TestFqxMeasureVisa::captureTimesOutAndGoesOn()
     const quint64 iStartNs = CClock::nowNs();
     QCOMPARE(measure(cDevice, cData), 3);
     const quint64 iWaitedMs = (CClock::nowNs() - iStartNs) / 1000000;
-    QVERIFY2(iWaitedMs >= 2000 && iWaitedMs < 2900, qPrintable(QString::number(iWaitedMs)));
+    QVERIFY2(iWaitedMs >= 2000, qPrintable(QString::number(iWaitedMs)));
     QVERIFY(cDevice.m_bTraceInitiated);
     const QStringList cCommands = commands(s_pszFqx);
+    // 20 ms polls for 2 s at most, not for 2.9 s; a busy machine only makes
+    // them fewer.
+    QVERIFY2(cCommands.count("STAT:OPER:MEAS:EVEN?") <= 2000 / 20 + 2,
+             qPrintable(QString::number(cCommands.count("STAT:OPER:MEAS:EVEN?"))));
     QVERIFY(!cCommands.contains("ABOR"));
     QVERIFY(!cCommands.contains("TRIG:IMM"));
     QCOMPARE(cCommands.count("INIT:IMM"), 1);
