@@ -14,8 +14,8 @@ function(lumetra_fuzz_library lib)
     target_link_libraries(${lib}_fuzz PUBLIC $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
     target_compile_options(${lib}_fuzz PRIVATE
         -fsanitize=fuzzer-no-link,${LUMETRA_FUZZ_SANITIZERS} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    # Qt sources need their meta-object code; the sources of other libraries have none.
-    set_target_properties(${lib}_fuzz PROPERTIES AUTOMOC ON AUTOUIC OFF AUTORCC OFF)
+    # Qt sources need their meta-object code and forms; other sources have neither.
+    set_target_properties(${lib}_fuzz PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC OFF)
 endfunction()
 
 # lumetra_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <seed folder>)

@@ -1,6 +1,7 @@
 # Helpers that every subsystem, test and benchmark folder uses.
 
-# lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [ENV <VAR=value...>])
+# lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>] [GUI]
+#                  [ENV <VAR=value...>])
 #
 # Adds one Qt Test executable and registers it with CTest. Every test runs with
 # its own HOME and XDG folders inside the build tree, so settings files are real
@@ -8,12 +9,13 @@
 # and the LAN instrument search reaches loopback only.
 # GUI tests run on the offscreen platform and are left out of sanitizer builds.
 function(lumetra_add_test name)
-    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
     if(T_GUI AND LUMETRA_SANITIZE)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${T_INCLUDES})
     add_test(NAME ${name} COMMAND ${name})
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
