@@ -249,6 +249,10 @@ private:
     // trace: the block into the record and the scan history, the pulse
     // results, the read-back and the error queue.
     bool writeTraceSetup(const CDeviceZrmZ::TrcConfig& cConfig, CFqxSettings* pFqxSettings, bool bFqx);
+    // Initiates a capture once, then polls until it is complete: 0, or the
+    // code of the poll (4 restarts the capture at the next call).
+    int awaitTraceRecord(QDateTime& cStartTime, const std::atomic<bool>& bStop,
+                         const std::atomic<bool>& bReconfigure);
     int readTrace(CDeviceZrmZ::TrcData& cData, CFqxMeasData* pFqxData);
     bool readPulseResults(CDeviceZrmZ::TrcData& cData);
     // Sample rate, record, read-back and error queries of a finished capture.

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int s_iModeSigCheck = 8;
 constexpr int s_iModeAclr = 9;
-constexpr int s_iSettleMs = 50;
 constexpr int s_iSimSetupMs = 200;
 constexpr int s_iAveragedScans = 16;
 constexpr int s_iAclrValues = 5;
@@ -169,18 +168,7 @@ int CDeviceVisa::MeasureFQXSignalCheck(FqxSigCheckData& cData, const std::atomic
     }
     if (!pbStop || !pbReconfigure || !CheckConnected())
         return 1;
-    if (!m_bTraceInitiated) {
-        cData.dateTime = QDateTime::currentDateTime();
-        if (!CVisaMeasureSteps::initiate(m_cVisa, true))
-            return 1;
-        m_bTraceInitiated = true;
-        CClock::sleepMs(s_iSettleMs);
-    }
-
-    const int iWait = CVisaMeasureSteps::waitForTrace(m_cVisa, m_dMeasTimeout, m_bTraceAutoTrigger, *pbStop,
-                                                      *pbReconfigure);
-    if (iWait == 4)
-        m_bTraceInitiated = false;
+    const int iWait = awaitTraceRecord(cData.dateTime, *pbStop, *pbReconfigure);
     if (iWait != 0)
         return iWait;
     if (!readSigCheck(cData, pMeasData))

@@ -216,17 +216,7 @@ int CDeviceVisa::MeasureTrace(CDeviceZrmZ::TrcData& cData, const std::atomic<boo
     cData.lDurationMs = lEntryMs;
     if (!pbStop || !pbReconfigure || !CheckConnected())
         return 1;
-    if (!m_bTraceInitiated) {
-        cData.cStartTime = QDateTime::currentDateTime();
-        if (!CVisaMeasureSteps::initiate(m_cVisa, true))
-            return 1;
-        m_bTraceInitiated = true;
-        CClock::sleepMs(s_iStartSettleMs);
-    }
-    const int iWait = CVisaMeasureSteps::waitForTrace(m_cVisa, m_dMeasTimeout, m_bTraceAutoTrigger, *pbStop,
-                                                      *pbReconfigure);
-    if (iWait == 4)
-        m_bTraceInitiated = false;
+    const int iWait = awaitTraceRecord(cData.cStartTime, *pbStop, *pbReconfigure);
     if (iWait != 0)
         return iWait;
     const int iRead = readTrace(cData, pFqxData);
@@ -237,6 +227,23 @@ int CDeviceVisa::MeasureTrace(CDeviceZrmZ::TrcData& cData, const std::atomic<boo
     cData.dTime = dElapsed;
     cData.lDurationMs = qint64(dElapsed * 1000.0) - lEntryMs;
     return 0;
+}
+
+int CDeviceVisa::awaitTraceRecord(QDateTime& cStartTime, const std::atomic<bool>& bStop,
+                                  const std::atomic<bool>& bReconfigure)
+{
+    if (!m_bTraceInitiated) {
+        cStartTime = QDateTime::currentDateTime();
+        if (!CVisaMeasureSteps::initiate(m_cVisa, true))
+            return 1;
+        m_bTraceInitiated = true;
+        CClock::sleepMs(s_iStartSettleMs);
+    }
+    const int iWait = CVisaMeasureSteps::waitForTrace(m_cVisa, m_dMeasTimeout, m_bTraceAutoTrigger, bStop,
+                                                      bReconfigure);
+    if (iWait == 4)
+        m_bTraceInitiated = false;
+    return iWait;
 }
 
 int CDeviceVisa::readTrace(CDeviceZrmZ::TrcData& cData, CFqxMeasData* pFqxData)

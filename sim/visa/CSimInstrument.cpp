@@ -288,7 +288,7 @@ ViStatus CSimInstrument::write(uint64_t iGeneration, const ViByte* pData, ViUInt
     const ViStatus iStatus = beginIoLocked("viWrite", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
-    const ViUInt32 iShort = m_cFaults.shortCount("viWrite");
+    const ViUInt32 iShort = m_cFaults.takeShortCount("viWrite");
     iDone = iShort != 0 && iShort < iCount ? iShort : iCount;
     const bool bEndSent = bEnd && iDone == iCount;
     const char* pBytes = reinterpret_cast<const char*>(pData);
@@ -365,7 +365,7 @@ ViStatus CSimInstrument::read(uint64_t iGeneration, ViByte* pBuffer, ViUInt32 iC
     const ViStatus iStatus = beginIoLocked("viRead", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
-    cMode.iShortCount = m_cFaults.shortCount("viRead");
+    cMode.iShortCount = m_cFaults.takeShortCount("viRead");
     releaseHeldLocked();
     if (m_cOutput.empty())
         awaitHeldLocked(cMode.iTimeoutMs);

@@ -5,6 +5,7 @@
 #include "SimVisaTest.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -250,6 +251,50 @@ private slots:
         QFile cFile(sLocal);
         QVERIFY(cFile.open(QIODevice::ReadOnly));
         QCOMPARE(cFile.readAll(), QByteArray("old contents"));
+    }
+
+    // Short data reads: three in a row are retried, the fourth fails the
+    // download; a full read in between starts the count again. The first two
+    // reads carry the "#4" and the length digits.
+    void downloadShortReads_data()
+    {
+        QTest::addColumn<QString>("sRule");
+        QTest::addColumn<bool>("bDone");
+        QTest::newRow("three short reads") << "512 after 2 times 3" << true;
+        QTest::newRow("four short reads") << "512 after 2 times 4" << false;
+        QTest::newRow("a full read between") << "512 after 2 times 3, 512 after 1 times 3" << true;
+    }
+    void downloadShortReads()
+    {
+        QFETCH(QString, sRule);
+        QFETCH(bool, bDone);
+        VisaDevice cDevice;
+        openGenerator(cDevice, s_pszUsb);
+        cDevice.setTxBufSize(1024);
+        const QByteArray cData = pattern(8192);
+        QVERIFY(cDevice.uploadBinaryFile(localFile("up.wv", cData), "/var/user/wave/big.wv"));
+        control(QStringLiteral("set %1 short viRead = %2").arg(s_pszUsb, sRule));
+        const QString sLocal = localFile("back.wv", "old");
+        m_cTrace.clear();
+        QCOMPARE(cDevice.downloadBinaryFile(sLocal, "/var/user/wave/big.wv"), bDone);
+        QFile cFile(sLocal);
+        QVERIFY(cFile.open(QIODevice::ReadOnly));
+        QCOMPARE(cFile.readAll(), bDone ? cData : QByteArray("old"));
+        QCOMPARE(m_cTrace.errors().contains("viRead(): Binary data transfer incomplete."), !bDone);
+    }
+
+    // No terminating byte after the block (the fourth read times out): logged,
+    // the file is still taken.
+    void downloadWithoutTerminatingByte()
+    {
+        VisaDevice cDevice;
+        openGenerator(cDevice, s_pszUsb);
+        control(QStringLiteral("set %1 fail viRead = VI_ERROR_TMO after 3 times 1").arg(s_pszUsb));
+        const QString sLocal = m_cDir.filePath("end.wv");
+        m_cTrace.clear();
+        QVERIFY(cDevice.downloadBinaryFile(sLocal, "/var/user/wave/b.wv"));
+        QVERIFY2(m_cTrace.errors().contains("No terminating character received."), qPrintable(m_cTrace.errors().join('\n')));
+        QCOMPARE(QFileInfo(sLocal).size(), 5);
     }
 
     // A file the instrument does not have: the error queue fails the download, nothing is written.

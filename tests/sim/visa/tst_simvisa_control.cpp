@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("success is no failure") << "[GPIB0::1::INSTR]\nfail viRead = 0\n" << "line 2: '0' is no failing status";
         QTest::newRow("bad rule") << "[GPIB0::1::INSTR]\nfail viRead = VI_ERROR_TMO twice\n" << "line 2: failure rule 'VI_ERROR_TMO twice'";
         QTest::newRow("no such call") << "[GPIB0::1::INSTR]\nfail viPeek = VI_ERROR_TMO\n" << "line 2: a failure cannot be injected into 'viPeek'";
-        QTest::newRow("short read of nothing") << "[GPIB0::1::INSTR]\nshort viRead = 0\n" << "line 2: short count '0' for viRead";
+        QTest::newRow("short read of nothing") << "[GPIB0::1::INSTR]\nshort viRead = 0\n" << "line 2: short rule '0' for viRead";
         QTest::newRow("short open") << "[GPIB0::1::INSTR]\nshort viOpen = 4\n" << "line 2: a short count cannot be injected into 'viOpen'";
         QTest::newRow("socket on USB") << "[USB0::1::1::1::INSTR]\nsocket = 5025\n" << "line 2: socket is a key of TCPIP INSTR resources only";
         QTest::newRow("socket port") << "[TCPIP0::127.0.0.9::INSTR]\nsocket = 70000\n" << "line 2: socket port '70000' is not 1 to 65535";
@@ -336,6 +336,13 @@ private slots:
         QCOMPARE(iStatus, VI_SUCCESS);
         QCOMPARE(m_cApi.readBytes(iSession, 2, &iStatus), QByteArray("MA"));
         QCOMPARE(iStatus, VI_SUCCESS_MAX_CNT);
+
+        // Counted like a failure rule: one full read, two cut ones, then full again.
+        QCOMPARE(set(s_pszUsb, "short viRead = 2 after 1 times 2"), QString());
+        QList<int> cSizes;
+        for (int i = 0; i < 4; ++i)
+            cSizes << m_cApi.readBytes(iSession, 3, &iStatus).size();
+        QCOMPARE(cSizes, QList<int>({ 3, 2, 2, 3 }));
     }
 
     void blockAnswersCanBeMalformed_data()

@@ -4,6 +4,7 @@
 // options, the warning sound, and a run on the simulated sensor with zeroing.
 #include "CMeasContAv.h"
 #include "CScreenshot.h"
+#include "CStyleSheetRepository.h"
 #include "CSound.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetBar.h"
@@ -362,6 +363,8 @@ void TestContAvDlg::runOnTheSimulatedSensor()
     const QImage cGreen = QPixmap(":/14points/greenled.png").toImage();
     QVERIFY(QTest::qWaitFor([&]() { return pLamp->pixmap(Qt::ReturnByValue).toImage() == cGreen; }, 30000));
     Q_UNUSED(cBlue);
+    // The pictures show the window as the program does, under its style sheet.
+    qApp->setStyleSheet(CStyleSheetRepository::createAppStylesheet());
     QTest::qWait(300);
     QCOMPARE(saveScreenshot(cDlg, "contav_measuring"), QString());
     QWidget* pSettings = cDlg.getSettingsWidget();
@@ -370,6 +373,7 @@ void TestContAvDlg::runOnTheSimulatedSensor()
     pSettings->show();
     QCOMPARE(saveScreenshot(*pSettings, "contav_settings", QColor(255, 255, 255)), QString());
     pSettings->setParent(&cDlg);
+    qApp->setStyleSheet(QString());
     cDlg.stop();
     cDlg.wait_for_stop_and_terminate(10000);
     QVERIFY(!cDlg.isRunning());
