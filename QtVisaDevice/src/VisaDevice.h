@@ -152,6 +152,14 @@ public:
     // broken off by cancel. A failed download leaves the local file as it was.
     bool uploadBinaryFile(const QString& sLocalPath, const QString& sRemotePath);
     bool downloadBinaryFile(const QString& sLocalPath, const QString& sRemotePath);
+    // Over the shared FTP client into the instrument's FTP folder; uploadBinaryFile
+    // takes this way for files above 4 MiB on network sessions when the setting
+    // "VISA/ftp.enabled" is on. Gives up when the progress stands still for 60 s.
+    bool uploadBinaryFileFtp(const QString& sLocalPath, const QString& sRemotePath);
+    // sRemotePath without the first of pszRoots it begins with and one slash after it.
+    static QString relativeRemoteName(const QString& sRemotePath, const QStringList& pszRoots);
+    // The FTP transfer rate as logged: whole bytes per second, then whole kB (1024 bytes).
+    static qint64 ftpRateKb(quint64 lBytes, double dSeconds);
     // Ends an open block message with END, clears the session and the error
     // queue and restores END and, on GPIB, the standard line termination.
     void cleanupCommWrite(bool bSendEnd, int iInterfaceType);
@@ -280,6 +288,7 @@ private:
     QString m_sHostName;
     QString m_sFtpUser;
     QString m_sFtpPassword;
+    bool m_bFtpEnabled = false;
     qint64 m_lTxBlockSize = 32768;
     int m_iInstrType = DEV_UNKNOWN;
     QString m_sResource;

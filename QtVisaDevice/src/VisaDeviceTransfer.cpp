@@ -17,6 +17,8 @@ namespace {
 
 const int s_iMaxShortReads = 3;
 const int s_iClosingPauseMs = 500;
+// Larger files go over FTP where the session and the settings allow it.
+const qint64 s_lFtpThreshold = 4 * 1024 * 1024;
 
 void debugLine(const QString& sText)
 {
@@ -73,6 +75,11 @@ bool VisaDevice::uploadBinaryFile(const QString& sLocalPath, const QString& sRem
     unsigned short iType = 0;
     if (!getInterfaceType(&iType))
         iType = 0;
+    if ((iType == VI_INTF_VXI || iType == VI_INTF_TCPIP) && lSize > s_lFtpThreshold && !m_sHostName.isEmpty()
+        && m_bFtpEnabled && !getFtpPath().isEmpty()) {
+        const bool bSent = uploadBinaryFileFtp(sLocalPath, sRemotePath);
+        return checkErr() && bSent;
+    }
     visafn::GetAttribute::Pointer pfGetAttribute;
     visafn::SetAttribute::Pointer pfSetAttribute;
     visafn::Write::Pointer pfWrite;

@@ -145,6 +145,7 @@ void FtpClient::handleReply(const QString& sLine)
     Tracer::Debug(tr("Got response code %1").arg(iCode));
 
     switch (iCode) {
+    case 125: // the data connection was open already
     case 150:
         transferFile();
         break;

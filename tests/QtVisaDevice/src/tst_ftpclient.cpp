@@ -156,6 +156,18 @@ private slots:
         QVERIFY(!mentionsPassword(cLog.all(), s_sPassword));
     }
 
+    // A server that finds the data connection open already answers STOR with 125.
+    void transferStartsOnEitherPreliminaryReply()
+    {
+        FtpScript cScript;
+        cScript.cReplies["STOR"] = "125 Data connection already open; transfer starting\r\n";
+        const QByteArray cContent = pattern(5000);
+        Upload cUpload(localFile(), cScript, cContent);
+        QVERIFY(cUpload.run());
+        QVERIFY(cUpload.cClient.m_bSuccess);
+        QCOMPARE(cUpload.cServer.storedData(), cContent);
+    }
+
     void dataGoesToTheControlPeer()
     {
         // A server that names another host still gets the data on its own address.
