@@ -3,26 +3,25 @@
 #include "CClock.h"
 #include "CFqxSettings.h"
 #include "CMeasMulti.h"
-#include "CMeasZeroMulti.h"
-#include "CStyleSheetRepository.h"
 #include "MultiResources.h"
 #include "MultiWindowShared.h"
 #include "SensorSelection.h"
-#include "Tracer.h"
+
+#include <QTimer>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
 constexpr int s_iChannels = 16;
-constexpr int s_iMathChannels = 4;
 constexpr int s_iIdentifyMs = 5000;
-constexpr double s_dNoValue = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
-MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags) : BaseDlg(pParent, eFlags)
+MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
+    : CMultiWindowBase(pParent, eFlags, s_iChannels, false,
+                       {QStringLiteral("Multi Channel: Adding sensor '%1' to list."),
+                        QStringLiteral("Sensor '%1' is reused. Turning channel %2 off.")})
 {
     initMultiResources();
     Ui_win_multicontav::setupUi(this);
@@ -30,27 +29,11 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags) : BaseDlg(pParent, 
     m_pSettingsWidget->setWindowFlags(Qt::Widget);
     Ui_win_multicontav_settings::setupUi(m_pSettingsWidget);
     m_pSettingsWidget->hide();
-    m_cSensorList = CMultiSensorList(cb_sensor);
+    attachSensorList(cb_sensor);
 
     m_pReadout = new CWidgetMulti(this);
     MultiWindowShared::buildDisplay(this, m_pReadout, QStringLiteral("multinumeric"));
     MultiWindowShared::setNumericModes(le_dutycycle, le_foffset, le_offset, le_win);
-
-    for (int i = 0; i < s_iChannels; ++i)
-        m_vecDevices << new CDeviceVisa;
-    CWidgetMulti::tMeasData cTile;
-    cTile.dValue = s_dNoValue;
-    cTile.sUnit = QStringLiteral("dBm");
-    cTile.sName = QStringLiteral("Off");
-    cTile.sType = m_vecDevices[0]->GetSensorType();
-    cTile.sSerial = m_vecDevices[0]->GetSensorSerial();
-    m_vecTiles.fill(cTile, s_iChannels + s_iMathChannels);
-    tSensorChannel cChannel;
-    cChannel.dAperMin = m_vecDevices[0]->GetContAvMinAperT();
-    cChannel.dAperMax = m_vecDevices[0]->GetContAvMaxAperT();
-    cChannel.dFreqMin = m_vecDevices[0]->getCacheMinFreq();
-    cChannel.dFreqMax = m_vecDevices[0]->getCacheMaxFreq();
-    m_vecChannels.fill(cChannel, s_iChannels);
 
     m_pMeas = new CMeasMulti(this, m_vecDevices);
     slot_clearSensorList();
@@ -69,35 +52,12 @@ MultiDlg::~MultiDlg()
     m_pMeas->stop();
     m_pMeas->wait();
     delete m_pMeas;
-    delete m_pZero;
-    qDeleteAll(m_vecDevices);
-    m_vecDevices.clear();
 }
 
 QString MultiDlg::getSensorSelectionName(const QString& sType, const QString& sSerial, const QString& sHost,
                                          const QString& sAlias)
 {
     return sensorSelectionName(sType, sSerial, sHost, sAlias);
-}
-
-int MultiDlg::findSensorItem(const QString& sType, const QString& sSerial, const QString& sHost)
-{
-    return m_cSensorList.find(sType, sSerial, sHost);
-}
-
-QString MultiDlg::GetSensorAlias(const QString& sType, const QString& sSerial, const QString& sHost)
-{
-    return m_cSensorList.alias(sType, sSerial, sHost);
-}
-
-void MultiDlg::resetAllAssignments()
-{
-    m_cSensorList.resetMarks();
-}
-
-void MultiDlg::updateChannel(const QString& sType, const QString& sSerial, const QString& sHost, int iChannel)
-{
-    m_cSensorList.mark(sType, sSerial, sHost, iChannel);
 }
 
 void MultiDlg::SetupMaxSensors(int iMax)
@@ -120,13 +80,6 @@ void MultiDlg::SetupMaxSensors(int iMax)
         m_iCurChannel = 0;
         gui_update_settings();
     }
-}
-
-MultiDlg::tSensorChannel* MultiDlg::getCurrentChannel()
-{
-    if (m_iMaxSensors < 1 || m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)
-        return nullptr;
-    return &m_vecChannels[m_iCurChannel];
 }
 
 void MultiDlg::gui_setup_connections(bool bEnable)
@@ -156,83 +109,40 @@ void MultiDlg::gui_setup_connections(bool bEnable)
     }
 }
 
-void MultiDlg::slot_clearSensorList()
-{
-    m_cSensorList.clear();
-}
-
-void MultiDlg::slot_addSensor(QString sType, QString sSerial, QString sHost, QString sAlias, bool bState)
-{
-    if (!MultiWindowShared::isOverTheAir(sType, sSerial))
-        m_cSensorList.add(sType, sSerial, sHost, sAlias, bState);
-}
-
-void MultiDlg::slot_scan_finished()
-{
-    gui_validate_sensors();
-}
-
-void MultiDlg::slot_updateAlias(QString sType, QString sSerial, QString sHost, QString sAlias)
-{
-    m_cSensorList.updateAlias(sType, sSerial, sHost, sAlias);
-    gui_update_settings();
-}
-
 void MultiDlg::gui_validate_sensors()
 {
-    MultiWindowShared::validateChannels(
-        m_vecChannels, m_vecDevices, m_cSensorList,
-        {QStringLiteral("Multi Channel: Adding sensor '%1' to list."),
-         QStringLiteral("Sensor '%1' is reused. Turning channel %2 off.")},
-        [this](const QString& sType, const QString& sSerial, const QString& sHost) {
-            slot_addSensor(sType, sSerial, sHost, QString(), false);
-        });
-    gui_update_settings();
+    validateSensors();
 }
 
 void MultiDlg::gui_sensor_changed()
 {
-    tSensorChannel* pChannel = getCurrentChannel();
-    if (pChannel == nullptr)
-        return;
-    const int iIndex = cb_sensor->currentIndex();
-    pChannel->sHost = cb_sensor->itemData(iIndex, CMultiSensorList::ROLE_HOST).toString();
-    pChannel->sType = cb_sensor->itemData(iIndex, CMultiSensorList::ROLE_TYPE).toString();
-    pChannel->sSerial = cb_sensor->itemData(iIndex, CMultiSensorList::ROLE_SERIAL).toString();
-    Tracer::Debug(tr("Ch %1: %2 %3 Host:%4").arg(m_iCurChannel + 1).arg(pChannel->sType, pChannel->sSerial,
-                                                                         pChannel->sHost));
-    gui_validate_sensors();
+    takeChosenSensor(cb_sensor);
 }
 
 void MultiDlg::gui_prev_sensor()
 {
-    m_iCurChannel = MultiWindowShared::stepped(m_iCurChannel, m_iMaxSensors, -1);
-    gui_update_settings();
+    stepChannel(-1);
 }
 
 void MultiDlg::gui_next_sensor()
 {
-    m_iCurChannel = MultiWindowShared::stepped(m_iCurChannel, m_iMaxSensors, 1);
-    gui_update_settings();
+    stepChannel(1);
 }
 
 void MultiDlg::gui_prev_math()
 {
-    m_iCurMath = MultiWindowShared::stepped(m_iCurMath, s_iMathChannels, -1);
-    gui_update_settings();
+    stepMath(-1);
 }
 
 void MultiDlg::gui_next_math()
 {
-    m_iCurMath = MultiWindowShared::stepped(m_iCurMath, s_iMathChannels, 1);
-    gui_update_settings();
+    stepMath(1);
 }
 
 void MultiDlg::gui_view_changed(int iIndex)
 {
     Q_UNUSED(iIndex);
     const int m = m_iCurMath;
-    const int n = m_iMaxSensors;
     if (m < 0 || m >= s_iMathChannels)
         return;
     const int iA = cb_chan_a->currentIndex();
@@ -242,26 +152,7 @@ void MultiDlg::gui_view_changed(int iIndex)
     m_iMathOp[m] = cb_math->currentIndex();
     cb_chan_b->setVisible(iA != 0);
     cb_math->setVisible(iA != 0);
-    const bool bValid = iA >= 1 && iA <= n && iB >= 0 && iB < n && m_vecChannels[iA - 1].bInUse
-                        && m_vecChannels[iB].bInUse;
-    CWidgetMulti::tMeasData cTile = m_vecTiles[n + m];
-    cTile.bShow = iA != 0;
-    cTile.bAvailable = bValid;
-    cTile.bZeroing = false;
-    cTile.bZeroError = false;
-    cTile.dValue = s_dNoValue;
-    cTile.dLowLimit = 0.0;
-    cTile.dFreq = 0.0;
-    cTile.iAvCount = -1;
-    cTile.dAperture = -1.0;
-    cTile.sUnit.clear();
-    cTile.sName = QStringLiteral("M %1").arg(m + 1);
-    cTile.sType.clear();
-    cTile.sSerial.clear();
-    cTile.sAlias.clear();
-    m_vecTiles[n + m] = cTile;
-    m_pReadout->SetMeasData(m_vecTiles);
-    m_pReadout->update();
+    refreshMathTile(m_pReadout, iA != 0, iA - 1, iB);
 }
 
 void MultiDlg::initAvCntComboBox(CDeviceVisa& cDevice)
@@ -281,7 +172,7 @@ void MultiDlg::initAvCntComboBox(CDeviceVisa& cDevice)
 
 void MultiDlg::gui_update_settings()
 {
-    if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors || m_iCurMath < 0 || m_iCurMath >= s_iMathChannels)
+    if (!panelShowsAChannel())
         return;
     const tSensorChannel& cRecord = m_vecChannels[m_iCurChannel];
     CDeviceVisa& cDevice = *m_vecDevices[m_iCurChannel];
@@ -363,22 +254,7 @@ void MultiDlg::gui_update_settings()
     cb_math->setVisible(m_iMathA[m_iCurMath] != 0);
     gui_setup_connections(true);
 
-    for (int i = 0; i < m_iMaxSensors; ++i) {
-        CWidgetMulti::tMeasData& cTile = m_vecTiles[i];
-        cTile.sName = QString::number(i + 1);
-        cTile.sType = m_vecDevices[i]->GetSensorType();
-        cTile.sSerial = m_vecDevices[i]->GetSensorSerial();
-        cTile.sAlias = GetSensorAlias(cTile.sType, cTile.sSerial, cTile.sHost);
-        cTile.iAvCount = m_vecChannels[i].iAvCnt;
-        cTile.dAperture = m_vecChannels[i].dAperture;
-        cTile.bShow = m_vecChannels[i].bInUse;
-        cTile.bAvailable = m_vecChannels[i].bValid;
-        cTile.dValue = s_dNoValue;
-        cTile.bZeroing = false;
-        cTile.bZeroError = false;
-    }
-    m_pReadout->SetMeasData(m_vecTiles);
-    m_pReadout->update();
+    refreshChannelTiles(m_pReadout);
     if (bClamp)
         gui_read_settings();
 }
@@ -460,40 +336,14 @@ bool MultiDlg::isRunning()
     return m_pMeas->isRunning();
 }
 
-bool MultiDlg::isEnabled()
-{
-    return true;
-}
-
 QString MultiDlg::getMyName()
 {
     return QStringLiteral("Multi Channel");
 }
 
-QWidget* MultiDlg::getSettingsWidget()
-{
-    return m_pSettingsWidget;
-}
-
 QPixmap MultiDlg::getIcon()
 {
     return QPixmap(QStringLiteral(":/32points/action_multi.png"));
-}
-
-bool MultiDlg::hasSettings() { return true; }
-bool MultiDlg::hasMenuEntry() { return true; }
-bool MultiDlg::hasToolbarButton() { return true; }
-bool MultiDlg::canSaveData() { return false; }
-bool MultiDlg::canPrint() { return true; }
-bool MultiDlg::canCopyToClipboard() { return true; }
-bool MultiDlg::canSaveToFile() { return true; }
-bool MultiDlg::isMeasurementWindow() { return true; }
-bool MultiDlg::isDataSink() { return false; }
-bool MultiDlg::dimGeneralSettings() { return true; }
-
-void MultiDlg::setDisableLCD(bool bDisable)
-{
-    setStyleSheet(CStyleSheetRepository::createLCDStylesheet(QStringLiteral("QFrame "), bDisable));
 }
 
 void MultiDlg::wait_for_stop_and_terminate(int iMSec)

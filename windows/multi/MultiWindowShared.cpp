@@ -6,7 +6,42 @@
 #include <QGridLayout>
 #include <QMenuBar>
 
+#include <limits>
+
 namespace MultiWindowShared {
+
+namespace {
+
+constexpr double s_dNoValue = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+void blankValues(CWidgetMulti::tMeasData& cTile)
+{
+    cTile.dValue = s_dNoValue;
+}
+
+void blankValues(CWidgetOTAMulti::COTAMeasData& cTile)
+{
+    for (double& dValue : cTile.dAntValue)
+        dValue = s_dNoValue;
+}
+
+template <>
+CWidgetMulti::tMeasData defaultTile()
+{
+    CWidgetMulti::tMeasData cTile;
+    cTile.dValue = s_dNoValue;
+    cTile.sUnit = QStringLiteral("dBm");
+    cTile.sName = QStringLiteral("Off");
+    return cTile;
+}
+
+template <>
+CWidgetOTAMulti::COTAMeasData defaultTile()
+{
+    return CWidgetOTAMulti::COTAMeasData();
+}
 
 void buildDisplay(QWidget* pWindow, CTileGridBase* pGrid, const QString& sAccessibleName)
 {

@@ -2,6 +2,8 @@
 
 #include "CDeviceVisa.h"
 #include "CMultiSensorList.h"
+#include "CWidgetMulti.h"
+#include "CWidgetOTAMulti.h"
 #include "Tracer.h"
 
 #include <QString>
@@ -13,6 +15,17 @@ class QWidget;
 
 // What the two multi-sensor windows build alike.
 namespace MultiWindowShared {
+
+// A tile shows no value.
+void blankValues(CWidgetMulti::tMeasData& cTile);
+void blankValues(CWidgetOTAMulti::COTAMeasData& cTile);
+// The tile every channel starts with.
+template <typename TTile>
+TTile defaultTile();
+template <>
+CWidgetMulti::tMeasData defaultTile();
+template <>
+CWidgetOTAMulti::COTAMeasData defaultTile();
 
 // Menu bar and tile grid on the window, in a grid layout without margins.
 void buildDisplay(QWidget* pWindow, CTileGridBase* pGrid, const QString& sAccessibleName);

@@ -1,25 +1,20 @@
 #include "OTAMultiDlg.h"
 
 #include "CMeasOTAMulti.h"
-#include "CMeasZeroMulti.h"
-#include "CStyleSheetRepository.h"
-#include "MultiDlg.h"
 #include "MultiResources.h"
 #include "MultiWindowShared.h"
-#include "Tracer.h"
-
-#include <limits>
 
 namespace {
 
 constexpr int s_iChannels = 4;
-constexpr int s_iMathChannels = 4;
 constexpr int s_iAvCntExponent = 10;
-constexpr double s_dNoValue = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
-OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags) : BaseDlg(pParent, eFlags)
+OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
+    : CMultiWindowBase(pParent, eFlags, s_iChannels, true,
+                       {QStringLiteral("OTA multi channel: Adding sensor '%1' to list."),
+                        QStringLiteral("OTA sensor '%1' is reused. Turning channel %2 off.")})
 {
     initMultiResources();
     Ui_win_otamulticontav::setupUi(this);
@@ -27,25 +22,13 @@ OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags) : BaseDlg(pPa
     m_pSettingsWidget->setWindowFlags(Qt::Widget);
     Ui_win_otamulticontav_settings::setupUi(m_pSettingsWidget);
     m_pSettingsWidget->hide();
-    m_cSensorList = CMultiSensorList(cb_sensor);
+    attachSensorList(cb_sensor);
 
     m_pReadout = new CWidgetOTAMulti(this);
     MultiWindowShared::buildDisplay(this, m_pReadout, QStringLiteral("otamultinumeric"));
     MultiWindowShared::setNumericModes(le_dutycycle, le_foffset, le_offset, le_win);
 
     m_vecMath.fill(tOTAMath(), s_iMathChannels);
-    for (int i = 0; i < s_iChannels; ++i)
-        m_vecDevices << new CDeviceVisa;
-    CWidgetOTAMulti::COTAMeasData cTile;
-    cTile.sType = m_vecDevices[0]->GetSensorType();
-    cTile.sSerial = m_vecDevices[0]->GetSensorSerial();
-    m_vecTiles.fill(cTile, s_iChannels + s_iMathChannels);
-    tOTASensorChannel cChannel;
-    cChannel.dAperMin = m_vecDevices[0]->GetContAvMinAperT();
-    cChannel.dAperMax = m_vecDevices[0]->GetContAvMaxAperT();
-    cChannel.dFreqMin = m_vecDevices[0]->getCacheMinFreq();
-    cChannel.dFreqMax = m_vecDevices[0]->getCacheMaxFreq();
-    m_vecChannels.fill(cChannel, s_iChannels);
 
     m_pMeas = new CMeasOTAMulti(this, m_vecDevices);
     slot_clearSensorList();
@@ -63,29 +46,6 @@ OTAMultiDlg::~OTAMultiDlg()
     m_pMeas->stop();
     m_pMeas->wait();
     delete m_pMeas;
-    delete m_pZero;
-    qDeleteAll(m_vecDevices);
-    m_vecDevices.clear();
-}
-
-int OTAMultiDlg::findSensorItem(const QString& sType, const QString& sSerial, const QString& sHost)
-{
-    return m_cSensorList.find(sType, sSerial, sHost);
-}
-
-QString OTAMultiDlg::GetSensorAlias(const QString& sType, const QString& sSerial, const QString& sHost)
-{
-    return m_cSensorList.alias(sType, sSerial, sHost);
-}
-
-void OTAMultiDlg::resetAllAssignments()
-{
-    m_cSensorList.resetMarks();
-}
-
-void OTAMultiDlg::updateChannel(const QString& sType, const QString& sSerial, const QString& sHost, int iChannel)
-{
-    m_cSensorList.mark(sType, sSerial, sHost, iChannel);
 }
 
 void OTAMultiDlg::SetupMaxSensors(int iMax)
@@ -109,13 +69,6 @@ void OTAMultiDlg::SetupMaxSensors(int iMax)
         m_iCurChannel = 0;
         gui_update_settings();
     }
-}
-
-OTAMultiDlg::tOTASensorChannel* OTAMultiDlg::getCurrentChannel()
-{
-    if (m_iMaxSensors < 1 || m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)
-        return nullptr;
-    return &m_vecChannels[m_iCurChannel];
 }
 
 void OTAMultiDlg::gui_setup_connections(bool bEnable)
@@ -145,82 +98,39 @@ void OTAMultiDlg::gui_setup_connections(bool bEnable)
     }
 }
 
-void OTAMultiDlg::slot_clearSensorList()
-{
-    m_cSensorList.clear();
-}
-
-void OTAMultiDlg::slot_addSensor(QString sType, QString sSerial, QString sHost, QString sAlias, bool bState)
-{
-    if (MultiWindowShared::isOverTheAir(sType, sSerial))
-        m_cSensorList.add(sType, sSerial, sHost, sAlias, bState);
-}
-
-void OTAMultiDlg::slot_scan_finished()
-{
-    gui_validate_sensors();
-}
-
-void OTAMultiDlg::slot_updateAlias(QString sType, QString sSerial, QString sHost, QString sAlias)
-{
-    m_cSensorList.updateAlias(sType, sSerial, sHost, sAlias);
-    gui_update_settings();
-}
-
 void OTAMultiDlg::gui_validate_sensors()
 {
-    MultiWindowShared::validateChannels(
-        m_vecChannels, m_vecDevices, m_cSensorList,
-        {QStringLiteral("OTA multi channel: Adding sensor '%1' to list."),
-         QStringLiteral("OTA sensor '%1' is reused. Turning channel %2 off.")},
-        [this](const QString& sType, const QString& sSerial, const QString& sHost) {
-            slot_addSensor(sType, sSerial, sHost, QString(), false);
-        });
-    gui_update_settings();
+    validateSensors();
 }
 
 void OTAMultiDlg::gui_sensor_changed()
 {
-    tOTASensorChannel* pChannel = getCurrentChannel();
-    if (pChannel == nullptr)
-        return;
-    const int iIndex = cb_sensor->currentIndex();
-    pChannel->sHost = cb_sensor->itemData(iIndex, CMultiSensorList::ROLE_HOST).toString();
-    pChannel->sType = cb_sensor->itemData(iIndex, CMultiSensorList::ROLE_TYPE).toString();
-    pChannel->sSerial = cb_sensor->itemData(iIndex, CMultiSensorList::ROLE_SERIAL).toString();
-    Tracer::Debug(tr("Ch %1: %2 %3 Host:%4").arg(m_iCurChannel + 1).arg(pChannel->sType, pChannel->sSerial,
-                                                                         pChannel->sHost));
-    gui_validate_sensors();
+    takeChosenSensor(cb_sensor);
 }
 
 void OTAMultiDlg::gui_prev_sensor()
 {
-    m_iCurChannel = MultiWindowShared::stepped(m_iCurChannel, m_iMaxSensors, -1);
-    gui_update_settings();
+    stepChannel(-1);
 }
 
 void OTAMultiDlg::gui_next_sensor()
 {
-    m_iCurChannel = MultiWindowShared::stepped(m_iCurChannel, m_iMaxSensors, 1);
-    gui_update_settings();
+    stepChannel(1);
 }
 
 void OTAMultiDlg::gui_prev_math()
 {
-    m_iCurMath = MultiWindowShared::stepped(m_iCurMath, s_iMathChannels, -1);
-    gui_update_settings();
+    stepMath(-1);
 }
 
 void OTAMultiDlg::gui_next_math()
 {
-    m_iCurMath = MultiWindowShared::stepped(m_iCurMath, s_iMathChannels, 1);
-    gui_update_settings();
+    stepMath(1);
 }
 
 void OTAMultiDlg::gui_math_changed()
 {
     const int m = m_iCurMath;
-    const int n = m_iMaxSensors;
     if (m < 0 || m >= s_iMathChannels)
         return;
     tOTAMath& cMath = m_vecMath[m];
@@ -233,27 +143,7 @@ void OTAMultiDlg::gui_math_changed()
     cMath.iOp = cb_math->currentIndex();
     cb_chan_b->setVisible(cMath.iSensA != 0);
     cb_math->setVisible(cMath.iSensA != 0);
-    const bool bValid = cMath.iSensA >= 1 && cMath.iSensA <= n && cMath.iSensB >= 0 && cMath.iSensB < n
-                        && m_vecChannels[cMath.iSensA - 1].bInUse && m_vecChannels[cMath.iSensB].bInUse;
-    CWidgetOTAMulti::COTAMeasData cTile = m_vecTiles[n + m];
-    cTile.bShow = cMath.iSensA != 0;
-    cTile.bAvailable = bValid;
-    cTile.bZeroError = false;
-    cTile.bZeroing = false;
-    for (double& dValue : cTile.dAntValue)
-        dValue = s_dNoValue;
-    cTile.dLowLimit = 0.0;
-    cTile.dFreq = 0.0;
-    cTile.iAvCount = -1;
-    cTile.dAperture = -1.0;
-    cTile.sUnit.clear();
-    cTile.sName = QStringLiteral("M %1").arg(m + 1);
-    cTile.sType.clear();
-    cTile.sSerial.clear();
-    cTile.sAlias.clear();
-    m_vecTiles[n + m] = cTile;
-    m_pReadout->SetMeasData(m_vecTiles);
-    m_pReadout->update();
+    refreshMathTile(m_pReadout, cMath.iSensA != 0, cMath.iSensA - 1, cMath.iSensB);
 }
 
 void OTAMultiDlg::initAvCntComboBox()
@@ -268,7 +158,7 @@ void OTAMultiDlg::initAvCntComboBox()
 
 void OTAMultiDlg::gui_update_settings()
 {
-    if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors || m_iCurMath < 0 || m_iCurMath >= s_iMathChannels)
+    if (!panelShowsAChannel())
         return;
     const tOTASensorChannel& cRecord = m_vecChannels[m_iCurChannel];
     const bool bUse = cRecord.bInUse;
@@ -316,23 +206,7 @@ void OTAMultiDlg::gui_update_settings()
     cb_math->setVisible(cMath.iSensA != 0);
     gui_setup_connections(true);
 
-    for (int i = 0; i < m_iMaxSensors; ++i) {
-        CWidgetOTAMulti::COTAMeasData& cTile = m_vecTiles[i];
-        cTile.sName = QString::number(i + 1);
-        cTile.sType = m_vecDevices[i]->GetSensorType();
-        cTile.sSerial = m_vecDevices[i]->GetSensorSerial();
-        cTile.sAlias = GetSensorAlias(cTile.sType, cTile.sSerial, cTile.sHost);
-        cTile.iAvCount = m_vecChannels[i].iAvCnt;
-        cTile.dAperture = m_vecChannels[i].dAperture;
-        cTile.bShow = m_vecChannels[i].bInUse;
-        cTile.bAvailable = m_vecChannels[i].bValid;
-        for (double& dValue : cTile.dAntValue)
-            dValue = s_dNoValue;
-        cTile.bZeroing = false;
-        cTile.bZeroError = false;
-    }
-    m_pReadout->SetMeasData(m_vecTiles);
-    m_pReadout->update();
+    refreshChannelTiles(m_pReadout);
     if (bClamp)
         gui_read_settings();
 }
@@ -385,40 +259,14 @@ bool OTAMultiDlg::isRunning()
     return m_pMeas->isRunning();
 }
 
-bool OTAMultiDlg::isEnabled()
-{
-    return true;
-}
-
 QString OTAMultiDlg::getMyName()
 {
     return QStringLiteral("OTA Multi Sensor");
 }
 
-QWidget* OTAMultiDlg::getSettingsWidget()
-{
-    return m_pSettingsWidget;
-}
-
 QPixmap OTAMultiDlg::getIcon()
 {
     return QPixmap(QStringLiteral(":/32points/action_otamulti.png"));
-}
-
-bool OTAMultiDlg::hasSettings() { return true; }
-bool OTAMultiDlg::hasMenuEntry() { return true; }
-bool OTAMultiDlg::hasToolbarButton() { return true; }
-bool OTAMultiDlg::canSaveData() { return false; }
-bool OTAMultiDlg::canPrint() { return true; }
-bool OTAMultiDlg::canCopyToClipboard() { return true; }
-bool OTAMultiDlg::canSaveToFile() { return true; }
-bool OTAMultiDlg::isMeasurementWindow() { return true; }
-bool OTAMultiDlg::isDataSink() { return false; }
-bool OTAMultiDlg::dimGeneralSettings() { return true; }
-
-void OTAMultiDlg::setDisableLCD(bool bDisable)
-{
-    setStyleSheet(CStyleSheetRepository::createLCDStylesheet(QStringLiteral("QFrame "), bDisable));
 }
 
 void OTAMultiDlg::wait_for_stop_and_terminate(int iMSec)

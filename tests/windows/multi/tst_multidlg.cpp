@@ -123,6 +123,7 @@ private slots:
     void structure();
     void mathSelection();
     void capabilities();
+    void destroyedWhileMeasuring();
 
     void selectionNames_data();
     void selectionNames();
@@ -396,6 +397,22 @@ void TestMultiDlg::capabilities()
         QVERIFY(pDlg->isMeasurementWindow() && !pDlg->isDataSink() && pDlg->dimGeneralSettings());
         QVERIFY(pDlg->getSettingsWidget() != nullptr && pDlg->getSettingsWidget()->parent() == pDlg);
     }
+}
+
+void TestMultiDlg::destroyedWhileMeasuring()
+{
+    auto* pMulti = new MultiDlg;
+    scan(*pMulti, usbAndLan());
+    assign<MultiDlg, M>(*pMulti, 0, 1);
+    M::transfer(*pMulti);
+    CMeasMulti& cWorker = M::worker(*pMulti);
+    QSignalSpy cData(&cWorker, &CMeasMulti::data_available);
+    cWorker.resetStop();
+    cWorker.start();
+    QVERIFY(cData.wait(5000));
+    // The worker is joined before the device objects go.
+    delete pMulti;
+    QCOMPARE(sessions(s_pszUsb), QStringLiteral("0"));
 }
 
 void TestMultiDlg::selectionNames_data()
