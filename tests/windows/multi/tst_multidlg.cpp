@@ -123,6 +123,7 @@ private slots:
     void structure();
     void mathSelection();
     void capabilities();
+    void eachControlConnectedOnce();
     void destroyedWhileMeasuring();
 
     void selectionNames_data();
@@ -397,6 +398,44 @@ void TestMultiDlg::capabilities()
         QVERIFY(pDlg->isMeasurementWindow() && !pDlg->isDataSink() && pDlg->dimGeneralSettings());
         QVERIFY(pDlg->getSettingsWidget() != nullptr && pDlg->getSettingsWidget()->parent() == pDlg);
     }
+}
+
+// Reaches the number of slots connected to a signal of any object.
+struct CReceivers : QObject
+{
+    static int of(QObject* pObject, const char* pszSignal)
+    {
+        return static_cast<CReceivers*>(pObject)->receivers(pszSignal);
+    }
+};
+
+void TestMultiDlg::eachControlConnectedOnce()
+{
+    MultiDlg cMulti;
+    OTAMultiDlg cOta;
+    scan(cMulti, usbAndLan());
+    assign<MultiDlg, M>(cMulti, 0, 1);
+    M::next(cMulti);
+    M::prev(cMulti);
+    O::next(cOta);
+    struct Signal
+    {
+        const char* pszControl;
+        const char* pszSignal;
+    };
+    const Signal aMulti[] = {{"le_offset", SIGNAL(valueUpdated(double))}, {"le_win", SIGNAL(valueUpdated(double))},
+                             {"cb_avcnt", SIGNAL(currentIndexChanged(int))}, {"cb_spara", SIGNAL(clicked(bool))},
+                             {"cb_sensor", SIGNAL(currentIndexChanged(int))},
+                             {"cb_chan_a", SIGNAL(currentIndexChanged(int))}};
+    for (const Signal& cSignal : aMulti)
+        QVERIFY2(CReceivers::of(child<QWidget>(cMulti.getSettingsWidget(), cSignal.pszControl), cSignal.pszSignal) == 1,
+                 cSignal.pszControl);
+    const Signal aOta[] = {{"le_alias2", SIGNAL(editingFinished())}, {"cb_ant1", SIGNAL(clicked(bool))},
+                           {"cb_filter", SIGNAL(currentIndexChanged(int))},
+                           {"cb_chan_b", SIGNAL(currentIndexChanged(int))}};
+    for (const Signal& cSignal : aOta)
+        QVERIFY2(CReceivers::of(child<QWidget>(cOta.getSettingsWidget(), cSignal.pszControl), cSignal.pszSignal) == 1,
+                 cSignal.pszControl);
 }
 
 void TestMultiDlg::destroyedWhileMeasuring()
