@@ -1,6 +1,7 @@
 // The two multi-sensor windows against real device objects: sensors of the
 // simulated VISA library (USB, LAN, frequency-selective, three-antenna) and
 // the simulated sensor, offered as the sensor window's scan offers them.
+#include "CLegacyBus.h"
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
 #include "CScreenshot.h"
@@ -138,6 +139,7 @@ private slots:
     void validationOrder_data();
     void validationOrder();
     void simulatedSensorOnTwoChannels();
+    void legacySensorOnTheSimulatedBus();
     void missingSensorComesBackYellow();
     void sParameterSets_data();
     void sParameterSets();
@@ -610,6 +612,26 @@ void TestMultiDlg::simulatedSensorOnTwoChannels()
     QVERIFY(!M::channels(cMulti)[0].bSParaAvail);
     QCOMPARE(child<QComboBox>(cMulti.getSettingsWidget(), "cb_sensor")->itemText(1),
              QStringLiteral("[  ]  ZRM-Z00, 100"));
+}
+
+void TestMultiDlg::legacySensorOnTheSimulatedBus()
+{
+    CLegacyBus cBus;
+    const auto cUnplug = qScopeGuard([&cBus] { cBus.cleanup(); });
+    cBus.plug("ZRM-Z81", "810001");
+    MultiDlg cMulti;
+    scan(cMulti, {{"ZRM-Z81", "810001", "", ""}, {"ZRM18S", "100937", "", ""}});
+    assign<MultiDlg, M>(cMulti, 0, 1);
+    assign<MultiDlg, M>(cMulti, 1, 2);
+    const MultiDlg::tSensorChannel& cLegacy = M::channels(cMulti)[0];
+    QVERIFY(cLegacy.bInUse && cLegacy.bValid);
+    QCOMPARE(cLegacy.dFreqMax, M::devices(cMulti)[0]->getCacheMaxFreq());
+    QVERIFY(!M::devices(cMulti)[0]->CheckConnected()); // opened for its S-parameter sets, closed again
+    QCOMPARE(child<QComboBox>(cMulti.getSettingsWidget(), "cb_sensor")->itemText(1),
+             QStringLiteral("[1]  ZRM-Z81, 810001"));
+    M::transfer(cMulti);
+    const QVector<CDeviceZrmZ::ContConfig> cConfig = M::worker(cMulti).getConfig();
+    QVERIFY(cConfig[0].bEnabled && cConfig[1].bEnabled && !cConfig[2].bEnabled);
 }
 
 void TestMultiDlg::missingSensorComesBackYellow()
