@@ -38,6 +38,12 @@ void CMeasMultiBase::getError(QString& sError)
     m_sError.clear();
 }
 
+QVector<CDeviceZrmZ::ContConfig> CMeasMultiBase::getConfig()
+{
+    QMutexLocker cLock(&m_cSettingsMutex);
+    return m_cConfig;
+}
+
 double CMeasMultiBase::minLevelWatt(CDeviceVisa& cDevice)
 {
     return std::pow(10.0, (cDevice.getCacheMinLevel() - 30.0) / 10.0);

@@ -28,6 +28,8 @@ public:
     void resetStop();
     // Hands out the error text and empties it.
     void getError(QString& sError);
+    // The configuration last handed over.
+    QVector<CDeviceZrmZ::ContConfig> getConfig();
 
 signals:
     void data_available();

@@ -28,7 +28,7 @@ public:
     // full; once the flag behind pbStop is set the record is dropped: false.
     bool add(const TRecord& cRecord, const std::atomic<bool>* pbStop = nullptr)
     {
-        while (!m_cFreeSpace.tryAcquire(1, s_iWaitSliceMs)) {
+        while (!m_cFreeSpace.tryAcquire(1) && !m_cFreeSpace.tryAcquire(1, s_iWaitSliceMs)) {
             if (pbStop != nullptr && pbStop->load())
                 return false;
         }

@@ -21,6 +21,7 @@ private slots:
     void cleanup();
 
     void completedChannelsTurnToZero();
+    void failedChannelStaysFailed();
     void limitPassedWhileZeroing();
     void emptySelection();
     void fewerDevicesThanSelections();
@@ -35,13 +36,14 @@ private:
             CClock::setManual(false);
         });
     }
-    // Legacy sensors that hold their zeroing until released.
-    QVector<CDeviceVisa*> plugged(int iCount)
+    // Legacy sensors that hold their zeroing until released; the first one
+    // also takes sFirst's plug keys.
+    QVector<CDeviceVisa*> plugged(int iCount, const std::string& sFirst = {})
     {
         QVector<CDeviceVisa*> cDevices;
         for (int i = 0; i < iCount; ++i) {
             const std::string sSerial = "81000" + std::to_string(i + 1);
-            m_asNames.push_back(m_cBus.plug("ZRM-Z81", sSerial, "hold=CAL:ZERO:AUTO"));
+            m_asNames.push_back(m_cBus.plug("ZRM-Z81", sSerial, "hold=CAL:ZERO:AUTO " + (i == 0 ? sFirst : std::string())));
             m_cOwned.emplace_back(new CDeviceVisa);
             m_cOwned.back()->SetSensorType(QStringLiteral("ZRM-Z81"));
             m_cOwned.back()->SetSensorSerial(QString::fromStdString(sSerial));
@@ -130,6 +132,33 @@ void TestMeasZeroMulti::completedChannelsTurnToZero()
     QCOMPARE(m_cStates.last(), QStringLiteral("000"));
     QCOMPARE(m_cEvents, QStringList({"ok"}));
     QVERIFY(!cDevices[2]->CheckConnected());
+}
+
+void TestMeasZeroMulti::failedChannelStaysFailed()
+{
+    // Channel 0's sensor answers its held zeroing with its zeroing error.
+    QVector<CDeviceVisa*> cDevices = plugged(2, "fail-next=CAL:ZERO:AUTO,0x04");
+    CMeasZeroMulti cZero(nullptr, cDevices, {true, true});
+    const auto cRelease = releaseClockOnExit();
+    watch(cZero);
+    cZero.start();
+    poll();
+    QCOMPARE(m_cStates.last(), QStringLiteral("11"));
+    m_cBus.sensors().release(m_asNames[0]);
+    for (int i = 0; i < 20 && m_cStates.last() == QLatin1String("11"); ++i)
+        poll();
+    QCOMPARE(m_cStates.last(), QStringLiteral("E1"));
+    QCOMPARE(m_cEvents, QStringList({"error"}));
+    poll();
+    QCOMPARE(m_cStates.last(), QStringLiteral("E1"));
+    m_cBus.sensors().release(m_asNames[1]);
+    finish(cZero);
+    QCOMPARE(m_cStates.last(), QStringLiteral("E0"));
+    QCOMPARE(m_cEvents, QStringList({"error", "ok"}));
+    QString sError;
+    cZero.getError(sError);
+    QCOMPARE(sError, QString());
+    QVERIFY(!cDevices[1]->CheckConnected());
 }
 
 void TestMeasZeroMulti::limitPassedWhileZeroing()

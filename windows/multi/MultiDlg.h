@@ -1,0 +1,82 @@
+#pragma once
+
+#include "CMultiWindowBase.h"
+#include "CWidgetMulti.h"
+#include "MultiChannelRecords.h"
+#include "ui_win_multicontav.h"
+#include "ui_win_multicontav_settings.h"
+
+#include <QVector>
+
+class CMeasMulti;
+
+// The window "Multi Channel": up to 16 sensors in a grid of tiles with four
+// math channels over them. Each channel has its own sensor, chosen from the
+// sensor list, and its own settings, edited in the settings panel; a worker
+// measures all channels in use. GUI thread only.
+class MultiDlg : public CMultiWindowBase<CMultiSensorChannel, CWidgetMulti::tMeasData>,
+                 private Ui_win_multicontav,
+                 private Ui_win_multicontav_settings
+{
+    Q_OBJECT
+
+public:
+    typedef CMultiSensorChannel tSensorChannel;
+
+    enum E_IDENT_MODE { IDENT_NONE = 0, IDENT_ON = 1, IDENT_OFF = 2 };
+
+    MultiDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
+    // Stops and joins the worker before the devices go.
+    ~MultiDlg() override;
+
+    static QString getSensorSelectionName(const QString& sType, const QString& sSerial, const QString& sHost,
+                                          const QString& sAlias);
+    void SetupMaxSensors(int iMax);
+    void initAvCntComboBox(CDeviceVisa& cDevice);
+
+    bool isRunning() override;
+    QString getMyName() override;
+    QPixmap getIcon() override;
+
+signals:
+    void send_message(QString sTxt);
+    void datasink_init();
+    void datasink_configure(const QString& sName);
+    void datasink_send_data(const QString& sName, double dData, double dMeasTime);
+
+public slots:
+    void wait_for_stop_and_terminate(int iMSec) override;
+    // Marks the current channel's sensor for 5000 ms on the program clock.
+    void ident_this();
+    void ident_off();
+
+private slots:
+    void gui_setup_connections(bool bEnable);
+    void gui_update_settings();
+    void gui_validate_sensors();
+    void gui_read_settings();
+    void gui_read_settings(double dValue);
+    void gui_read_settings(int iValue);
+    void gui_read_settings(bool bValue);
+    void gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify);
+    void gui_ident_this();
+    void gui_view_changed(int iIndex);
+    void gui_sensor_changed();
+    void gui_prev_sensor();
+    void gui_next_sensor();
+    void gui_prev_math();
+    void gui_next_math();
+
+protected:
+    void updateSettings() override { gui_update_settings(); }
+
+private:
+    friend struct MultiDlgTestAccess;
+
+    CWidgetMulti* m_pReadout = nullptr;
+    CMeasMulti* m_pMeas = nullptr;
+    int m_iMathA[4] = {0, 0, 0, 0};
+    int m_iMathB[4] = {0, 0, 0, 0};
+    int m_iMathOp[4] = {0, 0, 0, 0};
+    bool m_bConnected = false;
+};

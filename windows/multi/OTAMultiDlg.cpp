@@ -1,0 +1,276 @@
+#include "OTAMultiDlg.h"
+
+#include "CMeasOTAMulti.h"
+#include "MultiResources.h"
+#include "MultiWindowShared.h"
+
+namespace {
+
+constexpr int s_iChannels = 4;
+constexpr int s_iAvCntExponent = 10;
+
+} // namespace
+
+OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
+    : CMultiWindowBase(pParent, eFlags, s_iChannels, true,
+                       {QStringLiteral("OTA multi channel: Adding sensor '%1' to list."),
+                        QStringLiteral("OTA sensor '%1' is reused. Turning channel %2 off.")})
+{
+    initMultiResources();
+    Ui_win_otamulticontav::setupUi(this);
+    m_pSettingsWidget = new QWidget(this);
+    m_pSettingsWidget->setWindowFlags(Qt::Widget);
+    Ui_win_otamulticontav_settings::setupUi(m_pSettingsWidget);
+    m_pSettingsWidget->hide();
+    attachSensorList(cb_sensor);
+
+    m_pReadout = new CWidgetOTAMulti(this);
+    MultiWindowShared::buildDisplay(this, m_pReadout, QStringLiteral("otamultinumeric"));
+    MultiWindowShared::setNumericModes(le_dutycycle, le_foffset, le_offset, le_win);
+
+    m_vecMath.fill(tOTAMath(), s_iMathChannels);
+
+    m_pMeas = new CMeasOTAMulti(this, m_vecDevices);
+    slot_clearSensorList();
+    SetupMaxSensors(2);
+    gui_update_settings();
+    connect(pb_down, &QToolButton::clicked, this, &OTAMultiDlg::gui_prev_sensor);
+    connect(pb_up, &QToolButton::clicked, this, &OTAMultiDlg::gui_next_sensor);
+    connect(pb_mdown, &QToolButton::clicked, this, &OTAMultiDlg::gui_prev_math);
+    connect(pb_mup, &QToolButton::clicked, this, &OTAMultiDlg::gui_next_math);
+    gui_math_changed();
+}
+
+OTAMultiDlg::~OTAMultiDlg()
+{
+    m_pMeas->stop();
+    m_pMeas->wait();
+    delete m_pMeas;
+}
+
+void OTAMultiDlg::SetupMaxSensors(int iMax)
+{
+    Q_UNUSED(iMax);
+    const bool bConnected = m_bConnected;
+    if (bConnected)
+        gui_setup_connections(false);
+    cb_chan_a->clear();
+    cb_chan_b->clear();
+    cb_chan_a->addItem(QStringLiteral("Off"));
+    for (int k = 1; k <= s_iChannels; ++k) {
+        const QStringList cAntennas = {tr("Ch %1 Ant 1").arg(k), tr("Ch %1 Ant 2").arg(k), tr("Ch %1 Ant 3").arg(k)};
+        cb_chan_a->addItems(cAntennas);
+        cb_chan_b->addItems(cAntennas);
+    }
+    if (bConnected)
+        gui_setup_connections(true);
+    m_iMaxSensors = s_iChannels;
+    if (m_iCurChannel >= m_iMaxSensors) {
+        m_iCurChannel = 0;
+        gui_update_settings();
+    }
+}
+
+void OTAMultiDlg::gui_setup_connections(bool bEnable)
+{
+    if (bEnable == m_bConnected)
+        return;
+    m_bConnected = bEnable;
+    const auto fIndex = QOverload<int>::of(&QComboBox::currentIndexChanged);
+    if (bEnable) {
+        for (QtNumericEdit* pEdit : {le_offset, le_foffset, le_dutycycle, le_win})
+            connect(pEdit, &QtNumericEdit::valueUpdated, this, &OTAMultiDlg::gui_read_settings);
+        for (QComboBox* pBox : {cb_filter, cb_avcnt})
+            connect(pBox, fIndex, this, &OTAMultiDlg::gui_read_settings);
+        for (QCheckBox* pBox : {cb_dutycycle, cb_winmanual, cb_ant1, cb_ant2, cb_ant3})
+            connect(pBox, &QCheckBox::clicked, this, &OTAMultiDlg::gui_read_settings);
+        for (QLineEdit* pEdit : {le_alias1, le_alias2, le_alias3})
+            connect(pEdit, &QLineEdit::editingFinished, this, &OTAMultiDlg::gui_read_settings);
+        connect(cb_sensor, fIndex, this, &OTAMultiDlg::gui_sensor_changed);
+        for (QComboBox* pBox : {cb_chan_a, cb_chan_b, cb_math})
+            connect(pBox, fIndex, this, &OTAMultiDlg::gui_math_changed);
+    } else {
+        for (QObject* pControl :
+             std::initializer_list<QObject*>{le_offset, le_foffset, le_dutycycle, le_win, cb_filter, cb_avcnt,
+                                             cb_dutycycle, cb_winmanual, cb_ant1, cb_ant2, cb_ant3, le_alias1,
+                                             le_alias2, le_alias3, cb_sensor, cb_chan_a, cb_chan_b, cb_math})
+            disconnect(pControl, nullptr, this, nullptr);
+    }
+}
+
+void OTAMultiDlg::gui_validate_sensors()
+{
+    validateSensors();
+}
+
+void OTAMultiDlg::gui_sensor_changed()
+{
+    takeChosenSensor(cb_sensor);
+}
+
+void OTAMultiDlg::gui_prev_sensor()
+{
+    stepChannel(-1);
+}
+
+void OTAMultiDlg::gui_next_sensor()
+{
+    stepChannel(1);
+}
+
+void OTAMultiDlg::gui_prev_math()
+{
+    stepMath(-1);
+}
+
+void OTAMultiDlg::gui_next_math()
+{
+    stepMath(1);
+}
+
+void OTAMultiDlg::gui_math_changed()
+{
+    const int m = m_iCurMath;
+    if (m < 0 || m >= s_iMathChannels)
+        return;
+    tOTAMath& cMath = m_vecMath[m];
+    const int a = cb_chan_a->currentIndex();
+    const int b = cb_chan_b->currentIndex();
+    cMath.iSensA = a <= 0 ? 0 : (a - 1) / 3 + 1;
+    cMath.iAntA = a <= 0 ? 0 : (a - 1) % 3;
+    cMath.iSensB = b / 3;
+    cMath.iAntB = b % 3;
+    cMath.iOp = cb_math->currentIndex();
+    cb_chan_b->setVisible(cMath.iSensA != 0);
+    cb_math->setVisible(cMath.iSensA != 0);
+    refreshMathTile(m_pReadout, cMath.iSensA != 0, cMath.iSensA - 1, cMath.iSensB);
+}
+
+void OTAMultiDlg::initAvCntComboBox()
+{
+    const int iSelected = cb_avcnt->currentIndex();
+    cb_avcnt->clear();
+    for (int k = 0; k <= s_iAvCntExponent; ++k)
+        cb_avcnt->addItem(QString::number(1 << k));
+    if (iSelected >= 0)
+        cb_avcnt->setCurrentIndex(qMin(iSelected, cb_avcnt->count() - 1));
+}
+
+void OTAMultiDlg::gui_update_settings()
+{
+    if (!panelShowsAChannel())
+        return;
+    const tOTASensorChannel& cRecord = m_vecChannels[m_iCurChannel];
+    const bool bUse = cRecord.bInUse;
+    gui_setup_connections(false);
+    l_sensor->setText(tr("Ch %1").arg(m_iCurChannel + 1));
+    l_math->setText(tr("M %1").arg(m_iCurMath + 1));
+    const int iEntry = m_cSensorList.find(cRecord.sType, cRecord.sSerial, cRecord.sHost);
+    if (iEntry >= 0)
+        cb_sensor->setCurrentIndex(iEntry);
+    QCheckBox* apAnt[3] = {cb_ant1, cb_ant2, cb_ant3};
+    QLineEdit* apAlias[3] = {le_alias1, le_alias2, le_alias3};
+    for (int k = 0; k < 3; ++k) {
+        apAnt[k]->setChecked((cRecord.iAntMask >> k) & 1);
+        apAlias[k]->setText(cRecord.sAntAlias[k]);
+    }
+    le_offset->setVal(cRecord.dOffset);
+    le_offset->setEnabled(bUse);
+    le_foffset->setMinVal(cRecord.dFreqMin);
+    le_foffset->setMaxVal(cRecord.dFreqMax);
+    le_foffset->setVal(cRecord.dFreq);
+    le_foffset->setEnabled(bUse);
+    cb_filter->setCurrentIndex(cRecord.iAvMode);
+    cb_filter->setEnabled(bUse);
+    initAvCntComboBox();
+    const int iLargest = cb_avcnt->itemText(cb_avcnt->count() - 1).toInt();
+    cb_avcnt->setCurrentIndex(cb_avcnt->findText(QString::number(qMin(cRecord.iAvCnt, iLargest)),
+                                                 Qt::MatchExactly | Qt::MatchCaseSensitive));
+    cb_avcnt->setEnabled(cRecord.iAvMode != 0 && bUse);
+    const bool bClamp = cRecord.iAvCnt > iLargest;
+    cb_dutycycle->setChecked(cRecord.bDutyCycle);
+    cb_dutycycle->setEnabled(bUse);
+    le_dutycycle->setVal(cRecord.dDutyCycle);
+    le_dutycycle->setEnabled(cRecord.bDutyCycle && bUse);
+    cb_winmanual->setChecked(cRecord.bManualAper);
+    cb_winmanual->setEnabled(bUse);
+    le_win->setMinVal(cRecord.dAperMin);
+    le_win->setMaxVal(cRecord.dAperMax);
+    le_win->setVal(cRecord.dAperture);
+    le_win->setEnabled(cRecord.bManualAper && bUse);
+    const tOTAMath& cMath = m_vecMath[m_iCurMath];
+    cb_chan_a->setCurrentIndex(cMath.iSensA == 0 ? 0 : 3 * cMath.iSensA - 2 + cMath.iAntA);
+    cb_chan_b->setCurrentIndex(3 * cMath.iSensB + cMath.iAntB);
+    cb_math->setCurrentIndex(cMath.iOp);
+    cb_chan_b->setVisible(cMath.iSensA != 0);
+    cb_math->setVisible(cMath.iSensA != 0);
+    gui_setup_connections(true);
+
+    refreshChannelTiles(m_pReadout);
+    if (bClamp)
+        gui_read_settings();
+}
+
+void OTAMultiDlg::gui_read_settings()
+{
+    if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)
+        return;
+    for (tOTASensorChannel& cRecord : m_vecChannels) {
+        cRecord.dOffset = le_offset->getDoubleValue();
+        cRecord.dFreq = le_foffset->getDoubleValue();
+        cRecord.iAvMode = cb_filter->currentIndex();
+        cRecord.iAvCnt = MultiWindowShared::shownCount(cb_avcnt->currentText());
+        cRecord.bDutyCycle = cb_dutycycle->isChecked();
+        cRecord.dDutyCycle = le_dutycycle->getDoubleValue();
+        cRecord.bManualAper = cb_winmanual->isChecked();
+        cRecord.dAperture = le_win->getDoubleValue();
+        cRecord.bSPara = false;
+        cRecord.iSParaProfile = 0;
+    }
+    tOTASensorChannel& cCurrent = m_vecChannels[m_iCurChannel];
+    cCurrent.iAntMask = quint8((cb_ant1->isChecked() ? 1 : 0) | (cb_ant2->isChecked() ? 2 : 0)
+                               | (cb_ant3->isChecked() ? 4 : 0));
+    cCurrent.sAntAlias[0] = le_alias1->text();
+    cCurrent.sAntAlias[1] = le_alias2->text();
+    cCurrent.sAntAlias[2] = le_alias3->text();
+    gui_update_settings();
+    gui_transfer_settings();
+}
+
+void OTAMultiDlg::gui_transfer_settings()
+{
+    if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors || m_pMeas == nullptr)
+        return;
+    if (!m_pMeas->isRunning()
+        && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices,
+                                              QStringLiteral("OTA Multi Channel measurement")))
+        return;
+    QVector<CDeviceZrmZ::ContConfig> cConfig;
+    for (int i = 0; i < m_iMaxSensors; ++i) {
+        cConfig << MultiWindowShared::channelConfig(m_vecChannels[i], *m_vecDevices[i]);
+        if (cConfig.last().bEnabled)
+            cConfig.last().iChannelMask = m_vecChannels[i].iAntMask;
+    }
+    m_pMeas->SetupMulti(cConfig);
+}
+
+bool OTAMultiDlg::isRunning()
+{
+    return m_pMeas->isRunning();
+}
+
+QString OTAMultiDlg::getMyName()
+{
+    return QStringLiteral("OTA Multi Sensor");
+}
+
+QPixmap OTAMultiDlg::getIcon()
+{
+    return QPixmap(QStringLiteral(":/32points/action_otamulti.png"));
+}
+
+void OTAMultiDlg::wait_for_stop_and_terminate(int iMSec)
+{
+    m_pMeas->stop();
+    m_pMeas->wait(iMSec);
+}
