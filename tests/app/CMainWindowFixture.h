@@ -33,12 +33,11 @@ inline bool waitForRunFlag(MainDlg& cMain, bool bSet = false, int iMSec = 20000)
     return QTest::qWaitFor([&] { return cMain.isRunFlagSet() == bSet; }, iMSec);
 }
 
-// A main window whose first scan has ended, with the run flag free or held
+// A main window (the table as the test set it up) whose first scan has ended, with the run flag free or held
 // by a measurement that the scan's follow-up started; null when the scan did
 // not end.
 inline MainDlg* newMainWindow()
 {
-    CRecordingWindow::installInTable();
     CRecordingWindow::calls().clear();
     auto* pMain = new MainDlg();
     const bool bEnded = QTest::qWaitFor(

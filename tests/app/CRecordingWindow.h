@@ -164,6 +164,8 @@ public slots:
             finish();
     }
     void all_stopped() override { record(QStringLiteral("all_stopped")); }
+    void slot_clearSensorList() override { record(QStringLiteral("clearSensorList")); }
+    void slot_scan_finished() override { record(QStringLiteral("scan_finished")); }
     void wait_for_stop_and_terminate(int iMSec) override { record(QStringLiteral("wait %1").arg(iMSec)); }
     bool setSensor(QString sType, QString sSerial, QString sHost) override
     {

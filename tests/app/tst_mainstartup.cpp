@@ -33,6 +33,7 @@ int runChild(int argc, char** argv)
 {
     QApplication cApp(argc, argv);
     QArguments cArguments;
+    CRecordingWindow::installInTable();
     MainDlg* pMain = newMainWindow();
     if (!pMain) {
         std::fprintf(stderr, "the first scan did not end\n");
