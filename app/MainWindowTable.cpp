@@ -5,6 +5,7 @@
 #include "MainDlg.h"
 
 #include "ChannelAssignDlg.h"
+#include "ContAvDlg.h"
 #include "SensorDlg.h"
 
 #include <new>
@@ -25,6 +26,13 @@ public:
         return cMain.m_pChannelAssignDlg;
     }
 
+    // The windows that the main window reaches only through the base class.
+    template <typename TWindow>
+    static BaseDlg* plain(MainDlg& cMain)
+    {
+        return new (std::nothrow) TWindow(&cMain, Qt::WindowFlags());
+    }
+
     static QList<MainDlg::CWindowRow> rows()
     {
         return {
@@ -32,7 +40,7 @@ public:
             {"ChannelAssignDlg", {}, &CMainWindowTable::channelAssign},
             {"DlgVisaConnections", {}, {}},
             {"DlgLanSensCfg", {}, {}},
-            {"ContAvDlg", {}, {}},
+            {"ContAvDlg", {}, &CMainWindowTable::plain<ContAvDlg>},
             {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
             {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, {}},
             {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, {}},
