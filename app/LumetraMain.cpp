@@ -29,20 +29,28 @@ extern "C" void quitSignalHandler(int)
     [[maybe_unused]] const ssize_t iWritten = ::write(s_aiQuitPipe[0], &c, 1);
 }
 
+// The window that the quit signals close; set once it exists.
+QPointer<QWidget> s_pQuitTarget;
+// A quit signal came before the main window existed.
+bool s_bQuitRequested = false;
+
 // SIGTERM (logout, shutdown) and SIGINT (terminal) close the main window, so
-// that "settings" and "colors" are written as at Exit.
-void installQuitSignals(QObject* pParent, const QPointer<MainDlg>& pMain)
+// that "settings" and "colors" are written as at Exit. A signal that comes
+// during the start-up is handled once the event loop runs.
+void installQuitSignals(QObject* pParent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_aiQuitPipe) != 0)
         return;
     for (int iFd : s_aiQuitPipe)
         ::fcntl(iFd, F_SETFD, FD_CLOEXEC);
     auto* pNotifier = new QSocketNotifier(s_aiQuitPipe[1], QSocketNotifier::Read, pParent);
-    QObject::connect(pNotifier, &QSocketNotifier::activated, pParent, [pMain] {
+    QObject::connect(pNotifier, &QSocketNotifier::activated, pParent, [] {
         char c = 0;
         [[maybe_unused]] const ssize_t iRead = ::read(s_aiQuitPipe[1], &c, 1);
-        if (pMain)
-            pMain->close();
+        if (s_pQuitTarget)
+            s_pQuitTarget->close();
+        else
+            s_bQuitRequested = true;
     });
     struct sigaction cAction = {};
     cAction.sa_handler = quitSignalHandler;
@@ -75,6 +83,7 @@ int lumetraMain(int& argc, char** argv)
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, true);
     QtSingleApplication cApp(QStringLiteral("Lumetra"), argc, argv);
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    installQuitSignals(&cApp);
 
     if (cApp.isRunning()) {
         QApplication::beep();
@@ -95,10 +104,12 @@ int lumetraMain(int& argc, char** argv)
     if (bStyleSheet)
         cApp.setStyleSheet(CStyleSheetRepository::createAppStylesheet());
 
-    QPointer<MainDlg> pMain = new MainDlg();
-    installQuitSignals(&cApp, pMain);
+    auto* pMain = new MainDlg();
+    s_pQuitTarget = pMain;
+    if (s_bQuitRequested)
+        QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
     const int iResult = QApplication::exec();
-    delete pMain.data();
+    delete pMain;
     CColorRepository::writeColorMap(cColors);
     return iResult;
 }

@@ -92,6 +92,9 @@ public:
     bool isRunFlagSet();
     bool isScanPending();
 
+    // The rich text of the About box.
+    QString aboutText();
+
     void readSettings(QSettings* pSettings);
     // False when the file could not be written; the failure is logged and shown.
     bool writeSettings(QSettings* pSettings);
@@ -117,6 +120,7 @@ signals:
 public slots:
     void DeviceChanged(const QString& sSensor = QString());
     void close_splash();
+    void gui_about();
     void updateMenus(QMdiSubWindow* pSubWindow = nullptr);
     void slot_colors_updated();
     void gui_settingschanged();

@@ -125,6 +125,7 @@ void MainDlg::wireActions()
         {actionLog, pszTriggered, "gui_prglog()"},
         {actionToolBar, pszTriggered, "gui_toolbar()"},
         {actionSettings, pszTriggered, "gui_settings()"},
+        {actionAbout, pszTriggered, "gui_about()"},
         {actionMeasStart, pszTriggered, "gui_meas_start()"},
         {actionMeasStop, pszTriggered, "gui_meas_stop()"},
         {actionMeasDefault, pszTriggered, "gui_meas_default()"},

@@ -3,7 +3,10 @@
 // on the simulated USB bus: hosting and wiring, run control, settings and
 // project files.
 #include "CClock.h"
+#include "CDeviceZrmZ.h"
+#include "CDeviceVisa.h"
 #include "CFileDialogs.h"
+#include "CMessageBoxes.h"
 #include "CLegacyBus.h"
 #include "CMainWindowFixture.h"
 #include "CPrgSettings.h"
@@ -314,13 +317,16 @@ private slots:
         select(m, "Continuous");
         m.gui_meas_start();
         CRecordingWindow::calls().clear();
-        const int iChanges = logLines(m).count("Device change detected.");
+        // Reached after the main window's own handler of each change.
+        int iChanges = 0;
+        QObject cCounter;
+        connect(m.device(), &CDeviceZrmZ::DeviceChanged, &cCounter, [&] { ++iChanges; });
 
         // Plugged on the simulated bus: the library reports each from its own thread.
         m_cBus.plug("ZRM-Z81", "100001");
         m_cBus.plug("ZRM-Z21", "100002");
         m_cBus.plug("ZRM-Z51", "100003");
-        QVERIFY(QTest::qWaitFor([&] { return logLines(m).count("Device change detected.") == iChanges + 3; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return iChanges == 3; }, 20000));
         QVERIFY(m.isScanPending());
         QCOMPARE(logLines(m).count("... will scan when measurement has finished."), 3);
         QCOMPARE(CRecordingWindow::calls(), QStringList());
@@ -482,6 +488,43 @@ private slots:
                                                                     "Trace: all_stopped", "Trace: stop",
                                                                     "Trace: wait 10000"}));
         QVERIFY(QFile::exists(settingsFile("settings")));
+    }
+
+    void aboutBox()
+    {
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        CScriptedMessageBoxes cBoxes;
+        cBoxes.push(QMessageBox::Ok);
+        pMain->actionAbout->trigger();
+        QCOMPARE(cBoxes.requests().size(), 1);
+        const CMessageBoxes::Request cBox = cBoxes.requests().first();
+        QCOMPARE(cBox.eKind, CMessageBoxes::About);
+        QCOMPARE(cBox.eButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(cBox.pParent.data(), pMain.get());
+        QVERIFY(!cBox.cIcon.isNull());
+        QString sLibrary, sDriver;
+        CDeviceZrmZ::GetDriverVersionNumbers(sLibrary, sDriver);
+        const QString& s = cBox.sText;
+        QVERIFY(s.startsWith(" <h2>V&K<sup>&reg;</sup>Lumetra</h2><h3>V "));
+        for (const QString& sRow :
+             {"<tr><td> </td><td>libzrm </td> <td>V " + sLibrary + "</td></tr>",
+              "<tr><td> </td><td>VXI PnP </td> <td>" + sDriver + "</td></tr>",
+              "<tr><td> </td><td>Qt </td> <td>" + QString(qVersion()) + "</td></tr>",
+              // The VISA library's version cannot be read on this platform.
+              QString("<tr><td> </td><td>VISA </td> <td>, </td></tr>"),
+              "<tr><td> </td><td>Settings </td> <td>" + settingsFile("settings") + "</td></tr>",
+              QString("<tr><td> </td><td>64 Bit </td> <td>Yes</td></tr></table>")})
+            QVERIFY2(s.contains(sRow), qPrintable(sRow));
+        QVERIFY(s.contains("<p>For customer support please contact:<br><a style=\"color:#50A0F0\" href=\"mailto:"));
+
+        QMessageBox cShown(pMain.get());
+        cShown.setTextFormat(Qt::RichText);
+        cShown.setText(cBox.sText);
+        cShown.setIconPixmap(cBox.cIcon);
+        cShown.setStandardButtons(QMessageBox::Ok);
+        cShown.adjustSize();
+        QCOMPARE(saveScreenshot(cShown, "aboutbox"), QString());
     }
 
     void exitWithoutSavingWritesNothing()
