@@ -3,16 +3,17 @@
 #include "CScriptedAnswers.h"
 
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
-// The program's question, warning, information and critical boxes. They forward to
+// The program's question, warning, information, critical and About boxes. They forward to
 // QMessageBox unless a scripted stand-in (CScriptedMessageBoxes) is
 // installed, so that tests run without a desktop. GUI thread only.
 class CMessageBoxes
 {
 public:
-    enum Kind { Question, Warning, Information, Critical };
+    enum Kind { Question, Warning, Information, Critical, About };
 
     // One box as it was asked.
     struct Request
@@ -23,6 +24,7 @@ public:
         QString sText;
         QMessageBox::StandardButtons eButtons;
         QMessageBox::StandardButton eDefault;
+        QPixmap cIcon; // the About box's icon
     };
     using Handler = std::function<QMessageBox::StandardButton(const Request&)>;
 
@@ -41,6 +43,9 @@ public:
     static QMessageBox::StandardButton critical(QWidget* pParent, const QString& sTitle, const QString& sText,
                                                 QMessageBox::StandardButtons eButtons = QMessageBox::Ok,
                                                 QMessageBox::StandardButton eDefault = QMessageBox::NoButton);
+
+    // A rich-text box without title, one OK button and the icon.
+    static QMessageBox::StandardButton about(QWidget* pParent, const QString& sText, const QPixmap& cIcon);
 
     // The handler slot that a stand-in replaces; empty means QMessageBox.
     static Handler* handlerSlot();

@@ -1,0 +1,290 @@
+// The settings file "settings" and project files of the same layout: the
+// main window's own groups, then the remembered sensors, the
+// frequency-selective panel and every window; the shutdown that writes them.
+#include "MainDlg.h"
+
+#include "BaseDlg.h"
+#include "CDlgConfiguration.h"
+#include "CDlgCorrections.h"
+#include "CDlgTraceLog.h"
+#include "CFileDialogs.h"
+#include "CPrgSettings.h"
+#include "DlgColors.h"
+#include "DlgFQXSettings.h"
+#include "GeneralDlg.h"
+#include "QArguments.h"
+#include "QMdiSubWindowX.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+
+namespace {
+
+const int s_iShutdownWaitMSec = 10000;
+
+// The program's bools of group "SpecialFn" are stored as the integers 0 and 1.
+bool readFlag(QSettings* pSettings, const char* pszKey)
+{
+    return pSettings->value(QLatin1String(pszKey), 0).toInt() != 0;
+}
+
+void writeFlag(QSettings* pSettings, const char* pszKey, bool bValue)
+{
+    pSettings->setValue(QLatin1String(pszKey), bValue ? 1 : 0);
+}
+
+bool isContinuous(const QString& sName)
+{
+    return sName.toUpper().contains(QLatin1String("CONTINUOUS"));
+}
+
+} // namespace
+
+void MainDlg::forEachWindowGroup(QSettings* pSettings,
+                                 const std::function<void(int, QMdiSubWindowX*, const QString&)>& fVisit)
+{
+    for (int i = 0; i < m_lstWindows.size(); ++i) {
+        QMdiSubWindowX* pSubWindow = m_lstSubWindows.value(i);
+        const QString sName = m_lstWindows.at(i)->getMyName();
+        if (!pSubWindow || sName.isEmpty())
+            continue;
+        pSettings->beginGroup(QStringLiteral("MDI-") + sName);
+        fVisit(i, pSubWindow, sName);
+        pSettings->endGroup();
+    }
+}
+
+void MainDlg::readSettings(QSettings* pSettings)
+{
+    QSettings* s = pSettings;
+    const bool bClassic = QArguments::contains(QStringLiteral("--CLASSIC-LM"));
+    const QRect cScreen = QGuiApplication::primaryScreen()->geometry();
+
+    s->beginGroup(QStringLiteral("MainWindow"));
+    const bool bMaximized = s->value(QStringLiteral("maximized"), false).toBool();
+    QSize cSize = bClassic ? QSize(900, 400) : s->value(QStringLiteral("size"), QSize(900, 700)).toSize();
+    m_lstSplitterSizes = {s->value(QStringLiteral("w_main"), 500).toInt(),
+                          qMax(50, s->value(QStringLiteral("w_dock"), 250).toInt())};
+    sp_main->setSizes(m_lstSplitterSizes);
+    actionSettings->setChecked(s->value(QStringLiteral("settings.dock.show"), true).toBool());
+    actionToolBar->setChecked(s->value(QStringLiteral("settings.toolbar.show"), true).toBool());
+    const int iToolBarState = s->value(QStringLiteral("settings.toolbar.state"), 0).toInt();
+    s->endGroup();
+    if (iToolBarState == 1)
+        restoreState(s->value(QStringLiteral("mainwindow/windowStates")).toByteArray(), 0);
+
+    cSize = cSize.boundedTo(cScreen.size());
+    if (!bMaximized) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        resize(cSize);
+        move((cScreen.width() - cSize.width()) / 2, (cScreen.height() - cSize.height()) / 4);
+    } else {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+
+    forEachWindowGroup(s, [&](int i, QMdiSubWindowX* pSubWindow, const QString& sName) {
+        if (s->value(QStringLiteral("maximized"), false).toBool()) {
+            pSubWindow->showMaximized();
+        } else {
+            pSubWindow->move(s->value(QStringLiteral("pos"), QPoint(5 * i, 5 * i)).toPoint());
+            pSubWindow->resize(s->value(QStringLiteral("size"), QSize(550, 500)).toSize());
+        }
+        // Classic mode always shows the continuous-average window, maximized.
+        const bool bClassicMain = bClassic && isContinuous(sName);
+        pSubWindow->setVisible(bClassicMain || s->value(QStringLiteral("show"), isContinuous(sName)).toBool());
+        if (bClassicMain)
+            pSubWindow->showMaximized();
+    });
+
+    s->beginGroup(QStringLiteral("Global"));
+    const double dFreq = s->value(QStringLiteral("misc.rf.freq"), 1e9).toDouble();
+    const double dOffset = s->value(QStringLiteral("misc.rf.offset"), 0.0).toDouble();
+    m_pGeneralDlg->setRf(dFreq);
+    m_pGeneralDlg->setOfs(dOffset);
+    const bool bGamma = s->value(QStringLiteral("misc.gamma.state"), false).toBool();
+    const double dGammaMag = s->value(QStringLiteral("misc.gamma.mag"), 0.0).toDouble();
+    const double dGammaPhase = s->value(QStringLiteral("misc.gamma.phase"), 0.0).toDouble();
+    m_pCorrectionsDlg->setGammaState(bGamma, dGammaMag, dGammaPhase);
+    const QString sType = s->value(QStringLiteral("misc.sens.type"), QStringLiteral("ZRM-Z00")).toString();
+    const QString sSerial = s->value(QStringLiteral("misc.sens.serial"), QStringLiteral("000000")).toString();
+    const QString sHost = s->value(QStringLiteral("misc.sens.host"), QString()).toString();
+    m_pGeneralDlg->SetPrefSensor(sType, sSerial, sHost);
+    s->endGroup();
+
+    CPrgSettings& c = s_cPrgSettings;
+    s->beginGroup(QStringLiteral("SpecialFn"));
+    c.iSensorTimo = s->value(QStringLiteral("set.sensor.timo"), 15000).toInt();
+    c.bEnableSensorTimo = readFlag(s, "enable.sensor.timo");
+    c.iMeasTimo = s->value(QStringLiteral("set.meas.timo"), 10000).toInt();
+    c.bEnableMeasTimo = readFlag(s, "enable.meas.timo");
+    c.bDisableTraceTransparency = readFlag(s, "disable.trace.transparency");
+    c.iTracePoints = s->value(QStringLiteral("set.trace.points"), 500).toInt();
+    c.bEnableTracePoints = readFlag(s, "enable.trace.points");
+    c.iTracePoints = qBound(100, c.iTracePoints, 2000);
+    c.iTraceURate = s->value(QStringLiteral("set.trace.urate"), 100).toInt();
+    c.bEnableTraceURate = readFlag(s, "enable.trace.urate");
+    c.iTraceURate = qBound(0, c.iTraceURate, 1000);
+    c.sOptions = s->value(QStringLiteral("set.options"), QString()).toString();
+    c.bCtcNoInvert = readFlag(s, "enable.ctc.noinvert");
+    c.bCtcCustomSize = readFlag(s, "enable.ctc.customsize");
+    c.iCtcWidth = s->value(QStringLiteral("set.ctc.width"), 800).toInt();
+    c.iCtcHeight = s->value(QStringLiteral("set.ctc.height"), 600).toInt();
+    c.bDisableLcd = readFlag(s, "disable.lcd");
+    c.bDisableAntiAliasing = readFlag(s, "disable.antialiasing");
+    c.sListSep = s->value(QStringLiteral("set.listsep"), QStringLiteral(";")).toString();
+    c.iTracePConv = s->value(QStringLiteral("set.trace.pconv"), 0).toInt();
+    s->endGroup();
+
+    emit rfofs_changed(dOffset);
+    emit rffreq_changed(dFreq);
+    m_pConfigDlg->updateConfig();
+    m_cSensorDb.readSettings(s);
+    if (m_pFqxSettingsDlg)
+        m_pFqxSettingsDlg->readSettings(s);
+    gui_settingschanged();
+    emit readPrgSettings(s);
+}
+
+bool MainDlg::writeSettings(QSettings* pSettings)
+{
+    QSettings* s = pSettings;
+    s->beginGroup(QStringLiteral("MainWindow"));
+    s->setValue(QStringLiteral("pos"), pos());
+    s->setValue(QStringLiteral("size"), size());
+    s->setValue(QStringLiteral("maximized"), isMaximized());
+    if (m_lstSplitterSizes.size() >= 2) {
+        s->setValue(QStringLiteral("w_main"), m_lstSplitterSizes.at(0));
+        s->setValue(QStringLiteral("w_dock"), m_lstSplitterSizes.at(1));
+    }
+    s->setValue(QStringLiteral("settings.dock.show"), actionSettings->isChecked());
+    s->setValue(QStringLiteral("settings.toolbar.show"), actionToolBar->isChecked());
+    s->setValue(QStringLiteral("settings.toolbar.state"), 1);
+    s->endGroup();
+    s->setValue(QStringLiteral("mainwindow/windowStates"), saveState(0));
+
+    forEachWindowGroup(s, [&](int, QMdiSubWindowX* pSubWindow, const QString&) {
+        s->setValue(QStringLiteral("pos"), pSubWindow->pos());
+        s->setValue(QStringLiteral("size"), pSubWindow->size());
+        s->setValue(QStringLiteral("show"), !pSubWindow->isHidden());
+        s->setValue(QStringLiteral("maximized"), pSubWindow->isMaximized());
+    });
+
+    QString sType, sSerial, sHost;
+    m_pGeneralDlg->GetSensorSel(sType, sSerial, sHost);
+    s->beginGroup(QStringLiteral("Global"));
+    s->setValue(QStringLiteral("misc.rf.freq"), m_pGeneralDlg->getRf());
+    s->setValue(QStringLiteral("misc.rf.offset"), m_pGeneralDlg->getOfs());
+    s->setValue(QStringLiteral("misc.sens.type"), sType);
+    s->setValue(QStringLiteral("misc.sens.serial"), sSerial);
+    s->setValue(QStringLiteral("misc.sens.host"), sHost);
+    s->setValue(QStringLiteral("misc.gamma.state"), m_pCorrectionsDlg->getGammaState());
+    s->setValue(QStringLiteral("misc.gamma.mag"), m_pCorrectionsDlg->getGammaMag());
+    s->setValue(QStringLiteral("misc.gamma.phase"), m_pCorrectionsDlg->getGammaPhase());
+    s->endGroup();
+
+    const CPrgSettings& c = s_cPrgSettings;
+    s->beginGroup(QStringLiteral("SpecialFn"));
+    s->setValue(QStringLiteral("set.sensor.timo"), c.iSensorTimo);
+    writeFlag(s, "enable.sensor.timo", c.bEnableSensorTimo);
+    s->setValue(QStringLiteral("set.meas.timo"), c.iMeasTimo);
+    writeFlag(s, "enable.meas.timo", c.bEnableMeasTimo);
+    writeFlag(s, "disable.trace.transparency", c.bDisableTraceTransparency);
+    s->setValue(QStringLiteral("set.trace.points"), c.iTracePoints);
+    writeFlag(s, "enable.trace.points", c.bEnableTracePoints);
+    s->setValue(QStringLiteral("set.trace.urate"), c.iTraceURate);
+    writeFlag(s, "enable.trace.urate", c.bEnableTraceURate);
+    s->setValue(QStringLiteral("set.options"), c.sOptions);
+    writeFlag(s, "enable.ctc.noinvert", c.bCtcNoInvert);
+    writeFlag(s, "enable.ctc.customsize", c.bCtcCustomSize);
+    s->setValue(QStringLiteral("set.ctc.width"), c.iCtcWidth);
+    s->setValue(QStringLiteral("set.trace.pconv"), c.iTracePConv);
+    s->setValue(QStringLiteral("set.ctc.height"), c.iCtcHeight);
+    writeFlag(s, "disable.lcd", c.bDisableLcd);
+    writeFlag(s, "disable.antialiasing", c.bDisableAntiAliasing);
+    s->setValue(QStringLiteral("set.listsep"), c.sListSep);
+    s->endGroup();
+
+    m_cSensorDb.writeSettings(s);
+    if (m_pFqxSettingsDlg)
+        m_pFqxSettingsDlg->writeSettings(s);
+    emit writePrgSettings(s);
+    return finishSettingsFile(s);
+}
+
+bool MainDlg::finishSettingsFile(QSettings* pSettings)
+{
+    pSettings->sync();
+    if (pSettings->status() == QSettings::NoError)
+        return true;
+    const QString sText = tr("Cannot write the settings to '%1'.").arg(pSettings->fileName());
+    Tracer::Error(sText);
+    showStatus(sText);
+    return false;
+}
+
+void MainDlg::closeEvent(QCloseEvent* pEvent)
+{
+    // Shutdown's stopped() signals must not start the scan thread now.
+    m_bClosing = true;
+    showStatus(tr("Terminating all measurements..."));
+    for (BaseDlg* pWindow : qAsConst(m_lstWindows))
+        pWindow->stop();
+    emit wait_n_kill(s_iShutdownWaitMSec);
+    Ui_MainWindow::statusBar->clearMessage();
+    m_pLogDlg->close();
+    m_pConfigDlg->close();
+    m_pColorsDlg->close();
+    if (m_bSaveOnExit) {
+        QSettings cSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
+                            QStringLiteral("settings"));
+        writeSettings(&cSettings);
+    }
+    m_pMdiArea->closeAllSubWindows();
+    pEvent->accept();
+}
+
+void MainDlg::gui_exit()
+{
+    close();
+}
+
+void MainDlg::gui_exit_no_save()
+{
+    m_bSaveOnExit = false;
+    close();
+}
+
+QString MainDlg::projectFolder()
+{
+    const QString sFolder = QDir::homePath() + QStringLiteral("/Valdmark/LMA");
+    QDir().mkpath(sFolder);
+    return sFolder;
+}
+
+void MainDlg::gui_savesettings()
+{
+    QString sFile = CFileDialogs::getSaveFileName(this, tr("Save settings"), projectFolder(), QStringLiteral("*.ini"));
+    if (sFile.isEmpty())
+        return;
+    if (!sFile.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+        sFile += QStringLiteral(".ini");
+    QSettings cSettings(sFile, QSettings::IniFormat);
+    showStatus(tr("Saving settings->.."));
+    writeSettings(&cSettings);
+}
+
+void MainDlg::gui_loadsettings()
+{
+    const QString sFile =
+        CFileDialogs::getOpenFileName(this, tr("Load settings"), projectFolder(), QStringLiteral("*.ini"));
+    if (sFile.isEmpty())
+        return;
+    QSettings cSettings(sFile, QSettings::IniFormat);
+    showStatus(tr("Loading settings->.."));
+    readSettings(&cSettings);
+}

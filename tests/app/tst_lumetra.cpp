@@ -1,0 +1,207 @@
+// The program entry: the style-sheet test of the command line, the built
+// program stopped by SIGTERM, and the single-instance guard between
+// processes of one user.
+#include "CMessageBoxes.h"
+#include "LumetraMain.h"
+#include "QtSingleApplication.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const char* const s_pszModeVariable = "TST_LUMETRA_MODE";
+
+// "second": the entry function with the message boxes recorded; "guard": only the guard.
+int runChild(int argc, char** argv, const QByteArray& cMode)
+{
+    if (cMode == "guard") {
+        QtSingleApplication cApp(QStringLiteral("Lumetra"), argc, argv);
+        std::printf("%s", cApp.isRunning() ? "running" : "free");
+        return 0;
+    }
+    CScriptedMessageBoxes cBoxes;
+    const int iResult = lumetraMain(argc, argv);
+    for (const CMessageBoxes::Request& c : cBoxes.requests())
+        std::printf("%d|%s|%s\n", int(c.eKind), qPrintable(c.sTitle), qPrintable(QString(c.sText).replace('\n', "\\n")));
+    return iResult;
+}
+
+// A HOME with its configuration and runtime folders for one program run.
+struct CHome
+{
+    QTemporaryDir cDir;
+    QString config() const { return cDir.path() + "/.config/Valdmark/Lumetra/"; }
+    QProcessEnvironment env(const QString& sRuntime) const
+    {
+        QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
+        cEnv.insert("HOME", cDir.path());
+        cEnv.insert("XDG_CONFIG_HOME", cDir.path() + "/.config");
+        cEnv.insert("XDG_RUNTIME_DIR", sRuntime);
+        cEnv.insert("QT_QPA_PLATFORM", "offscreen");
+        cEnv.remove(s_pszModeVariable);
+        return cEnv;
+    }
+};
+
+QString newRuntime(QTemporaryDir& cDir)
+{
+    QFile::setPermissions(cDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return cDir.path();
+}
+
+// Waits until the guard's server of the runtime folder accepts a connection.
+bool waitForGuard(const QString& sRuntime)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QLocalSocket cSocket;
+            cSocket.connectToServer(sRuntime + "/Lumetra.socket");
+            return cSocket.waitForConnected(100);
+        },
+        30000);
+}
+
+QString programPath()
+{
+    return QCoreApplication::applicationDirPath() + "/Lumetra";
+}
+
+} // namespace
+
+class TestLumetra : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void styleSheetSwitch_data()
+    {
+        QTest::addColumn<QStringList>("lstArgs");
+        QTest::addColumn<bool>("bStyleSheet");
+        QTest::newRow("none") << QStringList{"lumetra"} << true;
+        QTest::newRow("--NaTiVe") << QStringList{"lumetra", "--NaTiVe"} << false;
+        QTest::newRow("--NATIVEX") << QStringList{"lumetra", "--NATIVEX"} << true;
+        QTest::newRow("-style") << QStringList{"lumetra", "-style", "fusion"} << false;
+        QTest::newRow("-stylesheet") << QStringList{"lumetra", "-stylesheet=a.qss"} << false;
+        QTest::newRow("program path Styles") << QStringList{"/opt/Styles/lumetra", "--DEBUG"} << true;
+        QTest::newRow("empty") << QStringList() << true;
+    }
+
+    void styleSheetSwitch()
+    {
+        QFETCH(QStringList, lstArgs);
+        QFETCH(bool, bStyleSheet);
+        QCOMPARE(useAppStyleSheet(lstArgs), bStyleSheet);
+    }
+
+    void builtProgramEndsOnSigterm_data()
+    {
+        QTest::addColumn<QStringList>("lstArgs");
+        QTest::addColumn<QByteArray>("cSimBus");
+        QTest::addColumn<QString>("sType");
+        QTest::newRow("no options") << QStringList() << QByteArray() << QString();
+        QTest::newRow("legacy sensor on the bus")
+            << QStringList() << QByteArray("plug s1 serial=100001 type=ZRM-Z81 product=0x0023 dialogue=driver\n")
+            << QString();
+        QTest::newRow("--SENSOR ZRM-Z00") << QStringList{"--SENSOR", "ZRM-Z00"} << QByteArray() << QString("ZRM-Z00");
+    }
+
+    void builtProgramEndsOnSigterm()
+    {
+        QFETCH(QStringList, lstArgs);
+        QFETCH(QByteArray, cSimBus);
+        QFETCH(QString, sType);
+        CHome cHome;
+        QTemporaryDir cRuntime;
+        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+        if (!cSimBus.isEmpty()) {
+            QFile cBus(cHome.cDir.filePath("bus.txt"));
+            QVERIFY(cBus.open(QIODevice::WriteOnly));
+            cBus.write(cSimBus);
+            cEnv.insert("LUMETRA_ZRM_SIMBUS", cBus.fileName());
+        }
+        QProcess cProgram;
+        cProgram.setProcessEnvironment(cEnv);
+        cProgram.start(programPath(), lstArgs);
+        QVERIFY(cProgram.waitForStarted());
+        QVERIFY(waitForGuard(cRuntime.path()));
+        // The guard comes before the main window; give the start-up its time.
+        QTest::qWait(1500);
+        ::kill(cProgram.processId(), SIGTERM);
+        QVERIFY(cProgram.waitForFinished(30000));
+        QCOMPARE(cProgram.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cProgram.exitCode(), 0);
+        QVERIFY(QFile::exists(cHome.config() + "colors.ini"));
+        QSettings cSettings(cHome.config() + "settings.ini", QSettings::IniFormat);
+        QCOMPARE(cSettings.value("MainWindow/settings.toolbar.state").toInt(), 1);
+        if (!sType.isEmpty()) {
+            QCOMPARE(cSettings.value("Global/misc.sens.type").toString(), sType);
+            QCOMPARE(cSettings.value("Global/misc.sens.serial").toString(), QString("000000"));
+        }
+    }
+
+    void secondInstanceIsRefused()
+    {
+        CHome cFirstHome;
+        QTemporaryDir cRuntime;
+        const QString sRuntime = newRuntime(cRuntime);
+        QProcess cFirst;
+        cFirst.setProcessEnvironment(cFirstHome.env(sRuntime));
+        cFirst.start(programPath(), {"--NO-SPLASH"});
+        QVERIFY(waitForGuard(sRuntime));
+
+        CHome cSecondHome;
+        QProcess cSecond;
+        QProcessEnvironment cEnv = cSecondHome.env(sRuntime);
+        cEnv.insert(s_pszModeVariable, "second");
+        cSecond.setProcessEnvironment(cEnv);
+        cSecond.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cSecond.waitForFinished(30000));
+        QCOMPARE(cSecond.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(cSecond.readAllStandardOutput()),
+                 QString("1|V&K Lumetra|The application is already running on this PC.\\n\\nThe current driver design "
+                         "does not support\\nrunning multiple applications simultaneously.\n"));
+        QVERIFY(!QFile::exists(cSecondHome.config() + "colors.ini"));
+        QVERIFY(!QFile::exists(cSecondHome.config() + "settings.ini"));
+
+        // A guard under another runtime folder is not blocked.
+        QTemporaryDir cOtherRuntime;
+        QProcess cGuard;
+        QProcessEnvironment cGuardEnv = cSecondHome.env(newRuntime(cOtherRuntime));
+        cGuardEnv.insert(s_pszModeVariable, "guard");
+        cGuard.setProcessEnvironment(cGuardEnv);
+        cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cGuard.waitForFinished(30000));
+        QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
+
+        // A lock left by a killed instance is taken over.
+        cFirst.kill();
+        QVERIFY(cFirst.waitForFinished(30000));
+        cGuardEnv.insert("XDG_RUNTIME_DIR", sRuntime);
+        cGuard.setProcessEnvironment(cGuardEnv);
+        cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cGuard.waitForFinished(30000));
+        QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const QByteArray cMode = qgetenv(s_pszModeVariable);
+    if (!cMode.isEmpty())
+        return runChild(argc, argv, cMode);
+    QCoreApplication cApp(argc, argv);
+    TestLumetra cTest;
+    return QTest::qExec(&cTest, argc, argv);
+}
+
+#include "tst_lumetra.moc"
