@@ -6,6 +6,8 @@
 
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
+#include "MultiDlg.h"
+#include "OTAMultiDlg.h"
 #include "SensorDlg.h"
 
 #include <new>
@@ -44,10 +46,10 @@ public:
             {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
             {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, {}},
             {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, {}},
-            {"MultiDlg", {"MULT", "--NO-MULTI"}, {}},
+            {"MultiDlg", {"MULT", "--NO-MULTI"}, &CMainWindowTable::plain<MultiDlg>},
             {"OTASingleDlg", {"OTA", "--NO-OTA"}, {}},
             {"CDlgOTATrace", {"OTA", "--NO-OTA"}, {}},
-            {"OTAMultiDlg", {"OTA", "--NO-OTA"}, {}},
+            {"OTAMultiDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTAMultiDlg>},
             {"CDlgFQXSpectrum", {nullptr, "--NO-FQX"}, {}},
             {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, {}},
             {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, {}},
