@@ -12,6 +12,7 @@
 class CMeasOTASingle;
 class CWidgetNumeric3Ch;
 class CZeroLamp;
+struct CContPanel;
 
 // The window "OTA Single": the three antenna powers of one three-antenna
 // over-the-air sensor side by side in one readout, in a chosen unit, with
@@ -87,6 +88,8 @@ private:
     friend struct OTASingleDlgTestAccess;
 
     void connectControls();
+    // The panel's averaging and other settings.
+    CContPanel panel() const;
     // The antenna mask of the configuration from the panel's boxes.
     int antennaMask() const;
     void takeResult(const CDeviceZrmZ::ContData3Ch& cData);

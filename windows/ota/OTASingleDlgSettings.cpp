@@ -4,8 +4,10 @@
 #include "OTASingleDlg.h"
 
 #include "AveragingList.h"
+#include "CContPanel.h"
 #include "CMeasOTASingle.h"
 #include "CMeasOptions.h"
+#include "QtNumericEdit.h"
 #include "CWidgetNumeric3Ch.h"
 
 #include <QSettings>
@@ -45,17 +47,7 @@ int OTASingleDlg::antennaMask() const
 
 void OTASingleDlg::gui_settings_changed()
 {
-    m_cConfig.bDutyCycle = cb_dutycycle->isChecked();
-    m_cConfig.dDutyCycle = le_dutycycle->getDoubleValue();
-
-    le_win->setEnabled(cb_winmanual->isChecked());
-    m_cConfig.dAperture = cb_winmanual->isChecked() ? le_win->getDoubleValue() : m_cDevice.GetContAvOptAperT();
-
-    m_cConfig.lAvgCount = cb_avcnt->currentText().toULongLong();
-    m_cConfig.bAvgAuto = cb_filter->currentIndex() == 0;
-    cb_avcnt->setEnabled(!m_cConfig.bAvgAuto);
-    le_dutycycle->setEnabled(m_cConfig.bDutyCycle);
-
+    panel().toConfig(m_cConfig, m_cDevice.GetContAvOptAperT());
     m_cConfig.dFreq = m_dFreq;
     m_cConfig.dOffset = m_dOffset;
     m_cConfig.bGamma = m_bGammaEnable;
@@ -63,7 +55,6 @@ void OTASingleDlg::gui_settings_changed()
     m_cConfig.dGammaPhase = m_dGammaPhase;
     m_cConfig.bSParam = m_bSParaEnable;
     m_cConfig.iSParamDevice = m_iSParaDevice;
-    m_cConfig.bSmoothing = cb_smoothing->isChecked();
     m_cConfig.sCommands = m_sCustomCmd;
 
     m_cConfig.iChannelMask = antennaMask();
@@ -79,6 +70,11 @@ void OTASingleDlg::gui_settings_changed()
     m_pReadout->SetOffsetState(std::fabs(m_cConfig.dOffset) > s_dOffsetMark);
     m_pReadout->SetSParamState(m_cConfig.bSParam);
     meas_update();
+}
+
+CContPanel OTASingleDlg::panel() const
+{
+    return {cb_filter, cb_avcnt, cb_dutycycle, le_dutycycle, cb_winmanual, le_win, cb_smoothing};
 }
 
 void OTASingleDlg::initAvCntComboBox()
@@ -104,16 +100,8 @@ void OTASingleDlg::gui_show_channels()
 void OTASingleDlg::writeSettings(QSettings* pSettings)
 {
     pSettings->beginGroup(QStringLiteral("OTASingle"));
-    pSettings->setValue(QStringLiteral("otas.index.filter"), cb_filter->currentIndex());
-    pSettings->setValue(QStringLiteral("otas.val.filter"), cb_avcnt->currentIndex());
-    pSettings->setValue(QStringLiteral("otas.val.duty"), le_dutycycle->getDoubleValue());
-    pSettings->setValue(QStringLiteral("otas.step.duty"), le_dutycycle->getStepping());
-    pSettings->setValue(QStringLiteral("otas.state.duty"), int(cb_dutycycle->isChecked()));
+    panel().write(*pSettings, QStringLiteral("otas"));
     pSettings->setValue(QStringLiteral("otas.val.unit"), m_iUnit);
-    pSettings->setValue(QStringLiteral("otas.state.win"), int(cb_winmanual->isChecked()));
-    pSettings->setValue(QStringLiteral("otas.val.win"), le_win->getDoubleValue());
-    pSettings->setValue(QStringLiteral("otas.step.win"), le_win->getStepping());
-    pSettings->setValue(QStringLiteral("otas.state.smooth"), int(cb_smoothing->isChecked()));
     pSettings->setValue(QStringLiteral("otas.state.ant1"), int(cb_ant1->isChecked()));
     pSettings->setValue(QStringLiteral("otas.state.ant2"), int(cb_ant2->isChecked()));
     pSettings->setValue(QStringLiteral("otas.state.ant3"), int(cb_ant3->isChecked()));
@@ -129,22 +117,10 @@ void OTASingleDlg::readSettings(QSettings* pSettings)
     const auto flag = [&](const char* pszKey, int iDefault) {
         return pSettings->value(QLatin1String(pszKey), iDefault).toInt() != 0;
     };
-    cb_filter->setCurrentIndex(pSettings->value(QStringLiteral("otas.index.filter"), 1).toInt());
-    // A remembered count beyond the sensor's list selects its last item, as
-    // the list keeps a selection when it follows the sensor.
-    const int iCount = pSettings->value(QStringLiteral("otas.val.filter"), 8).toInt();
-    cb_avcnt->setCurrentIndex(qBound(0, iCount, cb_avcnt->count() - 1));
-    le_dutycycle->setVal(pSettings->value(QStringLiteral("otas.val.duty"), 10.0).toDouble());
-    le_dutycycle->setStepping(pSettings->value(QStringLiteral("otas.step.duty"), 1.0).toDouble());
-    cb_dutycycle->setChecked(flag("otas.state.duty", 0));
-    cb_smoothing->setChecked(flag("otas.state.smooth", 0));
-
+    panel().read(*pSettings, QStringLiteral("otas"), 1);
     m_iUnit = pSettings->value(QStringLiteral("otas.val.unit"), int(CPowerValue::UNIT_DBM)).toInt();
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
 
-    cb_winmanual->setChecked(flag("otas.state.win", 0));
-    le_win->setVal(pSettings->value(QStringLiteral("otas.val.win"), 0.01).toDouble());
-    le_win->setStepping(pSettings->value(QStringLiteral("otas.step.win"), 0.001).toDouble());
     cb_ant1->setChecked(flag("otas.state.ant1", 1));
     cb_ant2->setChecked(flag("otas.state.ant2", 1));
     cb_ant3->setChecked(flag("otas.state.ant3", 1));
