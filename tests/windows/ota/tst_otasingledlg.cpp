@@ -273,8 +273,7 @@ void TestOTASingleDlg::frequencyLimits()
     QCOMPARE(cApplied.size(), 1);
     QCOMPARE(Window::config(cDlg).dFreq, 28e9);
     cDlg.stop();
-    cDlg.wait_for_stop_and_terminate(10000);
-    QVERIFY(!cDlg.isRunning());
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
     QVERIFY(commands(s_pszOta).filter("SENS:FREQ").isEmpty());
     applySettings(cDlg);
     QCOMPARE(Window::config(cDlg).dFreq, 44e9);
@@ -309,8 +308,7 @@ void TestOTASingleDlg::sensorChanges()
     QVERIFY(m_cLog.take().contains("Sensor change not allowed because measurement is running."));
     QCOMPARE(readout(cDlg).toolTip(), QString("ZRMM3 300001"));
     cDlg.stop();
-    cDlg.wait_for_stop_and_terminate(10000);
-    QVERIFY(!cDlg.isRunning());
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
 
     // The measurement time-out arrives in ms and goes to the device in s.
     cDlg.setMTimo(1500);
@@ -474,8 +472,7 @@ void TestOTASingleDlg::debugOptions()
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
     cDlg.stop();
-    cDlg.wait_for_stop_and_terminate(10000);
-    QVERIFY(!cDlg.isRunning());
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
     const QStringList lstSent = commands(s_pszOta);
     QVERIFY2(lstSent.filter("SYST:BEEP").size() == 1, qPrintable(lstSent.join('|')));
 }
@@ -516,7 +513,7 @@ void TestOTASingleDlg::runOnTheSimulatedSensor()
         cLast[lstArgs[0].toString()] = lstArgs[1].toDouble();
     QVERIFY2(std::fabs(cLast["OTA Single:Antenna 2:W"] - 1e-4) < 2e-5, qPrintable(QString::number(cLast["OTA Single:Antenna 2:W"])));
     cDlg.stop();
-    cDlg.wait_for_stop_and_terminate(10000);
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
     QVERIFY(QTest::qWaitFor([&]() { return cStopped.size() == 1; }, 5000));
     QVERIFY(Readout::hold(readout(cDlg)));
 }
@@ -580,8 +577,7 @@ void TestOTASingleDlg::runOnTheThreeAntennaSensor()
     pSettings->hide();
     pSettings->setParent(&cDlg);
     cDlg.stop();
-    cDlg.wait_for_stop_and_terminate(10000);
-    QVERIFY(!cDlg.isRunning());
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
     QVERIFY(QTest::qWaitFor([&]() { return cStopped.size() == 1; }, 5000));
     QCOMPARE(cMessages.last()[0].toString(), QString("OTA Single measurement stopped."));
 }
