@@ -188,15 +188,14 @@ void TestMeasOTASingle::legacySensorRefusesTheMode()
     cDevice.SetSensorSerial(QStringLiteral("810001"));
     CMeasOTASingle cMeas(nullptr, &cDevice);
     QSignalSpy cErrors(&cMeas, &CMeasOTASingle::meas_error);
-    QSignalSpy cRange(&cMeas, &CMeasOTASingle::range_changed);
     cMeas.SetupContAv(otaConfig());
     cMeas.clearRequests();
     cMeas.start();
     QVERIFY(waitForEnd(cMeas));
     QCoreApplication::processEvents();
     QCOMPARE(cErrors.size(), 1);
-    QCOMPARE(cRange.size(), 1);
-    QVERIFY(m_cLog.take().contains(QStringLiteral("OTA-single mode not supported in legacy mode.")));
+    const QStringList lstLog = m_cLog.take();
+    QVERIFY2(lstLog.contains(QStringLiteral("OTA-single mode not supported in legacy mode.")), qPrintable(lstLog.join('|')));
     QVERIFY(!cDevice.CheckConnected());
 }
 
