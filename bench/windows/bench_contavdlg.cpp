@@ -1,9 +1,12 @@
-// The simulated VISA sensor without measurement time in fast mode: results
-// per second through worker, queue and window, with the GUI thread's CPU time
-// per result, beside the bare device loop in the same run.
+// Sensors of the simulated VISA library without measurement time in fast
+// mode: results per second through worker, queue and window, with the GUI
+// thread's CPU time per result, for the continuous-average window beside the
+// bare device loop and beside the over-the-air single-sensor window on a
+// three-antenna sensor, in the same run.
 #include "CMeasContAv.h"
 #include "ContAvDlg.h"
 #include "LumetraSimVisa.h"
+#include "OTASingleDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +25,10 @@ void defineSensor()
     char acReply[256] = {};
     if (pfControl)
         pfControl("define\n[USB0::0x1D7E::0x0138::100937::INSTR]\nmodel = sensor\n"
-                          "idn = VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\ncav.meastime = 0\n",
+                          "idn = VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\ncav.meastime = 0\n"
+                          "[USB0::0x1D7E::0x0195::300001::INSTR]\nmodel = sensor\n"
+                          "idn = VALDMARK,ZRMM3,1426.0001K02/300001,16.01.00\ncav.meastime = 0\n"
+                          "frequency.min = 23.5e9\nfrequency.max = 44e9\n",
                           acReply, sizeof acReply);
 }
 
@@ -55,16 +61,14 @@ void BM_DeviceLoop(benchmark::State& cState)
 }
 BENCHMARK(BM_DeviceLoop)->Unit(benchmark::kMicrosecond);
 
-// One iteration: one second of a run through the window.
-void BM_WindowRun(benchmark::State& cState)
+// One iteration: one second of a run through the window; a result counts
+// once, by its averaging-count feed.
+template <typename TWindow>
+void runWindow(benchmark::State& cState, TWindow& cDlg, const char* pszCountFeed)
 {
-    defineSensor();
-    ContAvDlg cDlg;
-    cDlg.setFreqGHz(1e9);
-    cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString());
     int iResults = 0;
-    QObject::connect(&cDlg, &ContAvDlg::datasink_send_data, [&](const QString& sName, double, double) {
-        if (sName == QLatin1String(ContAvDlg::_FEED_CONTAVPAVW_))
+    QObject::connect(&cDlg, &TWindow::datasink_send_data, [&](const QString& sName, double, double) {
+        if (sName == QLatin1String(pszCountFeed))
             ++iResults;
     });
     double dCpu = 0.0;
@@ -85,7 +89,26 @@ void BM_WindowRun(benchmark::State& cState)
     cState.counters["results/s"] = iResults / qMax(dSeconds, 1e-9);
     cState.counters["GUI CPU us/result"] = iResults ? dCpu * 1e6 / iResults : 0.0;
 }
+
+void BM_WindowRun(benchmark::State& cState)
+{
+    defineSensor();
+    ContAvDlg cDlg;
+    cDlg.setFreqGHz(1e9);
+    cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString());
+    runWindow(cState, cDlg, ContAvDlg::_FEED_CONTAVAVERCNT_);
+}
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OTASingleWindowRun(benchmark::State& cState)
+{
+    defineSensor();
+    OTASingleDlg cDlg;
+    cDlg.setSensor(QStringLiteral("ZRMM3"), QStringLiteral("300001"), QString());
+    cDlg.setFreqGHz(28e9);
+    runWindow(cState, cDlg, OTASingleDlg::_FEED_CONTAVAVERCNT_);
+}
+BENCHMARK(BM_OTASingleWindowRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

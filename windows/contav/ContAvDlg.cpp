@@ -1,6 +1,5 @@
 #include "ContAvDlg.h"
 
-#include "CClock.h"
 #include "CMeasContAv.h"
 #include "CMessageBoxes.h"
 #include "CStyleSheetRepository.h"
@@ -8,8 +7,9 @@
 #include "CWidgetNumeric.h"
 #include "CWidgetTrend.h"
 #include "CZeroLamp.h"
-#include "ContAvResources.h"
+#include "PowerVoltage.h"
 #include "QArguments.h"
+#include "SingleSensorResources.h"
 #include "Tracer.h"
 
 #include <QApplication>
@@ -27,16 +27,9 @@ const char* const ContAvDlg::_FEED_CONTAVAVERCNT_ = "Continuous:Average:1";
 namespace {
 
 constexpr int s_iPollMs = 20;
-constexpr int s_iWaitSliceMs = 5;
 constexpr double s_dNoRatio = 9999.99;     // a ratio to a zero reference
 constexpr double s_dNoRatioDbuv = 9999.9;
 const char* const s_pszClassic = "--CLASSIC-LM";
-
-// Voltage across 50 ohms of a power, with the power's sign.
-double voltage(double dWatt)
-{
-    return std::copysign(std::sqrt(std::fabs(dWatt) * 50.0), dWatt);
-}
 
 double voltageRatio(double dRatio)
 {
@@ -76,7 +69,7 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
       m_bRelative(false),
       m_iUnit(CPowerValue::UNIT_DBM)
 {
-    initContAvResources();
+    initSingleSensorResources();
     Ui_win_contav::setupUi(this);
     const int aiUnits[] = {CPowerValue::UNIT_W, CPowerValue::UNIT_DBM, CPowerValue::UNIT_DBW, CPowerValue::UNIT_V,
                            CPowerValue::UNIT_DBUV};
@@ -223,14 +216,8 @@ void ContAvDlg::stop()
 
 void ContAvDlg::wait_for_stop_and_terminate(int iMSec)
 {
-    const double dEnd = CClock::nowSeconds() + iMSec / 1000.0;
-    while (m_pMeas->isRunning() && CClock::nowSeconds() < dEnd)
-        CClock::sleepMs(s_iWaitSliceMs);
-    if (!m_pMeas->isRunning())
-        return;
-    m_pMeas->terminate();
-    m_pMeas->wait();
-    CMessageBoxes::warning(this, tr("Error"), tr("Continuous measurement was forced to terminate."));
+    if (!m_pMeas->waitOrTerminate(iMSec))
+        CMessageBoxes::warning(this, tr("Error"), tr("Continuous measurement was forced to terminate."));
 }
 
 void ContAvDlg::meas_started()
@@ -335,10 +322,10 @@ void ContAvDlg::showValues(bool bAux, bool bPeakGate)
     case CPowerValue::UNIT_DBW:
     case CPowerValue::UNIT_DBUV:
         if (m_bRelative && m_iUnit == CPowerValue::UNIT_DBUV) {
-            m_pReadout->SetVoltageRel(voltage(m_dRefAverage), voltageRatio(m_dRelAverage));
+            m_pReadout->SetVoltageRel(voltageOf(m_dRefAverage), voltageRatio(m_dRelAverage));
             if (bAux) {
                 gateBoth();
-                m_pReadout->SetVoltagePkRel(voltage(m_dRefPeak), voltageRatio(m_dRelPeak));
+                m_pReadout->SetVoltagePkRel(voltageOf(m_dRefPeak), voltageRatio(m_dRelPeak));
             }
         } else if (m_bRelative) {
             m_pReadout->EnablePeak(bPeakGate);
@@ -356,16 +343,16 @@ void ContAvDlg::showValues(bool bAux, bool bPeakGate)
         break;
     case CPowerValue::UNIT_V:
         if (m_bRelative) {
-            m_pReadout->SetVoltageRel(voltage(m_dRefAverage), voltageRatio(m_dRelAverage));
+            m_pReadout->SetVoltageRel(voltageOf(m_dRefAverage), voltageRatio(m_dRelAverage));
             if (bAux) {
                 gateBoth();
-                m_pReadout->SetVoltagePkRel(voltage(m_dRefPeak), voltageRatio(m_dRelPeak));
+                m_pReadout->SetVoltagePkRel(voltageOf(m_dRefPeak), voltageRatio(m_dRelPeak));
             }
         } else {
-            m_pReadout->SetVoltage(voltage(m_dAverage));
+            m_pReadout->SetVoltage(voltageOf(m_dAverage));
             if (bAux) {
                 gateBoth();
-                m_pReadout->SetVoltagePk(voltage(m_dPeak), voltage(m_dAverage));
+                m_pReadout->SetVoltagePk(voltageOf(m_dPeak), voltageOf(m_dAverage));
             }
         }
         break;

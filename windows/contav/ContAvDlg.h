@@ -15,6 +15,7 @@ class CWidgetBar;
 class CWidgetNumeric;
 class CWidgetTrend;
 class CZeroLamp;
+struct CContPanel;
 
 // The window "Continuous": the continuous average of one sensor as a
 // numeric readout, a level bar and a trend, with a relative mode, a choice
@@ -89,6 +90,8 @@ private slots:
 
 private:
     void connectControls();
+    // The panel's averaging and other settings.
+    CContPanel panel() const;
     // Shows or hides row iRow of the splitter, growing it to its widget's
     // minimum height (and the sub-window with it) when shown.
     void setRowVisible(QWidget* pRow, int iRow, bool bVisible);

@@ -3,8 +3,10 @@
 #include "ContAvDlg.h"
 
 #include "AveragingList.h"
+#include "CContPanel.h"
 #include "CMeasContAv.h"
 #include "CMeasOptions.h"
+#include "QtNumericEdit.h"
 #include "CWidgetNumeric.h"
 #include "QArguments.h"
 
@@ -22,17 +24,7 @@ constexpr int s_iRows = 3;
 
 void ContAvDlg::gui_settings_changed()
 {
-    m_cConfig.bDutyCycle = cb_dutycycle->isChecked();
-    m_cConfig.dDutyCycle = le_dutycycle->getDoubleValue();
-
-    le_win->setEnabled(cb_winmanual->isChecked());
-    m_cConfig.dAperture = cb_winmanual->isChecked() ? le_win->getDoubleValue() : m_cDevice.GetContAvOptAperT();
-
-    m_cConfig.lAvgCount = cb_avcnt->currentText().toULongLong();
-    m_cConfig.bAvgAuto = cb_filter->currentIndex() == 0;
-    cb_avcnt->setEnabled(!m_cConfig.bAvgAuto);
-    le_dutycycle->setEnabled(m_cConfig.bDutyCycle);
-
+    panel().toConfig(m_cConfig, m_cDevice.GetContAvOptAperT());
     m_cConfig.bGamma = m_bGammaEnable;
     m_cConfig.dGammaMag = m_dGammaMag;
     m_cConfig.dGammaPhase = m_dGammaPhase;
@@ -40,7 +32,6 @@ void ContAvDlg::gui_settings_changed()
     m_cConfig.iSParamDevice = m_iSParaDevice;
     m_cConfig.dFreq = m_dFreq;
     m_cConfig.dOffset = m_dOffset;
-    m_cConfig.bSmoothing = cb_smoothing->isChecked();
     m_cConfig.sCommands = m_sCustomCmd;
 
     if (!m_pMeas->isRunning()) {
@@ -53,6 +44,11 @@ void ContAvDlg::gui_settings_changed()
     m_pReadout->SetOffsetState(std::fabs(m_cConfig.dOffset) > s_dOffsetMark);
     m_pReadout->SetSParamState(m_cConfig.bSParam);
     meas_update();
+}
+
+CContPanel ContAvDlg::panel() const
+{
+    return {cb_filter, cb_avcnt, cb_dutycycle, le_dutycycle, cb_winmanual, le_win, cb_smoothing};
 }
 
 void ContAvDlg::initAvCntComboBox()
@@ -73,18 +69,10 @@ void ContAvDlg::gui_show_other()
 void ContAvDlg::writeSettings(QSettings* pSettings)
 {
     pSettings->beginGroup(QStringLiteral("ContAv"));
-    pSettings->setValue(QStringLiteral("cav.index.filter"), cb_filter->currentIndex());
-    pSettings->setValue(QStringLiteral("cav.val.filter"), cb_avcnt->currentIndex());
-    pSettings->setValue(QStringLiteral("cav.val.duty"), le_dutycycle->getDoubleValue());
-    pSettings->setValue(QStringLiteral("cav.step.duty"), le_dutycycle->getStepping());
-    pSettings->setValue(QStringLiteral("cav.state.duty"), int(cb_dutycycle->isChecked()));
+    panel().write(*pSettings, QStringLiteral("cav"));
     pSettings->setValue(QStringLiteral("cav.state.trend"), int(pb_trendstat->isChecked()));
     pSettings->setValue(QStringLiteral("cav.state.analog"), int(pb_analog->isChecked()));
     pSettings->setValue(QStringLiteral("cav.val.unit"), m_iUnit);
-    pSettings->setValue(QStringLiteral("cav.state.win"), int(cb_winmanual->isChecked()));
-    pSettings->setValue(QStringLiteral("cav.val.win"), le_win->getDoubleValue());
-    pSettings->setValue(QStringLiteral("cav.step.win"), le_win->getStepping());
-    pSettings->setValue(QStringLiteral("cav.state.smooth"), int(cb_smoothing->isChecked()));
     const QList<int> lstSizes = sp_main->sizes();
     for (int i = 0; i < lstSizes.size(); ++i)
         pSettings->setValue(QStringLiteral("cav.val.height%1").arg(i), lstSizes[i]);
@@ -99,15 +87,7 @@ void ContAvDlg::readSettings(QSettings* pSettings)
     const auto flag = [&](const char* pszKey, int iDefault) {
         return pSettings->value(QLatin1String(pszKey), iDefault).toInt() != 0;
     };
-    cb_filter->setCurrentIndex(pSettings->value(QStringLiteral("cav.index.filter"), 0).toInt());
-    // A remembered count beyond the sensor's list selects its last item, as
-    // the list keeps a selection when it follows the sensor.
-    const int iCount = pSettings->value(QStringLiteral("cav.val.filter"), 8).toInt();
-    cb_avcnt->setCurrentIndex(qBound(0, iCount, cb_avcnt->count() - 1));
-
-    le_dutycycle->setVal(pSettings->value(QStringLiteral("cav.val.duty"), 10.0).toDouble());
-    le_dutycycle->setStepping(pSettings->value(QStringLiteral("cav.step.duty"), 1.0).toDouble());
-    cb_dutycycle->setChecked(flag("cav.state.duty", 0));
+    panel().read(*pSettings, QStringLiteral("cav"), 0);
 
     if (QArguments::contains(QStringLiteral("--CLASSIC-LM"))) {
         pb_trendstat->setChecked(false);
@@ -116,14 +96,9 @@ void ContAvDlg::readSettings(QSettings* pSettings)
         pb_trendstat->setChecked(flag("cav.state.trend", 0));
         pb_analog->setChecked(flag("cav.state.analog", 0));
     }
-    cb_smoothing->setChecked(flag("cav.state.smooth", 0));
 
     m_iUnit = pSettings->value(QStringLiteral("cav.val.unit"), int(CPowerValue::UNIT_DBM)).toInt();
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
-
-    cb_winmanual->setChecked(flag("cav.state.win", 0));
-    le_win->setVal(pSettings->value(QStringLiteral("cav.val.win"), 0.01).toDouble());
-    le_win->setStepping(pSettings->value(QStringLiteral("cav.step.win"), 0.001).toDouble());
 
     QList<int> lstSizes;
     for (int i = 0; i < s_iRows; ++i)

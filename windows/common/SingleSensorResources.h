@@ -2,4 +2,4 @@
 
 // Registers the images and the warning sound of the single-sensor windows
 // (they live in a static library); safe to call more than once.
-void initContAvResources();
+void initSingleSensorResources();

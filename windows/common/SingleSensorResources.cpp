@@ -1,18 +1,18 @@
-#include "ContAvResources.h"
+#include "SingleSensorResources.h"
 
 #include "DisplayImages.h"
 
 #include <QtGlobal>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
-static void registerContAvImages()
+static void registerSingleSensorImages()
 {
-    Q_INIT_RESOURCE(ContAvImages);
+    Q_INIT_RESOURCE(SingleSensorImages);
 }
 
-void initContAvResources()
+void initSingleSensorResources()
 {
-    static const bool s_bDone = (registerContAvImages(), true);
+    static const bool s_bDone = (registerSingleSensorImages(), true);
     Q_UNUSED(s_bDone);
     // The green, yellow and red lamps come with the readouts.
     initDisplayImages();
