@@ -7,6 +7,7 @@
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "MultiDlg.h"
+#include "OTASingleDlg.h"
 #include "OTAMultiDlg.h"
 #include "SensorDlg.h"
 
@@ -47,7 +48,7 @@ public:
             {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, {}},
             {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, {}},
             {"MultiDlg", {"MULT", "--NO-MULTI"}, &CMainWindowTable::plain<MultiDlg>},
-            {"OTASingleDlg", {"OTA", "--NO-OTA"}, {}},
+            {"OTASingleDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTASingleDlg>},
             {"CDlgOTATrace", {"OTA", "--NO-OTA"}, {}},
             {"OTAMultiDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTAMultiDlg>},
             {"CDlgFQXSpectrum", {nullptr, "--NO-FQX"}, {}},
