@@ -12,7 +12,7 @@
 #include <climits>
 
 // A paint device that keeps the texts, lines and rectangles painted on it
-// with the pen and brush colours they were painted with.
+// with the pen and brush colours they were painted with, and where images went.
 class CRecordingDevice : public QPaintDevice
 {
 public:
@@ -35,13 +35,20 @@ public:
         QColor cBrush;
     };
 
-    CRecordingDevice(int iWidth, int iHeight) : m_iWidth(iWidth), m_iHeight(iHeight) {}
+    struct CPixmap
+    {
+        QRectF cTarget;
+        QSize cSize;
+    };
+
+    CRecordingDevice(int iWidth, int iHeight, int iDpi = 96) : m_iWidth(iWidth), m_iHeight(iHeight), m_iDpi(iDpi) {}
 
     QPaintEngine *paintEngine() const override { return &m_cEngine; }
 
     const QList<CText> &texts() const { return m_cEngine.cTexts; }
     const QList<CLine> &lines() const { return m_cEngine.cLines; }
     const QList<CRect> &rects() const { return m_cEngine.cRects; }
+    const QList<CPixmap> &pixmaps() const { return m_cEngine.cPixmaps; }
 
     // The texts that contain sPart, trimmed.
     QStringList textsWith(const QString &sPart) const
@@ -78,14 +85,14 @@ protected:
         switch (eMetric) {
         case PdmWidth: return m_iWidth;
         case PdmHeight: return m_iHeight;
-        case PdmWidthMM: return m_iWidth * 254 / 960;
-        case PdmHeightMM: return m_iHeight * 254 / 960;
+        case PdmWidthMM: return m_iWidth * 254 / (10 * m_iDpi);
+        case PdmHeightMM: return m_iHeight * 254 / (10 * m_iDpi);
         case PdmNumColors: return INT_MAX;
         case PdmDepth: return 32;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
+        case PdmPhysicalDpiY: return m_iDpi;
         case PdmDevicePixelRatio: return 1;
         case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
         }
@@ -102,7 +109,10 @@ private:
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override {}
         Type type() const override { return QPaintEngine::User; }
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPixmap(const QRectF &cTarget, const QPixmap &cPixmap, const QRectF &) override
+        {
+            cPixmaps << CPixmap{painter()->transform().mapRect(cTarget), cPixmap.size()};
+        }
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF &cPos, const QTextItem &cItem) override
@@ -123,9 +133,11 @@ private:
         QList<CText> cTexts;
         QList<CLine> cLines;
         QList<CRect> cRects;
+        QList<CPixmap> cPixmaps;
     };
 
     int m_iWidth;
     int m_iHeight;
+    int m_iDpi;
     mutable CEngine m_cEngine;
 };
