@@ -20,6 +20,7 @@ class CDlgConfiguration;
 class CDlgCorrections;
 class CDlgTraceLog;
 class ChannelAssignDlg;
+class DataLogDlg;
 class DlgColors;
 class DlgFQXSettings;
 class GeneralDlg;
@@ -215,6 +216,7 @@ private:
     CDlgCorrections* m_pCorrectionsDlg = nullptr;
     SensorDlg* m_pSensorDlg = nullptr;
     ChannelAssignDlg* m_pChannelAssignDlg = nullptr;
+    DataLogDlg* m_pDataLogDlg = nullptr;
     QSplashScreen* m_pSplash = nullptr;
     CDeviceVisa* m_pDevice = nullptr;
     CFqxSettings* m_pFqxSettings = nullptr;

@@ -210,6 +210,8 @@ void MainDlg::wireWindow(int i, BaseDlg* pWindow)
 void MainDlg::wireAfterPasses()
 {
     QObject* pSensor = m_lstWindows.first();
+    wire(m_pDataLogDlg, "log_started()", this, "log_started()");
+    wire(m_pDataLogDlg, "log_stopped()", this, "log_stopped()");
     wire(pSensor, "sensor_info_available( QString, QString )", m_pGeneralDlg, "sensor_info_receive ( QString, QString )");
     wire(pSensor, "sensor_info_available( QString, QString )", m_pCorrectionsDlg,
          "sensor_info_receive ( QString, QString )");

@@ -6,6 +6,7 @@
 
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
+#include "DataLogDlg.h"
 #include "MultiDlg.h"
 #include "OTASingleDlg.h"
 #include "OTAMultiDlg.h"
@@ -27,6 +28,12 @@ public:
     {
         cMain.m_pChannelAssignDlg = new (std::nothrow) ChannelAssignDlg(&cMain, Qt::WindowFlags(), &cMain.m_cSensorDb);
         return cMain.m_pChannelAssignDlg;
+    }
+
+    static BaseDlg* dataLog(MainDlg& cMain)
+    {
+        cMain.m_pDataLogDlg = new (std::nothrow) DataLogDlg(&cMain, Qt::WindowFlags());
+        return cMain.m_pDataLogDlg;
     }
 
     // The windows that the main window reaches only through the base class.
@@ -56,7 +63,7 @@ public:
             {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, {}},
             {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, {}},
             {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, {}},
-            {"DataLogDlg", {nullptr, "--NO-DATALOG"}, {}},
+            {"DataLogDlg", {nullptr, "--NO-DATALOG"}, &CMainWindowTable::dataLog},
             {"AnalysisDlg", {nullptr, "--NO-ANALYSIS"}, {}},
             {"GaugeDlg", {nullptr, "--NO-GAUGES"}, {}},
             {"BarChartDlg", {nullptr, "--NO-BARCHART"}, {}},
