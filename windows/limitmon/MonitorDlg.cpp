@@ -2,9 +2,9 @@
 
 #include "CSound.h"
 #include "LimitMonResources.h"
-#include "Tracer.h"
 
 #include <QHeaderView>
+#include <QTcpServer>
 #include <QIcon>
 #include <QTableWidgetItem>
 
@@ -19,9 +19,15 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
       m_bSound(false),
       m_pFileDlg(nullptr),
       m_pServerDlg(nullptr),
-      m_iChannel(0)
+      m_iChannel(0),
+      m_pServer(nullptr),
+      m_pClient(nullptr),
+      m_iConnState(0),
+      m_iClientFailures(0)
 {
     initLimitMonResources();
+    m_pServer = new QTcpServer(this);
+    connect(m_pServer, &QTcpServer::newConnection, this, &MonitorDlg::handleConnRequest);
     m_pSound = new CSound(QStringLiteral(":/wav/warning.wav"), this);
     m_pSound->setLoops(3);
 
@@ -64,6 +70,10 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 MonitorDlg::~MonitorDlg()
 {
     gui_setup_connections(false);
+    // The client socket is the server's child.
+    delete m_pServer;
+    m_pServer = nullptr;
+    m_pClient = nullptr;
 }
 
 bool MonitorDlg::isRunning() { return false; }
@@ -155,23 +165,18 @@ void MonitorDlg::slot_datasink_init()
     if (!m_bEnabled)
         return;
     openEventFile();
+    startServer();
 }
 
 void MonitorDlg::openEventFile()
 {
-    if (!m_bWriteFile || m_cFileSettings.sFileName.isEmpty())
-        return;
-    m_cEventFile.close();
-    m_cEventFile.setFileName(m_cFileSettings.sFileName);
-    if (!m_cEventFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        Tracer::Error(tr("Cannot open monitor log file."));
-        Tracer::Error(QStringLiteral("%1: %2").arg(m_cFileSettings.sFileName, m_cEventFile.errorString()));
-    }
+    if (m_bWriteFile && !m_cFileSettings.sFileName.isEmpty())
+        m_cEventFile.open(m_cFileSettings.sFileName);
 }
 
 void MonitorDlg::all_stopped()
 {
-    if (m_cEventFile.isOpen())
-        m_cEventFile.close();
+    m_cEventFile.close();
+    stopServer();
     setRunControlsEnabled(true);
 }

@@ -3,10 +3,12 @@
 #include "BaseDlg.h"
 #include "CDlgMonitorFile.h"
 #include "CDlgServer.h"
+#include "CMonitorEventFile.h"
+#include "MonitorChannel.h"
 #include "ui_win_monitor.h"
 #include "ui_win_monitor_settings.h"
 
-#include <QFile>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QStringList>
@@ -14,6 +16,9 @@
 #include <QVector>
 
 class CSound;
+class QHostAddress;
+class QTcpServer;
+class QTcpSocket;
 
 // The window "Limit Monitor", a data sink: it maps the feeds of one source
 // measurement onto 16 channels, each with optional warning and error limits,
@@ -22,7 +27,14 @@ class CSound;
 // the file, server and sound switches; two modeless dialogs edit the event
 // file name and the server settings. A run starts with any source's
 // datasink_init and ends with all_stopped; while it runs the file, server and
-// unit controls are locked. GUI thread only.
+// unit controls are locked.
+//
+// Each value of a mapped feed is judged against its channel's limits; a
+// change of state shows in the table and becomes an event line in the list,
+// the event file and, while the server listens, to its one logged-in client.
+// The server admits a peer by its allow and deny lists, asks for login name
+// and password when required, drops a client that does not read and locks an
+// address out for a minute after ten failed logins in a row. GUI thread only.
 class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monitor_settings
 {
     Q_OBJECT
@@ -30,40 +42,29 @@ class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monito
 public:
     static constexpr int s_iChannels = 16;
 
-    struct ChannelData
-    {
-        // The feed's channel field, " /" and its unit field; "OFF" when switched off.
-        QString sMeasurand = QStringLiteral("OFF");
-        QString sName;
-        // Display unit of a power feed: 0 watts, 1 dBm, 2 dBW.
-        int iPwrUnit = 0;
-        bool bWarn = false;
-        double dWarnUp = 0.0;
-        double dWarnLo = 0.0;
-        bool bErr = false;
-        double dErrUp = 0.0;
-        double dErrLo = 0.0;
-        double dValue = 0.0;
-        double dTime = 0.0;
-        QTime cIncident;
-        bool bHighWarn = false;
-        bool bLowWarn = false;
-        bool bHighErr = false;
-        bool bLowErr = false;
-        bool bRepHighWarn = false;
-        bool bRepLowWarn = false;
-        bool bRepHighErr = false;
-        bool bRepLowErr = false;
+    using ChannelData = MonitorChannelData;
 
-        bool isActive() const { return sMeasurand != QLatin1String("OFF"); }
-        bool hasLimits() const { return bWarn || bErr; }
-        // The unit of the measurand after the first "/", simplified; "" for "1";
-        // a "W" feed shown in dBm or dBW takes that unit.
-        QString unitText() const;
-    };
+    static constexpr int s_iMaxMessages = 51;
+    // Server input is taken in pieces of this size; a full piece is dropped.
+    static constexpr int s_iReadPiece = 1024;
+    static constexpr qint64 s_iMaxUnsent = 1024 * 1024;
+    static constexpr int s_iFailuresPerConnection = 3;
+    static constexpr int s_iFailuresPerAddress = 10;
+    static constexpr qint64 s_iLockOutMs = 60000;
 
     explicit MonitorDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~MonitorDlg() override;
+
+    // One access-rule entry: "ALL" (any case, blanks around), or up to four
+    // decimal fields 0 to 255 that match the address's first fields.
+    static bool checkIpAddress(const QString& sPattern, const QString& sAddress);
+    static bool checkIpAddress(const QStringList& cList, const QString& sAddress);
+    // The access rules of the settings for a peer: both lists are evaluated,
+    // deny first; "Deny, Allow" admits on an allow match or no deny match,
+    // "Allow, Deny" only on an allow match without a deny match.
+    static bool admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress);
+    // Dotted decimal for an IPv4 peer, also one mapped into IPv6.
+    static QString peerAddressText(const QHostAddress& cAddress);
 
 signals:
     void send_message(QString sTxt);
@@ -81,6 +82,7 @@ public slots:
     void wait_for_stop_and_terminate(int iMSec) override;
     void slot_datasink_init() override;
     void slot_datasink_configure(QString sName) override;
+    void slot_datasink_receive_data(QString sName, double dData, double dMeasTime) override;
     void writeSettings(QSettings* pSettings) override;
     void readSettings(QSettings* pSettings) override;
 
@@ -97,6 +99,11 @@ public slots:
     void selectMeasurement(const QString& sMeas);
     void gui_update_settings();
 
+private slots:
+    void handleConnRequest();
+    void handleDataRead();
+    void handleConnDisc();
+
 protected:
     void hideEvent(QHideEvent* pEvent) override;
 
@@ -109,6 +116,30 @@ private:
     void setRunControlsEnabled(bool bEnabled);
     void openEventFile();
 
+    void processLimitCheck(int iCh);
+    void updateTableState(int iCh);
+    void writeLogEntry(int iCh);
+    void writeLogFile(const QString& sLine);
+    void playWarningSound();
+
+    void startServer();
+    void stopServer();
+    void server_send(const QString& sText);
+    void writeTcpIpEntry(const QString& sText);
+    void setServerMessage(const QString& sMsg);
+    void handleLine(const QString& sLine);
+    void loginFailed();
+    bool isLockedOut(const QString& sAddress) const;
+    // Forgets the client; a graceful close sends what waits first.
+    void closeClient(bool bGraceful);
+    void clientDropped();
+
+    struct LoginFailures
+    {
+        int iInARow = 0;
+        quint64 uLockedUntilNs = 0;
+    };
+
     QWidget* m_pSettingsWidget;
     QTime m_cStartTime;
     CSound* m_pSound;
@@ -119,11 +150,19 @@ private:
     bool m_bWriteFile;
     bool m_bTcpIp;
     bool m_bSound;
-    QFile m_cEventFile;
+    CMonitorEventFile m_cEventFile;
     CDlgMonitorFile* m_pFileDlg;
     CDlgMonitorFile::FileSettings m_cFileSettings;
     CDlgServer* m_pServerDlg;
     CDlgServer::ServerSettings m_cServerSettings;
     int m_iChannel;
     QList<QMetaObject::Connection> m_lstEditConnections;
+    QTcpServer* m_pServer;
+    QTcpSocket* m_pClient;
+    // 0 no client, 1 awaiting the login name, 2 the password, 3 logged in.
+    int m_iConnState;
+    QString m_sLineBuffer;
+    QString m_sClientAddress;
+    int m_iClientFailures;
+    QHash<QString, LoginFailures> m_mapFailures;
 };

@@ -28,20 +28,6 @@ int findExact(const QComboBox* pCombo, const QString& sText)
 
 } // namespace
 
-QString MonitorDlg::ChannelData::unitText() const
-{
-    const QString sUnit = sMeasurand.section(QLatin1Char('/'), 1, 1).simplified();
-    if (sUnit == QLatin1String("1"))
-        return QString();
-    if (sUnit == QLatin1String("W")) {
-        if (iPwrUnit == 1)
-            return QStringLiteral("dBm");
-        if (iPwrUnit == 2)
-            return QStringLiteral("dBW");
-    }
-    return sUnit;
-}
-
 void MonitorDlg::gui_setup_connections(bool bConnect)
 {
     for (const QMetaObject::Connection& cConnection : qAsConst(m_lstEditConnections))

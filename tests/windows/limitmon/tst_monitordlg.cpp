@@ -25,7 +25,7 @@ struct MonitorDlgTestAccess {
     static MonitorDlg::ChannelData& channel(MonitorDlg& d, int i) { return d.m_vecChannels[i]; }
     static CDlgServer::ServerSettings& server(MonitorDlg& d) { return d.m_cServerSettings; }
     static CDlgMonitorFile::FileSettings& file(MonitorDlg& d) { return d.m_cFileSettings; }
-    static QFile& eventFile(MonitorDlg& d) { return d.m_cEventFile; }
+    static CMonitorEventFile& eventFile(MonitorDlg& d) { return d.m_cEventFile; }
     static QString source(MonitorDlg& d) { return d.m_sSourceMeas; }
     static int current(MonitorDlg& d) { return d.m_iChannel; }
     static void setupTable(MonitorDlg& d) { d.setupTable(); }
@@ -527,11 +527,10 @@ void TestMonitorDlg::runLocksControlsAndOpensTheEventFile()
     QVERIFY(!cDlg.findChild<CDlgMonitorFile*>()->isVisible());
     QVERIFY(!cDlg.findChild<CDlgServer*>()->isVisible());
     QCOMPARE(pMessages->count(), 0);
-    QFile& cEvents = Access::eventFile(cDlg);
+    CMonitorEventFile& cEvents = Access::eventFile(cDlg);
     QVERIFY(cEvents.isOpen());
     // Continued, not replaced.
-    cEvents.write("next run\n");
-    cEvents.flush();
+    QVERIFY(cEvents.writeLine("next run"));
     QCOMPARE(fileBytes(sFile), QByteArray("earlier run\nnext run\n"));
 
     cDlg.all_stopped();
