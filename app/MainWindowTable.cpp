@@ -7,6 +7,7 @@
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "DataLogDlg.h"
+#include "MonitorDlg.h"
 #include "MultiDlg.h"
 #include "OTASingleDlg.h"
 #include "OTAMultiDlg.h"
@@ -67,7 +68,7 @@ public:
             {"AnalysisDlg", {nullptr, "--NO-ANALYSIS"}, {}},
             {"GaugeDlg", {nullptr, "--NO-GAUGES"}, {}},
             {"BarChartDlg", {nullptr, "--NO-BARCHART"}, {}},
-            {"MonitorDlg", {nullptr, "--NO-MONITOR"}, {}},
+            {"MonitorDlg", {nullptr, "--NO-MONITOR"}, &CMainWindowTable::plain<MonitorDlg>},
         };
     }
 };
