@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <climits>
+
 namespace {
 
 // A definite-length block answer is read in reads of this size.
@@ -28,6 +30,13 @@ QString joined(const QList<double>& cValues)
     for (double dValue : cValues)
         cTexts << shortest(dValue);
     return cTexts.join(QLatin1Char(','));
+}
+
+// The milliseconds of a time-out in seconds, truncated, at most iMax.
+qint64 truncatedMs(double dSeconds, qint64 iMax)
+{
+    const double dMs = dSeconds * 1000.0;
+    return dMs >= double(iMax) ? iMax : qint64(dMs);
 }
 
 // A sensor's text: the header before the first blank and the arguments after it.
@@ -51,7 +60,7 @@ bool CScriptExtension::checkId(int iDeviceIndex, EIdCheck eCheck, double dTimeou
     }
     if (eCheck == EIdCheck::Define)
         return true;
-    if (eCheck == EIdCheck::Timed && dTimeout <= 0.0) {
+    if (eCheck == EIdCheck::Timed && !(dTimeout > 0.0)) { // also not a number
         postError(tr("Invalid timeout specified. Expected positive number."));
         return false;
     }
@@ -166,11 +175,11 @@ bool CScriptExtension::setDeviceTimeout(int iDeviceIndex, double dTimeout)
         return false;
     if (m_pSensors->contains(iDeviceIndex)) {
         // One time-out for every legacy sensor; the class ignores values outside its range.
-        CDeviceZrmZ::SetDefaultUSBTimeout(long(dTimeout * 1000.0));
+        CDeviceZrmZ::SetDefaultUSBTimeout(long(truncatedMs(dTimeout, LONG_MAX)));
         postText(tr("ZRM-Z sensor %1 timeout set.").arg(iDeviceIndex));
         return true;
     }
-    m_pInstruments->value(iDeviceIndex)->setTimeout(int(dTimeout * 1000.0));
+    m_pInstruments->value(iDeviceIndex)->setTimeout(int(truncatedMs(dTimeout, INT_MAX)));
     postText(tr("VISA device %1 timeout set.").arg(iDeviceIndex));
     return true;
 }
@@ -352,7 +361,7 @@ bool CScriptExtension::sync(int iDeviceIndex, double dTimeout)
     CPrecisionTimer cTimer;
     if (!checkId(iDeviceIndex, EIdCheck::Timed, dTimeout))
         return false;
-    const double dLimitMs = double(qint64(dTimeout * 1000.0));
+    const double dLimitMs = double(truncatedMs(dTimeout, LLONG_MAX));
     if (CDeviceVisa* pSensor = m_pSensors->value(iDeviceIndex))
         return syncSensor(*pSensor, dLimitMs, cTimer);
     return syncInstrument(*m_pInstruments->value(iDeviceIndex), dLimitMs, cTimer);

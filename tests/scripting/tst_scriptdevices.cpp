@@ -138,6 +138,9 @@ void TestScriptDevices::sharedChecks_data()
     QTest::newRow("timeout, unknown number") << "lma.setDeviceTimeout(5, 1)" << QStringList { sUnknown, "false" };
     QTest::newRow("sync, negative number") << "lma.sync(-2, 1)" << QStringList { sInvalid, "false" };
     QTest::newRow("sync, negative timeout") << "lma.sync(1, -1)" << QStringList { sTimeout, "false" };
+    QTest::newRow("sync, timeout not a number") << "lma.sync(1, NaN)" << QStringList { sTimeout, "false" };
+    QTest::newRow("timeout beyond the milliseconds of an int") << "lma.setDeviceTimeout(1, 1e300)"
+                                                             << QStringList { "VISA device 1 timeout set.", "true" };
     QTest::newRow("sync, unknown number") << "lma.sync(5, 1)" << QStringList { sUnknown, "false" };
     QTest::newRow("scpi, negative number") << "lma.scpi(-1, '*IDN?')" << QStringList { sScpiId, "" };
     QTest::newRow("scpi, unknown number") << "lma.scpi(5, '*IDN?')" << QStringList { sScpiId, "" };
