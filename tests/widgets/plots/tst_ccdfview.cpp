@@ -4,7 +4,7 @@
 #include "CCcdfProbe.h"
 #include "CScreenshot.h"
 #include "CStyleSheetRepository.h"
-#include "RecordingDevice.h"
+#include "PlotRecording.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,31 +15,7 @@
 
 namespace {
 
-// The plot painted through PaintToObj into a recording device.
-struct CRecorded
-{
-    CRecordingDevice cDevice;
-    explicit CRecorded(CCcdfProbe &cPlot, const QRect &cRect = QRect()) : cDevice(cPlot.width() + 200, cPlot.height() + 200)
-    {
-        QPainter cPainter(&cDevice);
-        QRect r = cRect.isNull() ? QRect(0, 0, cPlot.width(), cPlot.height()) : cRect;
-        cPlot.PaintToObj(cPainter, r);
-    }
-    QStringList texts() const
-    {
-        QStringList c;
-        for (const CRecordingDevice::CText &t : cDevice.texts())
-            c << t.sText.trimmed();
-        return c;
-    }
-};
-
-void moveTo(QWidget &cWidget, const QPoint &cPos, Qt::MouseButtons eButtons = Qt::NoButton)
-{
-    QMouseEvent cEvent(QEvent::MouseMove, QPointF(cPos), QPointF(cWidget.mapToGlobal(cPos)), Qt::NoButton, eButtons,
-                       Qt::NoModifier);
-    QApplication::sendEvent(&cWidget, &cEvent);
-}
+using CRecorded = CRecordedPaint<CCcdfProbe>;
 
 QList<double> ccdf(int n)
 {

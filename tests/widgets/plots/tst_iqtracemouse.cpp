@@ -3,6 +3,7 @@
 // measuring line, pointer shapes, gate hover, the wheel and the context menu.
 #include "CIQTraceProbe.h"
 #include "CStyleSheetRepository.h"
+#include "PlotRecording.h"
 
 #include <QAction>
 #include <QMenu>
@@ -39,14 +40,6 @@ struct CPlotFixture
     int y() const { return band().topBorder() + band().height() / 2; }
     QPoint at(double t) const { return QPoint(x(t), y()); }
 };
-
-// A pointer move as the window system delivers it, with the buttons held.
-void moveTo(QWidget &cWidget, const QPoint &cPos, Qt::MouseButtons eButtons = Qt::NoButton)
-{
-    QMouseEvent cEvent(QEvent::MouseMove, QPointF(cPos), QPointF(cWidget.mapToGlobal(cPos)), Qt::NoButton, eButtons,
-                       Qt::NoModifier);
-    QApplication::sendEvent(&cWidget, &cEvent);
-}
 
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "CScreenshot.h"
 #include "CStyleSheetRepository.h"
 #include "QtWidgetSParamTrace.h"
-#include "RecordingDevice.h"
+#include "PlotRecording.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -40,23 +40,9 @@ public:
     }
 };
 
-struct CRecorded
+struct CRecorded : CRecordedPaint<CSParamProbe>
 {
-    CRecordingDevice cDevice;
-    explicit CRecorded(CSParamProbe &cPlot, const QRect &cRect = QRect())
-        : cDevice(cPlot.width() + 200, cPlot.height() + 200)
-    {
-        QPainter cPainter(&cDevice);
-        QRect r = cRect.isNull() ? QRect(0, 0, cPlot.width(), cPlot.height()) : cRect;
-        cPlot.PaintToObj(cPainter, r);
-    }
-    QStringList texts() const
-    {
-        QStringList c;
-        for (const CRecordingDevice::CText &t : cDevice.texts())
-            c << t.sText.trimmed();
-        return c;
-    }
+    using CRecordedPaint<CSParamProbe>::CRecordedPaint;
     QList<QLineF> linesOf(const QColor &cColour) const
     {
         QList<QLineF> c;
@@ -65,13 +51,6 @@ struct CRecorded
         return c;
     }
 };
-
-void moveTo(QWidget &cWidget, const QPoint &cPos, Qt::MouseButtons eButtons = Qt::NoButton)
-{
-    QMouseEvent cEvent(QEvent::MouseMove, QPointF(cPos), QPointF(cWidget.mapToGlobal(cPos)), Qt::NoButton, eButtons,
-                       Qt::NoModifier);
-    QApplication::sendEvent(&cWidget, &cEvent);
-}
 
 QList<double> frequencies(int n, double dFrom, double dStep)
 {
