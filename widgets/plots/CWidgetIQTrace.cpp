@@ -125,7 +125,15 @@ CWidgetIQTrace::CWidgetIQTrace(QWidget *pParent, Qt::WindowFlags eFlags)
       m_bMarker8Bits(false),
       m_bSegments(false),
       m_bRedraw(true),
-      m_cPressPos(-1, -1)
+      m_bStaleImages(true),
+      m_cPressPos(-1, -1),
+      m_cMovePos(0, 0),
+      m_dPressTime(0.0),
+      m_dDeltaTime(0.0),
+      m_bDragZoomCsr(false),
+      m_bDragBr1(false),
+      m_bDragBr2(false),
+      m_bMeasuring(false)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -5,6 +5,7 @@
 #include "VkFileIO.h"
 
 #include <QChar>
+#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QPixmap>
@@ -14,10 +15,14 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 
+class QContextMenuEvent;
 class QMenu;
+class QMouseEvent;
 class QPainter;
 class QTemporaryFile;
+class QWheelEvent;
 
 // The geometry of one horizontal band of the I/Q plot. Fractions are of the
 // useful height; the paint frame fills the pixel fields at every pass.
@@ -227,6 +232,18 @@ public:
     void plotCursors(YSection &cBand);
     // The marker bits as digital traces in lanes of the marker band.
     void plotMkrTraces(YSection &cBand);
+    // The trace painters of the display modes: the column envelope of one
+    // band from its cached image, the legend and the cursors.
+    void plotIQTrace(YSection &cBand, CWidgetIQTrace::eTrace eTrace);
+    void plotPhaseTrace(YSection &cBand);
+    void plotFreqTrace(YSection &cBand);
+    void plotMagTrace(YSection &cBand, CWidgetIQTrace::eDspMode eMode);
+    void plotVoltageTrace(YSection &cBand);
+    void plotPdwTrace(YSection &cBand);
+    // A magnitude as a level in dB within ten divisions below the reference.
+    double getLogMag(double dMag) const;
+    // Paints the whole plot into cRect of another paint device.
+    void PaintToObj(QPainter &cPainter, QRect &cRect);
     void autoScale();
     // Reduces the data into the columns when they changed; a pass that ends
     // early leaves them marked new, so that the next call tries again.
@@ -252,8 +269,53 @@ private slots:
     void slotCenterBr2();
 
 protected:
+    bool event(QEvent *pEvent) override;
+    void mousePressEvent(QMouseEvent *pEvent) override;
+    void mouseReleaseEvent(QMouseEvent *pEvent) override;
+    void mouseMoveEvent(QMouseEvent *pEvent) override;
+    void wheelEvent(QWheelEvent *pEvent) override;
+    void paintEvent(QPaintEvent *pEvent) override;
+    void contextMenuEvent(QContextMenuEvent *pEvent) override;
+
+    // The paint pass over the widget, or over *pRect of another device.
+    void paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pRect);
+    // Gives every band the geometry and painter of a pass over cArea.
+    void layoutBands(const QRect &cArea, QPainter *pPainter);
+    void plotSegments();
+    void plotMeasuring(QPainter &cPainter);
+
+    // One envelope of a trace band: its colour and the fractions of the
+    // band's scale at which a column's upper and lower edge lie.
+    struct COutline
+    {
+        QColor cColor;
+        std::function<double(const CColumnData &)> fnUpper;
+        std::function<double(const CColumnData &)> fnLower;
+    };
+    // The common course of the trace painters; an empty legend draws none.
+    void plotTraceBand(YSection &cBand, const QVector<COutline> &cOutlines, const QString &sLegend,
+                       bool bLegendFont, bool bPhaseMask);
+    void buildOutline(YSection &cBand, const QVector<int> &cX, const COutline &cOutline,
+                      QVector<QPoint> &cPoints) const;
+    void drawOutline(QPainter &cPainter, const QVector<QPoint> &cPoints, const QColor &cColor) const;
+    void drawLegend(YSection &cBand, const QString &sText, const QColor &cColor, bool bLegendFont);
+    // The pixel columns of the reduction columns in use.
+    QVector<int> columnPositions(const YSection &cBand, double *pdEndTime = nullptr) const;
+    // The start and stop of a gate as fractions of the view, limited to
+    // 0..1; false when the gate lies wholly before or after the view.
+    bool gateInView(const CGate &cGate, double &dStart, double &dStop) const;
+    // The gate with the given count among the gates in the view; null for none.
+    const CGate *gateOfCount(int iCount) const;
+    // What the band images depend on besides size and data: scales, view,
+    // mode, drawing switches and trace colours.
+    QVector<double> imageKey() const;
+    // The time under a pixel column of band 0, moved onto the sample grid.
+    double sampleTimeAt(int iX) const;
+
     // Half-span of the frequency scale: fs/2 when no positive range is set.
     double freqRange() const;
+    // The factor from a phase step to the frequency scale's half-span.
+    double freqStepScale() const;
     // Values count as equal within 1e-12 of the smaller magnitude.
     static bool nearlyEqual(double dA, double dB);
     void storeBracket(double &dBracket, double dTime);
@@ -320,6 +382,15 @@ protected:
     bool m_bSegments;
     QVector<VkFileIO::CMSEGDef> m_cSegments;
     bool m_bRedraw;
+    bool m_bStaleImages;        // the image key changed since the images were drawn
+    QVector<double> m_cImageKey; // of the last paint pass
     QVector<QPoint> m_cTracePoints;
     QPoint m_cPressPos; // start of the measuring line
+    QPoint m_cMovePos;  // its end, the pointer position
+    double m_dPressTime;
+    double m_dDeltaTime; // on the sample grid
+    bool m_bDragZoomCsr;
+    bool m_bDragBr1;
+    bool m_bDragBr2;
+    bool m_bMeasuring;
 };

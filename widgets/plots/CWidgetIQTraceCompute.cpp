@@ -89,6 +89,12 @@ double CWidgetIQTrace::freqRange() const
     return m_dFreqRange > 0.0 ? m_dFreqRange : m_dSampleRate * 0.5;
 }
 
+double CWidgetIQTrace::freqStepScale() const
+{
+    const double dRange = freqRange();
+    return m_dSampleRate > 0.0 && dRange > 0.0 ? m_dSampleRate / dRange * 0.5 : 0.5;
+}
+
 void CWidgetIQTrace::computeTrace()
 {
     if (!m_bNewData)
@@ -397,9 +403,7 @@ void CWidgetIQTrace::setZoomCsrTime(double dTime, bool bUpdateLen)
             d -= 2.0 * c_dPi;
         else if (d < -c_dPi)
             d += 2.0 * c_dPi;
-        const double dRange = freqRange();
-        const double g = r > 0.0 && dRange > 0.0 ? r / dRange * 0.5 : 0.5;
-        const double u = std::clamp((g * d / c_dPi + 1.0) * 0.5, 0.0, 1.0);
+        const double u = std::clamp((freqStepScale() * d / c_dPi + 1.0) * 0.5, 0.0, 1.0);
         dFreq = getY(m_cSections[0].scaleY(u), GRID_FREQ, 0);
     }
     emit mouseCsrData(m_lAbsStartSample + i, x, dFreq);

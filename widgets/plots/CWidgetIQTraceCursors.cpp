@@ -88,7 +88,7 @@ void CWidgetIQTrace::plotCursors(YSection &cBand)
         }
     }
 
-    if (!m_bZoomCsr && !m_bTrcBrackets)
+    if ((!m_bZoomCsr && !m_bTrcBrackets) || !cBand.hasScale())
         return;
     QList<double> cTimes, cDirections;
     QList<QColor> cColors;
@@ -114,15 +114,10 @@ void CWidgetIQTrace::plotMkrTraces(YSection &cBand)
     const auto base = [nb, d](int b) { return (nb - 1 - b) * 2.0 * d + 0.06; };
 
     // 1. Column positions.
-    const double fs = m_dSampleRate;
-    const int C = static_cast<int>(std::min<long long>(m_lSamples, s_iColumns));
-    const double t0 = (m_lAbsStartSample - 1) / fs;
-    const double dt = m_lSamples <= s_iColumns - 1 ? 1.0 / fs : ((m_lSamples - 1) / fs) / (s_iColumns - 1);
-    QVector<int> cX(std::max(C, 0));
-    double t = t0;
-    for (int i = 0; i < C; ++i, t += dt)
-        cX[i] = cBand.getXFromTime(t);
-    const int xEnd = cBand.getXFromTime(t0 + C * dt);
+    double dEnd = 0.0;
+    const QVector<int> cX = columnPositions(cBand, &dEnd);
+    const int C = cX.size();
+    const int xEnd = cBand.getXFromTime(dEnd);
 
     // 2. One outline per bit: the upper edge left to right, the lower edge back.
     QVector<QPolygon> cOutlines(nb);

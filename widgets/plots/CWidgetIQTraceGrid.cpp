@@ -170,7 +170,6 @@ void CWidgetIQTrace::plotSectionGrid(YSection &cBand, CWidgetIQTrace::eGrid eKin
     // 4. Gates.
     if (m_bGatesEnable && m_dSampleRate > 0.0 && m_dAbsStartTime >= 0.0 && m_dAbsStopTime >= 0.0) {
         int k = 0;
-        const double dSpan = m_dAbsStopTime - m_dAbsStartTime;
         for (const CGate &cGate : m_cGates) {
             const QColor C = colour(CColorRepository::Ref1 + cGate.iColor);
             const int s60 = std::min(C.hsvSaturation(), 60);
@@ -178,12 +177,9 @@ void CWidgetIQTrace::plotSectionGrid(YSection &cBand, CWidgetIQTrace::eGrid eKin
             QColor cHighlight = QColor::fromHsv(cFill.hsvHue(), s60, cBox.value());
             cFill.setAlpha(50);
             cHighlight.setAlpha(50);
-            double fs = (cGate.dStart - m_dAbsStartTime) / dSpan;
-            double fe = (cGate.dStop - m_dAbsStartTime) / dSpan;
-            if ((fs < 0.0 && fe < 0.0) || (fs > 1.0 && fe > 1.0))
+            double fs = 0.0, fe = 0.0;
+            if (!gateInView(cGate, fs, fe))
                 continue;
-            fs = std::max(0.0, std::min(1.0, fs));
-            fe = std::max(0.0, std::min(1.0, fe));
             p.fillRect(corners(left + PlotPixel::truncated(fs * W), top + 1, left + PlotPixel::truncated(fe * W) - 1,
                                top + H - 2),
                        k == m_iSelGate ? cHighlight : cFill);

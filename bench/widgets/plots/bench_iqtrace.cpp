@@ -1,10 +1,14 @@
 // The I/Q plot's column reduction of 2,000,000 samples, in memory and from a
 // temporary file, in ns per sample beside a bare loop over the same samples
-// with the same square roots and atan2 calls.
+// with the same square roots and atan2 calls; and one paint of a 1000 x 400
+// plot in the I/Q mode with the marker band, in ms, with valid band images
+// beside a paint that rebuilds them.
 #include "CRatioReporter.h"
 #include "CWidgetIQTrace.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -86,16 +90,77 @@ void BM_ComputeTraceFile(benchmark::State &cState)
     setItems(cState, c_iSamples);
 }
 
+// The plot of the paint benchmarks: 2,000,000 samples with marker bytes,
+// both brackets and the zoom cursor, painted once on screen.
+struct CPaintedPlot
+{
+    CWidgetIQTrace cPlot;
+    QImage cImage{1000, 400, QImage::Format_ARGB32_Premultiplied};
+
+    CPaintedPlot()
+    {
+        cPlot.resize(cImage.size());
+        cPlot.setTraceMode(CWidgetIQTrace::DSP_IQ);
+        cPlot.enMkrArea(true);
+        cPlot.enLegend(true);
+        cPlot.setSampleRate(1e6);
+        cPlot.setAbsStartSample(1);
+        cPlot.setAbsStopTime(c_iSamples / 1e6);
+        const QVector<complex> cBlock = signalBlock();
+        QVector<unsigned char> cMarkers(c_iSamples);
+        for (int k = 0; k < c_iSamples; ++k)
+            cMarkers[k] = static_cast<unsigned char>((k / 3000) ^ (k / 7001));
+        cPlot.setData(cBlock, cMarkers);
+        cPlot.enTrcBrackets(true);
+        cPlot.enMkrBrackets(true);
+        cPlot.setBracketTime(1, 0.5);
+        cPlot.setBracketTime(2, 1.5);
+        cPlot.enZoomCsr(true);
+        cPlot.setZoomCsrTime(1.0, false);
+        cPlot.render(&cImage); // reduces the data and clears the redraw flag
+    }
+    void paint()
+    {
+        QPainter cPainter(&cImage);
+        QRect cRect = cImage.rect();
+        cPlot.PaintToObj(cPainter, cRect);
+    }
+};
+
+void BM_PaintCached(benchmark::State &cState)
+{
+    CPaintedPlot cPlotted;
+    for (auto _ : cState) {
+        cPlotted.paint();
+        benchmark::DoNotOptimize(cPlotted.cImage.constBits());
+    }
+}
+
+void BM_PaintRebuild(benchmark::State &cState)
+{
+    CPaintedPlot cPlotted;
+    QEvent cStyle(QEvent::StyleChange); // marks the images stale until the next screen paint
+    QApplication::sendEvent(&cPlotted.cPlot, &cStyle);
+    for (auto _ : cState) {
+        cPlotted.paint();
+        benchmark::DoNotOptimize(cPlotted.cImage.constBits());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeTraceMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeTraceFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintRebuild)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication cApp(argc, argv);
     return runWithRatios(argc, argv,
-                         {{"BM_ComputeTraceMemory", "BM_PlainLoop"}, {"BM_ComputeTraceFile", "BM_PlainLoop"}});
+                         {{"BM_ComputeTraceMemory", "BM_PlainLoop"},
+                          {"BM_ComputeTraceFile", "BM_PlainLoop"},
+                          {"BM_PaintRebuild", "BM_PaintCached"}});
 }

@@ -16,6 +16,24 @@ public:
     CIQTraceProbe() { resize(640, 400); }
 
     using CWidgetIQTrace::buildCsrConfig;
+    using CWidgetIQTrace::m_bDotMode;
+    using CWidgetIQTrace::m_bDragBr1;
+    using CWidgetIQTrace::m_bDragBr2;
+    using CWidgetIQTrace::m_bDragZoomCsr;
+    using CWidgetIQTrace::m_bMeasuring;
+    using CWidgetIQTrace::m_bMkrArea;
+    using CWidgetIQTrace::m_bNewData;
+    using CWidgetIQTrace::m_bRedraw;
+    using CWidgetIQTrace::m_bSegments;
+    using CWidgetIQTrace::m_bShowMouseInfo;
+    using CWidgetIQTrace::m_bShowTimeDelta;
+    using CWidgetIQTrace::m_cMovePos;
+    using CWidgetIQTrace::m_cPressPos;
+    using CWidgetIQTrace::m_cSegments;
+    using CWidgetIQTrace::m_dDeltaTime;
+    using CWidgetIQTrace::m_dLinMagMax;
+    using CWidgetIQTrace::m_dYDivLog;
+    using CWidgetIQTrace::m_pContextMenu;
     using CWidgetIQTrace::m_bGatesEnable;
     using CWidgetIQTrace::m_bLegend;
     using CWidgetIQTrace::m_bMagYRel;
@@ -51,24 +69,24 @@ public:
     using CWidgetIQTrace::plotSectionGrid;
     using CWidgetIQTrace::zeroColumns;
 
-    void layoutBands(const QRect &cArea)
+    // Columns made by hand: iColumns copies of cColumn as if reduced from
+    // lSamples samples; the next paint draws them without reducing.
+    void setColumns(const CColumnData &cColumn, int iColumns, long long lSamples)
     {
-        for (YSection &cBand : m_cSections) {
-            cBand.iHeight = cArea.height();
-            cBand.iTopMargin = m_iTopMargin;
-            cBand.iBottomMargin = m_iBottomMargin;
-            cBand.iYOffset = cArea.top();
-            cBand.dTStart = m_dAbsStartTime;
-            cBand.dTStop = m_dAbsStopTime;
-            cBand.iWidth = cArea.width();
-            cBand.iLeftMargin = m_iLeftMargin + (m_bLegend ? 20 : 0);
-            cBand.iRightMargin = m_iRightMargin;
-            cBand.iXOffset = cArea.left();
-        }
+        m_cData = QVector<complex>(1); // a paint draws traces only with data
+        zeroColumns();
+        for (int i = 0; i < iColumns; ++i)
+            m_cColumns[i] = cColumn;
+        m_lSamples = lSamples;
+        m_bSinglePoints = false;
+        m_bNewData = false;
     }
+
+    void layoutBands(const QRect &cArea) { CWidgetIQTrace::layoutBands(cArea, nullptr); }
     void layoutBands() { layoutBands(rect()); }
 
     QList<YSection> &bands() { return m_cSections; }
+    const QList<YSection> &bands() const { return m_cSections; }
     const CColumnData &column(int i) const { return m_cColumns[i]; }
     const QString &suffix() const { return m_sSuffix; }
     bool newData() const { return m_bNewData; }
@@ -84,6 +102,7 @@ public:
     int linMagDivs() const { return m_iLinMagDivs; }
     double magYRelRef() const { return m_dMagYRelRef; }
     const QMap<int, CHorLine> &horLines() const { return m_cHorLines; }
+    const QFont &chartFont() const { return m_cSmallFont; }
     QColor colour(int iId) const { return m_cColors.GetColor(static_cast<CColorRepository::ColorId>(iId), true); }
     void setLinScale(double dMin, double dMax)
     {
