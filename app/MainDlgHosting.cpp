@@ -7,6 +7,7 @@
 
 #include "BaseDlg.h"
 #include "CDlgCorrections.h"
+#include "DataLogDlg.h"
 #include "DlgFQXSettings.h"
 #include "GeneralDlg.h"
 #include "QMdiSubWindowX.h"

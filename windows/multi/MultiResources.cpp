@@ -1,6 +1,6 @@
 #include "MultiResources.h"
 
-#include "ContAvResources.h"
+#include "SingleSensorResources.h"
 #include "ShellResources.h"
 
 #include <QtGlobal>
@@ -16,6 +16,6 @@ void initMultiResources()
     static const bool s_bDone = (registerMultiImages(), true);
     Q_UNUSED(s_bDone);
     // The zeroing button, the lamps and the sensor mark.
-    initContAvResources();
+    initSingleSensorResources();
     initShellResources();
 }
