@@ -12,6 +12,7 @@
 #include "CScreenshot.h"
 #include "CVisaSensorTest.h"
 #include "CWindowIdentity.h"
+#include "CZeroLamp.h"
 #include "StatisticsDlg.h"
 
 #include <QApplication>
@@ -401,8 +402,9 @@ void TestStatisticsDlg::runControlAndLamp()
     QMetaObject::invokeMethod(pDlg->worker(), "zero_error");
     QVERIFY(shows(":/14points/redled.png"));
     QVERIFY(!pLamp->isEnabled());
-    QTRY_VERIFY(pLamp->isEnabled());
-    QTest::qWait(100);
+    CZeroLamp* pBlink = pLamp->findChild<CZeroLamp*>();
+    QVERIFY(pBlink && pBlink->isBlinking());
+    QTRY_VERIFY(!pBlink->isBlinking());
     QVERIFY(shows(":/14points/redled.png") && pLamp->isEnabled());
     QMetaObject::invokeMethod(pDlg->worker(), "zero_error");
     QMetaObject::invokeMethod(pDlg->worker(), "zero_begin");
