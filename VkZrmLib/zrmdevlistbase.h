@@ -8,6 +8,7 @@
 #include "zrmexception.h"
 #include "zrmstatus.h"
 
+#include <cxxabi.h>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -96,7 +97,7 @@ public:
     // The status of a ZrmException thrown by fCall, or fCall's result. Running out
     // of memory or threads is the only other failure below the interface.
     template <typename F>
-    static long guarded(F fCall) noexcept;
+    static long guarded(F fCall);
 
 protected:
     // Under the list lock. Gives the sensor a slot and adds it to the table and the
@@ -139,12 +140,15 @@ private:
 };
 
 template <typename F>
-long ZrmDevListBase::guarded(F fCall) noexcept
+long ZrmDevListBase::guarded(F fCall)
 {
     try {
         return fCall();
     } catch (const ZrmException& cFailure) {
         return cFailure.status();
+    } catch (abi::__forced_unwind&) {
+        // A thread being cancelled unwinds through here: let it go on.
+        throw;
     } catch (...) {
         return ZRM_ERR_OUT_OF_MEMORY;
     }

@@ -2,6 +2,7 @@
 // and the I/O time-out.
 #include "VisaCalls.h"
 
+#include <cxxabi.h>
 #include <cstring>
 
 namespace {
@@ -458,6 +459,9 @@ unsigned short VisaDevice::readSTB()
     ViUInt16 iStatusByte = 0;
     try {
         pfReadSTB(m_iSession, &iStatusByte);
+    } catch (abi::__forced_unwind&) {
+        // A thread being cancelled unwinds through here: let it go on.
+        throw;
     } catch (...) {
         Tracer::Error(tr("Exception in viReadSTB()"));
         return 0;

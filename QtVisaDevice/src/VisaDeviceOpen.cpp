@@ -2,6 +2,7 @@
 #include "VisaCalls.h"
 #include "VisaPortProbe.h"
 
+#include <cxxabi.h>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -183,6 +184,9 @@ ViStatus VisaDevice::openSession(const QString& sResource)
         return -1;
     try {
         return pfOpen(s_rmSession, sResource.toLatin1().constData(), VI_NO_LOCK, 0, &m_iSession);
+    } catch (abi::__forced_unwind&) {
+        // A thread being cancelled unwinds through here: let it go on.
+        throw;
     } catch (...) {
         Tracer::Error(tr("Exception in viOpen()"));
         return VI_ERROR_SYSTEM_ERROR;
@@ -210,6 +214,8 @@ ViStatus VisaDevice::configureSession(visafn::SetAttribute::Pointer pfSetAttribu
                 iStatus = pfSetAttribute(m_iSession, cAttribute.first, cAttribute.second);
         }
         return iStatus;
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         Tracer::Error(tr("Exception in viSetAttribute() / viSetBuf()"));
         return VI_ERROR_SYSTEM_ERROR;
@@ -348,6 +354,8 @@ bool VisaDevice::searchResources(visafn::FindRsrc::Pointer pfFindRsrc, const QSt
     try {
         if (s_rmSession != 0)
             iStatus = pfFindRsrc(s_rmSession, sExpression.toLatin1().constData(), &iList, &iCount, pszDesc);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         return Tracer::Error(tr("Exception in viFindRsrc()"));
     }

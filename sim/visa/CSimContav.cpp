@@ -321,9 +321,14 @@ bool CSimContav::traceFunction()
     return equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "XTIM:POW");
 }
 
+double CSimContav::offsetDb() const
+{
+    return isOn("[SENSe]:CORRection:OFFSet:STATe") ? number("[SENSe]:CORRection:OFFSet") : 0.0;
+}
+
 double CSimContav::offsetGain()
 {
-    return isOn("[SENSe]:CORRection:OFFSet:STATe") ? std::pow(10.0, number("[SENSe]:CORRection:OFFSet") / 10.0) : 1.0;
+    return std::pow(10.0, offsetDb() / 10.0);
 }
 
 void CSimContav::start()

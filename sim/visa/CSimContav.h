@@ -55,6 +55,8 @@ public:
     void install(CScpiCommandTable& cTable);
     void reset();
     CSimModel::EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError);
+    // The level offset in dB while offset correction is on, else 0.
+    double offsetDb() const;
 
 private:
     void addSettings(CScpiCommandTable& cTable);

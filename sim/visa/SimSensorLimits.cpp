@@ -52,10 +52,10 @@ void CSimSensorModel::installLimits(CScpiCommandTable& cTable)
         replyLimited(cRequest, m_cSettings.dTriggerLevel, m_dTriggerMin, m_dTriggerMax);
     });
     addCommand(cTable, "[SENSe]:STATistics:SCALe:X:RLEVel:MINimum?", [this](CScpiRequest& cRequest) {
-        cRequest.reply(formatScpiNumber(m_dStatRefMin));
+        cRequest.reply(formatScpiNumber(m_dStatRefMin + m_cContav.offsetDb()));
     });
     addCommand(cTable, "[SENSe]:STATistics:SCALe:X:RLEVel:MAXimum?", [this](CScpiRequest& cRequest) {
-        cRequest.reply(formatScpiNumber(m_dStatRefMax));
+        cRequest.reply(formatScpiNumber(m_dStatRefMax + m_cContav.offsetDb()));
     });
 }
 

@@ -11,6 +11,13 @@ CZeroLamp::CZeroLamp(QLabel* pLamp) : QObject(pLamp), m_pLamp(pLamp)
     connect(&m_cBlink, &QTimer::timeout, this, &CZeroLamp::blinkStep);
 }
 
+void CZeroLamp::reset()
+{
+    m_cBlink.stop();
+    m_pLamp->setPixmap(QPixmap(QStringLiteral(":/14points/blueled.png")));
+    m_pLamp->setEnabled(false);
+}
+
 void CZeroLamp::zeroBegin()
 {
     m_cBlink.stop();

@@ -20,6 +20,8 @@ public:
     bool isBlinking() const { return m_cBlink.isActive(); }
 
 public slots:
+    // Blue and disabled, as built; a blink in progress ends.
+    void reset();
     void zeroBegin();
     void zeroComplete();
     void zeroError();

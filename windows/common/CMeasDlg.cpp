@@ -1,0 +1,218 @@
+#include "CMeasDlg.h"
+
+#include "CClock.h"
+#include "CGraphicsExport.h"
+#include "CMeasWorker.h"
+#include "CMessageBoxes.h"
+#include "CZeroLamp.h"
+#include "CommonResources.h"
+#include "Tracer.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace {
+
+constexpr int s_iWaitSliceMs = 5;
+
+} // namespace
+
+CMeasDlg::CMeasDlg(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::WindowFlags eFlags)
+    : BaseDlg(pParent, eFlags), m_cIdentity(CWindowIdentity::of(eWindow))
+{
+    initCommonResources();
+}
+
+CMeasDlg::~CMeasDlg()
+{
+    deleteWorker();
+}
+
+void CMeasDlg::deleteWorker()
+{
+    delete m_pMeas;
+    m_pMeas = nullptr;
+}
+
+void CMeasDlg::setWorker(CMeasWorker* pMeas, bool bEraseOnSettings)
+{
+    m_pMeas = pMeas;
+    connect(pMeas, &QThread::started, this, &CMeasDlg::meas_started);
+    connect(pMeas, &QThread::finished, this, &CMeasDlg::meas_finished);
+    connect(pMeas, &CMeasWorker::meas_error, this, &CMeasDlg::meas_error);
+    if (bEraseOnSettings)
+        connect(pMeas, &CMeasWorker::settings_applied, this, &CMeasDlg::meas_erase_data_widget);
+}
+
+void CMeasDlg::setZeroControls(QToolButton* pButton, QLabel* pLamp)
+{
+    m_pZeroButton = pButton;
+    pButton->setEnabled(false);
+    pLamp->setEnabled(false);
+    m_pZeroLamp = new CZeroLamp(pLamp);
+    connect(pButton, &QToolButton::clicked, this, &CMeasDlg::gui_zero);
+    connect(m_pMeas, &CMeasWorker::zero_begin, m_pZeroLamp, &CZeroLamp::zeroBegin);
+    connect(m_pMeas, &CMeasWorker::zero_end, m_pZeroLamp, &CZeroLamp::zeroComplete);
+    connect(m_pMeas, &CMeasWorker::zero_error, m_pZeroLamp, &CZeroLamp::zeroError);
+}
+
+void CMeasDlg::resetZeroLamp()
+{
+    if (m_pZeroLamp)
+        m_pZeroLamp->reset();
+}
+
+bool CMeasDlg::isRunning()
+{
+    return m_pMeas && m_pMeas->isRunning();
+}
+
+QString CMeasDlg::getMyName()
+{
+    return m_cIdentity.name();
+}
+
+QPixmap CMeasDlg::getIcon()
+{
+    return m_cIdentity.icon();
+}
+
+bool CMeasDlg::hasMenuEntry()
+{
+    return true;
+}
+
+QWidget* CMeasDlg::getSettingsWidget()
+{
+    return m_pSettingsWidget;
+}
+
+bool CMeasDlg::hasSettings()
+{
+    return true;
+}
+
+bool CMeasDlg::hasToolbarButton()
+{
+    return true;
+}
+
+bool CMeasDlg::canSaveData()
+{
+    return m_cIdentity.bCanSaveData;
+}
+
+bool CMeasDlg::canPrint()
+{
+    return true;
+}
+
+bool CMeasDlg::canCopyToClipboard()
+{
+    return true;
+}
+
+bool CMeasDlg::canSaveToFile()
+{
+    return true;
+}
+
+bool CMeasDlg::isMeasurementWindow()
+{
+    return true;
+}
+
+void CMeasDlg::start()
+{
+    if (!m_pMeas || m_pMeas->isRunning())
+        return;
+    gui_settings_changed();
+    prepareStart();
+    m_pMeas->startRun(QThread::InheritPriority);
+    if (m_pZeroButton)
+        m_pZeroButton->setEnabled(true);
+}
+
+void CMeasDlg::stop()
+{
+    if (!isRunning())
+        return;
+    m_pMeas->stop();
+    if (m_pZeroButton)
+        m_pZeroButton->setEnabled(false);
+}
+
+void CMeasDlg::wait_for_stop_and_terminate(int iMSec)
+{
+    if (!m_pMeas)
+        return;
+    const double dEnd = CClock::nowSeconds() + iMSec / 1000.0;
+    while (m_pMeas->isRunning() && CClock::nowSeconds() < dEnd)
+        CClock::sleepMs(s_iWaitSliceMs);
+    if (!m_pMeas->isRunning())
+        return;
+    const QString sText = texts().sTerminated;
+    Tracer::Warning(sText);
+    m_pMeas->terminate();
+    m_pMeas->wait();
+    CMessageBoxes::warning(this, tr("Error"), sText);
+}
+
+void CMeasDlg::setMTimo(int iMSec)
+{
+    m_cDevice.SetDefaultMeasTimeout(iMSec / 1000.0);
+}
+
+void CMeasDlg::meas_started()
+{
+    emit send_message(texts().sStarted);
+    emit datasink_init();
+    emit started();
+    showStarted();
+}
+
+void CMeasDlg::meas_finished()
+{
+    showStopped();
+    emit send_message(texts().sStopped);
+    emit stopped();
+}
+
+void CMeasDlg::meas_error()
+{
+    QString sError;
+    if (m_pMeas)
+        m_pMeas->getError(sError);
+    emit send_message(tr("Measurement error. See log for details."));
+    if (!sError.isEmpty())
+        Tracer::Error(sError);
+    emit showLog();
+}
+
+void CMeasDlg::meas_erase_data_widget()
+{
+    clearDisplay();
+    emit send_message(tr("Settings changed."));
+}
+
+void CMeasDlg::gui_zero()
+{
+    if (isRunning())
+        m_pMeas->zero();
+}
+
+void CMeasDlg::sendToClipboard(const QImage& cImage)
+{
+    CGraphicsExport::copyToClipboard(cImage);
+    emit send_message(tr("Graphics copied to clipboard"));
+}
+
+void CMeasDlg::saveImageFile(const QImage& cImage)
+{
+    const QString sFile = CGraphicsExport::saveImage(cImage);
+    if (sFile.isEmpty())
+        emit send_message(tr("Failed to save image."));
+    else
+        emit send_message(tr("Graphics saved to %1.").arg(sFile));
+}

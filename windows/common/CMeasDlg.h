@@ -1,0 +1,98 @@
+#pragma once
+
+#include "BaseDlg.h"
+#include "CDeviceVisa.h"
+#include "CWindowIdentity.h"
+
+class CMeasWorker;
+class CZeroLamp;
+class QLabel;
+class QToolButton;
+
+// The run control of the windows whose worker is a CMeasWorker: start, stop,
+// the wait for the worker's end at exit, the measurement time-out, the
+// worker's start, end and error reports and the zeroing button with its
+// lamp. What differs per window comes from texts() and the display hooks.
+//
+// The window owns its device object; the worker, built by the derived
+// window and handed over with setWorker(), is destroyed before it.
+class CMeasDlg : public BaseDlg
+{
+    Q_OBJECT
+
+public:
+    // Status texts of one window.
+    struct Texts
+    {
+        QString sStarted;
+        QString sStopped;
+        QString sTerminated;
+    };
+
+    CMeasDlg(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::WindowFlags eFlags);
+    ~CMeasDlg() override;
+
+    CDeviceVisa& device() { return m_cDevice; }
+    CMeasWorker* worker() const { return m_pMeas; }
+
+signals:
+    void send_message(QString sTxt);
+    void datasink_init();
+    void datasink_configure(QString sName);
+    void datasink_send_data(QString sName, double dData, double dMeasTime);
+
+public slots:
+    bool isRunning() override;
+    QString getMyName() override;
+    QPixmap getIcon() override;
+    bool hasMenuEntry() override;
+    QWidget* getSettingsWidget() override;
+    bool hasSettings() override;
+    bool hasToolbarButton() override;
+    bool canSaveData() override;
+    bool canPrint() override;
+    bool canCopyToClipboard() override;
+    bool canSaveToFile() override;
+    bool isMeasurementWindow() override;
+    void start() override;
+    void stop() override;
+    void wait_for_stop_and_terminate(int iMSec) override;
+    void setMTimo(int iMSec) override;
+
+protected slots:
+    void meas_started();
+    void meas_finished();
+    void meas_error();
+    void meas_erase_data_widget();
+    void gui_zero();
+
+protected:
+    // Takes the worker and connects its run reports; with the zero controls
+    // also its zeroing and the button; bEraseOnSettings connects
+    // settings_applied to meas_erase_data_widget.
+    void setWorker(CMeasWorker* pMeas, bool bEraseOnSettings);
+    void setZeroControls(QToolButton* pButton, QLabel* pLamp);
+    void setSettingsWidget(QWidget* pWidget) { m_pSettingsWidget = pWidget; }
+    // Deletes the worker, which stops and joins its run; idempotent.
+    void deleteWorker();
+    // The graphics exports with their status messages.
+    void sendToClipboard(const QImage& cImage);
+    void saveImageFile(const QImage& cImage);
+    // The lamp shows blue and is disabled again (a new sensor).
+    void resetZeroLamp();
+
+    virtual Texts texts() const = 0;
+    // Before the thread starts, after the configuration went to the worker.
+    virtual void prepareStart() {}
+    virtual void showStarted() {}
+    virtual void showStopped() {}
+    virtual void clearDisplay() {}
+
+private:
+    const CWindowIdentity& m_cIdentity;
+    CDeviceVisa m_cDevice;
+    CMeasWorker* m_pMeas = nullptr;
+    QWidget* m_pSettingsWidget = nullptr;
+    QToolButton* m_pZeroButton = nullptr;
+    CZeroLamp* m_pZeroLamp = nullptr;
+};

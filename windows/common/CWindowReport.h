@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+// The printed report of the trace, timeslot and statistics windows: a head
+// row with the title and "V&K Lumetra", a line, "Settings" with the date,
+// the window's setting rows, the plot in a 4:3 box and the logo centred at
+// the bottom, within margins of 20 mm and 15 mm.
+struct CWindowReport
+{
+    // A setting row: a label at 5 mm, its value at 25 mm, and a text at the
+    // right edge; any of them may be empty.
+    struct Row
+    {
+        QString sLabel;
+        QString sValue;
+        QString sRight;
+    };
+
+    QString sTitle;
+    QList<Row> lstRows;
+    QImage cPlot;
+
+    // Draws the page on a painter whose device rectangle is cPagePx, a page
+    // of cPageMm millimetres. The plot box starts two rows below the last
+    // setting row.
+    void render(QPainter& cPainter, const QRect& cPagePx, const QSizeF& cPageMm) const;
+    // The 4:3 plot box of a page, as render() draws it.
+    QRect plotBox(const QRect& cPagePx, const QSizeF& cPageMm, int iRowHeight) const;
+};
