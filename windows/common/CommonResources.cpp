@@ -1,6 +1,7 @@
 #include "CommonResources.h"
 
-#include "ContAvResources.h"
+#include "ReportResources.h"
+#include "SingleSensorResources.h"
 
 #include <QtGlobal>
 
@@ -14,5 +15,6 @@ void initCommonResources()
 {
     static const bool s_bDone = (registerCommonImages(), true);
     Q_UNUSED(s_bDone);
-    initContAvResources();
+    initSingleSensorResources();
+    initReportResources();
 }
