@@ -12,6 +12,7 @@
 #include "OTASingleDlg.h"
 #include "OTAMultiDlg.h"
 #include "SensorDlg.h"
+#include "StatisticsDlg.h"
 
 #include <new>
 
@@ -53,7 +54,7 @@ public:
             {"DlgLanSensCfg", {}, {}},
             {"ContAvDlg", {}, &CMainWindowTable::plain<ContAvDlg>},
             {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
-            {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, {}},
+            {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, &CMainWindowTable::plain<StatisticsDlg>},
             {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, {}},
             {"MultiDlg", {"MULT", "--NO-MULTI"}, &CMainWindowTable::plain<MultiDlg>},
             {"OTASingleDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTASingleDlg>},

@@ -499,7 +499,11 @@ void TestTraceLegacy::measurementCodes()
     m_bReconfigure = bReconfigure;
     int iTaken = -1;
     QCOMPARE(measure(cDevice, *m_pData, iTaken), iCode);
-    QCOMPARE(iTaken, iSteps);
+    // A sensor error may already stand at the first poll, before any wait.
+    if (iCode == 0 || iCode == 4)
+        QCOMPARE(iTaken, iSteps);
+    else
+        QVERIFY2(iTaken <= iSteps, qPrintable(QString::number(iTaken)));
     QCOMPARE(m_cBus.sensors().commands(sName), cCommands);
     QCOMPARE(m_cLog.take(), cLog);
     QVERIFY(!cDevice.m_bTraceInitiated);

@@ -41,6 +41,12 @@ public:
     // Switches to hard-copy colours around drawing for a report or an image.
     virtual void SetHardcopyColors(bool bOn);
     virtual bool IsLinearMode() const;
+    // Marks the chart as showing a simulated sensor's values.
+    void setSimulation(bool bOn)
+    {
+        m_bSimulation = bOn;
+        update();
+    }
     // A hosting window hands its menu bar so that a chart can add its menus.
     virtual void configureMenuBar(QMenuBar *pMenuBar);
     // Expanding in both directions; not applied to the widget itself.

@@ -19,8 +19,8 @@ class CStatisticsPlot : public QWidget
 
 public:
     enum Mode { CCDF = 0, CDF = 1, PDF = 2 };
-    // The plot of a new statistics window; set by the program (or a test)
-    // before the first window is built.
+    // The plot of a new statistics window: CCcdfPlot unless a test sets
+    // another before the window is built.
     using Factory = std::function<CStatisticsPlot*(QWidget* pParent)>;
     static Factory& factory();
 

@@ -62,10 +62,7 @@ StatisticsDlg::StatisticsDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     pLayout->setObjectName(QStringLiteral("statisticsLayout"));
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setMenuBar(pMenuBar);
-    const CStatisticsPlot::Factory& fnPlot = CStatisticsPlot::factory();
-    if (!fnPlot)
-        qFatal("StatisticsDlg: no statistics plot is registered");
-    m_pPlot = fnPlot(this);
+    m_pPlot = CStatisticsPlot::factory()(this);
     pLayout->addWidget(m_pPlot, 0, 0);
     m_pPlot->configureMenuBar(pMenuBar);
 
