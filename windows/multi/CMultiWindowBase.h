@@ -291,6 +291,32 @@ protected:
         pGrid->update();
     }
     void restartRefreshTime() { m_lRefreshNs = CClock::nowNs(); }
+
+    // The channels' custom commands from the debug-option lines "<sWord><k>=
+    // <command>=": appended to channel k's, after ";", in the order given;
+    // keys with "#" are comments. Nothing while the worker runs.
+    void takeCustomCommands(const QStringList& lstOptions, const QString& sWord, bool bRunning)
+    {
+        if (bRunning)
+            return;
+        for (TRecord& cRecord : m_vecChannels)
+            cRecord.sCustomCmd.clear();
+        for (const QString& sLine : lstOptions) {
+            QString sKey = sLine.section(QLatin1Char('='), 0, 0);
+            if (sKey.contains(QLatin1Char('#')) || !sKey.contains(sWord, Qt::CaseInsensitive))
+                continue;
+            sKey.remove(sWord, Qt::CaseInsensitive);
+            const int k = sKey.trimmed().toInt();
+            if (k < 1 || k > m_vecChannels.size()) {
+                Tracer::Error(BaseDlg::tr("Invalid channel number used with custom command."));
+                continue;
+            }
+            QString& sCommands = m_vecChannels[k - 1].sCustomCmd;
+            if (!sCommands.isEmpty())
+                sCommands += QLatin1Char(';');
+            sCommands += sLine.section(QLatin1Char('='), 1, 1).simplified();
+        }
+    }
     // True, restarting the refresh time, once 200 ms have passed since it was
     // restarted on the monotonic program clock.
     bool refreshDue()

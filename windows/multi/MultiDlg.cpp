@@ -371,6 +371,11 @@ void MultiDlg::stop()
         m_pMeas->stop();
 }
 
+void MultiDlg::setDebugOptions(QStringList& lstOptions)
+{
+    takeCustomCommands(lstOptions, QStringLiteral("multi.cmd"), m_pMeas->isRunning());
+}
+
 void MultiDlg::req_datasink_channels()
 {
     for (int i = 1; i <= m_iMaxSensors; ++i)

@@ -51,6 +51,7 @@ public slots:
     void start() override;
     void stop() override;
     void req_datasink_channels() override;
+    void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;
     // Marks the current channel's sensor for 5000 ms on the program clock.
     void ident_this();

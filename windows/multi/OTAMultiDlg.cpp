@@ -298,6 +298,11 @@ void OTAMultiDlg::stop()
         m_pMeas->stop();
 }
 
+void OTAMultiDlg::setDebugOptions(QStringList& lstOptions)
+{
+    takeCustomCommands(lstOptions, QStringLiteral("otamulti.cmd"), m_pMeas->isRunning());
+}
+
 void OTAMultiDlg::req_datasink_channels()
 {
     for (int i = 1; i <= m_iMaxSensors; ++i) {

@@ -59,6 +59,7 @@ public slots:
     void start() override;
     void stop() override;
     void req_datasink_channels() override;
+    void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;
 
 private slots:

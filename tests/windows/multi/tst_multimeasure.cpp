@@ -126,6 +126,9 @@ private slots:
     void feedsAnnouncedInOrder();
     void otaTilesFeedsAndMath();
 
+    void customCommands();
+    void customCommandsReachTheWorker();
+
     void multiMeasuresEndToEnd();
     void otaMeasuresEndToEnd();
     void startWhileRunningAndStopWhileIdle();
@@ -402,6 +405,47 @@ void TestMultiMeasure::otaTilesFeedsAndMath()
     QCOMPARE(O::tiles(cOta)[0].ucAntMask, quint8(0x5));
     // Off math channels stay hidden.
     QVERIFY(!O::tiles(cOta)[5].bShow);
+}
+
+void TestMultiMeasure::customCommands()
+{
+    MultiDlg cMulti;
+    M::channels(cMulti)[4].sCustomCmd = QStringLiteral("OLD");
+    QStringList lstOptions = {"multi.cmd1 = SYST:LED  ON =", "MULTI.CMD1=*CLS", "#multi.cmd2=SKIPPED",
+                              "multi.cmd17=X",         "multi.cmd0=Y",     "otamulti.cmd2=Z",
+                              "contav.cmd1=OTHER"};
+    m_cLog.take();
+    cMulti.setDebugOptions(lstOptions);
+    QCOMPARE(M::channels(cMulti)[0].sCustomCmd, QStringLiteral("SYST:LED ON;*CLS"));
+    QVERIFY(M::channels(cMulti)[1].sCustomCmd.isEmpty());
+    QVERIFY(M::channels(cMulti)[4].sCustomCmd.isEmpty()); // emptied first
+    // 17, 0 and the over-the-air key, which this window meets too.
+    QCOMPARE(m_cLog.take().count(QStringLiteral("Invalid channel number used with custom command.")), 3);
+
+    OTAMultiDlg cOta;
+    QStringList lstOta = {"otamulti.cmd4=A", "otamulti.cmd5=B", "multi.cmd1=C"};
+    cOta.setDebugOptions(lstOta);
+    QCOMPARE(O::channels(cOta)[3].sCustomCmd, QStringLiteral("A"));
+    QVERIFY(O::channels(cOta)[0].sCustomCmd.isEmpty());
+}
+
+void TestMultiMeasure::customCommandsReachTheWorker()
+{
+    MultiDlg cMulti;
+    threeSimulated(cMulti);
+    QStringList lstOptions = {"multi.cmd2=SYST:BEEP"};
+    cMulti.setDebugOptions(lstOptions);
+    QSignalSpy cStarted(&cMulti, &BaseDlg::started);
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    cMulti.start();
+    QTRY_COMPARE_WITH_TIMEOUT(cStarted.size(), 1, 10000);
+    QCOMPARE(M::worker(cMulti).getConfig()[1].sCommands, QStringLiteral("SYST:BEEP"));
+    // Unchanged while measuring.
+    QStringList lstOther = {"multi.cmd2=OTHER"};
+    cMulti.setDebugOptions(lstOther);
+    QCOMPARE(M::channels(cMulti)[1].sCustomCmd, QStringLiteral("SYST:BEEP"));
+    cMulti.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(cStopped.size(), 1, 10000);
 }
 
 void TestMultiMeasure::multiMeasuresEndToEnd()
