@@ -27,6 +27,10 @@ public:
     static inline QSemaphore freeSpace{CMultiResultQueue<TRecord>::s_iSlots};
     static inline QSemaphore usedSpace{0};
 
+    // The records left go, so the class-wide slots they hold are free for the
+    // next worker; the thread has ended by now.
+    ~CMeasMultiWorker() override { clearBuffer(); }
+
     // The oldest record, its time and the number queued with it; false at
     // once, touching no output, when the queue is empty.
     bool getData(TRecord& cData, double& dTime, int& iCount)

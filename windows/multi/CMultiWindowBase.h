@@ -2,6 +2,8 @@
 
 #include "BaseDlg.h"
 #include "CDeviceVisa.h"
+#include "CMeasMultiBase.h"
+#include "CMeasMultiWorker.h"
 #include "CMultiSensorList.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetMulti.h"
@@ -9,9 +11,15 @@
 #include "MultiWindowShared.h"
 #include "Tracer.h"
 
+#include "CClock.h"
+#include "CMessageBoxes.h"
+
 #include <QComboBox>
+#include <QThread>
+#include <QTimer>
 #include <QVector>
 
+#include <cmath>
 #include <limits>
 
 // What the two multi-sensor windows share: the channels with their records,
@@ -201,7 +209,132 @@ protected:
         pGrid->update();
     }
 
+    // Start: the zero buttons off, the settings handed over by fTransfer, the
+    // poll timer running and the worker started; nothing while it runs.
+    template <typename TWorker, typename TTransfer>
+    void startWorker(TWorker* pWorker, QWidget* pZeroThis, QWidget* pZeroAll, TTransfer fTransfer)
+    {
+        if (pWorker->isRunning())
+            return;
+        pZeroThis->setEnabled(false);
+        pZeroAll->setEnabled(false);
+        fTransfer();
+        m_cPollTimer.setInterval(s_iPollMs);
+        m_cPollTimer.start();
+        // A stop right after this start must not be lost.
+        pWorker->resetStop();
+        pWorker->start(QThread::InheritPriority);
+    }
+    // Waits up to iMSec ms on the program clock for the worker to end, then
+    // terminates it with a warning box of sText.
+    void waitForWorker(QThread* pWorker, int iMSec, const QString& sText)
+    {
+        const quint64 lEnd = CClock::nowNs() + quint64(qMax(0, iMSec)) * 1000000ULL;
+        while (pWorker->isRunning() && CClock::nowNs() < lEnd)
+            CClock::sleepMs(s_iWaitSliceMs);
+        if (!pWorker->isRunning())
+            return;
+        pWorker->terminate();
+        pWorker->wait();
+        CMessageBoxes::warning(this, BaseDlg::tr("Error"), sText);
+    }
+    // The worker's started and finished: the sensor box off while it measures,
+    // the zero buttons back and the poll timer stopped after it.
+    void enterMeasuring(QWidget* pSensorBox)
+    {
+        pSensorBox->setEnabled(false);
+        restartRefreshTime();
+    }
+    void leaveMeasuring(QWidget* pSensorBox, QWidget* pZeroThis, QWidget* pZeroAll)
+    {
+        pSensorBox->setEnabled(true);
+        pZeroThis->setEnabled(true);
+        pZeroAll->setEnabled(true);
+        m_cPollTimer.stop();
+    }
+    // The worker's error text to the log, and the log shown.
+    void logWorkerError(CMeasMultiBase* pWorker)
+    {
+        QString sError;
+        pWorker->getError(sError);
+        Tracer::Error(sError);
+        emit showLog();
+    }
+    // Tile i from a result of channel i with the channel's record cChannel:
+    // the fields both windows share; the values are the caller's.
+    void fillChannelTile(TTile& cTile, const TRecord& cChannel, const CMultiRecordHead& cResult, int i)
+    {
+        cTile.bMath = false;
+        cTile.bShow = cChannel.bInUse;
+        cTile.bAvailable = cChannel.bValid;
+        cTile.bZeroing = false;
+        cTile.bZeroError = false;
+        cTile.dFreq = cChannel.dFreq;
+        cTile.iAvCount = int(cResult.lAvgCount);
+        cTile.dAperture = cResult.dAperture;
+        cTile.dLowLimit = cResult.dMinLevel;
+        cTile.sName = QString::number(i + 1);
+        cTile.sType = m_vecDevices[i]->GetSensorType();
+        cTile.sSerial = m_vecDevices[i]->GetSensorSerial();
+        cTile.sAlias = GetSensorAlias(cTile.sType, cTile.sSerial, cTile.sHost);
+        cTile.bOffset = std::fabs(cChannel.dOffset) > 1e-12;
+        cTile.bDutyCycle = cChannel.bDutyCycle;
+        cTile.bSParam = cChannel.bSPara;
+    }
+    // The grid gets the tiles when the refresh is due.
+    template <typename TGrid>
+    void refreshWhenDue(TGrid* pGrid)
+    {
+        if (!refreshDue())
+            return;
+        pGrid->SetMeasData(m_vecTiles);
+        pGrid->update();
+    }
+    void restartRefreshTime() { m_lRefreshNs = CClock::nowNs(); }
+
+    // The channels' custom commands from the debug-option lines "<sWord><k>=
+    // <command>=": appended to channel k's, after ";", in the order given;
+    // keys with "#" are comments. Nothing while the worker runs.
+    void takeCustomCommands(const QStringList& lstOptions, const QString& sWord, bool bRunning)
+    {
+        if (bRunning)
+            return;
+        for (TRecord& cRecord : m_vecChannels)
+            cRecord.sCustomCmd.clear();
+        for (const QString& sLine : lstOptions) {
+            QString sKey = sLine.section(QLatin1Char('='), 0, 0);
+            if (sKey.contains(QLatin1Char('#')) || !sKey.contains(sWord, Qt::CaseInsensitive))
+                continue;
+            sKey.remove(sWord, Qt::CaseInsensitive);
+            const int k = sKey.trimmed().toInt();
+            if (k < 1 || k > m_vecChannels.size()) {
+                Tracer::Error(BaseDlg::tr("Invalid channel number used with custom command."));
+                continue;
+            }
+            QString& sCommands = m_vecChannels[k - 1].sCustomCmd;
+            if (!sCommands.isEmpty())
+                sCommands += QLatin1Char(';');
+            sCommands += sLine.section(QLatin1Char('='), 1, 1).simplified();
+        }
+    }
+    // True, restarting the refresh time, once 200 ms have passed since it was
+    // restarted on the monotonic program clock.
+    bool refreshDue()
+    {
+        const quint64 lNow = CClock::nowNs();
+        if (lNow - m_lRefreshNs < quint64(s_iRefreshMs) * 1000000ULL)
+            return false;
+        m_lRefreshNs = lNow;
+        return true;
+    }
+
+    static constexpr int s_iPollMs = 20;
+    static constexpr int s_iRefreshMs = 200;
+    static constexpr int s_iWaitSliceMs = 5;
+
     QWidget* m_pSettingsWidget = nullptr;
+    QTimer m_cPollTimer;
+    quint64 m_lRefreshNs = 0;
     int m_iMaxSensors;
     int m_iCurChannel = 0;
     QVector<TRecord> m_vecChannels;

@@ -3,6 +3,7 @@
 #include "CClock.h"
 #include "CFqxSettings.h"
 #include "CMeasMulti.h"
+#include "MultiMath.h"
 #include "MultiResources.h"
 #include "MultiWindowShared.h"
 #include "SensorSelection.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -17,6 +19,9 @@ constexpr int s_iChannels = 16;
 constexpr int s_iIdentifyMs = 5000;
 
 } // namespace
+
+const QString MultiDlg::_FEED_MULTICHW_ = QStringLiteral("Multi:Ch %1:W");
+const QString MultiDlg::_FEED_MULTICHM_ = QStringLiteral("Multi:Math %1:1");
 
 MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMultiWindowBase(pParent, eFlags, s_iChannels, false,
@@ -45,6 +50,10 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(pb_mup, &QToolButton::clicked, this, &MultiDlg::gui_next_math);
     gui_view_changed(0);
     connect(pb_ident, &QToolButton::clicked, this, &MultiDlg::gui_ident_this);
+    connect(m_pMeas, &QThread::started, this, &MultiDlg::meas_started);
+    connect(m_pMeas, &QThread::finished, this, &MultiDlg::meas_finished);
+    connect(m_pMeas, &CMeasMulti::meas_error, this, &MultiDlg::meas_error);
+    connect(&m_cPollTimer, &QTimer::timeout, this, &MultiDlg::meas_hasdata);
 }
 
 MultiDlg::~MultiDlg()
@@ -348,6 +357,124 @@ QPixmap MultiDlg::getIcon()
 
 void MultiDlg::wait_for_stop_and_terminate(int iMSec)
 {
-    m_pMeas->stop();
-    m_pMeas->wait(iMSec);
+    waitForWorker(m_pMeas, iMSec, tr("Multi Channel measurement was forced to terminate."));
+}
+
+void MultiDlg::start()
+{
+    startWorker(m_pMeas, pb_zerothis, pb_zeroall, [this]() { gui_transfer_settings(IDENT_NONE); });
+}
+
+void MultiDlg::stop()
+{
+    if (m_pMeas->isRunning())
+        m_pMeas->stop();
+}
+
+void MultiDlg::setDebugOptions(QStringList& lstOptions)
+{
+    takeCustomCommands(lstOptions, QStringLiteral("multi.cmd"), m_pMeas->isRunning());
+}
+
+void MultiDlg::req_datasink_channels()
+{
+    for (int i = 1; i <= m_iMaxSensors; ++i)
+        emit datasink_configure(_FEED_MULTICHW_.arg(i));
+    for (int m = 1; m <= s_iMathChannels; ++m)
+        emit datasink_configure(_FEED_MULTICHM_.arg(m));
+}
+
+void MultiDlg::meas_started()
+{
+    enterMeasuring(cb_sensor);
+    emit send_message(tr("Multi Channel Measurement started."));
+    emit datasink_init();
+    emit started();
+}
+
+void MultiDlg::meas_finished()
+{
+    leaveMeasuring(cb_sensor, pb_zerothis, pb_zeroall);
+    emit send_message(tr("Multi Channel Measurement stopped."));
+    emit stopped();
+}
+
+void MultiDlg::meas_error()
+{
+    emit send_message(tr("Measurement error. See log for details."));
+    logWorkerError(m_pMeas);
+}
+
+void MultiDlg::meas_hasdata()
+{
+    const int n = m_iMaxSensors;
+    CMeasMulti::MultiMeasData cData;
+    double dTime = 0.0;
+    int iCount = 0;
+    while (m_pMeas->getData(cData, dTime, iCount)) {
+        const int i = cData.iChannel;
+        if (i < 0 || i >= n) {
+            emit send_message(tr("Measurement error. See log for details."));
+            Tracer::Error(tr("MultiDlg::meas_hasdata() - Invalid channel index."));
+            return;
+        }
+        const tSensorChannel& cChannel = m_vecChannels[i];
+        if (!cChannel.bInUse)
+            continue;
+        CWidgetMulti::tMeasData cTile = m_vecTiles[i];
+        fillChannelTile(cTile, cChannel, cData, i);
+        cTile.dValue = cData.dAvg;
+        m_vecTiles[i] = cTile;
+        emit datasink_send_data(_FEED_MULTICHW_.arg(i + 1), cData.dAvg, cData.dTime);
+        for (int m = 0; m < s_iMathChannels; ++m) {
+            const int iA = m_iMathA[m];
+            const int iB = m_iMathB[m];
+            if (iA < 1 || iA > n || iB < 0 || iB >= n)
+                m_vecTiles[n + m] = emptyMathTile(m);
+            else if (i == iA - 1 || i == iB)
+                computeMath(m, cData.dTime);
+        }
+    }
+    refreshWhenDue(m_pReadout);
+}
+
+CWidgetMulti::tMeasData MultiDlg::emptyMathTile(int m) const
+{
+    CWidgetMulti::tMeasData cTile = m_vecTiles[m_iMaxSensors + m];
+    cTile.bMath = true;
+    cTile.bShow = false;
+    cTile.bAvailable = false;
+    cTile.bZeroing = false;
+    cTile.bZeroError = false;
+    cTile.iAvCount = -1;
+    cTile.dAperture = -1.0;
+    cTile.dValue = 0.0;
+    cTile.sUnit.clear();
+    cTile.sType.clear();
+    cTile.sSerial.clear();
+    cTile.sAlias.clear();
+    cTile.sName = QStringLiteral("M %1").arg(m + 1);
+    return cTile;
+}
+
+void MultiDlg::computeMath(int m, double dTime)
+{
+    const int iA = m_iMathA[m];
+    const int iB = m_iMathB[m];
+    CWidgetMulti::tMeasData cTile = emptyMathTile(m);
+    const bool bValid = m_vecChannels[iA - 1].bInUse && m_vecChannels[iB].bInUse;
+    if (bValid) {
+        const MultiMath::Result cResult =
+            MultiMath::multiChannel(m_iMathOp[m], m_vecTiles[iA - 1].dValue, m_vecTiles[iB].dValue);
+        cTile.dValue = cResult.bValue ? cResult.dValue : std::numeric_limits<double>::quiet_NaN();
+        cTile.sUnit = cResult.sUnit;
+        if (cResult.bValue)
+            emit datasink_send_data(_FEED_MULTICHM_.arg(m + 1), cResult.dValue, dTime);
+    } else {
+        cTile.dValue = std::numeric_limits<double>::quiet_NaN();
+    }
+    cTile.sAlias = MultiMath::multiLabel(m_iMathOp[m], iA, iB + 1);
+    cTile.bShow = true;
+    cTile.bAvailable = bValid;
+    m_vecTiles[m_iMaxSensors + m] = cTile;
 }

@@ -34,6 +34,9 @@ public:
     void SetupMaxSensors(int iMax);
     void initAvCntComboBox(CDeviceVisa& cDevice);
 
+    static const QString _FEED_MULTICHW_; // "Multi:Ch %1:W"
+    static const QString _FEED_MULTICHM_; // "Multi:Math %1:1"
+
     bool isRunning() override;
     QString getMyName() override;
     QPixmap getIcon() override;
@@ -45,12 +48,20 @@ signals:
     void datasink_send_data(const QString& sName, double dData, double dMeasTime);
 
 public slots:
+    void start() override;
+    void stop() override;
+    void req_datasink_channels() override;
+    void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;
     // Marks the current channel's sensor for 5000 ms on the program clock.
     void ident_this();
     void ident_off();
 
 private slots:
+    void meas_started();
+    void meas_finished();
+    void meas_error();
+    void meas_hasdata();
     void gui_setup_connections(bool bEnable);
     void gui_update_settings();
     void gui_validate_sensors();
@@ -72,6 +83,10 @@ protected:
 
 private:
     friend struct MultiDlgTestAccess;
+
+    // Math channel m from the newest values of its operand tiles.
+    void computeMath(int m, double dTime);
+    CWidgetMulti::tMeasData emptyMathTile(int m) const;
 
     CWidgetMulti* m_pReadout = nullptr;
     CMeasMulti* m_pMeas = nullptr;

@@ -1,8 +1,12 @@
 #include "OTAMultiDlg.h"
 
 #include "CMeasOTAMulti.h"
+#include "MultiMath.h"
 #include "MultiResources.h"
 #include "MultiWindowShared.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -10,6 +14,11 @@ constexpr int s_iChannels = 4;
 constexpr int s_iAvCntExponent = 10;
 
 } // namespace
+
+const QString OTAMultiDlg::_FEED_MULTICHW1_ = QStringLiteral("OTA Multi:Ch %1 Ant 1:W");
+const QString OTAMultiDlg::_FEED_MULTICHW2_ = QStringLiteral("OTA Multi:Ch %1 Ant 2:W");
+const QString OTAMultiDlg::_FEED_MULTICHW3_ = QStringLiteral("OTA Multi:Ch %1 Ant 3:W");
+const QString OTAMultiDlg::_FEED_MULTICHM_ = QStringLiteral("OTA Multi:Math %1:1");
 
 OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMultiWindowBase(pParent, eFlags, s_iChannels, true,
@@ -38,6 +47,10 @@ OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(pb_up, &QToolButton::clicked, this, &OTAMultiDlg::gui_next_sensor);
     connect(pb_mdown, &QToolButton::clicked, this, &OTAMultiDlg::gui_prev_math);
     connect(pb_mup, &QToolButton::clicked, this, &OTAMultiDlg::gui_next_math);
+    connect(m_pMeas, &QThread::started, this, &OTAMultiDlg::meas_started);
+    connect(m_pMeas, &QThread::finished, this, &OTAMultiDlg::meas_finished);
+    connect(m_pMeas, &CMeasOTAMulti::meas_error, this, &OTAMultiDlg::meas_error);
+    connect(&m_cPollTimer, &QTimer::timeout, this, &OTAMultiDlg::meas_hasdata);
     gui_math_changed();
 }
 
@@ -271,6 +284,132 @@ QPixmap OTAMultiDlg::getIcon()
 
 void OTAMultiDlg::wait_for_stop_and_terminate(int iMSec)
 {
-    m_pMeas->stop();
-    m_pMeas->wait(iMSec);
+    waitForWorker(m_pMeas, iMSec, tr("OTA multi channel measurement was forced to terminate."));
+}
+
+void OTAMultiDlg::start()
+{
+    startWorker(m_pMeas, pb_zerothis, pb_zeroall, [this]() { gui_read_settings(); });
+}
+
+void OTAMultiDlg::stop()
+{
+    if (m_pMeas->isRunning())
+        m_pMeas->stop();
+}
+
+void OTAMultiDlg::setDebugOptions(QStringList& lstOptions)
+{
+    takeCustomCommands(lstOptions, QStringLiteral("otamulti.cmd"), m_pMeas->isRunning());
+}
+
+void OTAMultiDlg::req_datasink_channels()
+{
+    for (int i = 1; i <= m_iMaxSensors; ++i) {
+        for (const QString* pFeed : {&_FEED_MULTICHW1_, &_FEED_MULTICHW2_, &_FEED_MULTICHW3_})
+            emit datasink_configure(pFeed->arg(i));
+    }
+    for (int m = 1; m <= s_iMathChannels; ++m)
+        emit datasink_configure(_FEED_MULTICHM_.arg(m));
+}
+
+void OTAMultiDlg::meas_started()
+{
+    enterMeasuring(cb_sensor);
+    emit send_message(tr("OTA Multi Channel Measurement started."));
+    emit datasink_init();
+    emit started();
+}
+
+void OTAMultiDlg::meas_finished()
+{
+    leaveMeasuring(cb_sensor, pb_zerothis, pb_zeroall);
+    emit send_message(tr("OTA Multi Channel Measurement stopped."));
+    emit stopped();
+}
+
+void OTAMultiDlg::meas_error()
+{
+    emit send_message(tr("OTA Multi measurement error. See log for details."));
+    logWorkerError(m_pMeas);
+}
+
+void OTAMultiDlg::meas_hasdata()
+{
+    const int n = m_iMaxSensors;
+    CMeasOTAMulti::MultiMeasData cData;
+    double dTime = 0.0;
+    int iCount = 0;
+    while (m_pMeas->getData(cData, dTime, iCount)) {
+        const int i = cData.iChannel;
+        if (i < 0 || i >= n) {
+            emit send_message(tr("Measurement error. See log for details."));
+            Tracer::Error(tr("OTAMultiDlg::meas_hasdata() - Invalid channel index."));
+            return;
+        }
+        const tOTASensorChannel& cChannel = m_vecChannels[i];
+        if (!cChannel.bInUse)
+            continue;
+        CWidgetOTAMulti::COTAMeasData cTile = m_vecTiles[i];
+        fillChannelTile(cTile, cChannel, cData, i);
+        cTile.ucAntMask = cChannel.iAntMask;
+        const double adValues[3] = {cData.dAvg1, cData.dAvg2, cData.dAvg3};
+        for (int k = 0; k < 3; ++k) {
+            cTile.sAntName[k] = cChannel.sAntAlias[k];
+            cTile.dAntValue[k] = adValues[k];
+        }
+        m_vecTiles[i] = cTile;
+        const QString* apFeeds[3] = {&_FEED_MULTICHW1_, &_FEED_MULTICHW2_, &_FEED_MULTICHW3_};
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isnan(adValues[k]) && (cTile.ucAntMask & (1u << k)) != 0)
+                emit datasink_send_data(apFeeds[k]->arg(i + 1), adValues[k], cData.dTime);
+        }
+        for (int m = 0; m < m_vecMath.size(); ++m)
+            computeMath(m, cData.dTime);
+    }
+    refreshWhenDue(m_pReadout);
+}
+
+void OTAMultiDlg::computeMath(int m, double dTime)
+{
+    const int n = m_iMaxSensors;
+    const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    CWidgetOTAMulti::COTAMeasData cTile = m_vecTiles[n + m];
+    cTile.bMath = true;
+    cTile.bShow = false;
+    cTile.bAvailable = false;
+    cTile.bZeroError = false;
+    cTile.bZeroing = false;
+    cTile.ucAntMask = 2;
+    for (double& dValue : cTile.dAntValue)
+        dValue = dNaN;
+    cTile.iAvCount = -1;
+    cTile.dAperture = -1.0;
+    cTile.sUnit.clear();
+    cTile.sType.clear();
+    cTile.sSerial.clear();
+    cTile.sAlias.clear();
+    cTile.sName = QStringLiteral("Math %1").arg(m + 1);
+    m_vecTiles[n + m] = cTile;
+    const tOTAMath& cMath = m_vecMath[m];
+    if (cMath.iSensA < 1 || cMath.iSensA > n || cMath.iSensB < 0 || cMath.iSensB >= n || cMath.iAntA < 0
+        || cMath.iAntA > 2 || cMath.iAntB < 0 || cMath.iAntB > 2)
+        return;
+    const double x = m_vecTiles[cMath.iSensA - 1].dAntValue[cMath.iAntA];
+    const double y = m_vecTiles[cMath.iSensB].dAntValue[cMath.iAntB];
+    const bool bValid = !std::isnan(x) && !std::isnan(y) && m_vecChannels[cMath.iSensA - 1].bInUse
+                        && m_vecChannels[cMath.iSensB].bInUse;
+    if (bValid) {
+        const MultiMath::Result cResult = MultiMath::otaChannel(cMath.iOp, x, y);
+        if (cResult.bValue) {
+            cTile.dAntValue[1] = cResult.dValue;
+            cTile.sUnit = cResult.sUnit;
+            emit datasink_send_data(_FEED_MULTICHM_.arg(m + 1), cResult.dValue, dTime);
+        }
+    }
+    cTile.sType = MultiMath::otaFirstLabel(cMath.iOp, cMath.iSensA, cMath.iAntA + 1);
+    cTile.sSerial = MultiMath::otaSecondLabel(cMath.iOp, cMath.iSensB + 1, cMath.iAntB + 1);
+    cTile.bShow = true;
+    cTile.bAvailable = bValid;
+    m_vecTiles[n + m] = cTile;
 }

@@ -40,6 +40,11 @@ public:
     void SetupMaxSensors(int iMax);
     void initAvCntComboBox();
 
+    static const QString _FEED_MULTICHW1_; // "OTA Multi:Ch %1 Ant 1:W"
+    static const QString _FEED_MULTICHW2_; // "OTA Multi:Ch %1 Ant 2:W"
+    static const QString _FEED_MULTICHW3_; // "OTA Multi:Ch %1 Ant 3:W"
+    static const QString _FEED_MULTICHM_;  // "OTA Multi:Math %1:1"
+
     bool isRunning() override;
     QString getMyName() override;
     QPixmap getIcon() override;
@@ -51,9 +56,17 @@ signals:
     void datasink_send_data(const QString& sName, double dData, double dMeasTime);
 
 public slots:
+    void start() override;
+    void stop() override;
+    void req_datasink_channels() override;
+    void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;
 
 private slots:
+    void meas_started();
+    void meas_finished();
+    void meas_error();
+    void meas_hasdata();
     void gui_setup_connections(bool bEnable);
     void gui_update_settings();
     void gui_validate_sensors();
@@ -71,6 +84,9 @@ protected:
 
 private:
     friend struct OTAMultiDlgTestAccess;
+
+    // Math channel m from the newest values of its operand tiles.
+    void computeMath(int m, double dTime);
 
     CWidgetOTAMulti* m_pReadout = nullptr;
     CMeasOTAMulti* m_pMeas = nullptr;

@@ -7,6 +7,7 @@
 #include "CScreenshot.h"
 #include "CVisaSensorTest.h"
 #include "MultiDlg.h"
+#include "MultiDlgTestSteps.h"
 #include "MultiResources.h"
 #include "OTAMultiDlg.h"
 #include "QtNumericEdit.h"
@@ -52,6 +53,9 @@ struct OTAMultiDlgTestAccess
     static void next(OTAMultiDlg& d) { d.gui_next_sensor(); }
     static void prev(OTAMultiDlg& d) { d.gui_prev_sensor(); }
 };
+
+using MultiDlgTestSteps::assign;
+using MultiDlgTestSteps::scan;
 
 namespace {
 
@@ -156,26 +160,6 @@ private slots:
     void screenshots();
 
 private:
-    // Offers sensors as a scan does: cleared, offered, finished.
-    template <typename TDlg>
-    static void scan(TDlg& cDlg, const QList<QStringList>& cSensors)
-    {
-        cDlg.slot_clearSensorList();
-        for (const QStringList& cSensor : cSensors)
-            cDlg.slot_addSensor(cSensor.value(0), cSensor.value(1), cSensor.value(2), cSensor.value(3));
-        cDlg.slot_scan_finished();
-    }
-    // Assigns the sensor of entry iEntry to channel iChannel through the panel.
-    template <typename TDlg, typename TAccess>
-    static void assign(TDlg& cDlg, int iChannel, int iEntry)
-    {
-        TAccess::current(cDlg) = iChannel;
-        TAccess::update(cDlg);
-        QComboBox* pSensor = child<QComboBox>(cDlg.getSettingsWidget(), "cb_sensor");
-        if (pSensor->currentIndex() == iEntry)
-            pSensor->setCurrentIndex(0);
-        pSensor->setCurrentIndex(iEntry);
-    }
     static QList<QStringList> usbAndLan()
     {
         return {{"ZRM18S", "100937", "", ""}, {"ZRM18SN", "101010", "127.0.0.5", ""}, {"ZRM18S", "100938", "", ""}};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QStringList>
+#include <QtGlobal>
+
+// The steps the multi-sensor window tests take as the sensor window and a user do.
+namespace MultiDlgTestSteps {
+
+// Offers sensors as a scan does: cleared, offered, finished.
+template <typename TDlg>
+void scan(TDlg& cDlg, const QList<QStringList>& cSensors)
+{
+    cDlg.slot_clearSensorList();
+    for (const QStringList& cSensor : cSensors)
+        cDlg.slot_addSensor(cSensor.value(0), cSensor.value(1), cSensor.value(2), cSensor.value(3));
+    cDlg.slot_scan_finished();
+}
+
+// Assigns the sensor of entry iEntry to channel iChannel through the panel.
+template <typename TDlg, typename TAccess>
+void assign(TDlg& cDlg, int iChannel, int iEntry)
+{
+    TAccess::current(cDlg) = iChannel;
+    TAccess::update(cDlg);
+    auto* pSensor = cDlg.getSettingsWidget()->template findChild<QComboBox*>(QStringLiteral("cb_sensor"));
+    if (pSensor == nullptr)
+        qFatal("no control cb_sensor");
+    if (pSensor->currentIndex() == iEntry)
+        pSensor->setCurrentIndex(0);
+    pSensor->setCurrentIndex(iEntry);
+}
+
+} // namespace MultiDlgTestSteps
