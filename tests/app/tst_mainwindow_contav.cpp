@@ -4,17 +4,25 @@
 // panel, started with F10 and stopped with F11, its feeds reaching a sink.
 #include "CLegacyBus.h"
 #include "CMainWindowFixture.h"
+#include "CMeasContAv.h"
 #include "CVisaSensorTest.h"
+#include "CWidgetNumeric.h"
 #include "QMdiSubWindowX.h"
 #include "SensorDlg.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
 using namespace MainWindowFixture;
+
+struct CWidgetNumericTestAccess {
+    static QString value(const CWidgetNumeric& w) { return w.m_sValue; }
+};
 
 class TestMainWindowContAv : public CVisaSensorTest
 {
@@ -71,6 +79,40 @@ private:
 
     static int indexOf(MainDlg& m, const QString& sName) { return m.windows().indexOf(windowNamed(m, sName)); }
 
+    // The readout shows a number at its first refresh.
+    static bool showsValue(MainDlg& m)
+    {
+        const CWidgetNumeric* pReadout = windowNamed(m, "Continuous")->findChild<CWidgetNumeric*>();
+        bool bNumber = false;
+        const bool bShown = QTest::qWaitFor([&] {
+            CWidgetNumericTestAccess::value(*pReadout).toDouble(&bNumber);
+            return bNumber;
+        }, 20000);
+        if (!bShown)
+            qWarning("readout %s", qPrintable(CWidgetNumericTestAccess::value(*pReadout)));
+        return bShown;
+    }
+
+    // Zeroes from the settings panel: the lamp is blue while the sensor zeroes, then green.
+    static bool zeroShowsBlueThenGreen(MainDlg& m)
+    {
+        BaseDlg* pWindow = windowNamed(m, "Continuous");
+        QWidget* pSettings = pWindow->getSettingsWidget();
+        QLabel* pLamp = pSettings->findChild<QLabel*>("l_zero");
+        const QImage cBlue = QPixmap(":/14points/blueled.png").toImage();
+        const QImage cGreen = QPixmap(":/14points/greenled.png").toImage();
+        // Connected after the window: runs once the window has handled the signal.
+        QList<bool> lstBlue;
+        QMetaObject::Connection cBegin = QObject::connect(
+            pWindow->findChild<CMeasContAv*>(), &CMeasContAv::zero_begin, pWindow,
+            [&] { lstBlue << (pLamp->pixmap(Qt::ReturnByValue).toImage() == cBlue); });
+        pSettings->findChild<QToolButton*>("pb_zero")->click();
+        const bool bGreen = QTest::qWaitFor(
+            [&] { return !lstBlue.isEmpty() && pLamp->pixmap(Qt::ReturnByValue).toImage() == cGreen; }, 20000);
+        QObject::disconnect(cBegin);
+        return bGreen && lstBlue == QList<bool>({true});
+    }
+
     CLegacyBus m_cBus;
 
 private slots:
@@ -85,6 +127,8 @@ private slots:
         QCOMPARE(CRecordingWindow::callsOf("Data Log: init from ").size(), 1);
         QVERIFY(CRecordingWindow::calls().contains("Data Log: headline Continuous"));
         QVERIFY(m.isRunFlagSet());
+        QVERIFY(showsValue(m));
+        QVERIFY(zeroShowsBlueThenGreen(m));
         QVERIFY(stop(m));
         QVERIFY(!windowNamed(m, "Continuous")->isRunning());
         m_cBus.cleanup();
@@ -101,6 +145,7 @@ private slots:
         QVERIFY(waitForRunFlag(m));
         QCOMPARE(selection(m), QString("ZRM18S, 100937"));
         QVERIFY(measure(m));
+        QVERIFY(showsValue(m));
         QVERIFY(stop(m));
         const QStringList lstSent = commands(s_pszUsb);
         QVERIFY2(lstSent.filter("FREQ", Qt::CaseInsensitive).size() > 0, qPrintable(lstSent.join('|')));

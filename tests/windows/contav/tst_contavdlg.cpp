@@ -67,6 +67,7 @@ private slots:
     void averagingListFollowsTheSensor();
     void debugOptions();
     void soundOncePerOverloadEpisode();
+    void offsetMark();
     void runOnTheSimulatedSensor();
 
 private:
@@ -339,6 +340,17 @@ void TestContAvDlg::soundOncePerOverloadEpisode()
     cSound.setOutputDevice(false);
     feed(cDlg, {result(1.5, 0.001, 0.002, false), result(1.8, 0.001, 0.002, true)});
     QCOMPARE(cSound.plays().size(), 2);
+}
+
+// The readout marks an offset beyond 0.0001 dB, either way.
+void TestContAvDlg::offsetMark()
+{
+    ContAvDlg cDlg;
+    for (const auto& cCase : {std::make_pair(0.0001, false), std::make_pair(0.00011, true),
+                              std::make_pair(-0.00011, true), std::make_pair(0.0, false)}) {
+        cDlg.setOffset(cCase.first);
+        QVERIFY2(Readout::offset(readout(cDlg)) == cCase.second, qPrintable(QString::number(cCase.first)));
+    }
 }
 
 void TestContAvDlg::runOnTheSimulatedSensor()

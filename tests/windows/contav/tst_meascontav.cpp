@@ -2,8 +2,10 @@
 // bounds, the result codes of the simulated VISA sensor with faults injected,
 // a legacy sensor in use, stops right after the start and with a full queue,
 // and zeroing.
+#include "CLegacyBus.h"
 #include "CMeasContAv.h"
 #include "CVisaSensorTest.h"
+#include "Tracer.h"
 
 #include <QSignalSpy>
 
@@ -21,6 +23,18 @@ Data result(double dTime)
     return cData;
 }
 
+// A sensor that another application holds: the legacy driver's in-use answer.
+class CHeldDevice : public CDeviceVisa
+{
+public:
+    bool device_connect(bool& bInUse) override
+    {
+        bInUse = true;
+        Tracer::Warning(QStringLiteral("This sensor is currently in use."));
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMeasContAv : public CVisaSensorTest
@@ -36,6 +50,8 @@ private slots:
     void stopWithAFullQueueEndsTheRun();
     void reconfigurationEmptiesTheQueueFirst();
     void zeroingSucceedsAndFails();
+    void sensorInUseEndsQuietly();
+    void rangeChangeBeyondAMilliDecibel();
 
 private:
     // Runs the worker on the USB sensor until it ends by itself or after iResults results.
@@ -247,6 +263,63 @@ void TestMeasContAv::zeroingSucceedsAndFails()
         QVERIFY(lstSent.mid(iZero).join('|').contains(QStringLiteral("SYST:LED")));
         cMeas.clearBuffer();
     }
+}
+
+void TestMeasContAv::sensorInUseEndsQuietly()
+{
+    CHeldDevice cDevice;
+    CMeasContAv cMeas(nullptr, &cDevice);
+    QSignalSpy cErrors(&cMeas, &CMeasContAv::meas_error);
+    QSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
+    cMeas.SetupContAv(CDeviceZrmZ::ContConfig(), nullptr);
+    cMeas.clearRequests();
+    cMeas.start();
+    QVERIFY(waitForEnd(cMeas));
+    QCoreApplication::processEvents();
+    QCOMPARE(cErrors.size(), 0);
+    QCOMPARE(cRange.size(), 0);
+}
+
+// The legacy sensor's limits carry its level offset: a reconfiguration that
+// moves them by 0.0009 dB is no range change, one of 0.0011 dB is.
+void TestMeasContAv::rangeChangeBeyondAMilliDecibel()
+{
+    // The simulated bus answers on real time.
+    CClock::reset();
+    CLegacyBus cBus;
+    cBus.plug("ZRM-Z81", "100001");
+    CDeviceVisa cDevice;
+    QVERIFY(cDevice.SetSensorType(QStringLiteral("ZRM-Z81")));
+    cDevice.SetSensorSerial(QStringLiteral("100001"));
+    CMeasContAv cMeas(nullptr, &cDevice);
+    QSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
+    QSignalSpy cApplied(&cMeas, &CMeasContAv::settings_applied);
+    CDeviceZrmZ::ContConfig cConfig;
+    cConfig.bAvgAuto = false;
+    cConfig.lAvgCount = 4;
+    cMeas.SetFastMode(true);
+    cMeas.SetupContAv(cConfig, nullptr);
+    cMeas.clearRequests();
+    cMeas.start();
+    QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
+    QCOMPARE(cRange.size(), 1);
+    const double dMin = cRange.at(0).at(0).toDouble();
+    const double dMax = cRange.at(0).at(1).toDouble();
+    QVERIFY(dMin < dMax);
+
+    for (const double dOffset : {0.0009, 0.0020}) {
+        cConfig.dOffset = dOffset;
+        cMeas.SetupContAv(cConfig, nullptr);
+        const int iApplied = cApplied.size();
+        QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() > iApplied; }, 20000));
+    }
+    cMeas.stop();
+    QVERIFY(waitForEnd(cMeas));
+    cMeas.clearBuffer();
+    QCOMPARE(cRange.size(), 2);
+    QVERIFY(qAbs(cRange.at(1).at(0).toDouble() - (dMin + 0.0020)) < 1e-9);
+    QVERIFY(qAbs(cRange.at(1).at(1).toDouble() - (dMax + 0.0020)) < 1e-9);
+    cBus.cleanup();
 }
 
 QTEST_GUILESS_MAIN(TestMeasContAv)
