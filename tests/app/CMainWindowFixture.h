@@ -1,14 +1,21 @@
 #pragma once
 
 #include "CDlgTraceLog.h"
+#include "CMeasSingle.h"
 #include "CRecordingWindow.h"
 #include "GeneralDlg.h"
 #include "MainDlg.h"
+#include "QMdiSubWindowX.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QSettings>
 #include <QtTest>
+
+#include <memory>
 
 // Main windows with recording windows in rows 3 to 22, built in a HOME whose
 // settings files are removed first.
@@ -78,6 +85,90 @@ inline BaseDlg* windowNamed(MainDlg& cMain, const QString& sName)
             return pWindow;
     }
     return nullptr;
+}
+
+// A main window after its first scan with recording windows in every row but
+// the sensor and channel-assignment rows and row iRow, which keeps its window.
+inline std::unique_ptr<MainDlg> startWithRow(int iRow)
+{
+    static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
+    CRecordingWindow::installInTable();
+    MainDlg::windowTable()[iRow] = s_lstRows.at(iRow);
+    removeSettingsFiles();
+    std::unique_ptr<MainDlg> pMain(newMainWindow());
+    if (pMain) {
+        pMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(pMain.get()))
+            qWarning("the main window did not become active");
+    }
+    return pMain;
+}
+
+// Selects the window, starts it with F10 and waits until the data logger has
+// had two feeds named sFeed.
+inline bool measureWith(MainDlg& cMain, const QString& sWindow, const QString& sFeed)
+{
+    BaseDlg* pWindow = windowNamed(cMain, sWindow);
+    const int i = cMain.windows().indexOf(pWindow);
+    cMain.gui_meas_select(i);
+    CRecordingWindow::calls().clear();
+    if (cMain.actionMeasStart->shortcut() != QKeySequence(Qt::Key_F10)) {
+        qWarning("Start is not on F10");
+        return false;
+    }
+    cMain.actionMeasStart->trigger();
+    const QString sTitle = cMain.subWindows().at(i)->windowTitle();
+    if (sTitle != sWindow + QStringLiteral("  RUNNING")) {
+        qWarning("title %s", qPrintable(sTitle));
+        return false;
+    }
+    const QString sCall = QStringLiteral("Data Log: data ") + sFeed + QLatin1Char('=');
+    const bool bFed = QTest::qWaitFor([&] { return CRecordingWindow::callsOf(sCall).size() >= 2; }, 20000);
+    if (!bFed)
+        qWarning("no feeds: %s\n%s", qPrintable(CRecordingWindow::callsOf("Data Log").mid(0, 8).join('|')),
+                 qPrintable(logLines(cMain).mid(0, 20).join('\n')));
+    return bFed;
+}
+
+// Stops with F11: the run flag is free and the title plain again.
+inline bool stopWith(MainDlg& cMain, const QString& sWindow)
+{
+    if (cMain.actionMeasStop->shortcut() != QKeySequence(Qt::Key_F11)) {
+        qWarning("Stop is not on F11");
+        return false;
+    }
+    cMain.actionMeasStop->trigger();
+    return waitForRunFlag(cMain)
+        && cMain.subWindows().at(cMain.windows().indexOf(windowNamed(cMain, sWindow)))->windowTitle() == sWindow;
+}
+
+// The last value fed to the data logger under sFeed; NaN when none was.
+inline double lastFeed(const QString& sFeed)
+{
+    const QStringList lstCalls = CRecordingWindow::callsOf(QStringLiteral("Data Log: data ") + sFeed + QLatin1Char('='));
+    if (lstCalls.isEmpty())
+        return qQNaN();
+    return lstCalls.last().section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+// Zeroes from the window's settings panel: the lamp is blue while the sensor
+// zeroes, then green.
+inline bool zeroShowsBlueThenGreen(BaseDlg* pWindow)
+{
+    QWidget* pSettings = pWindow->getSettingsWidget();
+    QLabel* pLamp = pSettings->findChild<QLabel*>(QStringLiteral("l_zero"));
+    const QImage cBlue = QPixmap(QStringLiteral(":/14points/blueled.png")).toImage();
+    const QImage cGreen = QPixmap(QStringLiteral(":/14points/greenled.png")).toImage();
+    // Connected after the window: runs once the window has handled the signal.
+    QList<bool> lstBlue;
+    const QMetaObject::Connection cBegin
+        = QObject::connect(pWindow->findChild<CMeasSingle*>(), &CMeasSingle::zero_begin, pWindow,
+                           [&] { lstBlue << (pLamp->pixmap(Qt::ReturnByValue).toImage() == cBlue); });
+    pSettings->findChild<QToolButton*>(QStringLiteral("pb_zero"))->click();
+    const bool bGreen = QTest::qWaitFor(
+        [&] { return !lstBlue.isEmpty() && pLamp->pixmap(Qt::ReturnByValue).toImage() == cGreen; }, 20000);
+    QObject::disconnect(cBegin);
+    return bGreen && lstBlue == QList<bool>({true});
 }
 
 } // namespace MainWindowFixture

@@ -4,19 +4,11 @@
 // panel, started with F10 and stopped with F11, its feeds reaching a sink.
 #include "CLegacyBus.h"
 #include "CMainWindowFixture.h"
-#include "CMeasContAv.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetNumeric.h"
-#include "QMdiSubWindowX.h"
 #include "SensorDlg.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QMdiArea>
-#include <QToolButton>
 #include <QtTest>
-
-#include <memory>
 
 using namespace MainWindowFixture;
 
@@ -29,55 +21,14 @@ class TestMainWindowContAv : public CVisaSensorTest
     Q_OBJECT
 
 private:
-    // Recording windows in every row but the sensor, channel assignment and continuous-average rows.
     // Measurements run on real time: their time-outs must outlast a busy machine.
     static std::unique_ptr<MainDlg> start()
     {
         CClock::reset();
-        static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-        CRecordingWindow::installInTable();
-        MainDlg::windowTable()[4] = s_lstRows.at(4);
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newMainWindow());
-        if (pMain) {
-            pMain->activateWindow();
-            if (!QTest::qWaitForWindowActive(pMain.get()))
-                qWarning("the main window did not become active");
-        }
-        return pMain;
+        return startWithRow(4);
     }
-
-    // Starts the continuous-average window with F10 and waits for feeds at the data logger.
-    static bool measure(MainDlg& m)
-    {
-        BaseDlg* pWindow = windowNamed(m, "Continuous");
-        const int i = m.windows().indexOf(pWindow);
-        m.gui_meas_select(i);
-        CRecordingWindow::calls().clear();
-        if (m.actionMeasStart->shortcut() != QKeySequence(Qt::Key_F10)) {
-            qWarning("Start is not on F10");
-            return false;
-        }
-        m.actionMeasStart->trigger();
-        if (m.subWindows().at(i)->windowTitle() != "Continuous  RUNNING") {
-            qWarning("title %s", qPrintable(m.subWindows().at(i)->windowTitle()));
-            return false;
-        }
-        const bool bFed = QTest::qWaitFor(
-            [] { return CRecordingWindow::callsOf("Data Log: data Continuous:Pav:W=").size() >= 2; }, 20000);
-        if (!bFed)
-            qWarning("no feeds: %s\n%s", qPrintable(CRecordingWindow::callsOf("Data Log").join('|')),
-                     qPrintable(logLines(m).join('\n')));
-        return bFed;
-    }
-
-    static bool stop(MainDlg& m)
-    {
-        m.actionMeasStop->trigger();
-        return waitForRunFlag(m) && m.subWindows().at(indexOf(m, "Continuous"))->windowTitle() == "Continuous";
-    }
-
-    static int indexOf(MainDlg& m, const QString& sName) { return m.windows().indexOf(windowNamed(m, sName)); }
+    static bool measure(MainDlg& m) { return measureWith(m, "Continuous", "Continuous:Pav:W"); }
+    static bool stop(MainDlg& m) { return stopWith(m, "Continuous"); }
 
     // The readout shows a number at its first refresh.
     static bool showsValue(MainDlg& m)
@@ -91,26 +42,6 @@ private:
         if (!bShown)
             qWarning("readout %s", qPrintable(CWidgetNumericTestAccess::value(*pReadout)));
         return bShown;
-    }
-
-    // Zeroes from the settings panel: the lamp is blue while the sensor zeroes, then green.
-    static bool zeroShowsBlueThenGreen(MainDlg& m)
-    {
-        BaseDlg* pWindow = windowNamed(m, "Continuous");
-        QWidget* pSettings = pWindow->getSettingsWidget();
-        QLabel* pLamp = pSettings->findChild<QLabel*>("l_zero");
-        const QImage cBlue = QPixmap(":/14points/blueled.png").toImage();
-        const QImage cGreen = QPixmap(":/14points/greenled.png").toImage();
-        // Connected after the window: runs once the window has handled the signal.
-        QList<bool> lstBlue;
-        QMetaObject::Connection cBegin = QObject::connect(
-            pWindow->findChild<CMeasContAv*>(), &CMeasContAv::zero_begin, pWindow,
-            [&] { lstBlue << (pLamp->pixmap(Qt::ReturnByValue).toImage() == cBlue); });
-        pSettings->findChild<QToolButton*>("pb_zero")->click();
-        const bool bGreen = QTest::qWaitFor(
-            [&] { return !lstBlue.isEmpty() && pLamp->pixmap(Qt::ReturnByValue).toImage() == cGreen; }, 20000);
-        QObject::disconnect(cBegin);
-        return bGreen && lstBlue == QList<bool>({true});
     }
 
     CLegacyBus m_cBus;
@@ -128,7 +59,7 @@ private slots:
         QVERIFY(CRecordingWindow::calls().contains("Data Log: headline Continuous"));
         QVERIFY(m.isRunFlagSet());
         QVERIFY(showsValue(m));
-        QVERIFY(zeroShowsBlueThenGreen(m));
+        QVERIFY(zeroShowsBlueThenGreen(windowNamed(m, "Continuous")));
         QVERIFY(stop(m));
         QVERIFY(!windowNamed(m, "Continuous")->isRunning());
         m_cBus.cleanup();
