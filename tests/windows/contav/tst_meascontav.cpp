@@ -2,10 +2,10 @@
 // bounds, the result codes of the simulated VISA sensor with faults injected,
 // a legacy sensor in use, stops right after the start and with a full queue,
 // and zeroing.
+#include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CMeasContAv.h"
 #include "CVisaSensorTest.h"
-#include "Tracer.h"
 
 #include <QSignalSpy>
 
@@ -22,18 +22,6 @@ Data result(double dTime)
     cData.dTime = dTime;
     return cData;
 }
-
-// A sensor that another application holds: the legacy driver's in-use answer.
-class CHeldDevice : public CDeviceVisa
-{
-public:
-    bool device_connect(bool& bInUse) override
-    {
-        bInUse = true;
-        Tracer::Warning(QStringLiteral("This sensor is currently in use."));
-        return false;
-    }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The statistics worker, and with it the worker frame, on real device
 // objects: a sensor of the simulated VISA library, a legacy sensor on the
 // simulated bus and the simulated sensor, with faults injected.
+#include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CMeasCcdf.h"
 #include "CVisaSensorTest.h"
@@ -49,6 +50,7 @@ private slots:
     void faults_data();
     void faults();
     void failedDisconnectIsReported();
+    void sensorInUseEndsQuietly();
     void referenceChangeNeedsMoreThanAThousandth();
     void noMeasurementWhileAResultWaits();
     void zeroingBothWays();
@@ -195,6 +197,20 @@ void TestMeasCcdf::failedDisconnectIsReported()
     QCoreApplication::processEvents();
     QCOMPARE(cSpies.cErrors.size(), 1);
     QVERIFY(!cDevice.CheckConnected());
+}
+
+void TestMeasCcdf::sensorInUseEndsQuietly()
+{
+    CHeldDevice cDevice;
+    CMeasCcdf cMeas(nullptr, &cDevice);
+    Spies cSpies(cMeas);
+    cMeas.SetupStatistics(statConfig());
+    cMeas.startRun();
+    QVERIFY(finished(cMeas));
+    QCoreApplication::processEvents();
+    QCOMPARE(cSpies.cFinished.size(), 1);
+    QCOMPARE(cSpies.cErrors.size(), 0);
+    QCOMPARE(cSpies.cApplied.size(), 0);
 }
 
 void TestMeasCcdf::referenceChangeNeedsMoreThanAThousandth()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CDeviceVisa.h"
+#include "Tracer.h"
+
+// A sensor that another application holds: connecting gives the legacy
+// driver's in-use answer, which the library of this program never produces.
+class CHeldDevice : public CDeviceVisa
+{
+public:
+    bool device_connect(bool& bInUse) override
+    {
+        bInUse = true;
+        Tracer::Warning(QStringLiteral("This sensor is currently in use."));
+        return false;
+    }
+};
