@@ -2,6 +2,7 @@
 #include "SessionRecord.h"
 #include "SessionTable.h"
 #include "StatusRegisters.h"
+#include "VkZrmLib.h"
 #include "vkzrmz.h"
 
 // Per-channel control: measurement mode, starting and stopping, continuous
@@ -81,13 +82,26 @@ qint32 vkzrmz_chan_isZeroComplete(qint32 iSession, qint32 iChannel, quint16* pbC
 {
     if (!CheckChannel(iSession, iChannel))
         return VKZRMZ_ERROR_PARAMETER2;
+    bool bComplete = false;
+    long lHandle = 0;
     {
         CSessionLock cLock(iSession);
         const CSessionRecord* pSession = cLock.session();
         if (!pSession)
             return VKZRMZ_ERROR_PARAMETER1;
+        bComplete = (pSession->acRegisters[RegZeroing].iCondition & channelBit(iChannel)) == 0;
         if (pbComplete)
-            *pbComplete = (pSession->acRegisters[RegZeroing].iCondition & channelBit(iChannel)) ? 0 : 1;
+            *pbComplete = bComplete ? 1 : 0;
+        lHandle = pSession->alHandles[iChannel - 1];
+    }
+    // The zeroing bit is cleared by the sensor's receipt, which a sensor that
+    // left never sends: while it is set, the library tells whether the sensor
+    // is still there.
+    if (!bComplete && lHandle != 0) {
+        long lState = 0;
+        const long lStatus = ZrmGetTriggerState(lHandle, &lState);
+        if (lStatus != 0)
+            return qint32(lStatus);
     }
     return vkzrmz_checkStatus(iSession);
 }

@@ -88,12 +88,14 @@ inline BaseDlg* windowNamed(MainDlg& cMain, const QString& sName)
 }
 
 // A main window after its first scan with recording windows in every row but
-// the sensor and channel-assignment rows and row iRow, which keeps its window.
-inline std::unique_ptr<MainDlg> startWithRow(int iRow)
+// the sensor and channel-assignment rows and the rows given, which keep their
+// windows.
+inline std::unique_ptr<MainDlg> startWithRows(std::initializer_list<int> lstRows)
 {
     static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
     CRecordingWindow::installInTable();
-    MainDlg::windowTable()[iRow] = s_lstRows.at(iRow);
+    for (const int iRow : lstRows)
+        MainDlg::windowTable()[iRow] = s_lstRows.at(iRow);
     removeSettingsFiles();
     std::unique_ptr<MainDlg> pMain(newMainWindow());
     if (pMain) {
@@ -102,6 +104,11 @@ inline std::unique_ptr<MainDlg> startWithRow(int iRow)
             qWarning("the main window did not become active");
     }
     return pMain;
+}
+
+inline std::unique_ptr<MainDlg> startWithRow(int iRow)
+{
+    return startWithRows({iRow});
 }
 
 // Selects the window, starts it with F10 and waits until the data logger has

@@ -1,10 +1,17 @@
-// The program entry: the style-sheet test of the command line, the built
-// program stopped by SIGTERM, and the single-instance guard between
+// The program entry: the style-sheet test of the command line, the entry
+// function started in a child of this test with checks armed at start-up, the
+// built program stopped by SIGTERM, and the single-instance guard between
 // processes of one user.
+#include "CColorRepository.h"
+#include "CLegacyBus.h"
 #include "CMessageBoxes.h"
+#include "CScreenshot.h"
+#include "GeneralDlg.h"
 #include "LumetraMain.h"
+#include "MainDlg.h"
 #include "QtSingleApplication.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,13 +28,81 @@ namespace {
 
 const char* const s_pszModeVariable = "TST_LUMETRA_MODE";
 
-// "second": the entry function with the message boxes recorded; "guard": only the guard.
+QString selectionOf(MainDlg& cMain)
+{
+    QString sType, sSerial, sHost;
+    cMain.generalDlg()->GetSensorSel(sType, sSerial, sHost);
+    return sType + ", " + sSerial;
+}
+
+// The simulated bus of the "start" child, selected before the program opens the driver.
+CLegacyBus* s_pBus = nullptr;
+
+// The checks of the "start" child, one step each time the timer fires: each
+// step prints a line, the last one closes the main window (Exit).
+void runStartChecks()
+{
+    static int s_iStep = 0;
+    static QElapsedTimer s_cWaited;
+    MainDlg* pMain = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<MainDlg*>(pWidget))
+            pMain = p;
+    }
+    const auto again = [] { QTimer::singleShot(50, runStartChecks); };
+    if (!s_cWaited.isValid())
+        s_cWaited.start();
+    if (s_cWaited.elapsed() > 30000) {
+        std::printf("timed out in step %d\n", s_iStep);
+        if (pMain)
+            pMain->close();
+        return;
+    }
+    if (!pMain || !pMain->isVisible() || pMain->isRunFlagSet())
+        return again();
+    switch (s_iStep) {
+    case 0:
+        std::printf("selection %s\n", qPrintable(selectionOf(*pMain)));
+        std::printf("style sheet %s\n", qApp->styleSheet().isEmpty() ? "off" : "on");
+        std::printf("entry colour %s\n",
+                    qPrintable(CColorRepository::GetScreenColor(CColorRepository::ApplicationEntryEdit, false).name()));
+        std::printf("screenshot %s\n", qPrintable(saveScreenshot(*pMain, "lumetra_started")));
+        s_pBus->plug("ZRM-Z81", "100001");
+        ++s_iStep;
+        return again();
+    case 1:
+        if (selectionOf(*pMain) != "ZRM-Z81, 100001")
+            return again();
+        std::printf("after the device change %s\n", qPrintable(selectionOf(*pMain)));
+        CColorRepository::SetUsrColor(CColorRepository::ApplicationEntryEdit, QColor(0x12, 0x34, 0x56));
+        ++s_iStep;
+        pMain->close();
+        return;
+    }
+}
+
+void armStartChecks()
+{
+    if (qgetenv("TST_LUMETRA_MODE") == "start" && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QTimer::singleShot(0, runStartChecks);
+}
+Q_COREAPP_STARTUP_FUNCTION(armStartChecks)
+
+// "second": the entry function with the message boxes recorded; "guard": only
+// the guard; "start": the entry function with the start-up checks.
 int runChild(int argc, char** argv, const QByteArray& cMode)
 {
     if (cMode == "guard") {
         QtSingleApplication cApp(QStringLiteral("Lumetra"), argc, argv);
         std::printf("%s", cApp.isRunning() ? "running" : "free");
         return 0;
+    }
+    if (cMode == "start") {
+        CLegacyBus cBus;
+        s_pBus = &cBus;
+        const int iResult = lumetraMain(argc, argv);
+        cBus.cleanup();
+        return iResult;
     }
     CScriptedMessageBoxes cBoxes;
     const int iResult = lumetraMain(argc, argv);
@@ -101,6 +176,37 @@ private slots:
         QFETCH(QStringList, lstArgs);
         QFETCH(bool, bStyleSheet);
         QCOMPARE(useAppStyleSheet(lstArgs), bStyleSheet);
+    }
+
+    // The entry function in a child with a temporary HOME whose options file
+    // holds "--NATIVE" and which has no "colors" yet.
+    void entryFunctionStartsTheProgram()
+    {
+        CHome cHome;
+        QFile cOptions(cHome.cDir.filePath(".lmaoptions.txt"));
+        QVERIFY(cOptions.open(QIODevice::WriteOnly));
+        cOptions.write("--NATIVE\n");
+        cOptions.close();
+        QTemporaryDir cRuntime;
+        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+        cEnv.insert(s_pszModeVariable, "start");
+        QProcess cChild;
+        cChild.setProcessEnvironment(cEnv);
+        cChild.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cChild.waitForFinished(60000));
+        const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
+        QCOMPARE(cChild.exitCode(), 0);
+
+        CColorRepository::setColorSet(CColorRepository::ColorSet(0));
+        CColorRepository::initColorMap();
+        const QString sPreset = CColorRepository::GetScreenColor(CColorRepository::ApplicationEntryEdit, false).name();
+        QCOMPARE(sOutput.split('\n', Qt::SkipEmptyParts),
+                 QStringList({"selection ZRM-Z00, 000000", "style sheet on", "entry colour " + sPreset,
+                              "screenshot ", "after the device change ZRM-Z81, 100001"}));
+        // The colour edited during the run was written at Exit.
+        QFile cColors(cHome.config() + "colors.ini");
+        QVERIFY(cColors.open(QIODevice::ReadOnly));
+        QVERIFY(cColors.readAll().contains("#123456"));
     }
 
     void builtProgramEndsOnSigterm_data()

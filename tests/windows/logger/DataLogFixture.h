@@ -24,10 +24,14 @@ inline const QStringList& feeds()
     return s_lstFeeds;
 }
 
+// A control of the window or of its settings panel, which a main window hosts elsewhere.
 template <typename T>
 T* control(DataLogDlg& cDlg, const char* pszName)
 {
-    return cDlg.findChild<T*>(QLatin1String(pszName));
+    T* pControl = cDlg.findChild<T*>(QLatin1String(pszName));
+    if (!pControl && cDlg.getSettingsWidget())
+        pControl = cDlg.getSettingsWidget()->findChild<T*>(QLatin1String(pszName));
+    return pControl;
 }
 
 inline QComboBox* channel(DataLogDlg& cDlg, int iChannel)

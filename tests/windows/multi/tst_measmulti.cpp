@@ -1,6 +1,7 @@
 // The multi-channel and over-the-air multi-sensor workers driving several real
 // device objects at once: the simulated sensor, legacy sensors on the
 // simulated bus and USB-TMC and LAN sensors of the simulated VISA library.
+#include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
@@ -278,6 +279,8 @@ void TestMeasMulti::connectFailures_data()
     QTest::addColumn<bool>("bThirdOpened");
     QTest::newRow("refused") << "open" << 2 << "Error during initialization:" << false;
     QTest::newRow("firmware too old") << "firmware" << 1 << QString() << true;
+    // Held by another application: the device has warned, the worker reports nothing.
+    QTest::newRow("in use") << "held" << 0 << QString() << false;
 }
 
 void TestMeasMulti::connectFailures()
@@ -288,10 +291,14 @@ void TestMeasMulti::connectFailures()
     QFETCH(bool, bThirdOpened);
     // Channels 0 and 1 connect; channel 2 fails.
     QVector<CDeviceVisa*> cDevices = devices({E_USB, E_LAN, E_LAN2});
-    if (sFault == "open")
+    if (sFault == "open") {
         set(s_pszLan2, "fail viOpen = VI_ERROR_RSRC_NFOUND");
-    else
+    } else if (sFault == "held") {
+        m_cOwned.emplace_back(new CHeldDevice);
+        cDevices[2] = m_cOwned.back().get();
+    } else {
         set(s_pszLan2, "info = SW Build:02.10.19");
+    }
     CMeasMulti cWorker(nullptr, cDevices);
     cWorker.SetupMulti({inUse(), inUse(), inUse()}, CFqxSettings(), false);
     QSignalSpy cErrors(&cWorker, &CMeasMulti::meas_error);

@@ -2,6 +2,7 @@
 // whose zeroing ends when the test releases the held answer, with the
 // program clock stepped by hand.
 #include "CClock.h"
+#include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CLogCapture.h"
 #include "CMeasZeroMulti.h"
@@ -21,10 +22,12 @@ private slots:
     void cleanup();
 
     void completedChannelsTurnToZero();
+    void failedChannelStaysFailed_data();
     void failedChannelStaysFailed();
     void limitPassedWhileZeroing();
     void emptySelection();
     void fewerDevicesThanSelections();
+    void sensorInUseEndsWithAnEmptyText();
 
 private:
     // A failed check must not leave the thread waiting on the stopped clock
@@ -53,7 +56,6 @@ private:
     }
     void watch(CMeasZeroMulti& cZero)
     {
-
         connect(&cZero, &CMeasZeroMulti::meas_update_state, this, [this](const QString& s) { m_cStates << s; });
         connect(&cZero, &CMeasZeroMulti::meas_error, this, [this] { m_cEvents << "error"; });
         connect(&cZero, &CMeasZeroMulti::meas_ok, this, [this] { m_cEvents << "ok"; });
@@ -134,17 +136,29 @@ void TestMeasZeroMulti::completedChannelsTurnToZero()
     QVERIFY(!cDevices[2]->CheckConnected());
 }
 
+void TestMeasZeroMulti::failedChannelStaysFailed_data()
+{
+    QTest::addColumn<bool>("bUnplug");
+    // Channel 0's sensor answers its held zeroing with its zeroing error.
+    QTest::newRow("failing query") << false;
+    // Channel 0's sensor leaves while it zeroes.
+    QTest::newRow("unplugged while zeroing") << true;
+}
+
 void TestMeasZeroMulti::failedChannelStaysFailed()
 {
-    // Channel 0's sensor answers its held zeroing with its zeroing error.
-    QVector<CDeviceVisa*> cDevices = plugged(2, "fail-next=CAL:ZERO:AUTO,0x04");
+    QFETCH(bool, bUnplug);
+    QVector<CDeviceVisa*> cDevices = plugged(2, bUnplug ? std::string() : "fail-next=CAL:ZERO:AUTO,0x04");
     CMeasZeroMulti cZero(nullptr, cDevices, {true, true});
     const auto cRelease = releaseClockOnExit();
     watch(cZero);
     cZero.start();
     poll();
     QCOMPARE(m_cStates.last(), QStringLiteral("11"));
-    m_cBus.sensors().release(m_asNames[0]);
+    if (bUnplug)
+        m_cBus.unplug(m_asNames[0]);
+    else
+        m_cBus.sensors().release(m_asNames[0]);
     for (int i = 0; i < 20 && m_cStates.last() == QLatin1String("11"); ++i)
         poll();
     QCOMPARE(m_cStates.last(), QStringLiteral("E1"));
@@ -207,6 +221,27 @@ void TestMeasZeroMulti::fewerDevicesThanSelections()
     cZero.getError(sError);
     QCOMPARE(sError, QStringLiteral("Incorrect number of sensor drivers."));
     QVERIFY(m_cBus.sensors().commands(m_asNames[0]).isEmpty());
+}
+
+// Channel 1's sensor is held by another application: one error, nothing
+// zeroed, channel 0 disconnected again.
+void TestMeasZeroMulti::sensorInUseEndsWithAnEmptyText()
+{
+    QVector<CDeviceVisa*> cDevices = plugged(1);
+    m_cOwned.emplace_back(new CHeldDevice);
+    cDevices << m_cOwned.back().get();
+    CMeasZeroMulti cZero(nullptr, cDevices, {true, true});
+    const auto cRelease = releaseClockOnExit();
+    watch(cZero);
+    cZero.start();
+    finish(cZero);
+    QCOMPARE(m_cEvents, QStringList({"error"}));
+    QCOMPARE(m_cStates, QStringList());
+    QString sError = QStringLiteral("untouched");
+    cZero.getError(sError);
+    QCOMPARE(sError, QString());
+    QVERIFY(!cDevices[0]->CheckConnected());
+    QVERIFY(m_cBus.sensors().commands(m_asNames[0]).filter("CAL:ZERO").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMeasZeroMulti)

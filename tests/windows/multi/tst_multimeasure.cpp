@@ -12,6 +12,7 @@
 #include "OTAMultiDlg.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -474,6 +475,19 @@ void TestMultiMeasure::multiMeasuresEndToEnd()
                              20000);
     for (int i = 0; i < 3; ++i)
         QVERIFY2(M::tiles(cMulti)[i].dValue > 0.0, qPrintable(QString::number(i)));
+    // Identification while measuring: the current channel's sensor blinks for
+    // 5000 ms on the program clock, then shows measuring again.
+    commands(s_pszUsb);
+    M::current(cMulti) = 1;
+    M::update(cMulti);
+    cMulti.getSettingsWidget()->findChild<QToolButton*>(QStringLiteral("pb_ident"))->click();
+    QStringList lstLed;
+    const auto identifiedThenBack = [&] {
+        lstLed << commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL"));
+        const int iBlink = lstLed.indexOf(QRegularExpression(QStringLiteral("SYST:LED:COL #H02.*")));
+        return iBlink >= 0 && lstLed.indexOf(QRegularExpression(QStringLiteral("SYST:LED:COL #H00.*")), iBlink) > iBlink;
+    };
+    QVERIFY2(QTest::qWaitFor(identifiedThenBack, 10000), qPrintable(lstLed.join('|')));
     cMulti.setDisableLCD(false);
     cMulti.resize(640, 480);
     cMulti.show();

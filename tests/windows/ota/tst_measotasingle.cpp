@@ -2,6 +2,7 @@
 // queue's bounds, the three-antenna sensor of the simulated VISA library with
 // faults injected, legacy sensors, zeroing with its extra set-up, and
 // configurations handed in before a pass.
+#include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CMeasOTASingle.h"
 #include "CVisaSensorTest.h"
@@ -49,6 +50,7 @@ private slots:
     void fullQueueBlocksUntilOneIsTaken();
     void faults_data();
     void faults();
+    void legacySensorRefusesTheMode_data();
     void legacySensorRefusesTheMode();
     void zeroWithPendingReconfiguration();
     void failedZeroingMeasuresOn();
@@ -179,11 +181,26 @@ void TestMeasOTASingle::faults()
     cMeas.clearBuffer();
 }
 
+void TestMeasOTASingle::legacySensorRefusesTheMode_data()
+{
+    QTest::addColumn<bool>("bHeld");
+    QTest::addColumn<int>("iErrors");
+    QTest::addColumn<QString>("sLogged");
+    // A free legacy sensor refuses the mode at the first set-up.
+    QTest::newRow("free") << false << 1 << "OTA-single mode not supported in legacy mode.";
+    // One held by another application ends the run with its warning only.
+    QTest::newRow("in use") << true << 0 << "This sensor is currently in use.";
+}
+
 void TestMeasOTASingle::legacySensorRefusesTheMode()
 {
-    // A legacy sensor refuses the mode at the first set-up.
+    QFETCH(bool, bHeld);
+    QFETCH(int, iErrors);
+    QFETCH(QString, sLogged);
     m_cBus.plug("ZRM-Z81", "810001");
-    CDeviceVisa cDevice;
+    CDeviceVisa cFree;
+    CHeldDevice cHeld;
+    CDeviceVisa& cDevice = bHeld ? cHeld : cFree;
     cDevice.SetSensorType(QStringLiteral("ZRM-Z81"));
     cDevice.SetSensorSerial(QStringLiteral("810001"));
     CMeasOTASingle cMeas(nullptr, &cDevice);
@@ -193,9 +210,9 @@ void TestMeasOTASingle::legacySensorRefusesTheMode()
     cMeas.start();
     QVERIFY(waitForEnd(cMeas));
     QCoreApplication::processEvents();
-    QCOMPARE(cErrors.size(), 1);
+    QCOMPARE(cErrors.size(), iErrors);
     const QStringList lstLog = m_cLog.take();
-    QVERIFY2(lstLog.contains(QStringLiteral("OTA-single mode not supported in legacy mode.")), qPrintable(lstLog.join('|')));
+    QVERIFY2(lstLog.contains(sLogged), qPrintable(lstLog.join('|')));
     QVERIFY(!cDevice.CheckConnected());
 }
 

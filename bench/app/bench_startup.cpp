@@ -1,0 +1,121 @@
+// Start-up time: this program starts itself as a child in two modes, the
+// program's entry function and a bare QApplication with an empty QMainWindow,
+// and times each from process start until its main window is shown (the child
+// reports on its standard output and quits). Both run in each iteration, so
+// their ratio comes from one run.
+#include "LumetraMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+const char* const s_pszModeVariable = "BENCH_STARTUP_MODE";
+
+// Reports the first main window shown and closes it, which quits the child.
+class CShowReporter : public QObject
+{
+public:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        auto* pWindow = qobject_cast<QMainWindow*>(pObject);
+        if (pEvent->type() == QEvent::Show && pWindow && !m_bReported) {
+            m_bReported = true;
+            std::printf("shown\n");
+            std::fflush(stdout);
+            QTimer::singleShot(0, pWindow, &QWidget::close);
+        }
+        return false;
+    }
+
+private:
+    bool m_bReported = false;
+};
+
+void armReporter()
+{
+    if (qEnvironmentVariableIsEmpty(s_pszModeVariable))
+        return;
+    QCoreApplication::instance()->installEventFilter(new CShowReporter);
+}
+Q_COREAPP_STARTUP_FUNCTION(armReporter)
+
+int runChild(int argc, char** argv, const QByteArray& cMode)
+{
+    if (cMode == "lumetra")
+        return lumetraMain(argc, argv);
+    QApplication cApp(argc, argv);
+    QMainWindow cWindow;
+    cWindow.show();
+    return QApplication::exec();
+}
+
+// Milliseconds from the child's start until it reported its main window; -1 on failure.
+double timeChild(const QString& sProgram, const char* pszMode, const QString& sHome)
+{
+    QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
+    cEnv.insert(s_pszModeVariable, pszMode);
+    cEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    cEnv.insert("HOME", sHome);
+    cEnv.insert("XDG_CONFIG_HOME", sHome + "/.config");
+    cEnv.insert("XDG_RUNTIME_DIR", sHome);
+    QProcess cChild;
+    cChild.setProcessEnvironment(cEnv);
+    QElapsedTimer cTimer;
+    cTimer.start();
+    cChild.start(sProgram, QStringList());
+    QByteArray cOutput;
+    while (!cOutput.contains("shown") && cChild.waitForReadyRead(30000))
+        cOutput += cChild.readAll();
+    const double dShown = cOutput.contains("shown") ? double(cTimer.nsecsElapsed()) / 1e6 : -1.0;
+    if (!cChild.waitForFinished(30000)) {
+        cChild.kill();
+        cChild.waitForFinished(5000);
+        return -1.0;
+    }
+    return cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0 ? dShown : -1.0;
+}
+
+void BM_StartUp(benchmark::State& cState)
+{
+    const QString sProgram = QCoreApplication::applicationFilePath();
+    QTemporaryDir cHome;
+    double dLumetra = 0.0;
+    double dBare = 0.0;
+    for (auto _ : cState) {
+        const double dOne = timeChild(sProgram, "lumetra", cHome.path());
+        const double dOther = timeChild(sProgram, "bare", cHome.path());
+        if (dOne < 0.0 || dOther < 0.0) {
+            cState.SkipWithError("a child did not show its main window");
+            return;
+        }
+        dLumetra += dOne;
+        dBare += dOther;
+    }
+    const double dRuns = double(cState.iterations());
+    cState.counters["Lumetra ms"] = dLumetra / dRuns;
+    cState.counters["bare ms"] = dBare / dRuns;
+    cState.counters["ratio"] = dLumetra / qMax(dBare, 1e-9);
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QByteArray cMode = qgetenv(s_pszModeVariable);
+    if (!cMode.isEmpty())
+        return runChild(argc, argv, cMode);
+    QCoreApplication cApp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
