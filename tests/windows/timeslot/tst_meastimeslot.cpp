@@ -71,8 +71,9 @@ private:
     {
         return QTest::qWaitFor([&]() { return cMeas.isFinished(); }, 20000);
     }
-    // A device on one of the three kinds of sensor.
-    void select(CDeviceVisa& cDevice, const QString& sType);
+    // A device on one of the three kinds of sensor; sSettings are the plug
+    // keys of a legacy sensor.
+    void select(CDeviceVisa& cDevice, const QString& sType, const QString& sSettings = QString());
 
     CLegacyBus m_cBus;
 };
@@ -90,17 +91,17 @@ void TestMeasTimeslot::cleanup()
     CVisaSensorTest::cleanup();
 }
 
-void TestMeasTimeslot::select(CDeviceVisa& cDevice, const QString& sType)
+void TestMeasTimeslot::select(CDeviceVisa& cDevice, const QString& sType, const QString& sSettings)
 {
     QString sSerial = QStringLiteral("100937");
     double dTimeout = 1.0;
     if (sType == QLatin1String("ZRM-Z81")) {
         sSerial = QStringLiteral("130001");
-        m_cBus.plug("ZRM-Z81", sSerial.toStdString());
+        m_cBus.plug("ZRM-Z81", sSerial.toStdString(), sSettings.toStdString());
         // The simulated bus measures in real time, and a poll without pause
         // would starve its dispatcher.
         CClock::setScale(1.0);
-        dTimeout = 10.0;
+        dTimeout = sSettings.isEmpty() ? 10.0 : 0.2;
     }
     cDevice.SetSensorType(sType);
     cDevice.SetSensorSerial(sSerial);
@@ -120,6 +121,7 @@ void TestMeasTimeslot::runs_data()
     QTest::newRow("VISA no trigger") << "ZRM18S" << "tsl.trigger = never" << 8 << NoTrigger << 0;
     QTest::newRow("VISA refused set-up") << "ZRM18S" << QString() << 0 << Refused << 0;
     QTest::newRow("legacy results") << "ZRM-Z81" << QString() << 16 << Results << 16;
+    QTest::newRow("legacy no trigger") << "ZRM-Z81" << "trigger-imm-only=1" << 8 << NoTrigger << 0;
     QTest::newRow("legacy refused set-up") << "ZRM-Z81" << QString() << 17 << Refused << 0;
     // The simulated sensor always delivers 16 slots.
     QTest::newRow("simulated results") << "ZRM-Z00" << QString() << 4 << Results << 16;
@@ -134,10 +136,11 @@ void TestMeasTimeslot::runs()
     QFETCH(EReport, eReport);
     QFETCH(int, iResultSlots);
 
-    if (!sFault.isEmpty())
+    const bool bLegacy = sType == QLatin1String("ZRM-Z81");
+    if (!sFault.isEmpty() && !bLegacy)
         set(s_pszUsb, sFault);
     CDeviceVisa cDevice;
-    select(cDevice, sType);
+    select(cDevice, sType, bLegacy ? sFault : QString());
     CMeasTimeslot cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
     CDeviceZrmZ::TslConfig cConfig = tslConfig();
@@ -157,6 +160,9 @@ void TestMeasTimeslot::runs()
             QCOMPARE(cData.cAvg.size(), iResultSlots);
             QCOMPARE(cData.cPeak.size(), iResultSlots);
             QVERIFY(*std::max_element(cData.cAvg.begin(), cData.cAvg.end()) > 0.0);
+            // Every one of these types delivers the peak of each slot.
+            for (int i = 0; i < iResultSlots; ++i)
+                QVERIFY2(cData.cPeak.at(i) > cData.cAvg.at(i), qPrintable(QString::number(i)));
             QVERIFY(cData.dTime > 0.0);
             QVERIFY(!cMeas.getData(cData));
             QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 2; }, 20000));

@@ -570,10 +570,18 @@ void TestTimeslotDlg::runControl()
 {
     QScopedPointer<CTestTimeslotDlg> pDlg(window());
     readFresh(*pDlg);
+    m_cLog.take();
     QVERIFY(!pDlg->setSensor(QStringLiteral("ZRM18S"), QString(), QString()));
+    QVERIFY(m_cLog.take().contains(QStringLiteral("Sensor change not possible. Invalid sensor settings.")));
+    // A type the database does not know: the simulated sensor, which the chart names.
+    QVERIFY(!pDlg->setSensor(QStringLiteral("NO-SUCH-TYPE"), QStringLiteral("1"), QString()));
+    QVERIFY(m_cLog.take().contains(QStringLiteral("Sensor change not possible. Invalid sensor type.")));
+    QVERIFY(pDlg->chart()->m_bSimulation);
+    QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QVERIFY(!pDlg->chart()->m_bSimulation);
+    QVERIFY(pDlg->isEnabled());
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM-Z00"), QStringLiteral("1"), QString()));
     QVERIFY(pDlg->isEnabled());
-    QVERIFY(pDlg->chart()->m_bSimulation == false || pDlg->device().IsSimulation());
     auto* pZero = control<QToolButton>(*pDlg, "pb_zero");
     QLabel* pLamp = control<QLabel>(*pDlg, "l_zero");
     QSignalSpy cMessages(pDlg.data(), &TimeslotDlg::send_message);
