@@ -13,6 +13,7 @@
 #include "OTAMultiDlg.h"
 #include "SensorDlg.h"
 #include "StatisticsDlg.h"
+#include "TimeslotDlg.h"
 
 #include <new>
 
@@ -55,7 +56,7 @@ public:
             {"ContAvDlg", {}, &CMainWindowTable::plain<ContAvDlg>},
             {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
             {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, &CMainWindowTable::plain<StatisticsDlg>},
-            {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, {}},
+            {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, &CMainWindowTable::plain<TimeslotDlg>},
             {"MultiDlg", {"MULT", "--NO-MULTI"}, &CMainWindowTable::plain<MultiDlg>},
             {"OTASingleDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTASingleDlg>},
             {"CDlgOTATrace", {"OTA", "--NO-OTA"}, {}},

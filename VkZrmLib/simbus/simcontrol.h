@@ -65,7 +65,8 @@ class SimUsbBus;
 //                                   (the next result alone carries that sensor
 //                                   error code), without=<header>,... (the
 //                                   feature list leaves these commands out),
-//                                   trigger-imm-only=0|1 (a trace waits for
+//                                   trigger-imm-only=0|1 (a trace or a
+//                                   timeslot measurement waits for
 //                                   "TRIG:IMM"), short=<n> (traces deliver n
 //                                   values fewer than "SENS:TRAC:POIN"). In the
 //                                   trace function "INIT:IMM" delivers, after the

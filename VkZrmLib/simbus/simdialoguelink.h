@@ -39,7 +39,7 @@ public:
     //   result-error=<code>    the next result alone carries the sensor error code
     //                          (0x08 the exceeded input power, 0x40 a faulty USB transfer)
     //   without=<header>,...   the feature list leaves these commands out
-    //   trigger-imm-only=0|1   a trace waits for "TRIG:IMM"
+    //   trigger-imm-only=0|1   a trace or a timeslot measurement waits for "TRIG:IMM"
     //   short=<n>              traces deliver n values fewer than set
     void addKeys(KeySetters& cKeys);
 

@@ -494,9 +494,12 @@ double SimDriverDialogue::levelWithOffset() const
 std::vector<Packet> SimDriverDialogue::measure()
 {
     constexpr double kAuxiliaryNone = 1;
+    constexpr double kFunctionTimeslot = 2;
     constexpr double kFunctionTrace = 8;
     if (m_cValues.at("SENSe:FUNCtion") == kFunctionTrace)
         return measureTrace();
+    if (m_cValues.at("SENSe:FUNCtion") == kFunctionTimeslot)
+        return measureTimeslot(m_cValues.at("SENSe:AUXiliary") != kAuxiliaryNone);
     const float kPowerW = float(levelWithOffset());
     const std::vector<Packet> cStarted = {receipt(9, 3), state(kStateMeasuring)};
     std::vector<Packet> cPackets;
@@ -572,6 +575,31 @@ std::vector<Packet> SimDriverDialogue::measureTrace()
         return {receipt(9, 3), state(kStateWaitForTrigger)};
     }
     scheduleResult(std::move(cPackets), uint64_t(dSeconds * 1e9));
+    return {receipt(9, 3), state(kStateMeasuring)};
+}
+
+std::vector<Packet> SimDriverDialogue::measureTimeslot(bool bAuxiliary)
+{
+    // A burst every fourth slot, the slots between 3, 6 and 9 dB lower; with
+    // auxiliary values each slot also carries its random value and its peak.
+    const size_t iSlots = size_t(m_cValues.at("SENSe:POWer:TSL:AVG:COUNt"));
+    const double dLevel = levelWithOffset();
+    std::vector<float> adValues(iSlots);
+    std::vector<AuxPoint> cPoints(bAuxiliary ? iSlots : 0);
+    for (size_t i = 0; i < iSlots; ++i) {
+        adValues[i] = float(dLevel * std::pow(10.0, -0.3 * double(i % 4)));
+        if (bAuxiliary)
+            cPoints[i] = {adValues[i], adValues[i] * 0.9f, adValues[i] * 1.41f};
+    }
+    std::vector<Packet> cPackets = bAuxiliary ? auxArray(cPoints) : floatArray(adValues);
+    cPackets.push_back(state(kStateIdle));
+    const uint64_t iDelayNs = measurementTimeNs();
+    if (m_bTriggerImmediateOnly) {
+        m_cArmed = std::move(cPackets);
+        m_iArmedDelayNs = iDelayNs;
+        return {receipt(9, 3), state(kStateWaitForTrigger)};
+    }
+    scheduleResult(std::move(cPackets), iDelayNs);
     return {receipt(9, 3), state(kStateMeasuring)};
 }
 

@@ -122,6 +122,11 @@ private:
     // while the pulse analysis is on, its results in the order of their
     // parameters; then the idle state.
     std::vector<Packet> measureTrace();
+    // "INIT:IMM" in the timeslot function: as measure(), with an array of one
+    // value per slot (with two auxiliary values each while those are on), a
+    // burst every fourth slot and the slots between 3, 6 and 9 dB lower; the
+    // waiting-for-trigger state until "TRIG:IMM" when triggered by it alone.
+    std::vector<Packet> measureTimeslot(bool bAuxiliary);
     std::vector<Packet> trigger();
     // Puts the next result's sensor error on its first packet and schedules it.
     void scheduleResult(std::vector<Packet> cPackets, uint64_t iDelayNs);

@@ -69,7 +69,6 @@ const Setting s_aSettings[] = {
     { "[SENSe]:POWer:TSLot:AVG:WIDTh", "0.001", true },
     { "[SENSe]:TIMing:EXCLude:STARt", "0", true },
     { "[SENSe]:TIMing:EXCLude:STOP", "0", true },
-    { "[SENSe]:AUXiliary", "NONE", false },
     { "TRIGger:EXTernal2:IMPedance", "HIGH", false },
     { "TRIGger:SLOPe", "POS", false },
     { "TRIGger:COUNt", "1", true },
@@ -180,7 +179,8 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
         if (!m_bMeasuring || !m_bAwaitingTrigger)
             return;
         m_bAwaitingTrigger = false;
-        m_iEndMs = CSimClock::nowMs() + uint64_t(std::llround(m_cTrace.measurementTime() * 1000.0));
+        const double dTime = traceFunction() ? m_cTrace.measurementTime() : measurementTime();
+        m_iEndMs = CSimClock::nowMs() + uint64_t(std::llround(dTime * 1000.0));
     });
     addHandler(cTable, "[SENSe]:AVERage:RESet", [](CScpiRequest&) {});
     addHandler(cTable, "STATus:OPERation:MEASuring[:EVENt]?", [this](CScpiRequest& cRequest) {
@@ -203,6 +203,10 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
         }
         if (equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "POW:ACLR:AVG")) {
             cRequest.reply(m_sAclrValues);
+            return;
+        }
+        if (timeslotFunction()) {
+            cRequest.reply(m_sSlots);
             return;
         }
         const bool bPeak = equalsIgnoreCase(unquoted(m_cSettings["CALCulate:FEED"]), "POW:PEAK");
@@ -288,6 +292,14 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
         std::copy(adLevels, adLevels + 3, m_adAntennaLevel);
         return CSimModel::EProperty::E_SET;
     }
+    if (sKey == "tsl.trigger") {
+        if (sValue != "never" && sValue != "auto") {
+            sError = "tsl.trigger takes never or auto, not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        m_bTslNeverTriggers = sValue == "never";
+        return CSimModel::EProperty::E_SET;
+    }
     return m_cTrace.setProperty(sKey, sValue, sError);
 }
 
@@ -321,6 +333,11 @@ bool CSimContav::traceFunction()
     return equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "XTIM:POW");
 }
 
+bool CSimContav::timeslotFunction()
+{
+    return equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "POW:TSL:AVG");
+}
+
 double CSimContav::offsetDb() const
 {
     return isOn("[SENSe]:CORRection:OFFSet:STATe") ? number("[SENSe]:CORRection:OFFSet") : 0.0;
@@ -338,7 +355,7 @@ void CSimContav::start()
     const bool bTrace = traceFunction();
     if (bTrace)
         m_cTrace.discard();
-    m_bAwaitingTrigger = bTrace && m_cTrace.waitsForTrigger();
+    m_bAwaitingTrigger = (bTrace && m_cTrace.waitsForTrigger()) || (timeslotFunction() && m_bTslNeverTriggers);
     const double dTime = bTrace ? m_cTrace.measurementTime() : measurementTime();
     m_iEndMs = m_bAwaitingTrigger ? UINT64_MAX : CSimClock::nowMs() + uint64_t(std::llround(dTime * 1000.0));
     if (int(number("STATus:OPERation:MEASuring:PTRansition")) & s_iMeasuringBit)
@@ -373,7 +390,26 @@ void CSimContav::drawValues()
     m_dPeak = noisy(1.41 * m_dLevel);
     for (int i = 0; i < 3; ++i)
         m_adAntenna[i] = isOn(s_apszEnables[i]) ? noisy(m_adAntennaLevel[i]) : s_dNotANumber;
+    drawSlots();
     m_bHaveValues = true;
+}
+
+void CSimContav::drawSlots()
+{
+    // A burst every fourth slot, the slots between 3, 6 and 9 dB lower.
+    const bool bAuxiliary = m_cTrace.auxiliary();
+    const int iSlots = std::max(0, int(number("[SENSe]:POWer:TSLot:AVG:COUNt")));
+    std::string sSlots;
+    for (int i = 0; i < iSlots; ++i) {
+        const double dLevel = m_dLevel * std::pow(10.0, -0.3 * (i % 4));
+        const double dAverage = noisy(dLevel);
+        if (!sSlots.empty())
+            sSlots += ",";
+        sSlots += formatScpiNumber(dAverage);
+        if (bAuxiliary)
+            sSlots += "," + formatScpiNumber(noisy(1.41 * dLevel)) + "," + formatScpiNumber(noisy(dLevel));
+    }
+    m_sSlots = sSlots;
 }
 
 int CSimContav::eventRegister(int& iEvent)

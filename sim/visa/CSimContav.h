@@ -41,12 +41,20 @@ namespace simvisa {
 // came; every other function the power values above. "SYST:SERR?" answers
 // the scripted answers of "serr.queue" first, one per query.
 //
+// In the timeslot function ("POW:TSL:AVG") "FETCH?" answers one average per
+// slot of "SENS:POW:TSL:AVG:COUN", a burst of "cav.level" every fourth slot
+// and the slots between it 3, 6 and 9 dB lower, with the noise above; after
+// "SENS:AUX RNDMAX" each average is followed by its peak (1.41 times the
+// level) and a random value. Told never to trigger ("tsl.trigger"), its
+// measurement ends only after "TRIG:IMM".
+//
 // Time runs on the simulated clock (CSimClock), which tests step.
 //
 // Keys: cav.level (W, above 0), cav.noise (0 or more), cav.meastime (seconds,
 // or auto), cav.overload (yes or no), ota.levels (three levels in W, separated by
 // ","), aclr.values (five powers in W, separated by ","), serr.queue
-// (answers separated by "|"), and those of CSimTraceResults.
+// (answers separated by "|"), tsl.trigger (auto or never), and those of
+// CSimTraceResults.
 class CSimContav
 {
 public:
@@ -72,6 +80,8 @@ private:
     double noisy(double dLevel);
     int eventRegister(int& iEvent);
     bool traceFunction();
+    bool timeslotFunction();
+    void drawSlots();
     double offsetGain();
 
     // Settings by pattern, as sent.
@@ -98,6 +108,8 @@ private:
     double m_dAverage = 0.0;
     double m_dPeak = 0.0;
     double m_adAntenna[3] = {};
+    bool m_bTslNeverTriggers = false;
+    std::string m_sSlots; // the "FETCH?" answer of the timeslot function
 };
 
 } // namespace simvisa

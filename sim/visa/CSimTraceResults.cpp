@@ -189,6 +189,12 @@ CSimModel::EProperty CSimTraceResults::setProperty(const std::string& sKey, cons
     return CSimModel::EProperty::E_UNKNOWN;
 }
 
+bool CSimTraceResults::auxiliary() const
+{
+    const auto it = m_cSettings.find(s_szAux);
+    return it != m_cSettings.end() && equalsIgnoreCase(trimmed(it->second), "RNDMAX");
+}
+
 double CSimTraceResults::number(const std::string& sPattern) const
 {
     double dValue = 0.0;
@@ -219,7 +225,7 @@ void CSimTraceResults::draw(double dGain)
     };
     const SubBlock aAntennas[] = { { "C1A", m_dLevel, 1.0 }, { "C2A", m_dLevel / 2.0, 1.0 }, { "C3A", m_dLevel / 4.0, 1.0 } };
     const SubBlock aAuxiliary[] = { { "AVG", m_dLevel, 1.0 }, { "RND", m_dLevel, 1.0 }, { "MAX", m_dLevel, 1.41 } };
-    const bool bAuxiliary = equalsIgnoreCase(trimmed(m_cSettings[s_szAux]), "RNDMAX");
+    const bool bAuxiliary = auxiliary();
     const SubBlock* const pBlocks = m_iAntennas == 3 ? aAntennas : aAuxiliary;
     const int iBlocks = m_iAntennas == 3 || bAuxiliary ? 3 : 1;
     const std::string sCount = std::to_string(iPoints);

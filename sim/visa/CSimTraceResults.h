@@ -36,6 +36,8 @@ public:
     // Seconds from the start to the end; whether the end waits for "TRIG:IMM".
     double measurementTime() const { return m_dMeasTime; }
     bool waitsForTrigger() const { return m_bNeverTriggers; }
+    // "SENS:AUX RNDMAX" is in effect.
+    bool auxiliary() const;
     // Draws the trace of a finished measurement, times dGain.
     void draw(double dGain);
     void discard() { m_bHaveTrace = false; }

@@ -5,6 +5,8 @@
 #include "SimScpiArgs.h"
 #include "SimText.h"
 
+#include <algorithm>
+
 namespace simvisa {
 
 namespace {
@@ -45,8 +47,13 @@ void CSimSensorModel::installLimits(CScpiCommandTable& cTable)
     addCommand(cTable, "[SENSe]:FREQuency[:CW]?", [this](CScpiRequest& cRequest) {
         replyLimited(cRequest, m_cSettings.dFrequency, m_dFrequencyMin, m_dFrequencyMax);
     });
+    // The sensor corrects a trigger level into its range.
     addCommand(cTable, "TRIGger:LEVel", [this](CScpiRequest& cRequest) {
-        setLimited(cRequest, m_cSettings.dTriggerLevel, m_dTriggerMin, m_dTriggerMax);
+        double dNew = 0.0;
+        if (!parseScpiNumber(cRequest.arguments(), dNew))
+            cRequest.pushIllegalValue();
+        else
+            m_cSettings.dTriggerLevel = std::min(std::max(dNew, m_dTriggerMin), m_dTriggerMax);
     });
     addCommand(cTable, "TRIGger:LEVel?", [this](CScpiRequest& cRequest) {
         replyLimited(cRequest, m_cSettings.dTriggerLevel, m_dTriggerMin, m_dTriggerMax);

@@ -63,6 +63,22 @@ void CMeasDlg::resetZeroLamp()
         m_pZeroLamp->reset();
 }
 
+bool CMeasDlg::selectSensor(const QString& sType, const QString& sSerial, const QString& sHost)
+{
+    if (isRunning())
+        return Tracer::Error(tr("Sensor change not allowed because measurement is running."));
+    if (sSerial.isEmpty() || sType.isEmpty())
+        return Tracer::Error(tr("Sensor change not possible. Invalid sensor settings."));
+    const bool bKnown = m_cDevice.SetSensorType(sType);
+    showSimulation(!m_cDevice.IsDeviceSupported());
+    if (!bKnown)
+        return Tracer::Error(tr("Sensor change not possible. Invalid sensor type."));
+    resetZeroLamp();
+    m_cDevice.SetSensorSerial(sSerial);
+    m_cDevice.setHostName(sHost);
+    return true;
+}
+
 bool CMeasDlg::isRunning()
 {
     return m_pMeas && m_pMeas->isRunning();

@@ -80,6 +80,12 @@ protected:
     void saveImageFile(const QImage& cImage);
     // The lamp shows blue and is disabled again (a new sensor).
     void resetZeroLamp();
+    // The checks and the device's part of setSensor: false, with the reason
+    // logged, while running, for an empty type or serial number and for a
+    // type the device refuses (which leaves the simulated sensor selected,
+    // shown through showSimulation); otherwise the lamp is reset and the
+    // serial number and host name go to the device.
+    bool selectSensor(const QString& sType, const QString& sSerial, const QString& sHost);
 
     virtual Texts texts() const = 0;
     // Before the thread starts, after the configuration went to the worker.
@@ -87,6 +93,8 @@ protected:
     virtual void showStarted() {}
     virtual void showStopped() {}
     virtual void clearDisplay() {}
+    // The chart shows whether the device serves the simulated sensor.
+    virtual void showSimulation(bool) {}
 
 private:
     const CWindowIdentity& m_cIdentity;

@@ -34,10 +34,11 @@ void CWindowReport::render(QPainter& cPainter, const QRect& cPagePx, const QSize
 {
     CReportPage cPage(cPainter, cPagePx, cPageMm);
     cPage.header(sTitle, QObject::tr("V&K Lumetra"));
-    cPage.text(2, CReportPage::Left, QStringLiteral("Settings"));
+    cPage.text(2, CReportPage::Left, sSection);
     cPage.text(2, CReportPage::Right, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     for (int i = 0; i < lstRows.size(); ++i) {
         const Row& cSetting = lstRows[i];
+        cPage.text(s_iFirstRow + i, CReportPage::Left, cSetting.sLeft);
         cPage.text(s_iFirstRow + i, CReportPage::Right, cSetting.sRight);
         cPage.text(s_iFirstRow + i, CReportPage::Label, cSetting.sLabel);
         cPage.text(s_iFirstRow + i, CReportPage::Value, cSetting.sValue);

@@ -9,21 +9,30 @@
 class QPainter;
 
 // The printed report of the trace, timeslot and statistics windows: a head
-// row with the title and "V&K Lumetra", a line, "Settings" with the date,
+// row with the title and "V&K Lumetra", a line, the section heading
+// ("Settings" unless the window names another) with the date,
 // the window's setting rows, the plot in a 4:3 box and the logo centred at
 // the bottom, within margins of 20 mm and 15 mm.
 struct CWindowReport
 {
-    // A setting row: a label at 5 mm, its value at 25 mm, and a text at the
-    // right edge; any of them may be empty.
+    // A setting row: a label at 5 mm, its value at 25 mm, a text at the
+    // right edge and a heading at the left edge; any of them may be empty.
     struct Row
     {
+        Row(const QString& sLabelText = QString(), const QString& sValueText = QString(),
+            const QString& sRightText = QString(), const QString& sLeftText = QString())
+            : sLabel(sLabelText), sValue(sValueText), sRight(sRightText), sLeft(sLeftText)
+        {
+        }
+
         QString sLabel;
         QString sValue;
         QString sRight;
+        QString sLeft;
     };
 
     QString sTitle;
+    QString sSection = QStringLiteral("Settings");
     QList<Row> lstRows;
     QImage cPlot;
 

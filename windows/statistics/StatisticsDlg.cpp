@@ -133,21 +133,13 @@ void StatisticsDlg::req_datasink_channels()
 
 bool StatisticsDlg::setSensor(QString sType, QString sSerial, QString sHost)
 {
-    if (isRunning())
-        return Tracer::Error(tr("Sensor change not allowed because measurement is running."));
-    if (sSerial.isEmpty() || sType.isEmpty())
-        return Tracer::Error(tr("Sensor change not possible. Invalid sensor settings."));
-    CDeviceVisa& cDevice = device();
-    const bool bKnown = cDevice.SetSensorType(sType);
-    // A refused type leaves the simulated sensor selected: the plot says so.
-    m_pPlot->setSimulation(!cDevice.IsDeviceSupported());
+    return selectSensor(sType, sSerial, sHost);
+}
+
+void StatisticsDlg::showSimulation(bool bSimulation)
+{
+    m_pPlot->setSimulation(bSimulation);
     m_pPlot->update();
-    if (!bKnown)
-        return Tracer::Error(tr("Sensor change not possible. Invalid sensor type."));
-    resetZeroLamp();
-    cDevice.SetSensorSerial(sSerial);
-    cDevice.setHostName(sHost);
-    return true;
 }
 
 void StatisticsDlg::applyMode(int iMode)

@@ -52,6 +52,7 @@ private slots:
 protected:
     Texts texts() const override;
     void prepareStart() override;
+    void showSimulation(bool bSimulation) override;
 
 private:
     void applyMode(int iMode);
