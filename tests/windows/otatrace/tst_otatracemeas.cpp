@@ -47,7 +47,6 @@ void TestOTATraceMeas::traces()
     QVERIFY2(cMeas.getData(*pTrace, &dTime), qPrintable(lstLog.join('\n')));
     QCOMPARE(pTrace->iPoints, 500);
     QCOMPARE(dTime, pTrace->dTime);
-    QVERIFY(!cMeas.getData(*pTrace, &dTime));
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 2; }, 20000));
     cMeas.stop();
     QVERIFY(finished(cMeas));

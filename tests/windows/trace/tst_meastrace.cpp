@@ -125,7 +125,6 @@ void TestMeasTrace::peers()
     QVERIFY2(cTrace.take(cMeas), "no trace");
     QCOMPARE(cTrace.pData->iPoints, 500);
     QCOMPARE(cTrace.dTime, cTrace.pData->dTime);
-    QVERIFY(!cTrace.take(cMeas));
     QCOMPARE(cSpies.cApplied.size(), 1);
     // The pulse results of the record reach the mailbox as the chart takes them.
     QCOMPARE(cTrace.cPulse.bValid, bPulse);
@@ -222,6 +221,7 @@ void TestMeasTrace::singleModeOneTracePerArmAndConfiguration()
     // Many passes later no second trace was measured.
     QTest::qWait(50);
     QCOMPARE(cSpies.cData.size(), 1);
+    QVERIFY(!cTrace.take(cMeas));
     cMeas.trigger();
     QVERIFY(traceFollows(2));
     QTest::qWait(50);
