@@ -373,8 +373,12 @@ void CSimContav::update()
     m_bMeasuring = false;
     if (int(number("STATus:OPERation:MEASuring:NTRansition")) & s_iMeasuringBit)
         m_iMeasEvent |= s_iMeasuringBit;
-    if (traceFunction())
-        m_cTrace.draw(offsetGain());
+    if (traceFunction()) {
+        unsigned uAntennas = 0;
+        for (unsigned i = 0; i < 3; ++i)
+            uAntennas |= isOn(s_apszEnables[i]) ? 1u << i : 0u;
+        m_cTrace.draw(offsetGain(), uAntennas);
+    }
     else
         drawValues();
 }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 namespace simvisa {
 
@@ -114,7 +116,13 @@ void CSimTraceResults::install(CScpiCommandTable& cTable)
     for (const Setting& cSetting : s_aSettings) {
         const std::string sPattern = cSetting.pszPattern;
         const bool bNumber = cSetting.bNumber;
-        CSimModel::addCommand(cTable, cSetting.pszPattern, [this, sPattern, bNumber](CScpiRequest& cRequest) {
+        const bool bPoints = sPattern == s_szPoints;
+        CSimModel::addCommand(cTable, cSetting.pszPattern, [this, sPattern, bNumber, bPoints](CScpiRequest& cRequest) {
+            if (bPoints && m_iSetupFail > 0 && --m_iSetupFail == 0) {
+                m_iSetupFail = -1;
+                cRequest.pushError(-222, "Data out of range");
+                return;
+            }
             double dValue = 0.0;
             if (bNumber ? !parseReal(cRequest.arguments(), dValue) : trimmed(cRequest.arguments()).empty())
                 cRequest.pushIllegalValue();
@@ -125,10 +133,12 @@ void CSimTraceResults::install(CScpiCommandTable& cTable)
                               [this, sPattern](CScpiRequest& cRequest) { cRequest.reply(m_cSettings[sPattern]); });
     }
     CSimModel::addCommand(cTable, "[SENSe]:TRACe:DATA?", [this](CScpiRequest& cRequest) {
-        if (!m_bHaveTrace) {
+        if (!m_bHaveTrace || m_iDataLeft == 0) {
             cRequest.pushError(-230, "Data corrupt or stale");
             return;
         }
+        if (m_iDataLeft > 0)
+            --m_iDataLeft;
         cRequest.replyBlock(m_sBlock);
     });
     for (const PulseQuery& cQuery : s_aPulseQueries) {
@@ -175,6 +185,38 @@ CSimModel::EProperty CSimTraceResults::setProperty(const std::string& sKey, cons
         bFirst = sValue == pszFirst;
         return CSimModel::EProperty::E_SET;
     };
+    if (sKey == "trace.duty" || sKey == "trace.base" || sKey == "trace.noise") {
+        const bool bDuty = sKey == "trace.duty";
+        if (!parseReal(sValue, dValue) || dValue < 0.0 || (bDuty && (dValue == 0.0 || dValue > 1.0))) {
+            sError = sKey + " takes a number " + (bDuty ? "above 0 and at most 1" : "of 0 or more") + ", not '" + sValue
+                     + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        (bDuty ? m_dDuty : sKey == "trace.base" ? m_dBase : m_dNoise) = dValue;
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "trace.period") {
+        std::vector<double> adPeriods;
+        for (const std::string& sPeriod : split(sValue, ",")) {
+            if (!parseReal(sPeriod, dValue) || dValue < 0.0) {
+                sError = "trace.period takes seconds of 0 or more separated by ',', not '" + sValue + "'";
+                return CSimModel::EProperty::E_INVALID;
+            }
+            adPeriods.push_back(dValue);
+        }
+        m_adPeriods = adPeriods.size() == 1 && adPeriods[0] == 0.0 ? std::vector<double>() : adPeriods;
+        m_iNextPeriod = 0;
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "trace.count" || sKey == "trace.setupfail" || sKey == "trace.datafail") {
+        int iCount = -1;
+        if (!parseCount(sValue, sKey != "trace.setupfail", iCount)) {
+            sError = sKey + " takes a whole number or none, not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        (sKey == "trace.count" ? m_iCount : sKey == "trace.setupfail" ? m_iSetupFail : m_iDataLeft) = iCount;
+        return CSimModel::EProperty::E_SET;
+    }
     if (sKey == "trace.trigger")
         return choice("never", "auto", m_bNeverTriggers);
     if (sKey == "trace.signal")
@@ -202,43 +244,100 @@ double CSimTraceResults::number(const std::string& sPattern) const
     return it != m_cSettings.end() && parseReal(it->second, dValue) ? dValue : 0.0;
 }
 
-void CSimTraceResults::draw(double dGain)
+bool CSimTraceResults::parseCount(const std::string& sValue, bool bZero, int& iCount)
 {
-    const int iPoints = int(std::max(0.0, std::min(number(s_szPoints), double(s_iMaxPoints))));
+    if (trimmed(sValue) == "none") {
+        iCount = -1;
+        return true;
+    }
+    double dValue = 0.0;
+    if (!parseReal(sValue, dValue) || dValue != std::floor(dValue) || dValue < (bZero ? 0.0 : 1.0)
+        || dValue > double(s_iMaxPoints))
+        return false;
+    iCount = int(dValue);
+    return true;
+}
+
+double CSimTraceResults::topShare(double dFrom, double dTo, double dPeriod) const
+{
+    const double dTop = m_dDuty * dPeriod;
+    // The time at the top from 0 to t.
+    const auto topTime = [&](double t) {
+        const double dCycles = std::floor(t / dPeriod);
+        return dCycles * dTop + std::min(t - dCycles * dPeriod, dTop);
+    };
+    if (!(dTo > dFrom))
+        return topTime(dFrom + dPeriod * 1e-9) > topTime(dFrom) ? 1.0 : 0.0;
+    return (topTime(dTo) - topTime(dFrom)) / (dTo - dFrom);
+}
+
+void CSimTraceResults::draw(double dGain, unsigned uAntennas)
+{
+    const int iSet = int(std::max(0.0, std::min(number(s_szPoints), double(s_iMaxPoints))));
+    const int iPoints = m_iCount >= 0 ? m_iCount : iSet;
     const double dTime = number(s_szTime);
     const double dOffset = number(s_szOffset);
-    const double dPeriod = dTime / 4.0;
-    const auto level = [&](int i, double dTop) {
-        if (!m_bPulse || !(dPeriod > 0.0))
-            return dTop;
-        const double t = dOffset + dTime * double(i) / double(std::max(iPoints, 1));
-        const double dPhase = t / dPeriod - std::floor(t / dPeriod);
-        return dPhase < 0.25 ? dTop : dTop * s_dBaseRatio;
+    double dPeriod = dTime / 4.0;
+    if (!m_adPeriods.empty()) {
+        dPeriod = m_adPeriods[m_iNextPeriod % m_adPeriods.size()];
+        m_iNextPeriod = (m_iNextPeriod + 1) % m_adPeriods.size();
+    }
+    const bool bTrain = m_bPulse && dPeriod > 0.0;
+    const double dStep = dTime / double(std::max(iSet, 1));
+    // The mean, the highest and the first level over the interval of point i, at a top of 1.
+    struct Sample
+    {
+        double dMean;
+        double dHigh;
+        double dFirst;
     };
-    const auto noisy = [&](double dLevel) { return dLevel * dGain * (1.0 + s_dNoise * m_cNormal(m_cRandom)); };
+    const double dBase = m_dBase >= 0.0 ? m_dBase / m_dLevel : s_dBaseRatio;
+    const auto sample = [&](int i) {
+        if (!bTrain)
+            return Sample { 1.0, 1.0, 1.0 };
+        const double t = dOffset + dStep * double(i);
+        const double dShare = topShare(t, t + dStep, dPeriod);
+        const double dAtStart = topShare(t, t, dPeriod);
+        return Sample { dBase + (1.0 - dBase) * dShare, dShare > 0.0 ? 1.0 : dBase, dBase + (1.0 - dBase) * dAtStart };
+    };
+    const auto noisy = [&](double dLevel) { return dLevel * dGain * (1.0 + m_dNoise * m_cNormal(m_cRandom)); };
 
+    enum class EKind { E_MEAN, E_HIGH, E_FIRST };
     struct SubBlock
     {
         const char* pszTag;
         double dTop;
-        double dPeakFactor;
+        EKind eKind;
     };
-    const SubBlock aAntennas[] = { { "C1A", m_dLevel, 1.0 }, { "C2A", m_dLevel / 2.0, 1.0 }, { "C3A", m_dLevel / 4.0, 1.0 } };
-    const SubBlock aAuxiliary[] = { { "AVG", m_dLevel, 1.0 }, { "RND", m_dLevel, 1.0 }, { "MAX", m_dLevel, 1.41 } };
+    const SubBlock aAntennas[] = { { "C1A", m_dLevel, EKind::E_HIGH }, { "C2A", m_dLevel / 2.0, EKind::E_HIGH },
+                                   { "C3A", m_dLevel / 4.0, EKind::E_HIGH } };
+    const SubBlock aAuxiliary[] = { { "AVG", m_dLevel, EKind::E_MEAN }, { "RND", m_dLevel, EKind::E_FIRST },
+                                    { "MAX", 1.41 * m_dLevel, EKind::E_HIGH } };
     const bool bAuxiliary = auxiliary();
-    const SubBlock* const pBlocks = m_iAntennas == 3 ? aAntennas : aAuxiliary;
-    const int iBlocks = m_iAntennas == 3 || bAuxiliary ? 3 : 1;
+    const bool bAntennas = m_iAntennas == 3;
+    const SubBlock* const pBlocks = bAntennas ? aAntennas : aAuxiliary;
+    const int iBlocks = bAntennas || bAuxiliary ? 3 : 1;
     const std::string sCount = std::to_string(iPoints);
+    std::vector<Sample> cSamples;
+    cSamples.reserve(size_t(iPoints));
+    for (int i = 0; i < iPoints; ++i)
+        cSamples.push_back(sample(i));
     m_sBlock.clear();
     m_sBlock.reserve(size_t(iBlocks) * (12 + 4 * size_t(iPoints)));
     for (int b = 0; b < iBlocks; ++b) {
+        if (bAntennas && !(uAntennas & (1u << b)))
+            continue;
         const SubBlock& cBlock = pBlocks[b];
         m_sBlock += cBlock.pszTag;
         m_sBlock += 'f';
         m_sBlock += char('0' + sCount.size());
         m_sBlock += sCount;
-        for (int i = 0; i < iPoints; ++i)
-            appendFloat(m_sBlock, noisy(level(i, cBlock.dTop) * cBlock.dPeakFactor));
+        for (const Sample& cSample : cSamples) {
+            const double dShape = cBlock.eKind == EKind::E_MEAN   ? cSample.dMean
+                                  : cBlock.eKind == EKind::E_HIGH ? cSample.dHigh
+                                                                  : cSample.dFirst;
+            appendFloat(m_sBlock, noisy(cBlock.dTop * dShape));
+        }
     }
     m_bHaveTrace = true;
 }

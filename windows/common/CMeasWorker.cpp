@@ -76,7 +76,9 @@ void CMeasWorker::run()
         return;
     }
     m_pDevice->device_set_state(MS_MEASURING, false);
+    runStarting();
     loop();
+    runEnding();
     if (!m_pDevice->device_disconnect()) {
         m_pDevice->GetErrMsg();
         emit meas_error();
@@ -89,10 +91,10 @@ void CMeasWorker::loop()
     CPrecisionTimer cTimer;
     cTimer.start();
     do {
-        if (!applyConfiguration())
+        if (!serveRequests() && !applyConfiguration())
             return;
         serveZeroRequest();
-        if (!hasResult())
+        if (!hasResult() && measureDue())
             measure(cTimer);
         CClock::sleepMs(pauseMs());
     } while (!m_bStop);
@@ -167,4 +169,10 @@ void CMeasWorker::reportError(const QString& sText)
         m_sError = sText;
     }
     emit meas_error();
+}
+
+void CMeasWorker::clearError()
+{
+    QMutexLocker cLock(&m_cMutex);
+    m_sError.clear();
 }

@@ -16,10 +16,12 @@ class CPrecisionTimer;
 // and zero requests, the reconfigure flag with the configuration copy under
 // the mutex, the one-place mailbox (iNewData) and the error text.
 //
-// A pass applies a waiting configuration (configure(), under the mutex),
-// serves a zero request, measures when no result waits (measure()) and
-// pauses pauseMs(). A refused configuration ends the run; what a failed
-// measurement does is the derived worker's. The derived destructor must call
+// A pass serves the derived worker's own requests (serveRequests()), applies
+// a waiting configuration (configure(), under the mutex), serves a zero
+// request, measures when no result waits and measureDue() agrees (measure())
+// and pauses pauseMs(). A refused configuration ends the run; what a failed
+// measurement does is the derived worker's. runStarting() and runEnding()
+// frame the passes of a connected run. The derived destructor must call
 // stopAndWait() so that run() never outlives the derived members.
 class CMeasWorker : public QThread
 {
@@ -61,6 +63,15 @@ protected:
     virtual void measure(CPrecisionTimer& cTimer) = 0;
     virtual int pauseMs() const = 0;
     virtual QString workerName() const = 0;
+    // Once connected and set to the measuring state, before the first pass.
+    virtual void runStarting() {}
+    // At the start of a pass; true when what it served takes the place of
+    // the pass's configuration step.
+    virtual bool serveRequests() { return false; }
+    // Whether the pass measures, asked only when no result waits.
+    virtual bool measureDue() { return true; }
+    // After the last pass, before the disconnect.
+    virtual void runEnding() {}
 
     // Stores a result under the mutex, counts it and raises data_available.
     void publish(const std::function<void()>& fnStore);
@@ -68,6 +79,8 @@ protected:
     void measurementFailed();
     // Stores an error text of the worker's own and raises meas_error.
     void reportError(const QString& sText);
+    // Empties the error text.
+    void clearError();
     // Copies the waiting result out under the mutex and frees the mailbox;
     // false, fnCopy not called, when none waits.
     bool takeResult(const std::function<void()>& fnCopy);
