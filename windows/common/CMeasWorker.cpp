@@ -75,8 +75,10 @@ void CMeasWorker::run()
         m_pDevice->device_disconnect();
         return;
     }
+    connected();
     m_pDevice->device_set_state(MS_MEASURING, false);
     loop();
+    loopEnded();
     if (!m_pDevice->device_disconnect()) {
         m_pDevice->GetErrMsg();
         emit meas_error();

@@ -61,6 +61,10 @@ protected:
     virtual void measure(CPrecisionTimer& cTimer) = 0;
     virtual int pauseMs() const = 0;
     virtual QString workerName() const = 0;
+    // The sensor is connected and prepared, before the first pass.
+    virtual void connected() {}
+    // After the last pass, before the sensor is disconnected.
+    virtual void loopEnded() {}
 
     // Stores a result under the mutex, counts it and raises data_available.
     void publish(const std::function<void()>& fnStore);
