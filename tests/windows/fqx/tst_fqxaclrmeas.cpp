@@ -54,6 +54,7 @@ private slots:
     void filterAndBandwidthAlwaysFromTheConfiguration();
     void stopWithAFullQueueEndsTheRun();
     void simulatedSensorEndsAfterOneError();
+    void everyThirdResultOverloaded();
 
 private:
     void selectFqx(CDeviceVisa& cDevice)
@@ -283,6 +284,31 @@ void TestFqxAclrMeas::simulatedSensorEndsAfterOneError()
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
     QCOMPARE(cSpies.cErrors.count(), 1);
     QVERIFY(takeAll(cMeas).isEmpty());
+}
+
+void TestFqxAclrMeas::everyThirdResultOverloaded()
+{
+    set(s_pszFqx, "overload.every = 3");
+    CDeviceVisa cDevice;
+    selectFqx(cDevice);
+    CFQXAclrMeas cMeas(nullptr, &cDevice);
+    cMeas.SetFastMode(true);
+    Spies cSpies(cMeas);
+    FqxAclrConfig cConfig = aclrConfig();
+    cMeas.SetupACLR(cConfig, nullptr);
+    cMeas.startRun();
+    QTRY_VERIFY_WITH_TIMEOUT(CFQXAclrMeas::usedSpace.available() >= 7, 10000);
+    cMeas.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    QList<bool> lstOverload;
+    FqxAclrData cData;
+    CFqxMeasData cState;
+    int iCount = 0;
+    while (cMeas.getData(cData, cState, iCount))
+        lstOverload << cData.overload;
+    for (int i = 0; i < lstOverload.size(); ++i)
+        QCOMPARE(lstOverload[i], (i + 1) % 3 == 0);
+    QCOMPARE(cSpies.cErrors.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFqxAclrMeas)

@@ -6,6 +6,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The signals of one worker, counted.
@@ -41,6 +44,8 @@ private slots:
     void newConfigurationCutsAWaitingCaptureShort();
     void noCaptureWhileAResultWaits();
     void nullSettingsKeepTheCopy();
+    void toneAtItsOffset_data();
+    void toneAtItsOffset();
 
 private:
     void selectFqx(CDeviceVisa& cDevice)
@@ -210,6 +215,45 @@ void TestFqxSpectrumMeas::nullSettingsKeepTheCopy()
              qPrintable(lstSetup.join(" | ")));
     cMeas.stop();
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+}
+
+void TestFqxSpectrumMeas::toneAtItsOffset_data()
+{
+    QTest::addColumn<QString>("sOffset");
+    QTest::addColumn<int>("iBin");
+    QTest::addColumn<double>("dTone");
+
+    // 512 bins over the sample rate of 1 MHz.
+    QTest::newRow("default") << QString() << 64 << 1e-3;
+    QTest::newRow("below the centre") << "-250000" << 384 << 1e-3;
+    QTest::newRow("quieter") << "125000" << 64 << 1e-6;
+}
+
+void TestFqxSpectrumMeas::toneAtItsOffset()
+{
+    QFETCH(QString, sOffset);
+    QFETCH(int, iBin);
+    QFETCH(double, dTone);
+
+    if (!sOffset.isEmpty())
+        set(s_pszFqx, "iq.offset = " + sOffset);
+    set(s_pszFqx, QStringLiteral("iq.tone = %1").arg(dTone));
+    CDeviceVisa cDevice;
+    selectFqx(cDevice);
+    CFQXSpectrumMeas cMeas(nullptr, &cDevice);
+    Spies cSpies(cMeas);
+    FqxSigCheckConfig cConfig = spectrumConfig();
+    cMeas.SetupTrace(cConfig, 0, nullptr);
+    cMeas.startRun();
+    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cData.count(), 1, 10000);
+    cMeas.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    FqxSigCheckData cData;
+    CFqxMeasData cState;
+    QVERIFY(cMeas.getData(cData, cState, nullptr));
+    const auto itPeak = std::max_element(cData.spectrum.cbegin(), cData.spectrum.cend());
+    QCOMPARE(int(itPeak - cData.spectrum.cbegin()), iBin);
+    QVERIFY2(std::fabs(*itPeak - (10.0 * std::log10(dTone) + 30.0)) < 0.5, qPrintable(QString::number(*itPeak)));
 }
 
 QTEST_GUILESS_MAIN(TestFqxSpectrumMeas)
