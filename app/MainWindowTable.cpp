@@ -4,6 +4,8 @@
 // when the allocation fails.
 #include "MainDlg.h"
 
+#include "CDlgFQXAclr.h"
+#include "CDlgFQXSpectrum.h"
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "DataLogDlg.h"
@@ -61,8 +63,8 @@ public:
             {"OTASingleDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTASingleDlg>},
             {"CDlgOTATrace", {"OTA", "--NO-OTA"}, {}},
             {"OTAMultiDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTAMultiDlg>},
-            {"CDlgFQXSpectrum", {nullptr, "--NO-FQX"}, {}},
-            {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, {}},
+            {"CDlgFQXSpectrum", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXSpectrum>},
+            {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXAclr>},
             {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, {}},
             {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, {}},
             {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, {}},

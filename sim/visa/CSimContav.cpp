@@ -132,6 +132,7 @@ void CSimContav::reset()
     m_iMeasEvent = 0;
     m_iTrigEvent = 0;
     m_bHaveValues = false;
+    m_iResults = 0;
 }
 
 void CSimContav::install(CScpiCommandTable& cTable)
@@ -201,8 +202,8 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
             cRequest.pushError(-230, "Data corrupt or stale");
             return;
         }
-        if (equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "POW:ACLR:AVG")) {
-            cRequest.reply(m_sAclrValues);
+        if (isFunction("POW:ACLR:AVG")) {
+            cRequest.reply(aclrAnswer());
             return;
         }
         if (timeslotFunction()) {
@@ -226,7 +227,7 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
             m_cErrorAnswers.pop_front();
             return;
         }
-        cRequest.reply(m_bOverload ? "1,\"Sensor overload\"" : "0,\"No error\"");
+        cRequest.reply(overloaded() ? "1,\"Sensor overload\"" : "0,\"No error\"");
     });
 }
 
@@ -251,6 +252,35 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
             return CSimModel::EProperty::E_INVALID;
         }
         m_dMeasTime = dValue;
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "iq.meastime" || sKey == "aclr.meastime") {
+        const bool bIq = sKey == "iq.meastime";
+        double& dTarget = bIq ? m_dIqMeasTime : m_dAclrMeasTime;
+        if (sValue == "auto") {
+            dTarget = s_dFollow;
+            return CSimModel::EProperty::E_SET;
+        }
+        if (bIq && sValue == "never") {
+            dTarget = s_dNever;
+            return CSimModel::EProperty::E_SET;
+        }
+        if (!parseReal(sValue, dValue) || dValue < 0.0) {
+            sError = sKey + " takes seconds of 0 or more, " + (bIq ? "auto or never" : "or auto") + ", not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        dTarget = dValue;
+        return CSimModel::EProperty::E_SET;
+    }
+    if (sKey == "aclr.fields" || sKey == "overload.every") {
+        if (!parseReal(sValue, dValue) || dValue < 0.0 || dValue != std::floor(dValue) || dValue > 1e6) {
+            sError = sKey + " takes a whole number of 0 or more, not '" + sValue + "'";
+            return CSimModel::EProperty::E_INVALID;
+        }
+        if (sKey == "aclr.fields")
+            m_iAclrFields = int(dValue);
+        else
+            m_iOverloadEvery = uint64_t(dValue);
         return CSimModel::EProperty::E_SET;
     }
     if (sKey == "cav.overload") {
@@ -328,6 +358,30 @@ double CSimContav::measurementTime() const
     return m_dMeasTime >= 0.0 ? m_dMeasTime : number(s_szAperture) * averageCount();
 }
 
+bool CSimContav::isFunction(const char* pszFunction)
+{
+    return equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), pszFunction);
+}
+
+std::string CSimContav::aclrAnswer() const
+{
+    const std::vector<std::string> asValues = split(m_sAclrValues, ",");
+    std::string sAnswer;
+    for (int i = 0; i < m_iAclrFields; ++i) {
+        if (i > 0)
+            sAnswer += ",";
+        sAnswer += trimmed(asValues[std::min(size_t(i), asValues.size() - 1)]);
+    }
+    return sAnswer;
+}
+
+bool CSimContav::overloaded() const
+{
+    if (m_iOverloadEvery > 0)
+        return m_iResults > 0 && m_iResults % m_iOverloadEvery == 0;
+    return m_bOverload;
+}
+
 bool CSimContav::traceFunction()
 {
     return equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "XTIM:POW");
@@ -356,7 +410,11 @@ void CSimContav::start()
     if (bTrace)
         m_cTrace.discard();
     m_bAwaitingTrigger = (bTrace && m_cTrace.waitsForTrigger()) || (timeslotFunction() && m_bTslNeverTriggers);
-    const double dTime = bTrace ? m_cTrace.measurementTime() : measurementTime();
+    double dTime = bTrace ? m_cTrace.measurementTime() : measurementTime();
+    const double dOwn = isFunction("XTIM:VOLT:IQ") ? m_dIqMeasTime : isFunction("POW:ACLR:AVG") ? m_dAclrMeasTime : s_dFollow;
+    if (dOwn >= 0.0)
+        dTime = dOwn;
+    m_bAwaitingTrigger = m_bAwaitingTrigger || dOwn == s_dNever;
     m_iEndMs = m_bAwaitingTrigger ? UINT64_MAX : CSimClock::nowMs() + uint64_t(std::llround(dTime * 1000.0));
     if (int(number("STATus:OPERation:MEASuring:PTRansition")) & s_iMeasuringBit)
         m_iMeasEvent |= s_iMeasuringBit;
@@ -371,6 +429,7 @@ void CSimContav::update()
     if (!m_bMeasuring || CSimClock::nowMs() < m_iEndMs)
         return;
     m_bMeasuring = false;
+    ++m_iResults;
     if (int(number("STATus:OPERation:MEASuring:NTRansition")) & s_iMeasuringBit)
         m_iMeasEvent |= s_iMeasuringBit;
     if (traceFunction()) {

@@ -50,10 +50,19 @@ namespace simvisa {
 //
 // Time runs on the simulated clock (CSimClock), which tests step.
 //
+// The signal-check capture ("SENS:FUNC \"XTIM:VOLT:IQ\"") runs for
+// "iq.meastime", or never ends ("never": no trigger); the ACLR measurement
+// runs for "aclr.meastime"; both follow the continuous average's time
+// unless set. "FETCH?" in the ACLR function answers "aclr.fields" values
+// (the five, cut short or the last repeated). "overload.every" n makes
+// "SYST:SERR?" report an overload with every n-th result.
+//
 // Keys: cav.level (W, above 0), cav.noise (0 or more), cav.meastime (seconds,
 // or auto), cav.overload (yes or no), ota.levels (three levels in W, separated by
-// ","), aclr.values (five powers in W, separated by ","), serr.queue
-// (answers separated by "|"), tsl.trigger (auto or never), and those of
+// ","), aclr.values (five powers in W, separated by ","), aclr.fields (a count
+// of 0 or more), iq.meastime and aclr.meastime (seconds, auto, or for
+// iq.meastime never), overload.every (0 for never), serr.queue (answers
+// separated by "|"), tsl.trigger (auto or never), and those of
 // CSimTraceResults.
 class CSimContav
 {
@@ -82,6 +91,10 @@ private:
     bool traceFunction();
     bool timeslotFunction();
     void drawSlots();
+    bool isFunction(const char* pszFunction);
+    // The ACLR answer with the configured number of fields.
+    std::string aclrAnswer() const;
+    bool overloaded() const;
     double offsetGain();
 
     // Settings by pattern, as sent.
@@ -95,6 +108,13 @@ private:
     bool m_bOverload = false;
     double m_adAntennaLevel[3] = { 2e-5, 1e-4, 5e-5 };
     std::string m_sAclrValues = "0.001,1e-06,1.2e-06,1e-08,1.1e-08";
+    int m_iAclrFields = 5;
+    static constexpr double s_dFollow = -1.0; // a measurement time that follows the set-up
+    static constexpr double s_dNever = -2.0;  // a capture that never triggers
+    double m_dIqMeasTime = s_dFollow;
+    double m_dAclrMeasTime = s_dFollow;
+    uint64_t m_iOverloadEvery = 0;
+    uint64_t m_iResults = 0;
 
     CSimTraceResults m_cTrace;
     std::deque<std::string> m_cErrorAnswers;

@@ -3,6 +3,7 @@
 #include "SimScpiArgs.h"
 #include "SimText.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace simvisa {
@@ -103,6 +104,25 @@ CSimModel::EProperty CSimFqxModel::setProperty(const std::string& sKey, const st
 {
     if (sKey == "fqx.autofilter") {
         m_sAutoFilter = sValue;
+        return EProperty::E_SET;
+    }
+    if (sKey == "iq.offset") {
+        double dOffset = 0.0;
+        if (!parseScpiNumber(sValue, dOffset) || !(std::fabs(dOffset) < m_dSampleRate / 2.0)) {
+            sError = "iq.offset takes a frequency in Hz below half the sample rate in magnitude, not '" + sValue + "'";
+            return EProperty::E_INVALID;
+        }
+        m_dToneOffset = dOffset;
+        m_bToneOffsetSet = true;
+        return EProperty::E_SET;
+    }
+    if (sKey == "iq.seed") {
+        double dSeed = 0.0;
+        if (!parseScpiNumber(sValue, dSeed) || dSeed < 0.0 || dSeed != std::floor(dSeed) || dSeed > 1e15) {
+            sError = "iq.seed takes a whole number of 0 or more, not '" + sValue + "'";
+            return EProperty::E_INVALID;
+        }
+        m_cRandom.seed(uint64_t(dSeed));
         return EProperty::E_SET;
     }
     if (sKey == "iq.srate" || sKey == "iq.tone" || sKey == "iq.noise") {

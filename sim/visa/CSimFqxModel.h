@@ -16,7 +16,10 @@ namespace simvisa {
 // filter word that automatic selection chooses), fqx.tracked (the frequency
 // the tracker finds, Hz), iq.srate (the sample rate of a capture, Hz, above
 // 0), iq.tone and iq.noise (the power in W of the tone at an eighth of the
-// sample rate and of the noise around it).
+// sample rate and of the noise around it), iq.offset (the tone's frequency
+// offset in Hz, by default an eighth of the sample rate; below half the
+// sample rate in magnitude) and iq.seed (a whole number that restarts the
+// noise generator).
 //
 // The capture of the signal check: "SENS:TRAC:IQ:RLEN" sets the record length
 // (0 to 1000000 points), "SENS:TRAC:IQ:DATA?" answers it as a block of I/Q
@@ -37,6 +40,9 @@ private:
     // The record as I/Q pairs or as the powers of its spectrum bins.
     std::string iqBlock();
     std::string spectrumBlock();
+    // The tone's bin, or its phase step per sample, for the record length.
+    uint64_t toneBin() const;
+    double toneCycles() const;
 
     double m_dAutoAttenuation = 0.0;
     std::string m_sAutoFilter = "NORM";
@@ -59,6 +65,8 @@ private:
     double m_dSampleRate = 1e6;
     double m_dTonePower = 1e-3;
     double m_dNoisePower = 1e-9;
+    double m_dToneOffset = 0.0; // Hz, once set
+    bool m_bToneOffsetSet = false;
     uint64_t m_iRecordLength = 1024;
     std::string m_sIqForm = "IQP";
     std::map<std::string, std::string> m_cTrigger;

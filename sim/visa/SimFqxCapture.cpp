@@ -82,7 +82,7 @@ std::string CSimFqxModel::iqBlock()
     std::string sData;
     sData.reserve(size_t(m_iRecordLength) * 8);
     for (uint64_t k = 0; k < m_iRecordLength; ++k) {
-        const double dPhase = 2.0 * s_dPi * double(k) / 8.0;
+        const double dPhase = 2.0 * s_dPi * double(k) * toneCycles();
         appendFloat(sData, dAmplitude * std::cos(dPhase) + cNoise(m_cRandom));
         appendFloat(sData, dAmplitude * std::sin(dPhase) + cNoise(m_cRandom));
     }
@@ -97,8 +97,22 @@ std::string CSimFqxModel::spectrumBlock()
     std::string sData;
     sData.reserve(size_t(m_iRecordLength) * 4);
     for (uint64_t k = 0; k < m_iRecordLength; ++k)
-        appendFloat(sData, (k == m_iRecordLength / 8 ? m_dTonePower : 0.0) + dBinNoise * cBin(m_cRandom));
+        appendFloat(sData, (k == toneBin() ? m_dTonePower : 0.0) + dBinNoise * cBin(m_cRandom));
     return sData;
+}
+
+double CSimFqxModel::toneCycles() const
+{
+    return m_bToneOffsetSet ? m_dToneOffset / m_dSampleRate : 1.0 / 8.0;
+}
+
+uint64_t CSimFqxModel::toneBin() const
+{
+    if (m_iRecordLength == 0)
+        return 0;
+    const double dLength = double(m_iRecordLength);
+    const double dBin = std::fmod(std::round(toneCycles() * dLength) + dLength, dLength);
+    return uint64_t(dBin);
 }
 
 } // namespace simvisa

@@ -106,7 +106,7 @@ QWidget* CMeasDlg::getSettingsWidget()
 
 bool CMeasDlg::hasSettings()
 {
-    return true;
+    return m_cIdentity.bHasSettings;
 }
 
 bool CMeasDlg::hasToolbarButton()
@@ -121,17 +121,17 @@ bool CMeasDlg::canSaveData()
 
 bool CMeasDlg::canPrint()
 {
-    return true;
+    return m_cIdentity.bGraphicsExports;
 }
 
 bool CMeasDlg::canCopyToClipboard()
 {
-    return true;
+    return m_cIdentity.bGraphicsExports;
 }
 
 bool CMeasDlg::canSaveToFile()
 {
-    return true;
+    return m_cIdentity.bGraphicsExports;
 }
 
 bool CMeasDlg::isMeasurementWindow()

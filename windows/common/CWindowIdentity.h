@@ -3,24 +3,26 @@
 #include <QPixmap>
 #include <QString>
 
-// The fixed answers of the trace, timeslot and statistics windows to the
-// main window's questions. BaseDlg names some of them differently:
+// The fixed answers of the trace, timeslot, statistics and frequency-selective
+// windows to the main window's questions. BaseDlg names some of them differently:
 //   getMyIcon          -> getIcon
 //   hasToolButton      -> hasToolbarButton
 //   canHardcopy        -> canPrint
 //   canSaveImage       -> canSaveToFile
 //   isMeasurement      -> isMeasurementWindow
 //   dimsSensorSettings -> dimGeneralSettings
-// Every window of the table has a menu entry, a settings page, a tool-bar
-// button, prints, copies and saves images, is a measurement window, no data
-// sink and dims nothing; only the data export differs.
+// Every window of the table has a menu entry and a tool-bar button, is a
+// measurement window, no data sink and dims nothing; the settings page, the
+// data export and the graphics exports (print, clipboard, image) differ.
 struct CWindowIdentity
 {
-    enum EWindow { Timeslot, Statistics, Trace, OTATrace };
+    enum EWindow { Timeslot, Statistics, Trace, OTATrace, FQXSpectrum, FQXAclr };
 
     const char* pszName;
     const char* pszIcon;
     bool bCanSaveData;
+    bool bHasSettings;
+    bool bGraphicsExports;
 
     static const CWindowIdentity& of(EWindow eWindow);
 
