@@ -10,8 +10,7 @@
 namespace {
 
 const double s_dNoPeakTop = 30.0;
-const double s_dNoPeakSpan = 70.0;
-const double s_dPeakSpan = 100.0;
+const double s_dAutoSpan = 100.0;
 const double s_dLowestTop = -30.0;
 
 void setLength(QList<double>& lstValues, int n)
@@ -36,7 +35,7 @@ BarChartDlg::BarChartDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
     w_barchart->SetYDiv(10.0);
     w_barchart->SetYMax(s_dNoPeakTop);
-    w_barchart->SetYMin(s_dNoPeakTop - s_dNoPeakSpan);
+    w_barchart->SetYMin(s_dNoPeakTop - s_dAutoSpan);
     w_barchart->SetTimeslotWidth(0.0);
     w_barchart->SetAverCnt(0);
     w_barchart->SetOffset(0.0);
@@ -122,7 +121,7 @@ void BarChartDlg::updateChart()
         dMaxPeak = std::max(dMaxPeak, dPeak);
     const double dTop = autoTop(dMaxPeak);
     w_barchart->SetYMax(dTop);
-    w_barchart->SetYMin(dTop - (dMaxPeak > 0.0 ? s_dPeakSpan : s_dNoPeakSpan));
+    w_barchart->SetYMin(dTop - s_dAutoSpan);
     w_barchart->SetTimeslotData(m_cBars);
     w_barchart->update();
 }

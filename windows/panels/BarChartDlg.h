@@ -26,7 +26,7 @@ public:
 
     // The top of the automatic level axis for a largest peak in W: the
     // peak's dBm raised to a multiple of 10, at least -30; 30 without a
-    // positive peak. The axis spans 100 dB below it (70 dB without a peak).
+    // positive peak. The axis spans the 100 dB below it.
     static double autoTop(double dMaxPeak);
 
 public slots:
