@@ -71,6 +71,33 @@ inline QString selection(MainDlg& cMain)
     return sType + QStringLiteral(", ") + sSerial;
 }
 
+// Recording windows in the rows from the third on, but for the rows of the
+// classes named, which keep their own factories.
+inline void installRecordingWindowsExcept(std::initializer_list<const char*> lstKept)
+{
+    static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
+    CRecordingWindow::installInTable();
+    QList<MainDlg::CWindowRow>& lstRows = MainDlg::windowTable();
+    for (int i = 0; i < lstRows.size(); ++i) {
+        for (const char* pszClass : lstKept) {
+            if (QLatin1String(lstRows[i].pszClass) == QLatin1String(pszClass))
+                lstRows[i] = s_lstRows.at(i);
+        }
+    }
+}
+
+// newMainWindow(), made the active window.
+inline MainDlg* newActiveMainWindow()
+{
+    MainDlg* pMain = newMainWindow();
+    if (pMain) {
+        pMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(pMain))
+            qWarning("the main window did not become active");
+    }
+    return pMain;
+}
+
 inline BaseDlg* windowNamed(MainDlg& cMain, const QString& sName)
 {
     for (BaseDlg* pWindow : cMain.windows()) {

@@ -26,17 +26,9 @@ private:
     static std::unique_ptr<MainDlg> start()
     {
         CClock::reset();
-        static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-        CRecordingWindow::installInTable();
-        MainDlg::windowTable()[4] = s_lstRows.at(4);
+        installRecordingWindowsExcept({"ContAvDlg"});
         removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newMainWindow());
-        if (pMain) {
-            pMain->activateWindow();
-            if (!QTest::qWaitForWindowActive(pMain.get()))
-                qWarning("the main window did not become active");
-        }
-        return pMain;
+        return std::unique_ptr<MainDlg>(newActiveMainWindow());
     }
 
     // Starts the continuous-average window with F10 and waits for feeds at the data logger.
