@@ -4,11 +4,14 @@
 // when the allocation fails.
 #include "MainDlg.h"
 
+#include "AnalysisDlg.h"
+#include "BarChartDlg.h"
 #include "CDlgFQXAclr.h"
 #include "CDlgFQXSpectrum.h"
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "DataLogDlg.h"
+#include "GaugeDlg.h"
 #include "MonitorDlg.h"
 #include "MultiDlg.h"
 #include "OTASingleDlg.h"
@@ -69,9 +72,9 @@ public:
             {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, {}},
             {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, {}},
             {"DataLogDlg", {nullptr, "--NO-DATALOG"}, &CMainWindowTable::dataLog},
-            {"AnalysisDlg", {nullptr, "--NO-ANALYSIS"}, {}},
-            {"GaugeDlg", {nullptr, "--NO-GAUGES"}, {}},
-            {"BarChartDlg", {nullptr, "--NO-BARCHART"}, {}},
+            {"AnalysisDlg", {nullptr, "--NO-ANALYSIS"}, &CMainWindowTable::plain<AnalysisDlg>},
+            {"GaugeDlg", {nullptr, "--NO-GAUGES"}, &CMainWindowTable::plain<GaugeDlg>},
+            {"BarChartDlg", {nullptr, "--NO-BARCHART"}, &CMainWindowTable::plain<BarChartDlg>},
             {"MonitorDlg", {nullptr, "--NO-MONITOR"}, &CMainWindowTable::plain<MonitorDlg>},
         };
     }

@@ -78,6 +78,33 @@ inline QString selection(MainDlg& cMain)
     return sType + QStringLiteral(", ") + sSerial;
 }
 
+// Recording windows in the rows from the third on, but for the rows of the
+// classes named, which keep their own factories.
+inline void installRecordingWindowsExcept(std::initializer_list<const char*> lstKept)
+{
+    static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
+    CRecordingWindow::installInTable();
+    QList<MainDlg::CWindowRow>& lstRows = MainDlg::windowTable();
+    for (int i = 0; i < lstRows.size(); ++i) {
+        for (const char* pszClass : lstKept) {
+            if (QLatin1String(lstRows[i].pszClass) == QLatin1String(pszClass))
+                lstRows[i] = s_lstRows.at(i);
+        }
+    }
+}
+
+// newMainWindow(), made the active window.
+inline MainDlg* newActiveMainWindow()
+{
+    MainDlg* pMain = newMainWindow();
+    if (pMain) {
+        pMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(pMain))
+            qWarning("the main window did not become active");
+    }
+    return pMain;
+}
+
 inline BaseDlg* windowNamed(MainDlg& cMain, const QString& sName)
 {
     for (BaseDlg* pWindow : cMain.windows()) {
@@ -87,28 +114,14 @@ inline BaseDlg* windowNamed(MainDlg& cMain, const QString& sName)
     return nullptr;
 }
 
-// A main window after its first scan with recording windows in every row but
-// the sensor and channel-assignment rows and the rows given, which keep their
-// windows.
-inline std::unique_ptr<MainDlg> startWithRows(std::initializer_list<int> lstRows)
+// A main window, active, after its first scan, with recording windows in every
+// row but the sensor and channel-assignment rows and the rows of the named
+// classes, which keep their real windows; the settings files are removed first.
+inline std::unique_ptr<MainDlg> newMainWindowWith(std::initializer_list<const char*> lstRealRows)
 {
-    static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-    CRecordingWindow::installInTable();
-    for (const int iRow : lstRows)
-        MainDlg::windowTable()[iRow] = s_lstRows.at(iRow);
+    installRecordingWindowsExcept(lstRealRows);
     removeSettingsFiles();
-    std::unique_ptr<MainDlg> pMain(newMainWindow());
-    if (pMain) {
-        pMain->activateWindow();
-        if (!QTest::qWaitForWindowActive(pMain.get()))
-            qWarning("the main window did not become active");
-    }
-    return pMain;
-}
-
-inline std::unique_ptr<MainDlg> startWithRow(int iRow)
-{
-    return startWithRows({iRow});
+    return std::unique_ptr<MainDlg>(newActiveMainWindow());
 }
 
 // Selects the window, starts it with F10 and waits until the data logger has

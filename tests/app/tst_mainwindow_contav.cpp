@@ -25,7 +25,7 @@ private:
     static std::unique_ptr<MainDlg> start()
     {
         CClock::reset();
-        return startWithRow(4);
+        return newMainWindowWith({"ContAvDlg"});
     }
     static bool measure(MainDlg& m) { return measureWith(m, "Continuous", "Continuous:Pav:W"); }
     static bool stop(MainDlg& m) { return stopWith(m, "Continuous"); }

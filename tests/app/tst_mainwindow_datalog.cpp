@@ -24,7 +24,7 @@ private slots:
         // Measurements run on real time: their time-outs must outlast a busy machine.
         CClock::reset();
         set(s_pszUsb, "cav.meastime = 0");
-        std::unique_ptr<MainDlg> pMain = startWithRows({4, 17});
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"ContAvDlg", "DataLogDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         m.generalDlg()->SetPrefSensor("ZRM18S", "100937", QString());

@@ -14,7 +14,6 @@ namespace {
 
 const char* const s_pszOta = "USB0::0x1D7E::0x0195::300001::INSTR";
 const char* const s_pszWindow = "OTA Single";
-const int s_iRow = 9;
 
 } // namespace
 
@@ -47,7 +46,7 @@ private slots:
 
     void simulatedSensorOfTheFirstScan()
     {
-        std::unique_ptr<MainDlg> pMain = startWithRow(s_iRow);
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"OTASingleDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         QCOMPARE(selection(m), QString("ZRM-Z00, 000000"));
@@ -62,7 +61,7 @@ private slots:
 
     void threeAntennaSensor()
     {
-        std::unique_ptr<MainDlg> pMain = startWithRow(s_iRow);
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"OTASingleDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         QVERIFY(pickOtaSensor(m));
@@ -80,7 +79,7 @@ private slots:
 
     void sensorVanishingMidRun()
     {
-        std::unique_ptr<MainDlg> pMain = startWithRow(s_iRow);
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"OTASingleDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         QVERIFY(pickOtaSensor(m));

@@ -14,7 +14,7 @@ class TestMainWindowStatistics : public CVisaSensorTest
 private slots:
     void simulatedSensorOfTheFirstScan()
     {
-        std::unique_ptr<MainDlg> pMain = startWithRow(6);
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"StatisticsDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         QCOMPARE(selection(m), QString("ZRM-Z00, 000000"));

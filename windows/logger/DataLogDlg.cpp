@@ -21,30 +21,9 @@ static void registerDataLogImages()
 namespace {
 
 const char* const s_pszOff = "OFF";
-const int s_iNameRole = Qt::UserRole;
-const int s_iUnitRole = Qt::UserRole + 1;
 const double s_dMinInterval = 0.1;
 const double s_dMaxInterval = 600.0;
 const double s_dFloorLevel = -199.99;
-
-void addChannelItem(QComboBox* pCombo, const QString& sChannel, const QString& sUnit)
-{
-    const QString sText = sUnit == QLatin1String("1") ? sChannel : sChannel + QStringLiteral(" [") + sUnit + ']';
-    pCombo->addItem(sText);
-    const int iIndex = pCombo->count() - 1;
-    pCombo->setItemData(iIndex, sChannel, s_iNameRole);
-    pCombo->setItemData(iIndex, sUnit, s_iUnitRole);
-}
-
-QString channelName(const QComboBox* pCombo)
-{
-    return pCombo->currentData(s_iNameRole).toString();
-}
-
-QString channelUnit(const QComboBox* pCombo)
-{
-    return pCombo->currentData(s_iUnitRole).toString();
-}
 
 } // namespace
 
@@ -182,28 +161,12 @@ void DataLogDlg::slot_datasink_setHeadline(QString sName)
 
 void DataLogDlg::slot_datasink_configure(QString sName)
 {
-    cFeedNames.append(sName);
-    const QString sMeas = sName.section(QLatin1Char(':'), 0, 0);
-    if (cb_measurement->findText(sMeas, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        cb_measurement->addItem(sMeas);
+    m_cFeeds.announce(cb_measurement, sName);
 }
 
 void DataLogDlg::selectMeasurement(const QString& sMeas)
 {
-    QList<QStringList> lstFeeds;
-    for (const QString& sFeed : qAsConst(cFeedNames)) {
-        const QStringList lstFields = sFeed.split(QLatin1Char(':'));
-        if (lstFields.value(0) == sMeas)
-            lstFeeds << lstFields;
-    }
-    for (QComboBox* pCombo : qAsConst(cChannelCombos)) {
-        pCombo->clear();
-        pCombo->setMaxCount(lstFeeds.size() + 1);
-        addChannelItem(pCombo, QLatin1String(s_pszOff), QStringLiteral("1"));
-        pCombo->setCurrentIndex(0);
-        for (const QStringList& lstFields : qAsConst(lstFeeds))
-            addChannelItem(pCombo, lstFields.value(1), lstFields.value(2));
-    }
+    m_cFeeds.fillChannels(cChannelCombos, sMeas, QLatin1String(s_pszOff));
 }
 
 double DataLogDlg::captureSeconds() const
@@ -292,14 +255,14 @@ void DataLogDlg::setupChart(double dCapture)
     m_pLog->Clear(false);
     for (int i = 0; i < cChannelCombos.size(); ++i) {
         const QComboBox* pCombo = cChannelCombos[i];
-        QString sUnit = channelUnit(pCombo);
+        QString sUnit = CSinkFeeds::channelUnit(pCombo);
         if (cb_logpower->isChecked()) {
             if (sUnit == QLatin1String("W"))
                 sUnit = QStringLiteral("dBm");
             else if (sUnit == QLatin1String("1"))
                 sUnit = QStringLiteral("dB");
         }
-        const QString sName = channelName(pCombo);
+        const QString sName = CSinkFeeds::channelName(pCombo);
         m_pLog->SetTraceName(sName, i);
         m_pLog->SetYUnit(sUnit, i);
         m_pLog->SetTraceEnable(sName != QLatin1String(s_pszOff), i);
@@ -344,7 +307,7 @@ void DataLogDlg::reset_timer()
 int DataLogDlg::channelOf(const QString& sChannel, const QString& sUnit) const
 {
     for (int i = cChannelCombos.size() - 1; i >= 0; --i) {
-        if (channelName(cChannelCombos[i]) == sChannel && channelUnit(cChannelCombos[i]) == sUnit)
+        if (CSinkFeeds::selects(cChannelCombos[i], sChannel, sUnit))
             return i;
     }
     return -1;
@@ -354,11 +317,8 @@ void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double 
 {
     if (!bRunning)
         return;
-    const QStringList lstFields = sName.split(QLatin1Char(':'));
-    const QString sMeas = lstFields.value(0);
-    const QString sChannel = lstFields.value(1);
-    const QString sUnit = lstFields.value(2);
-    if (sMeas.isEmpty() || sChannel.isEmpty() || sUnit.isEmpty()) {
+    QString sMeas, sChannel, sUnit;
+    if (!CSinkFeeds::split(sName, sMeas, sChannel, sUnit)) {
         gui_stop();
         Tracer::Error(QStringLiteral("Invalid data telegram send to data log."));
         return;
@@ -428,7 +388,7 @@ void DataLogDlg::writeSettings(QSettings* pSettings)
     pSettings->setValue(QStringLiteral("log.val.meas"), cb_measurement->currentText());
     for (int i = 0; i < cChannelCombos.size(); ++i)
         pSettings->setValue(QStringLiteral("log.val.ch%1").arg(i + 1),
-                            channelName(cChannelCombos[i]) + ':' + channelUnit(cChannelCombos[i]));
+                            CSinkFeeds::storedChoice(cChannelCombos[i]));
     pSettings->setValue(QStringLiteral("log.state.file"), cb_logfile->isChecked() ? 1 : 0);
     pSettings->setValue(QStringLiteral("log.val.file"), le_filename->toPlainText());
     pSettings->setValue(QStringLiteral("log.val.step"), le_timestep->getDoubleValue());
@@ -444,28 +404,11 @@ void DataLogDlg::readSettings(QSettings* pSettings)
     const int iMinutes = pSettings->value(QStringLiteral("log.val.m"), 5).toInt();
     te_logtime->setTime(QTime(iHours, iMinutes, 0));
     sb_days->setValue(pSettings->value(QStringLiteral("log.val.d"), 0).toInt());
-    const QString sMeas = pSettings->value(QStringLiteral("log.val.meas"), QString()).toString();
-    if (!sMeas.isEmpty()) {
-        const int iIndex = cb_measurement->findText(sMeas, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (iIndex >= 0)
-            cb_measurement->setCurrentIndex(iIndex);
-    }
+    CSinkFeeds::restoreSource(cb_measurement, pSettings->value(QStringLiteral("log.val.meas"), QString()).toString());
     selectMeasurement(cb_measurement->currentText());
-    for (int i = 0; i < cChannelCombos.size(); ++i) {
-        QComboBox* pCombo = cChannelCombos[i];
-        const QString sStored = pSettings->value(QStringLiteral("log.val.ch%1").arg(i + 1), "OFF:1").toString();
-        const QString sChannel = sStored.section(QLatin1Char(':'), 0, 0);
-        const QString sUnit = sStored.section(QLatin1Char(':'), 1, 1);
-        int iFound = 0;
-        for (int k = 0; k < pCombo->count(); ++k) {
-            if (pCombo->itemData(k, s_iNameRole).toString() == sChannel
-                && pCombo->itemData(k, s_iUnitRole).toString() == sUnit) {
-                iFound = k;
-                break;
-            }
-        }
-        pCombo->setCurrentIndex(iFound);
-    }
+    for (int i = 0; i < cChannelCombos.size(); ++i)
+        CSinkFeeds::restoreChoice(cChannelCombos[i],
+                                  pSettings->value(QStringLiteral("log.val.ch%1").arg(i + 1), "OFF:1").toString());
     cb_logfile->setChecked(pSettings->value(QStringLiteral("log.state.file"), 0).toInt() != 0);
     le_filename->setPlainText(
         pSettings->value(QStringLiteral("log.val.file"), QStringLiteral("lma-%m-%d-%t.csv")).toString());

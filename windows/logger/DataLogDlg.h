@@ -3,6 +3,7 @@
 #include "BaseDlg.h"
 #include "CDataLogFile.h"
 #include "CPrecisionTimer.h"
+#include "CSinkFeeds.h"
 #include "ui_win_datalog.h"
 #include "ui_win_datalog_settings.h"
 
@@ -92,7 +93,7 @@ private:
     QWidget* m_pSettingsWidget;
     CWidgetLog* m_pLog;
     QDateTime cStartTime;
-    QStringList cFeedNames;
+    CSinkFeeds m_cFeeds;
     // The capture deadline on the program clock, checked periodically: a
     // capture time of up to 100 days exceeds a timer's millisecond count.
     QTimer m_cCaptureTimer;

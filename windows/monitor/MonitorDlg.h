@@ -4,6 +4,7 @@
 #include "CDlgMonitorFile.h"
 #include "CDlgServer.h"
 #include "CMonitorEventFile.h"
+#include "CSinkFeeds.h"
 #include "MonitorChannel.h"
 #include "ui_win_monitor.h"
 #include "ui_win_monitor_settings.h"
@@ -144,7 +145,7 @@ private:
     QTime m_cStartTime;
     CSound* m_pSound;
     QVector<ChannelData> m_vecChannels;
-    QStringList m_lstFeedNames;
+    CSinkFeeds m_cFeeds;
     bool m_bEnabled;
     QString m_sSourceMeas;
     bool m_bWriteFile;

@@ -52,11 +52,8 @@ void MonitorDlg::gui_setup_connections(bool bConnect)
 
 void MonitorDlg::slot_datasink_configure(QString sName)
 {
-    m_lstFeedNames.append(sName);
-    const QString sMeas = sName.section(QLatin1Char(':'), 0, 0);
     // The first item of the empty list becomes current and, while connected, selects its measurement.
-    if (findExact(cb_measurement, sMeas) < 0)
-        cb_measurement->addItem(sMeas);
+    m_cFeeds.announce(cb_measurement, sName);
 }
 
 void MonitorDlg::selectMeasurement(const QString& sMeas)
@@ -65,7 +62,7 @@ void MonitorDlg::selectMeasurement(const QString& sMeas)
     cb_measurand->clear();
     cb_measurand->addItem(s_sOff);
     QStringList lstMeasurands;
-    for (const QString& sFeed : qAsConst(m_lstFeedNames)) {
+    for (const QString& sFeed : m_cFeeds.names()) {
         if (measurementOf(sFeed) == sMeas)
             lstMeasurands << measurandOf(sFeed);
     }
