@@ -23,6 +23,7 @@ class ChannelAssignDlg;
 class DataLogDlg;
 class DlgColors;
 class DlgFQXSettings;
+class DlgVisaConnections;
 class GeneralDlg;
 class QMdiArea;
 class QMdiSubWindow;
@@ -216,6 +217,7 @@ private:
     CDlgCorrections* m_pCorrectionsDlg = nullptr;
     SensorDlg* m_pSensorDlg = nullptr;
     ChannelAssignDlg* m_pChannelAssignDlg = nullptr;
+    DlgVisaConnections* m_pVisaConnDlg = nullptr;
     DataLogDlg* m_pDataLogDlg = nullptr;
     QSplashScreen* m_pSplash = nullptr;
     CDeviceVisa* m_pDevice = nullptr;

@@ -7,6 +7,7 @@
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "DataLogDlg.h"
+#include "DlgVisaConnections.h"
 #include "MonitorDlg.h"
 #include "MultiDlg.h"
 #include "OTASingleDlg.h"
@@ -32,6 +33,12 @@ public:
         return cMain.m_pChannelAssignDlg;
     }
 
+    static BaseDlg* visaConnections(MainDlg& cMain)
+    {
+        cMain.m_pVisaConnDlg = new (std::nothrow) DlgVisaConnections(&cMain, Qt::WindowFlags(), &cMain.m_lstVisaSensors);
+        return cMain.m_pVisaConnDlg;
+    }
+
     static BaseDlg* dataLog(MainDlg& cMain)
     {
         cMain.m_pDataLogDlg = new (std::nothrow) DataLogDlg(&cMain, Qt::WindowFlags());
@@ -50,7 +57,7 @@ public:
         return {
             {"SensorDlg", {}, &CMainWindowTable::sensor},
             {"ChannelAssignDlg", {}, &CMainWindowTable::channelAssign},
-            {"DlgVisaConnections", {}, {}},
+            {"DlgVisaConnections", {}, &CMainWindowTable::visaConnections},
             {"DlgLanSensCfg", {}, {}},
             {"ContAvDlg", {}, &CMainWindowTable::plain<ContAvDlg>},
             {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
