@@ -23,6 +23,7 @@ class ChannelAssignDlg;
 class DataLogDlg;
 class DlgColors;
 class DlgFQXSettings;
+class DlgLanSensCfg;
 class DlgVisaConnections;
 class GeneralDlg;
 class QMdiArea;
@@ -218,6 +219,7 @@ private:
     SensorDlg* m_pSensorDlg = nullptr;
     ChannelAssignDlg* m_pChannelAssignDlg = nullptr;
     DlgVisaConnections* m_pVisaConnDlg = nullptr;
+    DlgLanSensCfg* m_pLanSensCfgDlg = nullptr;
     DataLogDlg* m_pDataLogDlg = nullptr;
     QSplashScreen* m_pSplash = nullptr;
     CDeviceVisa* m_pDevice = nullptr;

@@ -7,6 +7,7 @@
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "DataLogDlg.h"
+#include "DlgLanSensCfg.h"
 #include "DlgVisaConnections.h"
 #include "MonitorDlg.h"
 #include "MultiDlg.h"
@@ -39,6 +40,12 @@ public:
         return cMain.m_pVisaConnDlg;
     }
 
+    static BaseDlg* lanSensorConfig(MainDlg& cMain)
+    {
+        cMain.m_pLanSensCfgDlg = new (std::nothrow) DlgLanSensCfg(&cMain, Qt::WindowFlags());
+        return cMain.m_pLanSensCfgDlg;
+    }
+
     static BaseDlg* dataLog(MainDlg& cMain)
     {
         cMain.m_pDataLogDlg = new (std::nothrow) DataLogDlg(&cMain, Qt::WindowFlags());
@@ -58,7 +65,7 @@ public:
             {"SensorDlg", {}, &CMainWindowTable::sensor},
             {"ChannelAssignDlg", {}, &CMainWindowTable::channelAssign},
             {"DlgVisaConnections", {}, &CMainWindowTable::visaConnections},
-            {"DlgLanSensCfg", {}, {}},
+            {"DlgLanSensCfg", {}, &CMainWindowTable::lanSensorConfig},
             {"ContAvDlg", {}, &CMainWindowTable::plain<ContAvDlg>},
             {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
             {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, &CMainWindowTable::plain<StatisticsDlg>},
