@@ -1,5 +1,5 @@
 // Painting the cells of a 64 x 4 table of check boxes, spin boxes, combo boxes
-// and numeric fields whose pictures are cached, in ns per cell, beside the
+// and numeric fields whose pictures are cached, time per cell, beside the
 // standard delegate painting the same cells as text.
 #include "CListDelegate.h"
 #include "QCustomViews.h"
@@ -53,7 +53,7 @@ void paintTable(benchmark::State& cState, QTableView& cView, TPaint fPaint)
             }
         }
     }
-    cState.counters["ns/cell"] = benchmark::Counter(double(cState.iterations()) * s_iRows * s_iColumns,
+    cState.counters["per_cell"] = benchmark::Counter(double(cState.iterations()) * s_iRows * s_iColumns,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
