@@ -23,6 +23,8 @@ class ChannelAssignDlg;
 class DataLogDlg;
 class DlgColors;
 class DlgFQXSettings;
+class DlgLanSensCfg;
+class DlgVisaConnections;
 class GeneralDlg;
 class QMdiArea;
 class QMdiSubWindow;
@@ -216,6 +218,8 @@ private:
     CDlgCorrections* m_pCorrectionsDlg = nullptr;
     SensorDlg* m_pSensorDlg = nullptr;
     ChannelAssignDlg* m_pChannelAssignDlg = nullptr;
+    DlgVisaConnections* m_pVisaConnDlg = nullptr;
+    DlgLanSensCfg* m_pLanSensCfgDlg = nullptr;
     DataLogDlg* m_pDataLogDlg = nullptr;
     QSplashScreen* m_pSplash = nullptr;
     CDeviceVisa* m_pDevice = nullptr;

@@ -8,6 +8,7 @@
 #include "BaseDlg.h"
 #include "CDlgCorrections.h"
 #include "DataLogDlg.h"
+#include "DlgVisaConnections.h"
 #include "DlgFQXSettings.h"
 #include "GeneralDlg.h"
 #include "QMdiSubWindowX.h"
@@ -224,6 +225,7 @@ void MainDlg::wireAfterPasses()
     wire(pSensor, "clearSensorList()", m_pGeneralDlg, "clearSensorList()");
     wire(pSensor, "scan_finished()", m_pGeneralDlg, "scan_finished()");
     wire(pSensor, "run_post_scan_actions()", this, "run_post_scan_actions()");
+    wire(m_pVisaConnDlg, "LANSensorsChanged()", pSensor, "slot_LANSensorsChanged()");
     wire(&m_cSensorDb, "updateAlias(const QString&, const QString&, const QString&, const QString&)", m_pGeneralDlg,
          "updateAlias(const QString&, const QString&, const QString&, const QString&)");
     wire(m_pWindowMapper, "mapped(const int &)", this, "gui_meas_select(const int &)");

@@ -11,6 +11,8 @@
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "DataLogDlg.h"
+#include "DlgLanSensCfg.h"
+#include "DlgVisaConnections.h"
 #include "GaugeDlg.h"
 #include "MonitorDlg.h"
 #include "MultiDlg.h"
@@ -38,6 +40,18 @@ public:
         return cMain.m_pChannelAssignDlg;
     }
 
+    static BaseDlg* visaConnections(MainDlg& cMain)
+    {
+        cMain.m_pVisaConnDlg = new (std::nothrow) DlgVisaConnections(&cMain, Qt::WindowFlags(), &cMain.m_lstVisaSensors);
+        return cMain.m_pVisaConnDlg;
+    }
+
+    static BaseDlg* lanSensorConfig(MainDlg& cMain)
+    {
+        cMain.m_pLanSensCfgDlg = new (std::nothrow) DlgLanSensCfg(&cMain, Qt::WindowFlags());
+        return cMain.m_pLanSensCfgDlg;
+    }
+
     static BaseDlg* dataLog(MainDlg& cMain)
     {
         cMain.m_pDataLogDlg = new (std::nothrow) DataLogDlg(&cMain, Qt::WindowFlags());
@@ -56,8 +70,8 @@ public:
         return {
             {"SensorDlg", {}, &CMainWindowTable::sensor},
             {"ChannelAssignDlg", {}, &CMainWindowTable::channelAssign},
-            {"DlgVisaConnections", {}, {}},
-            {"DlgLanSensCfg", {}, {}},
+            {"DlgVisaConnections", {}, &CMainWindowTable::visaConnections},
+            {"DlgLanSensCfg", {}, &CMainWindowTable::lanSensorConfig},
             {"ContAvDlg", {}, &CMainWindowTable::plain<ContAvDlg>},
             {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
             {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, &CMainWindowTable::plain<StatisticsDlg>},

@@ -11,6 +11,10 @@ class CInstrConfig
 public:
     enum Interface { InterfaceLan = 0, InterfaceUsbTmc = 1, InterfaceOther = 2 };
 
+    // The sample offered where a LAN sensor's host is entered: a LAN type of the
+    // sensor database, a hyphen and a serial number.
+    static constexpr const char* s_pszSampleHost = "ZRM18SN-100001";
+
     // "TCPIP::%1::INSTR" with the name (LAN), "USB::0x1D7E::0x%1::%2::INSTR" with the
     // product id in lower-case hexadecimal and the serial number (USB-TMC), else empty.
     QString getResourceString() const;
