@@ -185,16 +185,22 @@ private slots:
     void lineTermination_data()
     {
         QTest::addColumn<QString>("sResource");
+        QTest::addColumn<bool>("bTypeReadable");
         QTest::addColumn<bool>("bGpib");
-        QTest::newRow("GPIB") << s_pszGpib << true;
-        QTest::newRow("USB") << s_pszUsb << false;
+        QTest::newRow("GPIB") << s_pszGpib << true << true;
+        QTest::newRow("USB") << s_pszUsb << true << false;
+        QTest::newRow("GPIB, interface type unreadable") << s_pszGpib << false << false;
     }
     void lineTermination()
     {
         QFETCH(QString, sResource);
+        QFETCH(bool, bTypeReadable);
         QFETCH(bool, bGpib);
         VisaDevice cDevice;
         openGenerator(cDevice, sResource, s_pszIdn);
+        // The interface type is the first attribute the upload reads.
+        if (!bTypeReadable)
+            control(QStringLiteral("set %1 fail viGetAttribute = VI_ERROR_IO times 1").arg(sResource));
         QVERIFY(cDevice.DAWK_UploadBinary(localFile("up.wv", "abc"), s_pszTarget, 0));
         const QStringList pszWrites = commands(sResource);
         const int iEoi = pszWrites.indexOf(":SYST:COMM:GPIB:LTER EOI; *OPC?");
