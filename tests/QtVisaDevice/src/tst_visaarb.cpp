@@ -4,6 +4,10 @@
 // limits, failures, cancel and the time-out of the progress query.
 #include "GeneratorTest.h"
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace {
 
 const char* const s_pszVector = "USB0::0x1D7E::0x0092::100700::INSTR";
@@ -16,6 +20,33 @@ qint64 secondsSince(quint64 lStartNs)
     return qint64((CClock::nowNs() - lStartNs) / 1000000000u);
 }
 
+// Steps the stopped program clock by 10 ms whenever a thread sleeps on it, so
+// that every pass of a wait lasts exactly 10 ms, however busy the machine is.
+class ClockDriver
+{
+public:
+    ClockDriver()
+    {
+        CClock::setManual(true);
+        m_cThread = std::thread([this] {
+            while (!m_bStop) {
+                if (CClock::waitForSleepers(1, 20))
+                    CClock::advanceMs(10);
+            }
+        });
+    }
+    ~ClockDriver()
+    {
+        m_bStop = true;
+        m_cThread.join();
+        CClock::reset();
+    }
+
+private:
+    std::atomic<bool> m_bStop { false };
+    std::thread m_cThread;
+};
+
 } // namespace
 
 class TestVisaArb : public GeneratorTest
@@ -23,6 +54,8 @@ class TestVisaArb : public GeneratorTest
     Q_OBJECT
 
 private:
+    std::unique_ptr<ClockDriver> m_pClock;
+
     void openVector(VisaDevice& cDevice, const QString& sKeys = QString())
     {
         openGenerator(cDevice, s_pszVector, s_pszVectorIdn, sKeys);
@@ -38,8 +71,12 @@ private slots:
     void init()
     {
         SimVisaTest::init();
-        // A wait's second of polling takes 10 ms.
-        CClock::setScale(0.01);
+        m_pClock = std::make_unique<ClockDriver>();
+    }
+    void cleanup()
+    {
+        m_pClock.reset();
+        SimVisaTest::cleanup();
     }
 
     // The three ARB commands after the copy, behind the prefix of the path.
@@ -214,7 +251,7 @@ private slots:
         openOther(cDevice, "stat.oper.cond = 2");
         const quint64 lStartNs = CClock::nowNs();
         QVERIFY(!cDevice.startARB("w.wv", 1, QString(), QString(), true, false));
-        QVERIFY(secondsSince(lStartNs) >= 100 && secondsSince(lStartNs) <= 101);
+        QCOMPARE(secondsSince(lStartNs), 100);
         QCOMPARE(m_cTrace.errors(), QStringList({ "ARB did not get ready in time." }));
         QVERIFY(!commands(s_pszOther).contains("SOUR:STAT ON"));
     }
@@ -265,12 +302,12 @@ private slots:
         QSignalSpy cSpy(&cDevice, &VisaDevice::ProgressUpdate);
         const quint64 lStartNs = CClock::nowNs();
         QVERIFY(!(bK835 ? cDevice.waitForK835(0, 7) : cDevice.waitForARB(-5, 2, true)));
-        QVERIFY(secondsSince(lStartNs) >= 100 && secondsSince(lStartNs) <= 101);
+        QCOMPARE(secondsSince(lStartNs), 100);
         QCOMPARE(m_cTrace.errors(), QStringList({ "ARB did not get ready in time." }));
         const QList<int> cSteps = steps(cSpy);
         QCOMPARE(cSteps.mid(0, 4), QList<int>({ 0, 1, 2, 3 }));
         QCOMPARE(cSteps.last(), 100);
-        QVERIFY(cSteps.at(cSteps.size() - 2) >= 98);
+        QCOMPARE(cSteps.at(cSteps.size() - 2), 99);
         QCOMPARE(commands(s_pszOther).count("STAT:OPER:COND?"), cSteps.size() - 2);
     }
 
