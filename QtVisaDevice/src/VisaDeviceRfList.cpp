@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -19,7 +20,11 @@ bool VisaDevice::sendDoubleBlock(const QString& sHeader, const double* pdValues,
     const QByteArray cHeader =
         (QLatin1String(s_pszPrefix) + sHeader + QStringLiteral(" #%1%2").arg(visaio::decimalDigits(lBytes)).arg(lBytes))
             .toLatin1();
-    QVector<char> cBlock(int(cHeader.size() + lBytes));
+    // The message is one buffer: header and values must fit what it can hold.
+    const qint64 lTotal = cHeader.size() + lBytes;
+    if (lTotal > std::numeric_limits<int>::max() - 64)
+        return Tracer::Error(tr("'%1' with %2 values does not fit one message.").arg(sHeader).arg(iCount));
+    QVector<char> cBlock(static_cast<int>(lTotal));
     std::memcpy(cBlock.data(), cHeader.constData(), size_t(cHeader.size()));
     char* pOut = cBlock.data() + cHeader.size();
     for (int i = 0; i < iCount; ++i, pOut += 8) {
