@@ -50,6 +50,15 @@ inline bool parseDigits(const QByteArray& cText, qint64& lValue)
     return true;
 }
 
+// The number of decimal digits of a count of 0 or more.
+inline int decimalDigits(qint64 lValue)
+{
+    int iDigits = 1;
+    for (; lValue >= 10; lValue /= 10)
+        ++iDigits;
+    return iDigits;
+}
+
 // Tells when the progress interval has passed on the program clock since the
 // last report, and starts the next interval then.
 class ProgressClock

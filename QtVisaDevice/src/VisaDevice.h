@@ -164,6 +164,50 @@ public:
     // queue and restores END and, on GPIB, the standard line termination.
     void cleanupCommWrite(bool bSendEnd, int iInterfaceType);
 
+    // Older generators: a file as one block behind "MMEM:DATA '<name>'," (kind 0
+    // and any other value), "SOUR:DM:DLIS:DATA " (1) or "SOUR:DM:CLIS:DATA " (2),
+    // in chunks of 2048 bytes; files of 10^9 bytes or more are refused.
+    bool DAWK_UploadBinary(const QString& sLocalFile, const QString& sRemoteFile, int iKind);
+    // Kind 0; with bActivate then "ARB:WAV:SEL" and "ARB:STAT ON" under a 10 s time-out.
+    bool DAWK_UploadWaveform(const QString& sLocalFile, const QString& sRemoteFile, bool bActivate);
+    // Select the list by name, then kind 1 or 2; the flag has no effect.
+    bool DAWK_UploadDataList(const QString& sLocalFile, const QString& sListName, bool bFlag);
+    bool DAWK_UploadCtlList(const QString& sLocalFile, const QString& sListName, bool bFlag);
+
+    // One frequency and level list: iCount points, frequencies in GHz
+    // (TOV_GenerateRFList turns the array into Hz in place), levels as sent,
+    // dwell time per point in ms.
+    struct T_RF_DATA
+    {
+        int iCount = 0;
+        double* pdFreq = nullptr;
+        double* pdPower = nullptr;
+        double dDwell = 0.0;
+    };
+    static const int s_iMaxRfListPoints = 268435455;
+    // Writes the list file sListFile ("SOUR1:LIST" blocks of doubles); with
+    // bActivate the generator runs through the list at once.
+    bool TOV_GenerateRFList(T_RF_DATA* pData, const QString& sListFile, bool bActivate);
+
+    // Copy a waveform to the instrument and, with bActivate, preset the ARB
+    // (unless bNoPreset), select the waveform and switch the ARB on.
+    bool UXE_UploadWaveform(const QString& sLocalFile, const QString& sRemoteFile, bool bActivate, bool bNoPreset);
+    // iPath 0, 1, 2 give "SOUR:", "SOUR1:", "SOUR2:", other values no prefix.
+    bool KUX_UploadWaveform(const QString& sLocalFile, const QString& sRemoteFile, int iPath, bool bActivate,
+                            bool bNoPreset);
+    // Selects a waveform on the instrument, optionally with a multi-segment
+    // configuration and a sequencing file, and starts it.
+    bool startARB(const QString& sWaveform, int iPath, const QString& sSegConfig, const QString& sSequence,
+                  bool bImmediate, bool bK86);
+    // Polls "STAT:OPER:COND?" until bit 1 clears; iTimeout seconds, 0 or less 100 s
+    // (a vector-RF instrument keeps no limit; a cancel ends the wait).
+    bool waitForARB(int iTimeout, int iPath, bool bK86);
+    // The extended sequencer on a path (PSEQ, or DFIN with bDfin).
+    bool startK907(const QString& sFile, int iPath, bool bImmediate, bool bK86, bool bDfin);
+    // Numbered sequencer iSequencer of the first source.
+    bool startK835(const QString& sFile, int iSequencer, bool bImmediate, bool bDfin);
+    bool waitForK835(int iTimeout, int iUnused);
+
     // Frequency range of RF path iPath (1 or 2) from the options; false leaves both untouched.
     bool getInstrRF(double* pdMin, double* pdMax, int iPath);
     // ARB memory (samples), bandwidth and ARB clock (Hz) of path iPath (1 or 2)
@@ -275,6 +319,29 @@ private:
     bool findPath(const QString& sRemotePath, bool& bFailed);
     // A directory entry of sPath named sName; false with bFound unset when the listing fails.
     bool hasSubDirectory(const QString& sPath, const QString& sName, bool& bFound);
+
+    // Signal-generator helpers.
+    // After a failed transfer: ends an open block with a device clear, sets END
+    // back to bEnd and, on GPIB, the standard line termination.
+    void restoreAfterFailedUpload(visafn::SetAttribute::Pointer pfSetAttribute, ViBoolean bEnd, bool bGpib,
+                                  bool bBlockOpen);
+    // Selects a data list (or a control list) and sends the file into it.
+    bool uploadDawkList(const QString& sLocalFile, const QString& sListName, bool bControlList);
+    // The existing-file check of an older generator's upload.
+    bool noteExistingFile(const QString& sRemoteFile);
+    // Sends "<header> #<digits><bytes>" and the values with WriteBin.
+    bool sendDoubleBlock(const QString& sHeader, const double* pdValues, int iCount);
+    // "SOUR" for a path of 0 or less, "SOUR<n>", or "ENT<n>:SOUR1" with bEntity.
+    static QString arbSourcePrefix(int iPath, bool bEntity);
+    // Polls "STAT:OPER:COND?" about once a second until bit 1 clears, with
+    // progress and the cancel test once per progress interval; iTimeout
+    // seconds (0 or less: 100 s) when bLimited. fReadProgress reads the
+    // progress value at a poll; without it the value is the whole seconds waited.
+    bool pollUntilReady(int iTimeout, bool bLimited, const std::function<bool(int&)>& fReadProgress);
+    enum class EOperPoll { E_BUSY, E_READY, E_FAILED };
+    EOperPoll pollOperationCondition();
+    // A pause, waitForARB, a pause.
+    bool pausedWaitForArb(int iTimeout, int iPath);
 
     // Deletes each file with progress 0, 0, 100/n, ...; stops at the first failure.
     bool deleteListed(const QStringList& pszFiles);

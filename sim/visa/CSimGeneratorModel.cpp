@@ -84,6 +84,7 @@ void CSimGeneratorModel::install(CScpiCommandTable& cTable)
     addCommand(cTable, "SYSTem:COMMunicate:GPIB:LTERminator?", [this](CScpiRequest& cRequest) {
         cRequest.reply(m_sLineTerm);
     });
+    installSignal(cTable);
 }
 
 CSimModel::EProperty CSimGeneratorModel::setProperty(const std::string& sKey, const std::string& sValue,
@@ -120,7 +121,8 @@ CSimModel::EProperty CSimGeneratorModel::setProperty(const std::string& sKey, co
         else
             m_iCatalogError = static_cast<int>(lValue);
     } else {
-        return CSimModel::setProperty(sKey, sValue, sError);
+        const EProperty eSignal = setSignalProperty(sKey, sValue, sError);
+        return eSignal == EProperty::E_UNKNOWN ? CSimModel::setProperty(sKey, sValue, sError) : eSignal;
     }
     return EProperty::E_SET;
 }
@@ -132,7 +134,7 @@ std::string CSimGeneratorModel::state() const
         sState += "mmem=" + cEntry.first + (cEntry.second.bDir ? ",DIR" : ",BIN," + std::to_string(cEntry.second.lSize))
             + "\n";
     }
-    return sState + "mmem.cwd=" + m_sCurrent + "\ngpib.lter=" + m_sLineTerm + "\n";
+    return sState + "mmem.cwd=" + m_sCurrent + "\ngpib.lter=" + m_sLineTerm + "\n" + signalState();
 }
 
 std::string CSimGeneratorModel::absolute(const std::string& sPath) const

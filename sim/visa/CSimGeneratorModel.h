@@ -17,7 +17,11 @@ namespace simvisa {
 //
 // Configuration keys besides the generic ones (see README.md): mmem.dirs and
 // mmem.files seed the tree, mmem.free is the free byte count of a catalog,
-// mmem.caterror the error code that a catalog of a missing folder pushes.
+// mmem.caterror the error code that a catalog of a missing folder pushes;
+// arb.delay the milliseconds that "ARB:STAT ON" holds its answers,
+// bb.prog.mcod and bb.prog.delay the answer of "BB:PROG:MCOD?" and its delay,
+// stat.oper.cond the answers of "STAT:OPER:COND?" in turn ("|" between them;
+// the last one holds).
 class CSimGeneratorModel : public CSimModel
 {
 public:
@@ -27,6 +31,16 @@ public:
     std::string state() const override;
 
 private:
+    // How a setting command takes its argument: quoted text, ON/OFF, a word, or none (counted).
+    enum class ESetting { E_STRING, E_SWITCH, E_WORD, E_EVENT };
+    void addSetting(CScpiCommandTable& cTable, const std::string& sPattern, const std::string& sKey, ESetting eKind);
+    void installSignal(CScpiCommandTable& cTable);
+    EProperty setSignalProperty(const std::string& sKey, const std::string& sValue, std::string& sError);
+    std::string signalState() const;
+    void selectList(CScpiRequest& cRequest);
+    // An RF list column: a block of little-endian doubles.
+    void listValues(CScpiRequest& cRequest, const std::string& sKey);
+
     struct Entry
     {
         bool bDir = true;
@@ -69,6 +83,15 @@ private:
     int m_iCatalogError = -256;
     bool m_bRefused = false;
     std::string m_sLineTerm = "STAN";
+    // Settings of the signal commands by state key.
+    std::map<std::string, std::string> m_cSignal;
+    // Data lists [0] and control lists [1] by name.
+    std::map<std::string, std::string> m_cLists[2];
+    uint64_t m_iArbDelayMs = 0;
+    std::string m_sProgress = "0";
+    uint64_t m_iProgressDelayMs = 0;
+    std::vector<std::string> m_cOperCondition { "0" };
+    size_t m_iOperConditionNext = 0;
 };
 
 } // namespace simvisa

@@ -228,6 +228,72 @@ private slots:
         QCOMPARE(m_cApi.stateValue(s_pszDrives, "mmem.cwd"), QString("D:/wave"));
     }
 
+    // Signal commands: what each sets, and what each refuses.
+    void signalCommands_data()
+    {
+        QTest::addColumn<QByteArray>("cCommand");
+        QTest::addColumn<int>("iError");
+        QTest::addColumn<QStringList>("pszState");
+        QTest::newRow("data list without selection") << QByteArray("SOUR:DM:DLIS:DATA #13abc") << -221 << QStringList();
+        QTest::newRow("data list") << QByteArray("SOUR:DM:DLIS:SEL 'd1';:SOUR:DM:DLIS:DATA #13abc") << 0
+                                   << QStringList({ "dlis.sel=d1", "dlis=d1,3,352441c2" });
+        QTest::newRow("control list, unprefixed") << QByteArray("DM:CLIS:SEL \"c1\";:DM:CLIS:DATA #11x") << 0
+                                                  << QStringList({ "clis.sel=c1", "clis=c1,1,8cdc1683" });
+        QTest::newRow("baseband ARB behind an entity")
+            << QByteArray("ENTity3:SOURce1:BB:ARB:WAV:SEL 'w.wv';:ENT3:SOUR1:BB:ARB:STAT 1") << 0
+            << QStringList({ "bb.ENT3:SOUR1.arb.stat=ON", "bb.ENT3:SOUR1.arb.wav=w.wv" });
+        QTest::newRow("preset counted") << QByteArray("SOUR2:BB:ARB:PRES;:SOUR2:BB:ARB:PRES") << 0
+                                        << QStringList({ "bb.SOUR2.arb.presets=2" });
+        QTest::newRow("state neither on nor off") << QByteArray("SOUR:BB:ESEQ:STAT maybe") << -224 << QStringList();
+        QTest::newRow("sequencer file") << QByteArray("SOURce1:BB:ESEQ:PSEQ:SEQuencer4:FILE:SEL 'q'") << 0
+                                        << QStringList({ "eseq.SOUR1.seq4.file=q" });
+        QTest::newRow("list file created on selection")
+            << QByteArray("SOUR1:LIST:SEL '/var/user/empty/l.lsw'") << 0
+            << QStringList({ "list.sel=/var/user/empty/l.lsw", "mmem=/var/user/empty/l.lsw,BIN,0" });
+        QTest::newRow("list in a missing folder") << QByteArray("SOUR1:LIST:SEL '/var/none/l.lsw'") << -256
+                                                  << QStringList();
+        QTest::newRow("list column of doubles")
+            << QByteArray("SOUR1:LIST:POW #216\\x00\\x00\\x00\\x00\\x00\\x00\\xf8?\\x00\\x00\\x00\\x00\\x00\\x00$\\xc0") << 0
+            << QStringList({ "list.pow=1.5,-10" });
+        QTest::newRow("list column not of doubles") << QByteArray("SOUR1:LIST:FREQ #13abc") << -161 << QStringList();
+    }
+    void signalCommands()
+    {
+        QFETCH(QByteArray, cCommand);
+        QFETCH(int, iError);
+        QFETCH(QStringList, pszState);
+        const ViSession iSession = openSession(s_pszLinux);
+        std::string sBytes;
+        QVERIFY(simvisa::unescapeBytes(cCommand.toStdString(), sBytes));
+        QCOMPARE(m_cApi.writeBytes(iSession, QByteArray(sBytes.data(), int(sBytes.size()))), VI_SUCCESS);
+        QCOMPARE(nextError(iSession), iError);
+        const QStringList pszLines = m_cApi.reply(QStringLiteral("state ") + s_pszLinux).split('\n');
+        for (const QString& sLine : pszState)
+            QVERIFY2(pszLines.contains(sLine), qPrintable(sLine));
+    }
+
+    // "STAT:OPER:COND?" answers its sequence in turn and then keeps the last value;
+    // a delayed progress answer comes only to a read that waits long enough.
+    void scriptedAnswers()
+    {
+        QCOMPARE(m_cApi.reply(QStringLiteral("set %1 stat.oper.cond = 2|3|0").arg(s_pszLinux)), QString());
+        QCOMPARE(m_cApi.reply(QStringLiteral("set %1 bb.prog.mcod = 77").arg(s_pszLinux)), QString());
+        QCOMPARE(m_cApi.reply(QStringLiteral("set %1 bb.prog.delay = 30000").arg(s_pszLinux)), QString());
+        const ViSession iSession = openSession(s_pszLinux);
+        QByteArray cAnswers;
+        for (int i = 0; i < 5; ++i)
+            cAnswers += m_cApi.query(iSession, "STAT:OPER:COND?");
+        QCOMPARE(cAnswers, QByteArray("2\n3\n0\n0\n0\n"));
+
+        QCOMPARE(m_cApi.setAttribute(iSession, VI_ATTR_TMO_VALUE, 20000), VI_SUCCESS);
+        ViStatus iStatus = VI_SUCCESS;
+        QCOMPARE(m_cApi.query(iSession, "SOUR2:BB:PROG:MCOD?", &iStatus), QByteArray());
+        QCOMPARE(iStatus, VI_ERROR_TMO);
+        QCOMPARE(m_cApi.clear(iSession), VI_SUCCESS);
+        QCOMPARE(m_cApi.setAttribute(iSession, VI_ATTR_TMO_VALUE, 40000), VI_SUCCESS);
+        QCOMPARE(m_cApi.query(iSession, "SOUR2:BB:PROG:MCOD?"), QByteArray("77\n"));
+    }
+
     void badKeys_data()
     {
         QTest::addColumn<QString>("sAssignment");
@@ -237,6 +303,8 @@ private slots:
         QTest::newRow("negative size") << "mmem.files = /var/user/a.wv:-1" << "mmem.files: '/var/user/a.wv:-1'";
         QTest::newRow("free not a number") << "mmem.free = lots" << "mmem.free: 'lots'";
         QTest::newRow("error code empty") << "mmem.caterror = " << "mmem.caterror: ''";
+        QTest::newRow("negative ARB delay") << "arb.delay = -5" << "arb.delay: '-5'";
+        QTest::newRow("progress delay not a number") << "bb.prog.delay = soon" << "bb.prog.delay: 'soon'";
     }
     void badKeys()
     {
