@@ -13,6 +13,7 @@
 #include "OTAMultiDlg.h"
 #include "SensorDlg.h"
 #include "StatisticsDlg.h"
+#include "TerminalDlg.h"
 
 #include <new>
 
@@ -64,7 +65,7 @@ public:
             {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, {}},
             {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, {}},
             {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, {}},
-            {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, {}},
+            {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, &CMainWindowTable::plain<TerminalDlg>},
             {"DataLogDlg", {nullptr, "--NO-DATALOG"}, &CMainWindowTable::dataLog},
             {"AnalysisDlg", {nullptr, "--NO-ANALYSIS"}, {}},
             {"GaugeDlg", {nullptr, "--NO-GAUGES"}, {}},
