@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CClock.h"
 #include "CDlgTraceLog.h"
 #include "CRecordingWindow.h"
 #include "GeneralDlg.h"
@@ -9,6 +10,9 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QtTest>
+
+#include <initializer_list>
+#include <memory>
 
 // Main windows with recording windows in rows 3 to 22, built in a HOME whose
 // settings files are removed first.
@@ -46,6 +50,30 @@ inline MainDlg* newMainWindow()
     if (!bEnded) {
         delete pMain;
         return nullptr;
+    }
+    return pMain;
+}
+
+// A main window, active, with recording windows in every row but the sensor
+// and channel assignment rows and the rows of the named classes, which keep
+// their real windows; the settings files are removed first.
+inline std::unique_ptr<MainDlg> newMainWindowWith(std::initializer_list<const char*> lstRealRows)
+{
+    CClock::reset();
+    static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
+    CRecordingWindow::installInTable();
+    for (int i = 0; i < s_lstRows.size(); ++i) {
+        for (const char* pszClass : lstRealRows) {
+            if (QLatin1String(s_lstRows.at(i).pszClass) == QLatin1String(pszClass))
+                MainDlg::windowTable()[i] = s_lstRows.at(i);
+        }
+    }
+    removeSettingsFiles();
+    std::unique_ptr<MainDlg> pMain(newMainWindow());
+    if (pMain) {
+        pMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(pMain.get()))
+            qWarning("the main window did not become active");
     }
     return pMain;
 }

@@ -23,21 +23,7 @@ class TestMainWindowContAv : public CVisaSensorTest
 private:
     // Recording windows in every row but the sensor, channel assignment and continuous-average rows.
     // Measurements run on real time: their time-outs must outlast a busy machine.
-    static std::unique_ptr<MainDlg> start()
-    {
-        CClock::reset();
-        static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-        CRecordingWindow::installInTable();
-        MainDlg::windowTable()[4] = s_lstRows.at(4);
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newMainWindow());
-        if (pMain) {
-            pMain->activateWindow();
-            if (!QTest::qWaitForWindowActive(pMain.get()))
-                qWarning("the main window did not become active");
-        }
-        return pMain;
-    }
+    static std::unique_ptr<MainDlg> start() { return newMainWindowWith({"ContAvDlg"}); }
 
     // Starts the continuous-average window with F10 and waits for feeds at the data logger.
     static bool measure(MainDlg& m)

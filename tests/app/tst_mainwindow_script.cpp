@@ -23,24 +23,7 @@ class TestMainWindowScript : public CVisaSensorTest
     Q_OBJECT
 
 private:
-    static std::unique_ptr<MainDlg> start()
-    {
-        CClock::reset();
-        static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-        CRecordingWindow::installInTable();
-        for (int i = 0; i < s_lstRows.size(); ++i) {
-            if (QLatin1String(s_lstRows.at(i).pszClass) == QLatin1String("TerminalDlg"))
-                MainDlg::windowTable()[i] = s_lstRows.at(i);
-        }
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newMainWindow());
-        if (pMain) {
-            pMain->activateWindow();
-            if (!QTest::qWaitForWindowActive(pMain.get()))
-                qWarning("the main window did not become active");
-        }
-        return pMain;
-    }
+    static std::unique_ptr<MainDlg> start() { return newMainWindowWith({"TerminalDlg"}); }
 
     // Runs the script in the script window, started through the main window.
     static bool run(MainDlg& m, TerminalDlg& cScript, const QString& sText)
