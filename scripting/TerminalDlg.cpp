@@ -8,13 +8,11 @@
 #include "Tracer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHideEvent>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTextBlock>
 
 const char* const TerminalDlg::_FEED_CH1_ = "Script:Ch1:1";
 const char* const TerminalDlg::_FEED_CH2_ = "Script:Ch2:1";
@@ -352,6 +350,7 @@ void TerminalDlg::readSettings(QSettings* pSettings)
     const int iSecond = pSettings->value(QStringLiteral("script.splitter2"), s_iDefaultSplit).toInt();
     sp_meas->setSizes({iFirst, iSecond});
     pSettings->endGroup();
+    showFile();
     QString sPath = automaticProject(pSettings->fileName());
     if (!QFileInfo::exists(sPath))
         sPath = QFileInfo(pSettings->fileName()).absolutePath() + QStringLiteral("/Lumetra.scp");

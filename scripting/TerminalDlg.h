@@ -95,8 +95,6 @@ protected:
     void hideEvent(QHideEvent* pEvent) override;
 
 private:
-    friend struct TerminalDlgTestAccess;
-
     void addLine(const QString& sLine);
     void dispatchPanels(const CTermData& cData);
     // Puts a text into the editor without recording an undo step.

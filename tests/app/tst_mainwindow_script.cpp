@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -54,13 +55,16 @@ private slots:
                                                           QStringLiteral("power")}});
 
         set(s_pszUsb, QStringLiteral("answer MEAS:POW? = 0.00125"));
+        // The debug options that the main window applies let a script open another maker's instrument.
+        control(QStringLiteral("define\n[TCPIP0::127.0.0.9::inst0::INSTR]\nidn = ACME,BOX100,17,1.0\n"));
         QSignalSpy cStopped(pScript, &BaseDlg::stopped);
         QVERIFY(run(m, *pScript,
                     QStringLiteral("lma.defineDevice(0, 'selected');\n"
                                    "var p = parseFloat(lma.scpi(0, 'MEAS:POW?'));\n"
                                    "lma.print('power ' + p);\n"
                                    "lma.sendScalarToNumericField(p, 'power', 'W');\n"
-                                   "lma.sendScalarToSink(p, 1);\n")));
+                                   "lma.sendScalarToSink(p, 1);\n"
+                                   "lma.print('other ' + lma.defineDevice(1, 'TCPIP0::127.0.0.9::inst0::INSTR'));\n")));
         QVERIFY(cStopped.wait(20000));
         QVERIFY(waitForRunFlag(m));
         const QStringList lstFeeds = CRecordingWindow::callsOf("Data Log: data Script:Ch1:1=");
@@ -73,6 +77,8 @@ private slots:
         QCOMPARE(lstNumeric.first()->m_sUnit, QStringLiteral("W"));
         QCOMPARE(lstNumeric.first()->m_dMean, 0.00125);
         QVERIFY(!sensorOpen());
+        const QString sOutput = pScript->findChild<QTextEdit*>(QStringLiteral("te_output"))->toPlainText();
+        QVERIFY2(sOutput.contains(QStringLiteral("other true")), qPrintable(sOutput));
 
         // An endless loop ends with Stop; the sensor closes with it.
         cStopped.clear();
