@@ -20,6 +20,7 @@
 #include "OTAMultiDlg.h"
 #include "SensorDlg.h"
 #include "StatisticsDlg.h"
+#include "TerminalDlg.h"
 #include "TimeslotDlg.h"
 
 #include <new>
@@ -84,7 +85,7 @@ public:
             {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXAclr>},
             {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, {}},
             {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, {}},
-            {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, {}},
+            {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, &CMainWindowTable::plain<TerminalDlg>},
             {"DataLogDlg", {nullptr, "--NO-DATALOG"}, &CMainWindowTable::dataLog},
             {"AnalysisDlg", {nullptr, "--NO-ANALYSIS"}, &CMainWindowTable::plain<AnalysisDlg>},
             {"GaugeDlg", {nullptr, "--NO-GAUGES"}, &CMainWindowTable::plain<GaugeDlg>},

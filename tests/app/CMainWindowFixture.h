@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CClock.h"
 #include "CDlgTraceLog.h"
 #include "CMeasSingle.h"
 #include "CRecordingWindow.h"
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <initializer_list>
 #include <memory>
 
 // Main windows with recording windows in rows 3 to 22, built in a HOME whose
