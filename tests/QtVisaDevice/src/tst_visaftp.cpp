@@ -165,7 +165,8 @@ private slots:
         if (!bEnded) {
             // The worker's abort needs this thread's events too.
             cDevice.cancel();
-            QTest::qWaitFor([&] { return iResult >= 0; }, 30000);
+            if (!QTest::qWaitFor([&] { return iResult >= 0; }, 30000))
+                qWarning("the upload did not end after the cancel");
         }
         cWorker.join();
         QVERIFY(bEnded);
