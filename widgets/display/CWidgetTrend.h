@@ -92,7 +92,15 @@ private:
     void paintHistogram(QPainter &cPainter, int iCount);
     void paintTrend(QPainter &cPainter, int iStart, int iCount);
     void paintSeries(QPainter &cPainter, const CFloatRing &cSeries, int iStart, int iCount, const QColor &cColor);
-    void paintStatRow(QPainter &cPainter, int x, int y, const QString &sLabel, const QString &sValue) const;
+    // One statistic row: a 100 x 15 box at (x, y), label left, value right.
+    struct StatRow
+    {
+        int x;
+        int y;
+        QString sLabel;
+        QString sValue;
+    };
+    void paintStatRows(QPainter &cPainter, const QList<StatRow> &lstRows) const;
     QString deviationString() const;
 
     double m_dOffset;

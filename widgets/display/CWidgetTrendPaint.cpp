@@ -1,6 +1,7 @@
 #include "CColorRepository.h"
 #include "CWidgetTrend.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -38,11 +39,31 @@ int CWidgetTrend::scaleY(double dValue) const
     return int((m_dMax - dValue + m_dOffset) * (height() - 30) / (m_dMax - m_dMin)) + 15;
 }
 
-void CWidgetTrend::paintStatRow(QPainter &cPainter, int x, int y, const QString &sLabel, const QString &sValue) const
+void CWidgetTrend::paintStatRows(QPainter &cPainter, const QList<StatRow> &lstRows) const
 {
-    const QRect cBox(x, y, 100, 15);
-    cPainter.drawText(cBox, Qt::AlignLeft | Qt::AlignVCenter, sLabel);
-    cPainter.drawText(cBox, Qt::AlignRight | Qt::AlignVCenter, sValue);
+    // Rows wider than their 100 x 15 box are all drawn in one smaller font
+    // rather than label over value.
+    const int iBoxWidth = 100;
+    QFont cFont = cPainter.font();
+    const QFontMetricsF cMetrics(cFont);
+    qreal dNeeded = iBoxWidth;
+    for (const StatRow &cRow : lstRows)
+        dNeeded = qMax(dNeeded, cMetrics.horizontalAdvance(cRow.sLabel + QLatin1Char(' ') + cRow.sValue));
+    cPainter.save();
+    if (dNeeded > iBoxWidth) {
+        const qreal dScale = iBoxWidth / dNeeded;
+        if (cFont.pixelSize() > 0)
+            cFont.setPixelSize(qMax(1, int(cFont.pixelSize() * dScale)));
+        else
+            cFont.setPointSizeF(cFont.pointSizeF() * dScale);
+        cPainter.setFont(cFont);
+    }
+    for (const StatRow &cRow : lstRows) {
+        const QRect cBox(cRow.x, cRow.y, iBoxWidth, 15);
+        cPainter.drawText(cBox, Qt::AlignLeft | Qt::AlignVCenter, cRow.sLabel);
+        cPainter.drawText(cBox, Qt::AlignRight | Qt::AlignVCenter, cRow.sValue);
+    }
+    cPainter.restore();
 }
 
 QString CWidgetTrend::deviationString() const
@@ -123,11 +144,11 @@ bool CWidgetTrend::paintQQPlot(QPainter &cPainter, const QRect &cClip, int iCoun
     cPainter.rotate(-90);
     cPainter.drawText(QRect(-H / 2, -10, H, 20), Qt::AlignCenter, tr("Measured data quantiles [%1]").arg(QChar(0x03C3)));
     cPainter.restore();
-    paintStatRow(cPainter, 40, 20, tr("Max"), getOutputString(m_dWinMax, false));
-    paintStatRow(cPainter, 40, 35, tr("Min"), getOutputString(m_dWinMin, false));
-    paintStatRow(cPainter, 40, 50, tr("Cnt"), QString::asprintf("%d", iCount));
-    paintStatRow(cPainter, W - 120, H - 60, tr("Avg"), getOutputString(m_dMean, false));
-    paintStatRow(cPainter, W - 120, H - 45, tr("s"), deviationString());
+    paintStatRows(cPainter, {{40, 20, tr("Max"), getOutputString(m_dWinMax, false)},
+                             {40, 35, tr("Min"), getOutputString(m_dWinMin, false)},
+                             {40, 50, tr("Cnt"), QString::asprintf("%d", iCount)},
+                             {W - 120, H - 60, tr("Avg"), getOutputString(m_dMean, false)},
+                             {W - 120, H - 45, tr("s"), deviationString()}});
 
     cPainter.setClipRect(cFrame.intersected(cClip));
     cPainter.setPen(QPen(traceColor(CColorRepository::AverageTrace), 3));
@@ -177,13 +198,13 @@ void CWidgetTrend::paintHistogram(QPainter &cPainter, int iCount)
     cPainter.setPen(QPen(gridColor(), 1));
     if (!m_sName.isEmpty())
         cPainter.drawText(QRect(20, 10, W - 40, 15), Qt::AlignCenter, m_sName);
-    paintStatRow(cPainter, 20, 10, tr("Max"), getOutputString(m_dWinMax, false));
-    paintStatRow(cPainter, 20, 25, tr("Min"), getOutputString(m_dWinMin, false));
-    paintStatRow(cPainter, 20, 40, tr("Cnt"), QString::asprintf("%d", iCount));
-    paintStatRow(cPainter, W - 120, 10, tr("U95"), getOutputString(m_dMean + 2.0 * m_dPopDeviation, false));
-    paintStatRow(cPainter, W - 120, 25, tr("Avg"), getOutputString(m_dMean, false));
-    paintStatRow(cPainter, W - 120, 40, tr("L95"), getOutputString(m_dMean - 2.0 * m_dPopDeviation, false));
-    paintStatRow(cPainter, W - 120, 55, tr("s"), deviationString());
+    paintStatRows(cPainter, {{20, 10, tr("Max"), getOutputString(m_dWinMax, false)},
+                             {20, 25, tr("Min"), getOutputString(m_dWinMin, false)},
+                             {20, 40, tr("Cnt"), QString::asprintf("%d", iCount)},
+                             {W - 120, 10, tr("U95"), getOutputString(m_dMean + 2.0 * m_dPopDeviation, false)},
+                             {W - 120, 25, tr("Avg"), getOutputString(m_dMean, false)},
+                             {W - 120, 40, tr("L95"), getOutputString(m_dMean - 2.0 * m_dPopDeviation, false)},
+                             {W - 120, 55, tr("s"), deviationString()}});
     if (iCount <= 50)
         return;
 
