@@ -322,11 +322,15 @@ private slots:
         QObject cCounter;
         connect(m.device(), &CDeviceZrmZ::DeviceChanged, &cCounter, [&] { ++iChanges; });
 
-        // Plugged on the simulated bus: the library reports each from its own thread.
-        m_cBus.plug("ZRM-Z81", "100001");
-        m_cBus.plug("ZRM-Z21", "100002");
-        m_cBus.plug("ZRM-Z51", "100003");
-        QVERIFY(QTest::qWaitFor([&] { return iChanges == 3; }, 20000));
+        // Plugged on the simulated bus: the library reports changes from its own thread and
+        // may fold changes that come before it called back into one, so each waits for its own.
+        const std::vector<std::pair<std::string, std::string>> lstPlugged
+            = { { "ZRM-Z81", "100001" }, { "ZRM-Z21", "100002" }, { "ZRM-Z51", "100003" } };
+        for (const auto& cSensor : lstPlugged) {
+            const int iBefore = iChanges;
+            m_cBus.plug(cSensor.first, cSensor.second);
+            QVERIFY2(QTest::qWaitFor([&] { return iChanges == iBefore + 1; }, 20000), cSensor.second.c_str());
+        }
         QVERIFY(m.isScanPending());
         QCOMPARE(logLines(m).count("... will scan when measurement has finished."), 3);
         QCOMPARE(CRecordingWindow::calls(), QStringList());
