@@ -1,12 +1,10 @@
 #include "ContAvDlg.h"
 
 #include "CMeasContAv.h"
-#include "CMessageBoxes.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetBar.h"
 #include "CWidgetNumeric.h"
 #include "CWidgetTrend.h"
-#include "CZeroLamp.h"
 #include "PowerVoltage.h"
 #include "QArguments.h"
 #include "SingleSensorResources.h"
@@ -26,7 +24,6 @@ const char* const ContAvDlg::_FEED_CONTAVAVERCNT_ = "Continuous:Average:1";
 
 namespace {
 
-constexpr int s_iPollMs = 20;
 constexpr double s_dNoRatio = 9999.99;     // a ratio to a zero reference
 constexpr double s_dNoRatioDbuv = 9999.9;
 const char* const s_pszClassic = "--CLASSIC-LM";
@@ -47,27 +44,19 @@ QWidget* hostIn(QWidget* pHost, QWidget* pChild)
 } // namespace
 
 ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
-    : BaseDlg(pParent, eFlags),
-      m_pSettingsWidget(nullptr),
+    : CSingleSensorDlg(pParent, eFlags, QStringLiteral("Continuous")),
       m_pTrend(nullptr),
       m_pBar(nullptr),
       m_pReadout(nullptr),
       m_pMeas(nullptr),
-      m_pZeroLamp(nullptr),
       m_dAverage(0.001),
       m_dPeak(0.001),
-      m_lCount(1),
-      m_dAperture(0.01),
-      m_dMeasTime(0.0),
-      m_bLevelWarning(false),
       m_dRelAverage(1.0),
       m_dRelPeak(1.0),
       m_bRefValid(false),
       m_dRefAverage(0.001),
       m_dRefPeak(0.001),
-      m_bFastMode(true),
-      m_bRelative(false),
-      m_iUnit(CPowerValue::UNIT_DBM)
+      m_bRelative(false)
 {
     initSingleSensorResources();
     Ui_win_contav::setupUi(this);
@@ -85,7 +74,6 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     tb_other->setProperty("expanding", true);
     pb_zero->setEnabled(false);
     l_zero->setEnabled(false);
-    m_pZeroLamp = new CZeroLamp(l_zero);
 
     m_pReadout = static_cast<CWidgetNumeric*>(hostIn(w_numeric, new CWidgetNumeric(w_numeric)));
     m_pBar = static_cast<CWidgetBar*>(hostIn(w_bar, new CWidgetBar(w_bar)));
@@ -98,9 +86,9 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     initAvCntComboBox();
 
     m_pMeas = new CMeasContAv(this, &m_cDevice);
+    attachWorker(m_pMeas, l_zero, pb_zero);
     connectControls();
 
-    m_pMeas->SetFastMode(m_bFastMode);
     // The unit list shows the readout's unit from the start.
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
 
@@ -116,24 +104,8 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     meas_update();
 }
 
-ContAvDlg::~ContAvDlg()
-{
-    m_cTimer.stop();
-    delete m_pMeas;
-    m_pMeas = nullptr;
-}
-
 void ContAvDlg::connectControls()
 {
-    connect(m_pMeas, &QThread::started, this, &ContAvDlg::meas_started);
-    connect(m_pMeas, &QThread::finished, this, &ContAvDlg::meas_finished);
-    connect(m_pMeas, &CMeasContAv::meas_error, this, &ContAvDlg::meas_error);
-    connect(m_pMeas, &CMeasContAv::range_changed, this, &ContAvDlg::meas_range_changed);
-    connect(pb_zero, &QToolButton::clicked, this, &ContAvDlg::gui_zero);
-    connect(m_pMeas, &CMeasContAv::zero_begin, this, &ContAvDlg::zero_begin);
-    connect(m_pMeas, &CMeasContAv::zero_end, this, &ContAvDlg::zero_complete);
-    connect(m_pMeas, &CMeasContAv::zero_error, this, &ContAvDlg::zero_error);
-    connect(m_pMeas, &CMeasContAv::meas_error, this, &ContAvDlg::zero_complete);
     const auto changed = [this]() { gui_settings_changed(); };
     connect(cb_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(cb_avcnt, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
@@ -147,14 +119,8 @@ void ContAvDlg::connectControls()
     connect(cb_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ContAvDlg::gui_set_unit);
     connect(pb_trendstat, &QPushButton::toggled, this, &ContAvDlg::gui_trendSetVisible);
     connect(pb_analog, &QPushButton::toggled, this, &ContAvDlg::gui_barSetVisible);
-    connect(&m_cTimer, &QTimer::timeout, this, &ContAvDlg::meas_hasdata);
     connect(tb_averaging, &QToolButton::clicked, this, &ContAvDlg::gui_show_averaging);
     connect(tb_other, &QToolButton::clicked, this, &ContAvDlg::gui_show_other);
-}
-
-bool ContAvDlg::isRunning()
-{
-    return m_pMeas->isRunning();
 }
 
 bool ContAvDlg::isEnabled()
@@ -168,19 +134,9 @@ QString ContAvDlg::getMyName()
     return QStringLiteral("Continuous");
 }
 
-QWidget* ContAvDlg::getSettingsWidget()
-{
-    return m_pSettingsWidget;
-}
-
 QPixmap ContAvDlg::getIcon()
 {
     return QPixmap(QStringLiteral(":/32points/action_contav.png"));
-}
-
-bool ContAvDlg::hasSettings()
-{
-    return true;
 }
 
 void ContAvDlg::req_datasink_channels()
@@ -190,59 +146,21 @@ void ContAvDlg::req_datasink_channels()
         emit datasink_configure(QLatin1String(pszFeed));
 }
 
-void ContAvDlg::start()
+void ContAvDlg::prepareRun()
 {
-    if (m_pMeas->isRunning())
-        return;
     m_pReadout->setValid(false);
-    gui_settings_changed();
     m_bRefValid = false;
-    m_cRefresh.reset();
-    m_cTimer.setInterval(s_iPollMs);
-    m_cTimer.start();
-    // A stop right after this start must not be lost.
-    m_pMeas->clearRequests();
-    m_pMeas->start();
-    pb_zero->setEnabled(true);
 }
 
-void ContAvDlg::stop()
+void ContAvDlg::showRunState(bool bRunning)
 {
-    if (!m_pMeas->isRunning())
-        return;
-    m_pMeas->stop();
-    pb_zero->setEnabled(false);
+    pb_ref->setEnabled(bRunning);
+    pb_rel->setEnabled(bRunning);
 }
 
-void ContAvDlg::wait_for_stop_and_terminate(int iMSec)
+void ContAvDlg::holdReadout()
 {
-    if (!m_pMeas->waitOrTerminate(iMSec))
-        CMessageBoxes::warning(this, tr("Error"), tr("Continuous measurement was forced to terminate."));
-}
-
-void ContAvDlg::meas_started()
-{
-    pb_ref->setEnabled(true);
-    pb_rel->setEnabled(true);
-    const QString sText = tr("Continuous measurement started.");
-    emit send_message(sText);
-    Tracer::Info(sText);
-    emit datasink_init();
-    emit started();
-}
-
-void ContAvDlg::meas_finished()
-{
-    pb_ref->setEnabled(false);
-    pb_rel->setEnabled(false);
-    // Results still queued stay there until the next run empties the queue.
-    m_cTimer.stop();
-    const QString sText = tr("Continuous measurement stopped.");
-    emit send_message(sText);
-    Tracer::Info(sText);
     m_pReadout->SetHold(true);
-    meas_update();
-    emit stopped();
 }
 
 void ContAvDlg::meas_hasdata()
@@ -392,12 +310,8 @@ void ContAvDlg::InitValues()
 
 void ContAvDlg::meas_error()
 {
-    if (QArguments::contains(QLatin1String(s_pszClassic)))
-        return;
-    QString sError;
-    m_pMeas->getError(sError);
-    Tracer::Error(sError);
-    emit showLog();
+    if (!QArguments::contains(QLatin1String(s_pszClassic)))
+        CSingleSensorDlg::meas_error();
 }
 
 void ContAvDlg::meas_range_changed(double dMin, double dMax)
@@ -486,18 +400,8 @@ void ContAvDlg::setRowVisible(QWidget* pRow, int iRow, bool bVisible)
 
 bool ContAvDlg::setSensor(QString sType, QString sSerial, QString sHost)
 {
-    if (m_pMeas->isRunning())
-        return Tracer::Error(tr("Sensor change not allowed because measurement is running."));
-    Tracer::Debug(getMyName() + QStringLiteral(" using ")
-                  + (sHost.isEmpty() ? sType + QLatin1Char(' ') + sSerial : sHost));
-    if (sType.isEmpty() || sSerial.isEmpty())
-        return Tracer::Error(tr("Sensor change not possible. Invalid sensor settings."));
-    if (!m_cDevice.SetSensorType(sType))
-        return Tracer::Error(tr("Sensor change not possible. Invalid sensor type."));
-    m_cDevice.SetSensorSerial(sSerial);
-    m_cDevice.setHostName(sHost);
-
-    meas_range_changed(m_cDevice.getCacheMinLevel() + m_dOffset, m_cDevice.getCacheMaxLevel() + m_dOffset);
+    if (!takeSensor(sType, sSerial, sHost))
+        return false;
     const bool bAux = m_cDevice.GetContAvAuxEnabled();
     m_pTrend->SetEnPeak(bAux);
     m_pTrend->SetStep(10.0);
@@ -537,30 +441,4 @@ void ContAvDlg::setDisableLCD(bool bDisable)
     const QString sSheet = CStyleSheetRepository::createLCDStylesheet(QStringLiteral("QFrame"), bDisable);
     for (QWidget* pWidget : {w_bar, w_trend, w_numeric})
         pWidget->setStyleSheet(sSheet);
-}
-
-void ContAvDlg::setMTimo(int iTimo)
-{
-    m_cDevice.SetDefaultMeasTimeout(iTimo / 1000.0);
-}
-
-void ContAvDlg::gui_zero()
-{
-    if (m_pMeas->isRunning())
-        m_pMeas->zero();
-}
-
-void ContAvDlg::zero_begin()
-{
-    m_pZeroLamp->zeroBegin();
-}
-
-void ContAvDlg::zero_complete()
-{
-    m_pZeroLamp->zeroComplete();
-}
-
-void ContAvDlg::zero_error()
-{
-    m_pZeroLamp->zeroError();
 }

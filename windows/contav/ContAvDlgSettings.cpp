@@ -5,7 +5,6 @@
 #include "AveragingList.h"
 #include "CContPanel.h"
 #include "CMeasContAv.h"
-#include "CMeasOptions.h"
 #include "QtNumericEdit.h"
 #include "CWidgetNumeric.h"
 #include "QArguments.h"
@@ -24,15 +23,7 @@ constexpr int s_iRows = 3;
 
 void ContAvDlg::gui_settings_changed()
 {
-    panel().toConfig(m_cConfig, m_cDevice.GetContAvOptAperT());
-    m_cConfig.bGamma = m_bGammaEnable;
-    m_cConfig.dGammaMag = m_dGammaMag;
-    m_cConfig.dGammaPhase = m_dGammaPhase;
-    m_cConfig.bSParam = m_bSParaEnable;
-    m_cConfig.iSParamDevice = m_iSParaDevice;
-    m_cConfig.dFreq = m_dFreq;
-    m_cConfig.dOffset = m_dOffset;
-    m_cConfig.sCommands = m_sCustomCmd;
+    configFromPanel(panel());
 
     if (!m_pMeas->isRunning()) {
         m_pReadout->setValid(false);
@@ -116,8 +107,5 @@ void ContAvDlg::readSettings(QSettings* pSettings)
 
 void ContAvDlg::setDebugOptions(QStringList& lstOptions)
 {
-    const CMeasOptions cOptions = CMeasOptions::read(lstOptions, QStringLiteral("contav"));
-    m_bFastMode = cOptions.bFastMode;
-    m_sCustomCmd = cOptions.sCommands;
-    m_pMeas->SetFastMode(m_bFastMode);
+    applyDebugOptions(lstOptions, QStringLiteral("contav"));
 }

@@ -1,10 +1,8 @@
 #include "OTASingleDlg.h"
 
 #include "CMeasOTASingle.h"
-#include "CMessageBoxes.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetNumeric3Ch.h"
-#include "CZeroLamp.h"
 #include "PowerVoltage.h"
 #include "SingleSensorResources.h"
 #include "Tracer.h"
@@ -20,26 +18,17 @@ const char* const OTASingleDlg::_FEED_CONTAVAVERCNT_ = "OTA Single:Average:1";
 
 namespace {
 
-constexpr int s_iPollMs = 20;
 const char* const s_pszFreqSignal = "rffreq_changed(double)";
 
 } // namespace
 
 OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
-    : BaseDlg(pParent, eFlags),
-      m_pSettingsWidget(nullptr),
+    : CSingleSensorDlg(pParent, eFlags, QStringLiteral("OTA Single")),
       m_pReadout(nullptr),
       m_pMeas(nullptr),
-      m_pZeroLamp(nullptr),
       m_dAnt1(0.001),
       m_dAnt2(0.001),
       m_dAnt3(0.001),
-      m_lCount(1),
-      m_dAperture(0.01),
-      m_dMeasTime(0.0),
-      m_bLevelWarning(false),
-      m_bFastMode(true),
-      m_iUnit(CPowerValue::UNIT_DBM),
       m_pMainDlg(pParent)
 {
     initSingleSensorResources();
@@ -60,7 +49,6 @@ OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
         pToggle->setProperty("expanding", true);
     l_zero->setEnabled(false);
     pb_zero->setEnabled(false);
-    m_pZeroLamp = new CZeroLamp(l_zero);
 
     auto* pLayout = new QGridLayout(w_numeric);
     pLayout->setContentsMargins(0, 0, 0, 0);
@@ -73,35 +61,18 @@ OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     initAvCntComboBox();
 
     m_pMeas = new CMeasOTASingle(this, &m_cDevice);
+    attachWorker(m_pMeas, l_zero, pb_zero);
     connectControls();
 
-    m_pMeas->SetFastMode(m_bFastMode);
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
 
     InitValues();
     m_pReadout->SetLevelWarning(false);
 }
 
-OTASingleDlg::~OTASingleDlg()
-{
-    m_cTimer.stop();
-    delete m_pMeas;
-    m_pMeas = nullptr;
-}
-
 void OTASingleDlg::connectControls()
 {
-    connect(m_pMeas, &QThread::started, this, &OTASingleDlg::meas_started);
-    connect(m_pMeas, &QThread::finished, this, &OTASingleDlg::meas_finished);
-    connect(m_pMeas, &CMeasOTASingle::meas_error, this, &OTASingleDlg::meas_error);
-    connect(m_pMeas, &CMeasOTASingle::meas_error, m_pZeroLamp, &CZeroLamp::zeroComplete);
-    connect(m_pMeas, &CMeasOTASingle::range_changed, this, &OTASingleDlg::meas_range_changed);
-    connect(m_pMeas, &CMeasOTASingle::zero_begin, m_pZeroLamp, &CZeroLamp::zeroBegin);
-    connect(m_pMeas, &CMeasOTASingle::zero_end, m_pZeroLamp, &CZeroLamp::zeroComplete);
-    connect(m_pMeas, &CMeasOTASingle::zero_error, m_pZeroLamp, &CZeroLamp::zeroError);
-    connect(pb_zero, &QToolButton::clicked, this, &OTASingleDlg::gui_zero);
     connect(cb_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &OTASingleDlg::gui_set_unit);
-    connect(&m_cTimer, &QTimer::timeout, this, &OTASingleDlg::meas_hasdata);
 
     const auto changed = [this]() { gui_settings_changed(); };
     connect(cb_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
@@ -118,11 +89,6 @@ void OTASingleDlg::connectControls()
         connect(m_pMainDlg, SIGNAL(rffreq_changed(double)), this, SLOT(setFreqGHz(double)), Qt::UniqueConnection);
 }
 
-bool OTASingleDlg::isRunning()
-{
-    return m_pMeas->isRunning();
-}
-
 bool OTASingleDlg::isEnabled()
 {
     return m_cDevice.IsSimulation() || m_cDevice.GetOTASingleEnabled();
@@ -133,19 +99,9 @@ QString OTASingleDlg::getMyName()
     return QStringLiteral("OTA Single");
 }
 
-QWidget* OTASingleDlg::getSettingsWidget()
-{
-    return m_pSettingsWidget;
-}
-
 QPixmap OTASingleDlg::getIcon()
 {
     return QPixmap(QStringLiteral(":/32points/action_ota.png"));
-}
-
-bool OTASingleDlg::hasSettings()
-{
-    return true;
 }
 
 void OTASingleDlg::req_datasink_channels()
@@ -154,53 +110,9 @@ void OTASingleDlg::req_datasink_channels()
         emit datasink_configure(QLatin1String(pszFeed));
 }
 
-void OTASingleDlg::start()
+void OTASingleDlg::holdReadout()
 {
-    if (m_pMeas->isRunning())
-        return;
-    gui_settings_changed();
-    m_cRefresh.reset();
-    m_cTimer.setInterval(s_iPollMs);
-    m_cTimer.start();
-    // A stop right after this start must not be lost.
-    m_pMeas->clearRequests();
-    m_pMeas->start();
-    pb_zero->setEnabled(true);
-}
-
-void OTASingleDlg::stop()
-{
-    if (!m_pMeas->isRunning())
-        return;
-    m_pMeas->stop();
-    pb_zero->setEnabled(false);
-}
-
-void OTASingleDlg::wait_for_stop_and_terminate(int iMSec)
-{
-    if (!m_pMeas->waitOrTerminate(iMSec))
-        CMessageBoxes::warning(this, tr("Error"), tr("OTA Single measurement was forced to terminate."));
-}
-
-void OTASingleDlg::meas_started()
-{
-    const QString sText = tr("OTA Single measurement started.");
-    emit send_message(sText);
-    Tracer::Info(sText);
-    emit datasink_init();
-    emit started();
-}
-
-void OTASingleDlg::meas_finished()
-{
-    // Results still queued stay there until the next run empties the queue.
-    m_cTimer.stop();
-    const QString sText = tr("OTA Single measurement stopped.");
-    emit send_message(sText);
-    Tracer::Info(sText);
     m_pReadout->SetHold(true);
-    meas_update();
-    emit stopped();
 }
 
 void OTASingleDlg::meas_hasdata()
@@ -275,14 +187,6 @@ void OTASingleDlg::InitValues()
     meas_update();
 }
 
-void OTASingleDlg::meas_error()
-{
-    QString sError;
-    m_pMeas->getError(sError);
-    Tracer::Error(sError);
-    emit showLog();
-}
-
 void OTASingleDlg::meas_range_changed(double dMin, double dMax)
 {
     Tracer::Info(getMyName() + tr(" using new power range [%1 dBm ... %2 dBm]").arg(dMin).arg(dMax));
@@ -297,18 +201,8 @@ void OTASingleDlg::gui_set_unit(int)
 
 bool OTASingleDlg::setSensor(QString sType, QString sSerial, QString sHost)
 {
-    if (m_pMeas->isRunning())
-        return Tracer::Error(tr("Sensor change not allowed because measurement is running."));
-    Tracer::Debug(getMyName() + QStringLiteral(" using ")
-                  + (sHost.isEmpty() ? sType + QLatin1Char(' ') + sSerial : sHost));
-    if (sType.isEmpty() || sSerial.isEmpty())
-        return Tracer::Error(tr("Sensor change not possible. Invalid sensor settings."));
-    if (!m_cDevice.SetSensorType(sType))
-        return Tracer::Error(tr("Sensor change not possible. Invalid sensor type."));
-    m_cDevice.SetSensorSerial(sSerial);
-    m_cDevice.setHostName(sHost);
-
-    meas_range_changed(m_cDevice.getCacheMinLevel() + m_dOffset, m_cDevice.getCacheMaxLevel() + m_dOffset);
+    if (!takeSensor(sType, sSerial, sHost))
+        return false;
     m_pReadout->SetLevelWarning(false);
     m_pReadout->SetSimulation(!m_cDevice.IsDeviceSupported());
     InitValues();
@@ -342,11 +236,6 @@ void OTASingleDlg::setDisableLCD(bool bDisable)
     w_numeric->setStyleSheet(CStyleSheetRepository::createLCDStylesheet(QStringLiteral("QFrame"), bDisable));
 }
 
-void OTASingleDlg::setMTimo(int iTimo)
-{
-    m_cDevice.SetDefaultMeasTimeout(iTimo / 1000.0);
-}
-
 void OTASingleDlg::setFreqGHz(double dFreq)
 {
     if (dFreq < m_cDevice.getCacheMinFreq()) {
@@ -360,10 +249,4 @@ void OTASingleDlg::setFreqGHz(double dFreq)
     if (m_pMainDlg && m_pMeas->isRunning())
         QMetaObject::invokeMethod(m_pMainDlg, "updateGeneralFrequency", Qt::DirectConnection, Q_ARG(double, dFreq));
     m_dFreq = dFreq;
-}
-
-void OTASingleDlg::gui_zero()
-{
-    if (m_pMeas->isRunning())
-        m_pMeas->zero();
 }

@@ -6,7 +6,6 @@
 #include "AveragingList.h"
 #include "CContPanel.h"
 #include "CMeasOTASingle.h"
-#include "CMeasOptions.h"
 #include "QtNumericEdit.h"
 #include "CWidgetNumeric3Ch.h"
 
@@ -47,15 +46,7 @@ int OTASingleDlg::antennaMask() const
 
 void OTASingleDlg::gui_settings_changed()
 {
-    panel().toConfig(m_cConfig, m_cDevice.GetContAvOptAperT());
-    m_cConfig.dFreq = m_dFreq;
-    m_cConfig.dOffset = m_dOffset;
-    m_cConfig.bGamma = m_bGammaEnable;
-    m_cConfig.dGammaMag = m_dGammaMag;
-    m_cConfig.dGammaPhase = m_dGammaPhase;
-    m_cConfig.bSParam = m_bSParaEnable;
-    m_cConfig.iSParamDevice = m_iSParaDevice;
-    m_cConfig.sCommands = m_sCustomCmd;
+    configFromPanel(panel());
 
     m_cConfig.iChannelMask = antennaMask();
     cb_tx1->setEnabled(cb_ant1->isChecked());
@@ -138,8 +129,5 @@ void OTASingleDlg::readSettings(QSettings* pSettings)
 
 void OTASingleDlg::setDebugOptions(QStringList& lstOptions)
 {
-    const CMeasOptions cOptions = CMeasOptions::read(lstOptions, QStringLiteral("otasingle"));
-    m_bFastMode = cOptions.bFastMode;
-    m_sCustomCmd = cOptions.sCommands;
-    m_pMeas->SetFastMode(m_bFastMode);
+    applyDebugOptions(lstOptions, QStringLiteral("otasingle"));
 }
