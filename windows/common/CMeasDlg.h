@@ -73,6 +73,7 @@ protected:
     void setWorker(CMeasWorker* pMeas, bool bEraseOnSettings);
     void setZeroControls(QToolButton* pButton, QLabel* pLamp);
     void setSettingsWidget(QWidget* pWidget) { m_pSettingsWidget = pWidget; }
+    CZeroLamp* zeroLamp() const { return m_pZeroLamp; }
     // Deletes the worker, which stops and joins its run; idempotent.
     void deleteWorker();
     // The graphics exports with their status messages.

@@ -4,6 +4,7 @@
 #include "CDlgAutopulseDbg.h"
 #include "CMeasOptions.h"
 #include "CMeasTrace.h"
+#include "CZeroLamp.h"
 #include "DisplayImages.h"
 
 #include <QGridLayout>
@@ -78,7 +79,8 @@ TraceDlg::ChartFactory& TraceDlg::chartFactory()
 
 TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMeasDlg(CWindowIdentity::Trace, pParent, eFlags), m_pSettings(nullptr), m_pChart(nullptr), m_pMeas(nullptr),
-      m_pDlgAutopulseDbg(nullptr), m_pDlgAutopulse(nullptr), m_tPulseSettings(defaultPulseSettings())
+      m_pDlgAutopulseDbg(nullptr), m_pDlgAutopulse(nullptr), m_tPulseSettings(defaultPulseSettings()),
+      m_pTrace(std::make_unique<CDeviceZrmZ::TrcData>())
 {
     registerTraceImages();
     initDisplayImages();
@@ -115,12 +117,35 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pMeas = new CMeasTrace(this, &device());
     setWorker(m_pMeas, true);
     setZeroControls(pb_zero, l_zero);
+    connect(m_pMeas, &CMeasTrace::data_available, this, &TraceDlg::meas_hasdata);
+    connect(m_pMeas, &CMeasTrace::meas_error, zeroLamp(), &CZeroLamp::zeroComplete);
+    connect(m_pMeas, &CMeasTrace::no_trigger, this, &TraceDlg::meas_no_trigger);
+    connect(m_pMeas, &CMeasTrace::trigger_changed, this, &TraceDlg::meas_trigger_changed);
+    connect(m_pMeas, &CMeasTrace::autoset_finished, this, &TraceDlg::autoset_finished);
+    connect(m_pMeas, &CMeasTrace::autoset_failed, this, &TraceDlg::autoset_failed);
+    connect(pb_faster, &QToolButton::clicked, this, &TraceDlg::gui_xdiv_changed_faster);
+    connect(pb_slower, &QToolButton::clicked, this, &TraceDlg::gui_xdiv_changed_slower);
+    connect(pb_RefLevDown, &QToolButton::clicked, this, &TraceDlg::gui_ref_changed_down);
+    connect(pb_RefLevUp, &QToolButton::clicked, this, &TraceDlg::gui_ref_changed_up);
+    connect(le_refpos, &QtNumericEdit::valueUpdated, this, &TraceDlg::gui_ref_changed_numeric);
+    connect(pb_YDivDown, &QToolButton::clicked, this, &TraceDlg::gui_ydiv_changed_down);
+    connect(pb_YDivUp, &QToolButton::clicked, this, &TraceDlg::gui_ydiv_changed_up);
+    connect(le_ydiv, &QtNumericEdit::valueUpdated, this, &TraceDlg::gui_ydiv_changed_numeric);
+    connect(le_xdiv, &QtNumericEdit::valueUpdated, this, &TraceDlg::gui_xdiv_changed_numeric);
+    connect(pb_left, &QToolButton::clicked, this, &TraceDlg::gui_xtrig_changed_left);
+    connect(pb_right, &QToolButton::clicked, this, &TraceDlg::gui_xtrig_changed_right);
+    connect(pb_yreset, &QPushButton::clicked, this, &TraceDlg::gui_yreset);
+    connect(pb_autoset, &QToolButton::clicked, this, &TraceDlg::gui_autoset);
     connect(pb_autopulse, &QPushButton::clicked, this, &TraceDlg::gui_autopulsesettings_dbg);
     connect(pb_pulsemeas, &QPushButton::clicked, this, &TraceDlg::gui_autopulsesettings);
     const auto changed = [this]() { gui_settings_changed(); };
     connect(cb_enpmeas, &QCheckBox::stateChanged, this, changed);
     connect(le_trigpos, &QtNumericEdit::valueUpdated, this, changed);
     connect(le_trigofs, &QtNumericEdit::valueUpdated, this, changed);
+    connect(pb_trig, &QToolButton::clicked, this, &TraceDlg::gui_trigger);
+    connect(tb_trgslope_rise, &QPushButton::clicked, this, &TraceDlg::gui_trg_rise);
+    connect(tb_trgslope_fall, &QPushButton::clicked, this, &TraceDlg::gui_trg_fall);
+    connect(cb_trgsrc, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TraceDlg::gui_trgsrc_set);
     connect(cb_trgout, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(cb_enmmeas, &QCheckBox::stateChanged, this, changed);
     connect(pb_mkrmeas, &QPushButton::clicked, this, &TraceDlg::gui_mkrsettings);
@@ -158,6 +183,13 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
         connect(pList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     for (QtNumericEdit* pField : {le_holdoff, le_dropout, le_triglev, le_hystheresis})
         connect(pField, &QtNumericEdit::valueUpdated, this, changed);
+    connect(m_pChart, &CWidgetTrace::trigger_level_changed, this, &TraceDlg::slotTrigLevChanged);
+    connect(m_pChart, &CWidgetTrace::trigger_time_changed, this, &TraceDlg::slotTriggerTimeChanged);
+    connect(m_pChart, &CWidgetTrace::scaling_mode_changed, this, &TraceDlg::slotScalingModeChanged);
+    connect(m_pChart, &CWidgetTrace::ymax_changed, this, &TraceDlg::slotYMaxChanged);
+    connect(m_pChart, &CWidgetTrace::yrange_changed, this, &TraceDlg::slotYRangeChanged);
+    connect(m_pChart, &CWidgetTrace::xrange_changed, this, &TraceDlg::slotXRangeChanged);
+    connect(m_pChart, &CWidgetTrace::time_changed, this, &TraceDlg::slotXChanged);
 
     m_bReady = true;
     gui_settings_changed();
@@ -229,10 +261,12 @@ void TraceDlg::setTrigPosRange(double dLength)
 
 void TraceDlg::setChartTrigger(double dMin, double dMax, double dLevel)
 {
+    disconnect(m_pChart, &CWidgetTrace::trigger_level_changed, this, &TraceDlg::slotTrigLevChanged);
     m_pChart->SetMinTrgLev(dMin);
     m_pChart->SetMaxTrgLev(dMax);
     if (!std::isnan(dLevel))
         m_pChart->SetTrigLevdBm(dLevel);
+    connect(m_pChart, &CWidgetTrace::trigger_level_changed, this, &TraceDlg::slotTrigLevChanged);
 }
 
 void TraceDlg::config_trigger()

@@ -3,19 +3,16 @@
 // groups in the INI file, the debug options and the pulse-settings dialogs.
 #include "CDlgAutopulse.h"
 #include "CDlgAutopulseDbg.h"
-#include "CMeasTrace.h"
 #include "CScreenshot.h"
 #include "CVisaSensorTest.h"
-#include "CWidgetTrace.h"
 #include "QtNumericEdit.h"
-#include "TraceDlg.h"
+#include "TraceDlgProbe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
@@ -25,33 +22,6 @@
 #include <QTranslator>
 
 namespace {
-
-// Opens the chart's state to the tests.
-class CChartProbe : public CWidgetTrace
-{
-public:
-    using CWidgetTrace::CWidgetTrace;
-    using CWidgetTrace::bStarted;
-    using CWidgetTrace::dMaxTrgLev;
-    using CWidgetTrace::dMinTrgLev;
-    using CWidgetTrace::dOffsetdB;
-    using CWidgetTrace::dTDiv;
-    using CWidgetTrace::dTrigLevdBm;
-    using CWidgetTrace::dYMax;
-    using CWidgetTrace::dYMin;
-    using CWidgetTrace::sTraceName;
-};
-
-// The configuration and its lock, reached through member pointers of a
-// derived class, which any trace worker accepts.
-struct CConfigPeek : CMeasTrace
-{
-    static CDeviceZrmZ::TrcConfig of(CMeasTrace& cMeas)
-    {
-        QMutexLocker cLock(&(cMeas.*(&CConfigPeek::m_cMutex)));
-        return cMeas.*(&CConfigPeek::m_cConfig);
-    }
-};
 
 // Marks every text of one context, so that a retranslation shows.
 class CMarkingTranslator : public QTranslator
@@ -119,7 +89,7 @@ private slots:
     void settingsScreenshot();
 
 private:
-    static CChartProbe* chart(TraceDlg& cDlg) { return static_cast<CChartProbe*>(cDlg.chart()); }
+    static CChartProbe* chart(TraceDlg& cDlg) { return CChartProbe::of(cDlg); }
     template <class T>
     static T* control(TraceDlg& cDlg, const char* pszName)
     {
@@ -133,7 +103,7 @@ private:
 
 void TestTraceDlg::initTestCase()
 {
-    TraceDlg::chartFactory() = [](QWidget* pParent) { return new CChartProbe(pParent); };
+    CChartProbe::install();
 }
 
 void TestTraceDlg::init()
@@ -206,7 +176,8 @@ void TestTraceDlg::formControls_data()
     row("pb_slower", "QToolButton", "", "Zoom out", ":/Icons/General/16pixel/zoom_out.png");
     row("pb_left", "QToolButton", "", "Move trace left by one division", ":/Icons/General/16pixel/arrow_left.png");
     row("pb_right", "QToolButton", "", "Move trace right by one division", ":/Icons/General/16pixel/arrow_right.png");
-    row("pb_trig", "QToolButton", "", "Arm Trigger System", ":/16points/trigger.png");
+    // Arming is for the single mode only.
+    row("pb_trig", "QToolButton", "", "Arm Trigger System", ":/16points/trigger.png", false);
     row("tb_trgslope_rise", "QPushButton", "", "", ":/32points/trig_rise.png");
     row("tb_trgslope_fall", "QPushButton", "", "", ":/32points/trig_fall.png");
     row("cb_trgmode", "QComboBox", "Auto", "Trigger Mode", "");
