@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -113,6 +114,7 @@ private slots:
     void frequencyIsLimitedToTheSensors();
     void flowEndToEnd_data();
     void flowEndToEnd();
+    void zeroingAndErrors();
     void feedsInSendOrder_data();
     void feedsInSendOrder();
     void overrangeKeepsTheChart();
@@ -373,6 +375,38 @@ void TestTraceDlgRun::flowEndToEnd()
     QCOMPARE(cStarted.size(), 1);
     QCOMPARE(texts(cMessages).first(), QStringLiteral("Trace measurement started."));
     QCOMPARE(texts(cMessages).last(), QStringLiteral("Trace measurement stopped."));
+}
+
+void TestTraceDlgRun::zeroingAndErrors()
+{
+    std::unique_ptr<CTestTraceDlg> pDlg(window());
+    TraceDlg& cDlg = *pDlg;
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z00"), QStringLiteral("1"), QString()));
+    QLabel* pLamp = control<QLabel>(cDlg, "l_zero");
+    const auto lamp = [pLamp](const char* pszImage) {
+        return pLamp->pixmap(Qt::ReturnByValue).toImage() == QPixmap(QLatin1String(pszImage)).toImage();
+    };
+    QSignalSpy cData(cDlg.measurement(), &CMeasWorker::data_available);
+    cDlg.start();
+    QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 1; }, 20000));
+    control<QToolButton>(cDlg, "pb_zero")->click();
+    QVERIFY(QTest::qWaitFor([&]() { return lamp(":/14points/greenled.png"); }, 20000));
+    cDlg.stop();
+    QVERIFY(finished(cDlg));
+    // A worker error: the status line, the log window, and the lamp green.
+    control<QLabel>(cDlg, "l_zero")->setPixmap(QPixmap(QStringLiteral(":/14points/blueled.png")));
+    QSignalSpy cMessages(&cDlg, &TraceDlg::send_message);
+    QSignalSpy cShowLog(&cDlg, &TraceDlg::showLog);
+    emit cDlg.worker()->meas_error();
+    QCOMPARE(texts(cMessages), QStringList({"Measurement error. See log for details."}));
+    QCOMPARE(cShowLog.size(), 1);
+    QVERIFY(lamp(":/14points/greenled.png"));
+    // A report without a waiting trace.
+    cMessages.clear();
+    m_cLog.take();
+    emit cDlg.worker()->data_available();
+    QCOMPARE(texts(cMessages), QStringList({"Measurement error. See log for details."}));
+    QVERIFY(m_cLog.takeErrors().contains(QStringLiteral("Cannot read data from measurement thread.")));
 }
 
 void TestTraceDlgRun::feedsInSendOrder_data()
