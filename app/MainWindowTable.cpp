@@ -22,6 +22,7 @@
 #include "StatisticsDlg.h"
 #include "TerminalDlg.h"
 #include "TimeslotDlg.h"
+#include "TraceDlg.h"
 
 #include <new>
 
@@ -74,7 +75,7 @@ public:
             {"DlgVisaConnections", {}, &CMainWindowTable::visaConnections},
             {"DlgLanSensCfg", {}, &CMainWindowTable::lanSensorConfig},
             {"ContAvDlg", {}, &CMainWindowTable::plain<ContAvDlg>},
-            {"TraceDlg", {nullptr, "--NO-TRACE"}, {}},
+            {"TraceDlg", {nullptr, "--NO-TRACE"}, &CMainWindowTable::plain<TraceDlg>},
             {"StatisticsDlg", {"STAT", "--NO-STATISTICS"}, &CMainWindowTable::plain<StatisticsDlg>},
             {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, &CMainWindowTable::plain<TimeslotDlg>},
             {"MultiDlg", {"MULT", "--NO-MULTI"}, &CMainWindowTable::plain<MultiDlg>},

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int s_iWaitSliceMs = 5;
+constexpr double s_dMaxOffset = 200.0; // dB
 
 } // namespace
 
@@ -77,6 +78,36 @@ bool CMeasDlg::selectSensor(const QString& sType, const QString& sSerial, const 
     m_cDevice.SetSensorSerial(sSerial);
     m_cDevice.setHostName(sHost);
     return true;
+}
+
+double CMeasDlg::limitedOffset(double dOfs)
+{
+    if (dOfs < -s_dMaxOffset) {
+        emit send_message(tr("Offset limit reached (-200.0)."));
+        return -s_dMaxOffset;
+    }
+    if (dOfs > s_dMaxOffset) {
+        emit send_message(tr("Offset limit reached (+200.0)."));
+        return s_dMaxOffset;
+    }
+    return dOfs;
+}
+
+void CMeasDlg::takeFrequency(double dFreq)
+{
+    // Limits are known once the sensor has been reached.
+    if (m_cDevice.getCacheMaxFreq() > 0.0) {
+        if (dFreq < m_cDevice.getCacheMinFreq()) {
+            dFreq = m_cDevice.getCacheMinFreq();
+            emit send_message(tr("Correction frequency limit reached. Using minimum value."));
+        }
+        if (dFreq > m_cDevice.getCacheMaxFreq()) {
+            dFreq = m_cDevice.getCacheMaxFreq();
+            emit send_message(tr("Correction frequency limit reached. Using maximum value."));
+        }
+    }
+    m_dFreq = dFreq;
+    gui_settings_changed();
 }
 
 bool CMeasDlg::isRunning()

@@ -73,6 +73,7 @@ protected:
     void setWorker(CMeasWorker* pMeas, bool bEraseOnSettings);
     void setZeroControls(QToolButton* pButton, QLabel* pLamp);
     void setSettingsWidget(QWidget* pWidget) { m_pSettingsWidget = pWidget; }
+    CZeroLamp* zeroLamp() const { return m_pZeroLamp; }
     // Deletes the worker, which stops and joins its run; idempotent.
     void deleteWorker();
     // The graphics exports with their status messages.
@@ -86,6 +87,12 @@ protected:
     // shown through showSimulation); otherwise the lamp is reset and the
     // serial number and host name go to the device.
     bool selectSensor(const QString& sType, const QString& sSerial, const QString& sHost);
+    // The level offset limited to -200 to +200 dB, the limit reached told
+    // through send_message.
+    double limitedOffset(double dOfs);
+    // Takes the correction frequency, limited to the sensor's range once the
+    // sensor has been reached (with a status message), and applies the settings.
+    void takeFrequency(double dFreq);
 
     virtual Texts texts() const = 0;
     // Before the thread starts, after the configuration went to the worker.

@@ -28,7 +28,6 @@ constexpr int s_aiSources[] = {4, 1, 5, 6};
 constexpr int s_iSourceInternal = 4;
 constexpr int s_iSourceExternal = 1;
 
-constexpr double s_dMaxOffset = 200.0;  // dB
 constexpr double s_dRefBelowOffset = 260.0;
 constexpr double s_dRefAboveOffset = 250.0;
 constexpr int s_iDivisions = 10;
@@ -245,13 +244,7 @@ void TimeslotDlg::gui_view_changed(double)
 void TimeslotDlg::setOffset(double dOfs)
 {
     m_bReady = false;
-    if (dOfs < -s_dMaxOffset) {
-        dOfs = -s_dMaxOffset;
-        emit send_message(tr("Offset limit reached (-200.0)."));
-    } else if (dOfs > s_dMaxOffset) {
-        dOfs = s_dMaxOffset;
-        emit send_message(tr("Offset limit reached (+200.0)."));
-    }
+    dOfs = limitedOffset(dOfs);
     const double dDelta = dOfs - m_dOffset;
     // The values as they were before the ranges move.
     const double dLevel = le_tslot_triglev->getDoubleValue();
@@ -274,20 +267,7 @@ void TimeslotDlg::setOffset(double dOfs)
 
 void TimeslotDlg::setFreqGHz(double dFreq)
 {
-    CDeviceVisa& cDevice = device();
-    // Limits are known once the sensor has been reached.
-    if (cDevice.getCacheMaxFreq() > 0.0) {
-        if (dFreq < cDevice.getCacheMinFreq()) {
-            dFreq = cDevice.getCacheMinFreq();
-            emit send_message(tr("Correction frequency limit reached. Using minimum value."));
-        }
-        if (dFreq > cDevice.getCacheMaxFreq()) {
-            dFreq = cDevice.getCacheMaxFreq();
-            emit send_message(tr("Correction frequency limit reached. Using maximum value."));
-        }
-    }
-    m_dFreq = dFreq;
-    gui_settings_changed();
+    takeFrequency(dFreq);
 }
 
 void TimeslotDlg::setDebugOptions(QStringList& lstOptions)

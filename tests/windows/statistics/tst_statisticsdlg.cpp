@@ -2,16 +2,17 @@
 // what they configure, its settings group in the INI file, the feeds, the
 // sensor selection, the run control with the zeroing lamp and the forced
 // end, and the printout and graphics and data exports.
+#include "CFileDialogs.h"
 #include "CGraphicsExport.h"
 #include "CMeasCcdf.h"
 #include "CMessageBoxes.h"
-#include "CFileDialogs.h"
 #include "CPrintDialogs.h"
 #include "CRecordingPlot.h"
-#include "CWindowReport.h"
 #include "CScreenshot.h"
+#include "CToolRun.h"
 #include "CVisaSensorTest.h"
 #include "CWindowIdentity.h"
+#include "CWindowReport.h"
 #include "CZeroLamp.h"
 #include "StatisticsDlg.h"
 
@@ -32,18 +33,6 @@
 #include <cmath>
 
 namespace {
-
-// Output of a tool run to its end; empty when it failed.
-QString run(const QString& sProgram, const QStringList& lstArgs, int* piExit = nullptr)
-{
-    QProcess cProcess;
-    cProcess.start(sProgram, lstArgs);
-    if (!cProcess.waitForFinished(30000))
-        return QString();
-    if (piExit)
-        *piExit = cProcess.exitCode();
-    return QString::fromLocal8Bit(cProcess.readAllStandardOutput() + cProcess.readAllStandardError());
-}
 
 QList<double> levels(int n)
 {
@@ -476,16 +465,16 @@ void TestStatisticsDlg::printout()
     QCOMPARE(plot(*pDlg)->lstColours, QList<bool>({true, false}));
 
     int iExit = -1;
-    const QString sInfo = run(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
+    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
     QCOMPARE(iExit, 0);
     QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
     QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Creator:\\s+V&K Lumetra"))), qPrintable(sInfo));
-    const QString sText = run(QStringLiteral("pdftotext"), {sPdf, QStringLiteral("-")});
+    const QString sText = runTool(QStringLiteral("pdftotext"), {sPdf, QStringLiteral("-")});
     for (const char* pszPart : {"Statistics Printout", "V&K Lumetra", "Settings", "Points:", "1000 k",
                                 "ZRM-Z00 4711", "FW"})
         QVERIFY2(sText.contains(QLatin1String(pszPart)), qPrintable(pszPart + QStringLiteral(" in ") + sText));
     const QString sStem = cDir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                      QStringLiteral("-singlefile"), sPdf, sStem});
     const QImage cPage(sStem + QStringLiteral(".png"));
     QVERIFY(!cPage.isNull());
@@ -535,7 +524,7 @@ void TestStatisticsDlg::imageFilesAndClipboard()
     QCOMPARE(cSecond.pixelColor(10, 10), QColor(20, 30, 40));
     for (const QString& sFile : {sFolder + sDay + ".png", sFolder + sDay + "_2.png"}) {
         int iExit = -1;
-        const QString sCheck = run(QStringLiteral("pngcheck"), {sFile}, &iExit);
+        const QString sCheck = runTool(QStringLiteral("pngcheck"), {sFile}, &iExit);
         QVERIFY2(iExit == 0 && sCheck.startsWith(QStringLiteral("OK")), qPrintable(sCheck));
     }
     // A folder that cannot be written to.
@@ -570,7 +559,7 @@ void TestStatisticsDlg::dataFile()
     QCOMPARE(cDialogs.requests().at(1).sFolder, QStringLiteral("/home/"));
     QCOMPARE(cDialogs.requests().at(1).sFilter, QStringLiteral("*.csv"));
     QCOMPARE(m_cLog.take(), QStringList({"Saving statistics data...", "Done."}));
-    const QString sRows = run(QStringLiteral("python3"),
+    const QString sRows = runTool(QStringLiteral("python3"),
                               {QStringLiteral("-c"),
                                QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1]),delimiter=';'))\n"
                                               "print(len(rows), rows[0][0], float(rows[1][0]), float(rows[3][1]))"),

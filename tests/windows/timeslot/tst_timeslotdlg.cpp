@@ -8,6 +8,7 @@
 #include "CMessageBoxes.h"
 #include "CPrintDialogs.h"
 #include "CScreenshot.h"
+#include "CToolRun.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetTimeslot.h"
 #include "TimeslotDlg.h"
@@ -56,18 +57,6 @@ public:
     using TimeslotDlg::TimeslotDlg;
     using TimeslotDlg::showResult;
 };
-
-// Output of a tool run to its end; empty when it failed.
-QString run(const QString& sProgram, const QStringList& lstArgs, int* piExit = nullptr)
-{
-    QProcess cProcess;
-    cProcess.start(sProgram, lstArgs);
-    if (!cProcess.waitForFinished(30000))
-        return QString();
-    if (piExit)
-        *piExit = cProcess.exitCode();
-    return QString::fromLocal8Bit(cProcess.readAllStandardOutput() + cProcess.readAllStandardError());
-}
 
 CDeviceZrmZ::TslData result(double dTime, const QList<double>& lstAvg)
 {
@@ -649,18 +638,18 @@ void TestTimeslotDlg::printout()
     pDlg->hardcopy(false, 800, 600);
     QVERIFY(QFile::exists(sPdf));
     int iExit = -1;
-    const QString sInfo = run(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
+    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
     QCOMPARE(iExit, 0);
     QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
     // The ligatures of the font ("ff") taken apart.
-    const QString sText = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
+    const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
                               .normalized(QString::NormalizationForm_KC);
     for (const char* pszPart : {"Timeslot Printout", "V&K Lumetra", "Filter", "Averaging:", "16", "ZRM-Z00 4711",
                                 "FW", "Trigger", "Source:", "Internal", "Slope:", "Positive", "Level:", "-10 dBm",
                                 "Hysteresis:", "1 dB", "Holdoff:", "12.5 us", "Dropout:", "0.2 us"})
         QVERIFY2(sText.contains(QLatin1String(pszPart)), qPrintable(pszPart + QStringLiteral(" in ") + sText));
     const QString sStem = cDir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                      QStringLiteral("-singlefile"), sPdf, sStem});
     const QString sProblem = saveScreenshot(QImage(sStem + QStringLiteral(".png")), QStringLiteral("timeslot-printout"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
@@ -691,7 +680,7 @@ void TestTimeslotDlg::clipboardAndImageFile()
     pDlg->savetofile(false, false, 0, 0);
     QCOMPARE(texts(cMessages).last(), QStringLiteral("Graphics saved to %1.").arg(sFile));
     int iExit = -1;
-    const QString sCheck = run(QStringLiteral("pngcheck"), {sFile}, &iExit);
+    const QString sCheck = runTool(QStringLiteral("pngcheck"), {sFile}, &iExit);
     QVERIFY2(iExit == 0 && sCheck.startsWith(QStringLiteral("OK")), qPrintable(sCheck));
     QCOMPARE(QImage(sFile).size(), QSize(800, 600));
     QDir(sDesktop).removeRecursively();
