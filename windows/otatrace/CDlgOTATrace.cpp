@@ -812,7 +812,8 @@ void CDlgOTATrace::autoset_failed()
 {
     QString sError;
     m_pMeas->getError(sError);
-    Tracer::Error(sError);
+    if (!sError.isEmpty())
+        Tracer::Error(sError);
     m_pTrace->SetCenterText(QString());
 }
 
