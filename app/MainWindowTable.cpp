@@ -8,6 +8,7 @@
 #include "BarChartDlg.h"
 #include "CDlgFQXAclr.h"
 #include "CDlgFQXSpectrum.h"
+#include "CDlgOTATrace.h"
 #include "ChannelAssignDlg.h"
 #include "ContAvDlg.h"
 #include "DataLogDlg.h"
@@ -80,7 +81,7 @@ public:
             {"TimeslotDlg", {"TSL", "--NO-TIMESLOT"}, &CMainWindowTable::plain<TimeslotDlg>},
             {"MultiDlg", {"MULT", "--NO-MULTI"}, &CMainWindowTable::plain<MultiDlg>},
             {"OTASingleDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTASingleDlg>},
-            {"CDlgOTATrace", {"OTA", "--NO-OTA"}, {}},
+            {"CDlgOTATrace", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<CDlgOTATrace>},
             {"OTAMultiDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTAMultiDlg>},
             {"CDlgFQXSpectrum", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXSpectrum>},
             {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXAclr>},

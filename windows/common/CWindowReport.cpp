@@ -1,5 +1,6 @@
 #include "CWindowReport.h"
 
+#include "CDeviceVisa.h"
 #include "CReportPage.h"
 
 #include <QDateTime>
@@ -11,8 +12,33 @@ namespace {
 
 constexpr int s_iFirstRow = 3;    // rows before the first setting row
 constexpr int s_iRowsBeforePlot = 2;
+constexpr double s_dUs = 1e6;
+
+QString printed(double dValue)
+{
+    return QString::number(dValue, 'g', 6);
+}
 
 } // namespace
+
+QList<CWindowReport::Row> CWindowReport::sensorRows(const QString& sAveraging, CDeviceVisa& cDevice)
+{
+    QString sFirmware;
+    cDevice.device_read_info(QStringLiteral("SW Build"), sFirmware);
+    return {Row(QStringLiteral("Averaging:"), sAveraging,
+                cDevice.GetSensorType() + QLatin1Char(' ') + cDevice.GetSensorSerial()),
+            Row(QString(), QString(), QStringLiteral("FW %1").arg(sFirmware)),
+            Row(QString(), QString(), QString(), QStringLiteral("Trigger"))};
+}
+
+QList<CWindowReport::Row> CWindowReport::triggerRows(double dLevel, double dHysteresis, double dHoldoff,
+                                                      double dDropout)
+{
+    return {Row(QStringLiteral("Level:"), QStringLiteral("%1 dBm").arg(printed(dLevel))),
+            Row(QStringLiteral("Hysteresis:"), QStringLiteral("%1 dB").arg(printed(dHysteresis))),
+            Row(QStringLiteral("Holdoff:"), QStringLiteral("%1 us").arg(printed(dHoldoff * s_dUs))),
+            Row(QStringLiteral("Dropout:"), QStringLiteral("%1 us").arg(printed(dDropout * s_dUs)))};
+}
 
 QRect CWindowReport::plotBox(const QRect& cPagePx, const QSizeF& cPageMm, int iRowHeight) const
 {

@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
+class CDeviceVisa;
 class QPainter;
 
 // The printed report of the trace, timeslot and statistics windows: a head
@@ -30,6 +31,14 @@ struct CWindowReport
         QString sRight;
         QString sLeft;
     };
+
+    // The rows that the trace windows' printouts begin with: the averaging
+    // with the sensor's type and serial number at the right, its firmware
+    // ("FW %1", empty when the sensor cannot tell) and the heading "Trigger".
+    static QList<Row> sensorRows(const QString& sAveraging, CDeviceVisa& cDevice);
+    // The trigger's level (dBm), hysteresis (dB), holdoff and dropout (s,
+    // printed in us), in the shortest general format.
+    static QList<Row> triggerRows(double dLevel, double dHysteresis, double dHoldoff, double dDropout);
 
     QString sTitle;
     QString sSection = QStringLiteral("Settings");

@@ -35,12 +35,6 @@ constexpr double s_dMaxTime = 0.1;      // s: slot width and exclusion start
 constexpr double s_dMaxTrigTime = 1.0;  // s: delay, holdoff and dropout
 constexpr double s_dUs = 1e6;           // stored microseconds per second
 
-// One number of the printout: general format, six significant digits.
-QString printed(double dValue)
-{
-    return QString::number(dValue, 'g', 6);
-}
-
 } // namespace
 
 TimeslotDlg::ChartFactory& TimeslotDlg::chartFactory()
@@ -467,28 +461,16 @@ QImage TimeslotDlg::graphics(bool bPrintColours, bool bCustomSize, int iWidth, i
 void TimeslotDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
 {
     CGraphicsExport::print(this, [&]() {
-        CDeviceVisa& cDevice = device();
-        QString sFirmware;
-        cDevice.device_read_info(QStringLiteral("SW Build"), sFirmware);
         CWindowReport cPage;
         cPage.sTitle = tr("Timeslot Printout");
         cPage.sSection = QStringLiteral("Filter");
-        const auto setting = [](const char* pszLabel, const QString& sValue) {
-            return CWindowReport::Row(QLatin1String(pszLabel), sValue);
-        };
-        cPage.lstRows << CWindowReport::Row(QStringLiteral("Averaging:"), cb_tslot_averaging->currentText(),
-                                            cDevice.GetSensorType() + QLatin1Char(' ') + cDevice.GetSensorSerial())
-                      << CWindowReport::Row(QString(), QString(), QStringLiteral("FW %1").arg(sFirmware))
-                      << CWindowReport::Row(QString(), QString(), QString(), QStringLiteral("Trigger"))
-                      << setting("Source:", cb_tslot_trgsrc->currentText())
-                      << setting("Slope:", cb_tslot_trgslope->currentText())
-                      << setting("Level:", QStringLiteral("%1 dBm").arg(printed(le_tslot_triglev->getDoubleValue())))
-                      << setting("Hysteresis:",
-                                 QStringLiteral("%1 dB").arg(printed(le_tslot_hysteresis->getDoubleValue())))
-                      << setting("Holdoff:",
-                                 QStringLiteral("%1 us").arg(printed(le_tslot_holdoff->getDoubleValue() * s_dUs)))
-                      << setting("Dropout:",
-                                 QStringLiteral("%1 us").arg(printed(le_tslot_dropout->getDoubleValue() * s_dUs)));
+        cPage.lstRows << CWindowReport::sensorRows(cb_tslot_averaging->currentText(), device())
+                      << CWindowReport::Row(QStringLiteral("Source:"), cb_tslot_trgsrc->currentText())
+                      << CWindowReport::Row(QStringLiteral("Slope:"), cb_tslot_trgslope->currentText())
+                      << CWindowReport::triggerRows(le_tslot_triglev->getDoubleValue(),
+                                                    le_tslot_hysteresis->getDoubleValue(),
+                                                    le_tslot_holdoff->getDoubleValue(),
+                                                    le_tslot_dropout->getDoubleValue());
         cPage.cPlot = graphics(true, bCustomSize, iWidth, iHeight);
         return cPage;
     });
