@@ -7,6 +7,7 @@
 #include "AnalysisDlg.h"
 #include "BarChartDlg.h"
 #include "CDlgFQXAclr.h"
+#include "CDlgFQXAnalyzer.h"
 #include "CDlgFQXSpectrum.h"
 #include "CDlgOTATrace.h"
 #include "ChannelAssignDlg.h"
@@ -85,7 +86,7 @@ public:
             {"OTAMultiDlg", {"OTA", "--NO-OTA"}, &CMainWindowTable::plain<OTAMultiDlg>},
             {"CDlgFQXSpectrum", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXSpectrum>},
             {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXAclr>},
-            {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, {}},
+            {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXAnalyzer>},
             {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, {}},
             {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, &CMainWindowTable::plain<TerminalDlg>},
             {"DataLogDlg", {nullptr, "--NO-DATALOG"}, &CMainWindowTable::dataLog},

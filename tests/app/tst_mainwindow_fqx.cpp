@@ -1,20 +1,28 @@
 // The frequency-selective windows end to end through the main window with
 // their real rows and a sensor of the simulated VISA library, announced by
 // hand: started with F10, a change in the frequency-selective settings panel
-// while running, stopped with F11; the ACLR feeds reaching a sink.
+// while running, stopped with F11; the ACLR feeds reaching a sink; the I/Q
+// analyzer's three views, with the option telegram as the sensor window sends it.
 #include "CDlgFQXAclr.h"
+#include "CDlgFQXAnalyzer.h"
+#include "CFQXAnalyzerMeas.h"
 #include "CDlgFQXSpectrum.h"
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "DlgFQXSettings.h"
 #include "QMdiSubWindowX.h"
+#include "CWidgetConstellation.h"
+#include "CWidgetIQTrace.h"
 #include "QtWidgetSpectrumEx.h"
 #include "SensorDlg.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace MainWindowFixture;
@@ -24,6 +32,38 @@ namespace {
 struct SpectrumInfo : QtWidgetSpectrumEx
 {
     static QStringList lines(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumInfo::m_pszInfoText); }
+    static int mode(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumInfo::m_eMode); }
+    static QList<QList<double>> history(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumInfo::m_cHistory); }
+};
+
+struct TraceInfo : CWidgetIQTrace
+{
+    static QString yLabel(const CWidgetIQTrace& c) { return c.*(&TraceInfo::m_sYLabel); }
+    static int samples(const CWidgetIQTrace& c) { return (c.*(&TraceInfo::m_cData)).size(); }
+};
+
+struct ConstellationInfo : CWidgetConstellation
+{
+    // The density cell of the strongest count, as distance from the centre cell.
+    static int peakRadius(CWidgetConstellation& c)
+    {
+        c.computeDensityPlot();
+        const auto& aDensity = c.*(&ConstellationInfo::m_pdDensity);
+        int iBest = 0, jBest = 0;
+        for (int i = 0; i < s_iCells; ++i)
+            for (int j = 0; j < s_iCells; ++j)
+                if (aDensity[i][j] > aDensity[iBest][jBest]) {
+                    iBest = i;
+                    jBest = j;
+                }
+        const int iCentre = s_iCells / 2;
+        return int(std::lround(std::hypot(iBest - iCentre, jBest - iCentre)));
+    }
+    static bool empty(CWidgetConstellation& c)
+    {
+        c.computeDensityPlot();
+        return (c.*(&ConstellationInfo::m_lPointCount)) == 0;
+    }
 };
 
 } // namespace
@@ -34,7 +74,7 @@ class TestMainWindowFqx : public CVisaSensorTest
 
 private:
     // Recording windows in every row but the sensor, channel assignment and
-    // the two frequency-selective rows.
+    // the three frequency-selective rows.
     QStringList m_lstSent;
 
     static std::unique_ptr<MainDlg> start()
@@ -44,7 +84,8 @@ private:
         CRecordingWindow::installInTable();
         for (int i = 0; i < s_lstRows.size(); ++i) {
             const QLatin1String sClass(s_lstRows.at(i).pszClass);
-            if (sClass == QLatin1String("CDlgFQXSpectrum") || sClass == QLatin1String("CDlgFQXAclr"))
+            if (sClass == QLatin1String("CDlgFQXSpectrum") || sClass == QLatin1String("CDlgFQXAclr")
+                || sClass == QLatin1String("CDlgFQXAnalyzer"))
                 MainDlg::windowTable()[i] = s_lstRows.at(i);
         }
         removeSettingsFiles();
@@ -108,6 +149,15 @@ private:
             return false;
         m.actionMeasStop->trigger();
         return waitForRunFlag(m) && m.subWindows().at(indexOf(m, sName))->windowTitle() == sName;
+    }
+
+    // The analyzer with the I/Q option announced as the sensor window does.
+    static CDlgFQXAnalyzer* analyzerWithOption(MainDlg& m)
+    {
+        auto* pDlg = static_cast<CDlgFQXAnalyzer*>(windowNamed(m, "FQX IQ Analyzer"));
+        if (pDlg)
+            emit m.sensorDlg()->sensor_info_available(QStringLiteral("fqxiq"), QStringLiteral("1"));
+        return pDlg;
     }
 
     // A panel change: the attenuator to 30 dB.
@@ -183,6 +233,67 @@ private slots:
         QVERIFY(stopWindow(m, "FQX ACLR"));
         QVERIFY(!m.isRunFlagSet());
         QVERIFY(commands(s_pszFqx).contains(QStringLiteral("SYST:LED:MODE SENS")));
+    }
+
+    void analyzer()
+    {
+        std::unique_ptr<MainDlg> pMain = startWithFqx();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        CDlgFQXAnalyzer* pDlg = analyzerWithOption(m);
+        QVERIFY(pDlg);
+        QVERIFY(pDlg->isEnabled());
+        auto* pSpectrum = pDlg->findChild<QtWidgetSpectrumEx*>(QStringLiteral("w_spectrum"));
+        auto* pTrace = pDlg->findChild<CWidgetIQTrace*>(QStringLiteral("w_iqtrace"));
+        auto* pConstellation = pDlg->findChild<CWidgetConstellation*>(QStringLiteral("w_iq"));
+        auto* pView = pDlg->getSettingsWidget()->findChild<QComboBox*>(QStringLiteral("cb_sview"));
+        QVERIFY(pSpectrum && pTrace && pConstellation && pView);
+        pView->setCurrentIndex(1);
+        QVERIFY(startWindow(m, "FQX IQ Analyzer"));
+        QVERIFY(m.isRunFlagSet());
+        QTRY_VERIFY_WITH_TIMEOUT(TraceInfo::samples(*pTrace) == 1024, 20000);
+
+        // The tone at an eighth of the sample rate, on 1024 bins around the centre.
+        const QList<double> lstLevels = SpectrumInfo::history(*pSpectrum).last();
+        QCOMPARE(lstLevels.size(), 1024);
+        QCOMPARE(int(std::max_element(lstLevels.cbegin(), lstLevels.cend()) - lstLevels.cbegin()), 512 + 128);
+        QVERIFY2(TraceInfo::yLabel(*pTrace).startsWith(QLatin1String("CLK ")), qPrintable(TraceInfo::yLabel(*pTrace)));
+        // The samples lie on the tone's circle of 0.32 V, the axis reaching 1 V over 25 cells.
+        QVERIFY(!ConstellationInfo::empty(*pConstellation));
+        const int iRadius = ConstellationInfo::peakRadius(*pConstellation);
+        QVERIFY2(iRadius >= 6 && iRadius <= 10, qPrintable(QString::number(iRadius)));
+
+        // The waterfall, selected while running, fills with the captures.
+        pView->setCurrentIndex(0);
+        QCOMPARE(SpectrumInfo::mode(*pSpectrum), int(QtWidgetSpectrumEx::SMODE_SPECTROGRAM));
+        const int iLines = SpectrumInfo::history(*pSpectrum).size();
+        QTRY_VERIFY_WITH_TIMEOUT(SpectrumInfo::history(*pSpectrum).size() >= iLines + 2, 20000);
+
+        QVERIFY(stopWindow(m, "FQX IQ Analyzer"));
+        QVERIFY(!m.isRunFlagSet());
+        QVERIFY(commands(s_pszFqx).contains(QStringLiteral("SYST:LED:MODE SENS")));
+    }
+
+    void analyzerWithoutTrigger()
+    {
+        set(s_pszFqx, "iq.meastime = never");
+        std::unique_ptr<MainDlg> pMain = startWithFqx();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        CDlgFQXAnalyzer* pDlg = analyzerWithOption(m);
+        QVERIFY(pDlg);
+        QSignalSpy cNoTrigger(pDlg->meas(), &CFQXAnalyzerMeas::no_trigger);
+        QSignalSpy cErrors(pDlg->meas(), &CFQXAnalyzerMeas::meas_error);
+        pDlg->setMTimo(1000);
+        CClock::setScale(0.01); // a sensor of the simulated VISA library: waits on the test clock
+        QVERIFY(startWindow(m, "FQX IQ Analyzer"));
+        QTRY_VERIFY_WITH_TIMEOUT(cNoTrigger.count() >= 2, 20000);
+        QVERIFY(pDlg->isRunning());
+        QVERIFY(m.isRunFlagSet());
+        QCOMPARE(cErrors.count(), 0);
+        QVERIFY(stopWindow(m, "FQX IQ Analyzer"));
+        QVERIFY(!m.isRunFlagSet());
+        CClock::reset();
     }
 };
 

@@ -3,14 +3,10 @@
 #include "CClock.h"
 #include "Tracer.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
-
-#include <cmath>
 
 namespace {
 
-constexpr double s_dTriggerStep = 0.001; // dB a trigger value must move to be reported
 constexpr int s_iSingleMode = 3;
 
 } // namespace
@@ -124,8 +120,7 @@ bool CTraceWorker::configure()
                       .arg(m_cConfig.iTrigMode)
                       .arg(m_cConfig.iTrigSource)
                       .arg(QString::number(m_cConfig.dTrigLevel, 'g')));
-    m_dNotedLevel = m_cConfig.dTrigLevel;
-    m_pDevice->getTriggerLimit(&m_adBefore[0], &m_adBefore[1], &m_adBefore[2]);
+    m_cTriggerCheck.note(*m_pDevice, m_cConfig.dTrigLevel);
     if (!setupDevice(m_cConfig))
         return false;
     m_bTrigger = false;
@@ -137,12 +132,8 @@ void CTraceWorker::configured()
     m_bAdjusted = false;
     m_bDelivered = false;
     double adAfter[3] = {0.0, 0.0, 0.0};
-    if (!m_pDevice->getTriggerLimit(&adAfter[0], &adAfter[1], &adAfter[2]))
-        return;
-    Tracer::Debug(QCoreApplication::translate("CTraceWorker", "Current sensor trigger level is %1 dBm")
-                      .arg(QString::number(adAfter[0], 'g')));
-    if (std::fabs(m_adBefore[1] - adAfter[1]) > s_dTriggerStep || std::fabs(m_adBefore[2] - adAfter[2]) > s_dTriggerStep
-        || std::fabs(m_dNotedLevel - adAfter[0]) > s_dTriggerStep)
+    bool bChanged = false;
+    if (m_cTriggerCheck.compare(*m_pDevice, adAfter, bChanged) && bChanged)
         emit trigger_changed(adAfter[0], adAfter[1], adAfter[2]);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CMeasWorker.h"
 #include "CTraceAutoAdjust.h"
+#include "CTriggerLevelCheck.h"
 
 #include <QDateTime>
 
@@ -96,6 +97,5 @@ private:
     QDateTime m_cLastArmed;
     bool m_bAdjusted = false;
     bool m_bDelivered = false;
-    double m_dNotedLevel = 0.0;
-    double m_adBefore[3] = {0.0, 0.0, 0.0};
+    CTriggerLevelCheck m_cTriggerCheck;
 };

@@ -9,6 +9,7 @@ const CWindowIdentity& CWindowIdentity::of(EWindow eWindow)
         {"OTA Trace", ":/32points/action_otatrace.png", true, true, true},
         {"FQX Signal Check", ":/32points/action_fqxsigcheck.png", false, false, false},
         {"FQX ACLR", ":/32points/action_fqxaclr.png", false, true, false},
+        {"FQX IQ Analyzer", ":/32points/action_fqxanalyzer.png", false, true, false},
     };
     return s_acTable[eWindow];
 }

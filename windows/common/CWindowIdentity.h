@@ -16,7 +16,7 @@
 // data export and the graphics exports (print, clipboard, image) differ.
 struct CWindowIdentity
 {
-    enum EWindow { Timeslot, Statistics, Trace, OTATrace, FQXSpectrum, FQXAclr };
+    enum EWindow { Timeslot, Statistics, Trace, OTATrace, FQXSpectrum, FQXAclr, FQXAnalyzer };
 
     const char* pszName;
     const char* pszIcon;

@@ -63,7 +63,6 @@ private:
     CFQXAclrMeas* m_pMeas = nullptr;
     CWidgetTimeslot* m_pChart = nullptr;
     QTimer m_cTimer;
-    bool m_bOverrangeShown = false;
     double m_dLastTime = 0.0;
     double m_dLastRefresh = 0.0;
 };

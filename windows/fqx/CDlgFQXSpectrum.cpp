@@ -3,7 +3,6 @@
 #include "CFQXSpectrumMeas.h"
 #include "FqxInfoLines.h"
 #include "QtWidgetSpectrumEx.h"
-#include "Tracer.h"
 
 #include <QGridLayout>
 #include <QSettings>
@@ -116,21 +115,8 @@ void CDlgFQXSpectrum::meas_hasdata()
 {
     FqxSigCheckData cData;
     CFqxMeasData cState;
-    if (!m_pMeas->getData(cData, cState, nullptr)) {
-        emit send_message(tr("Measurement error. See log for details."));
-        Tracer::Error(tr("Cannot read data from measurement thread."));
+    if (!takeCapture(*m_pMeas, *m_pView, cData, cState))
         return;
-    }
-    if (cData.overload) {
-        m_pView->SetCenterText(tr("! Level Overrange !"));
-        emit send_message(tr("Level overrange. Reduce power immediately!"));
-        m_bOverrangeShown = true;
-        return;
-    }
-    if (m_bOverrangeShown) {
-        m_pView->SetCenterText(QString());
-        m_bOverrangeShown = false;
-    }
     m_pView->setClockFreq(cData.sampleRate);
     m_pView->SetInfoText(FqxInfoLines::lines(cState, true));
     m_pView->setMarkedFreqRange(cState.resBandwidth / 2.0);

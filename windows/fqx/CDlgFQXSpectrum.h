@@ -51,5 +51,4 @@ private:
     QtWidgetSpectrumEx* m_pView = nullptr;
     QVector<double> m_cMaxHold; // linear amplitudes
     int m_iURate = 0;
-    bool m_bOverrangeShown = false;
 };

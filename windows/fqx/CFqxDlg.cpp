@@ -1,7 +1,9 @@
 #include "CFqxDlg.h"
 
+#include "CFqxCaptureMeas.h"
 #include "CMeasOptions.h"
 #include "CWidgetBase.h"
+#include "QtWidgetSpectrumEx.h"
 #include "Tracer.h"
 
 namespace {
@@ -98,4 +100,25 @@ void CFqxDlg::changeSettings(const std::function<void()>& fnChange)
     fnChange();
     m_bInitialised = true;
     gui_settings_changed();
+}
+
+bool CFqxDlg::takeCapture(CFqxCaptureMeas& cMeas, QtWidgetSpectrumEx& cView, FqxSigCheckData& cData,
+                          CFqxMeasData& cState)
+{
+    if (!cMeas.getData(cData, cState, nullptr)) {
+        emit send_message(tr("Measurement error. See log for details."));
+        Tracer::Error(tr("Cannot read data from measurement thread."));
+        return false;
+    }
+    if (cData.overload) {
+        cView.SetCenterText(tr("! Level Overrange !"));
+        emit send_message(tr("Level overrange. Reduce power immediately!"));
+        m_bOverrangeShown = true;
+        return false;
+    }
+    if (m_bOverrangeShown) {
+        cView.SetCenterText(QString());
+        m_bOverrangeShown = false;
+    }
+    return true;
 }

@@ -4,7 +4,11 @@
 
 #include <functional>
 
+class CFqxCaptureMeas;
 class CWidgetBase;
+class QtWidgetSpectrumEx;
+struct CFqxMeasData;
+struct FqxSigCheckData;
 
 // What the windows of the frequency-selective sensor share: the gate on the
 // sensor type, the sensor selection, the level offset and carrier frequency
@@ -57,11 +61,17 @@ protected:
     }
     // m_bInitialised cleared around fnChange, then one gui_settings_changed.
     void changeSettings(const std::function<void()>& fnChange);
+    // The capture the worker hands over, for display on cView: false when
+    // none waits (reported) or the sensor was overloaded (the warning shown
+    // until a result without overload comes).
+    bool takeCapture(CFqxCaptureMeas& cMeas, QtWidgetSpectrumEx& cView, FqxSigCheckData& cData,
+                     CFqxMeasData& cState);
 
     bool m_bInitialised = false;
     bool m_bDisableTransparency = false;
     bool m_bDisableAntiAliasing = false;
     QString m_sCommands; // ";"-separated
+    bool m_bOverrangeShown = false;
 
 private:
     const QString m_sOptionPrefix;

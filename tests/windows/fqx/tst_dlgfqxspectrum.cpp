@@ -7,8 +7,8 @@
 #include "CVisaSensorTest.h"
 #include "CWidgetBase.h"
 #include "FqxPeek.h"
+#include "FqxRun.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -41,34 +41,6 @@ private:
             qWarning("the sensor was refused");
         return pDlg;
     }
-    // Waits, without taking it, until the worker holds a result, runs
-    // fnBefore while it waits and lets the window take it. Each capture lasts
-    // 30 ms, so the window takes one result at a time.
-    static bool nextResult(CDlgFQXSpectrum& cDlg, const std::function<void()>& fnBefore = nullptr)
-    {
-        CMeasWorker* pMeas = cDlg.worker();
-        QElapsedTimer cTimer;
-        cTimer.start();
-        while (!pMeas->hasResult()) {
-            if (cTimer.hasExpired(10000))
-                return false;
-            QThread::msleep(1);
-        }
-        if (fnBefore)
-            fnBefore();
-        while (pMeas->hasResult()) {
-            if (cTimer.hasExpired(20000))
-                return false;
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        return true;
-    }
-    static bool stop(CDlgFQXSpectrum& cDlg)
-    {
-        cDlg.stop();
-        return QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 10000);
-    }
 };
 
 void TestDlgFqxSpectrum::init()
@@ -84,24 +56,24 @@ void TestDlgFqxSpectrum::maximumHoldFromTheSecondResult()
     auto pDlg = window();
     QtWidgetSpectrumEx& cView = *pDlg->view();
     pDlg->start();
-    QVERIFY(nextResult(*pDlg));
+    QVERIFY(FqxRun::nextResult(*pDlg));
     QCOMPARE(SpectrumPeek::points(cView), 512);
     QVERIFY(SpectrumPeek::hold(cView).isEmpty());
     QCOMPARE(SpectrumPeek::clock(cView), 1e6);
-    QVERIFY(nextResult(*pDlg));
+    QVERIFY(FqxRun::nextResult(*pDlg));
     QCOMPARE(SpectrumPeek::hold(cView).size(), 512);
     QVERIFY(saveScreenshot(*pDlg, QStringLiteral("fqx_sigcheck")).isEmpty());
     // A new record length restarts the hold: not shown with its first result.
-    QVERIFY(nextResult(*pDlg, [&]() {
+    QVERIFY(FqxRun::nextResult(*pDlg, [&]() {
         set(s_pszFqx, "answer SENS:TRAC:IQ:RLEN? = 256");
         set(s_pszFqx, "block [SENSe]:TRACe:IQ:FFT:SPECtrum:ABSolute:DATA? = pattern:1024");
     }));
-    QVERIFY(nextResult(*pDlg));
+    QVERIFY(FqxRun::nextResult(*pDlg));
     QCOMPARE(SpectrumPeek::points(cView), 256);
     QCOMPARE(SpectrumPeek::hold(cView).size(), 512);
-    QVERIFY(nextResult(*pDlg));
+    QVERIFY(FqxRun::nextResult(*pDlg));
     QCOMPARE(SpectrumPeek::hold(cView).size(), 256);
-    QVERIFY(stop(*pDlg));
+    QVERIFY(FqxRun::stop(*pDlg));
 }
 
 void TestDlgFqxSpectrum::overloadShowsOnlyTheWarning()
@@ -117,12 +89,12 @@ void TestDlgFqxSpectrum::overloadShowsOnlyTheWarning()
     };
     pDlg->start();
     // The next capture starts only once the window has taken the waiting result.
-    QVERIFY(nextResult(*pDlg, [&]() { set(s_pszFqx, "cav.overload = yes"); }));
+    QVERIFY(FqxRun::nextResult(*pDlg, [&]() { set(s_pszFqx, "cav.overload = yes"); }));
     QCOMPARE(warnings(), 0);
     const QStringList lstInfo = SpectrumPeek::info(cView);
     QCOMPARE(lstInfo.size(), 2);
     for (int i = 1; i <= 3; ++i) {
-        QVERIFY(nextResult(*pDlg, [&]() {
+        QVERIFY(FqxRun::nextResult(*pDlg, [&]() {
             if (i == 3)
                 set(s_pszFqx, "cav.overload = no");
         }));
@@ -130,11 +102,11 @@ void TestDlgFqxSpectrum::overloadShowsOnlyTheWarning()
         QCOMPARE(SpectrumPeek::centre(cView), QStringLiteral("! Level Overrange !"));
         QCOMPARE(SpectrumPeek::info(cView), lstInfo);
     }
-    QVERIFY(nextResult(*pDlg));
+    QVERIFY(FqxRun::nextResult(*pDlg));
     QCOMPARE(warnings(), 3);
     QCOMPARE(SpectrumPeek::centre(cView), QString());
     QCOMPARE(SpectrumPeek::points(cView), 512);
-    QVERIFY(stop(*pDlg));
+    QVERIFY(FqxRun::stop(*pDlg));
 }
 
 void TestDlgFqxSpectrum::infoLines_data()
@@ -166,11 +138,11 @@ void TestDlgFqxSpectrum::infoLines()
     auto pDlg = window();
     pDlg->setFqxSettings(&cPanel);
     pDlg->start();
-    QVERIFY(nextResult(*pDlg));
+    QVERIFY(FqxRun::nextResult(*pDlg));
     QCOMPARE(SpectrumPeek::info(*pDlg->view()), lstExpected);
     QVERIFY(!lstExpected.at(1).contains(QLatin1String(".0")));
     QCOMPARE(SpectrumPeek::marked(*pDlg->view()), 5e6);
-    QVERIFY(stop(*pDlg));
+    QVERIFY(FqxRun::stop(*pDlg));
 }
 
 void TestDlgFqxSpectrum::offsetAndFrequencyLimits()
@@ -219,10 +191,10 @@ void TestDlgFqxSpectrum::debugCommands()
     pDlg->setDebugOptions(lstOptions);
     commands(s_pszFqx);
     pDlg->start();
-    QVERIFY(nextResult(*pDlg));
+    QVERIFY(FqxRun::nextResult(*pDlg));
     const QStringList lstSent = commands(s_pszFqx);
     QVERIFY2(lstSent.contains("SENS:AVER:TYPE LIN"), qPrintable(lstSent.join(" | ")));
-    QVERIFY(stop(*pDlg));
+    QVERIFY(FqxRun::stop(*pDlg));
 }
 
 void TestDlgFqxSpectrum::sensorSelection()
@@ -238,7 +210,7 @@ void TestDlgFqxSpectrum::sensorSelection()
     QVERIFY(!pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     QVERIFY(m_cLog.take().contains("Sensor change not allowed because measurement is running."));
     QCOMPARE(pDlg->device().GetSensorType(), QStringLiteral("FQX6"));
-    QVERIFY(stop(*pDlg));
+    QVERIFY(FqxRun::stop(*pDlg));
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     QVERIFY(!pDlg->isEnabled());
     QVERIFY(!pDlg->setSensor(QStringLiteral("NOSUCH"), QStringLiteral("1"), QString()));
