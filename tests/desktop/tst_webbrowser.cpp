@@ -1,6 +1,7 @@
 // Opening a web page: the programs in their order until one starts, through
 // the scripted stand-in and through real detached starts of a recording
 // "xdg-open" found on PATH.
+#include "CRecordingProgram.h"
 #include "CWebBrowser.h"
 
 #include <QFile>
@@ -10,17 +11,6 @@
 namespace {
 
 const char* const s_pszPage = "https://www.example.com/en/firmware/zrmz/";
-
-// Sets PATH for the lifetime of the object.
-class CPathOverride
-{
-public:
-    explicit CPathOverride(const QByteArray& cPath) : m_cOld(qgetenv("PATH")) { qputenv("PATH", cPath); }
-    ~CPathOverride() { qputenv("PATH", m_cOld); }
-
-private:
-    QByteArray m_cOld;
-};
 
 } // namespace
 
@@ -60,14 +50,7 @@ private slots:
     {
         QTemporaryDir cDir;
         const QString sRecord = cDir.filePath("opened.txt");
-        QFile cScript(cDir.filePath("xdg-open"));
-        QVERIFY(cScript.open(QIODevice::WriteOnly));
-        // Each argument on a line of its own, written whole before the file is renamed into place.
-        cScript.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
-                          .arg(sRecord)
-                          .toLocal8Bit());
-        cScript.close();
-        QVERIFY(cScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(writeRecordingProgram(cDir.path(), "xdg-open", sRecord));
 
         // An address that a shell would take apart stays one argument.
         const QString sAddress = QStringLiteral("https://www.example.com/a b;touch x/$(id)");
