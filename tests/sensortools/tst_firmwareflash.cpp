@@ -9,6 +9,7 @@
 #include "CMessageBoxes.h"
 #include "CRecordingProgram.h"
 #include "CScreenshot.h"
+#include "CSleepPump.h"
 #include "CVisaSensorTest.h"
 #include "CWebBrowser.h"
 #include "FirmwareFlashDlg.h"
@@ -24,36 +25,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
-
-// Lets the program's own sleeps pass on the manual clock: while one waits, the
-// clock is stepped 100 ms at a time.
-class CSleepPump
-{
-public:
-    CSleepPump()
-        : m_cThread([this] {
-              while (!m_bStop) {
-                  if (CClock::waitForSleepers(1, 5))
-                      CClock::advanceMs(100);
-              }
-          })
-    {
-    }
-    ~CSleepPump()
-    {
-        m_bStop = true;
-        m_cThread.join();
-    }
-
-private:
-    std::atomic<bool> m_bStop{false};
-    std::thread m_cThread;
-};
 
 const char* const s_pszLegacyInfo = "info=\"Type:ZRM-Z11\\nSerial:110001\\nSW Build:4.10\\nFPGA Build:2.03\\n\"";
 
