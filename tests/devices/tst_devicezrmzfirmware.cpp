@@ -170,6 +170,10 @@ void TestDeviceZrmZFirmware::legacyUpdateRunsToTheEnd()
     QCOMPARE(cDevice.m_sCurrentCall, QStringLiteral("ZrmUpdateGetInfoText()"));
     QVERIFY(cDevice.CleanupFirmwareUpdate());
     QVERIFY(!cDevice.CleanupFirmwareUpdate());
+    // The sensor that came back answers the driver as before.
+    bool bInUse = false;
+    QVERIFY(cDevice.device_connect(bInUse));
+    QVERIFY(cDevice.device_disconnect());
 }
 
 void TestDeviceZrmZFirmware::abortEndsAsFailed()
