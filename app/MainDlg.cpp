@@ -10,7 +10,9 @@
 #include "CPrgSettings.h"
 #include "DlgColors.h"
 #include "DlgFQXSettings.h"
+#include "FirmwareFlashDlg.h"
 #include "GeneralDlg.h"
+#include "QMdiSubWindowX.h"
 #include "QArguments.h"
 #include "SensorDlg.h"
 
@@ -148,7 +150,18 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
     Tracer::Debug(tr("Running device scan..."));
     DeviceChanged(m_cStartOptions.sSensor);
     Tracer::Debug(tr("Application initialization is complete."));
-    // The firmware window's row shows it with the file taken from the options.
+    showFirmwareFile();
+}
+
+void MainDlg::showFirmwareFile()
+{
+    const int i = m_lstWindows.indexOf(m_pFirmwareDlg);
+    if (m_cStartOptions.sFirmwareFile.isEmpty() || i < 0)
+        return;
+    QMdiSubWindowX* pSubWindow = m_lstSubWindows.at(i);
+    pSubWindow->show();
+    pSubWindow->raise();
+    m_pFirmwareDlg->setZrmFile(m_cStartOptions.sFirmwareFile);
 }
 
 MainDlg::~MainDlg()

@@ -25,6 +25,7 @@ class DlgColors;
 class DlgFQXSettings;
 class DlgLanSensCfg;
 class DlgVisaConnections;
+class FirmwareFlashDlg;
 class GeneralDlg;
 class QMdiArea;
 class QMdiSubWindow;
@@ -180,6 +181,8 @@ private:
     void wireActions();
     void wireWindow(int i, BaseDlg* pWindow);
     void wireAfterPasses();
+    // The firmware window shown and raised with the firmware file of the options.
+    void showFirmwareFile();
     // Connects by name unless the sender or the receiver does not exist.
     static void wire(const QObject* pSender, const char* pszSignal, const QObject* pReceiver, const char* pszSlot);
     void mapToWindow(QObject* pSender, const char* pszSignal, int iId);
@@ -220,6 +223,7 @@ private:
     ChannelAssignDlg* m_pChannelAssignDlg = nullptr;
     DlgVisaConnections* m_pVisaConnDlg = nullptr;
     DlgLanSensCfg* m_pLanSensCfgDlg = nullptr;
+    FirmwareFlashDlg* m_pFirmwareDlg = nullptr;
     DataLogDlg* m_pDataLogDlg = nullptr;
     QSplashScreen* m_pSplash = nullptr;
     CDeviceVisa* m_pDevice = nullptr;

@@ -15,6 +15,7 @@
 #include "DataLogDlg.h"
 #include "DlgLanSensCfg.h"
 #include "DlgVisaConnections.h"
+#include "FirmwareFlashDlg.h"
 #include "GaugeDlg.h"
 #include "MonitorDlg.h"
 #include "MultiDlg.h"
@@ -56,6 +57,12 @@ public:
         return cMain.m_pLanSensCfgDlg;
     }
 
+    static BaseDlg* firmware(MainDlg& cMain)
+    {
+        cMain.m_pFirmwareDlg = new (std::nothrow) FirmwareFlashDlg(&cMain, Qt::WindowFlags());
+        return cMain.m_pFirmwareDlg;
+    }
+
     static BaseDlg* dataLog(MainDlg& cMain)
     {
         cMain.m_pDataLogDlg = new (std::nothrow) DataLogDlg(&cMain, Qt::WindowFlags());
@@ -87,7 +94,7 @@ public:
             {"CDlgFQXSpectrum", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXSpectrum>},
             {"CDlgFQXAclr", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXAclr>},
             {"CDlgFQXAnalyzer", {nullptr, "--NO-FQX"}, &CMainWindowTable::plain<CDlgFQXAnalyzer>},
-            {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, {}},
+            {"FirmwareFlashDlg", {nullptr, "--WITH-FWUPDATE", true}, &CMainWindowTable::firmware},
             {"TerminalDlg", {"SCR", "--NO-SCRIPTING"}, &CMainWindowTable::plain<TerminalDlg>},
             {"DataLogDlg", {nullptr, "--NO-DATALOG"}, &CMainWindowTable::dataLog},
             {"AnalysisDlg", {nullptr, "--NO-ANALYSIS"}, &CMainWindowTable::plain<AnalysisDlg>},

@@ -28,6 +28,12 @@ uint32_t parameter(const std::map<uint16_t, uint16_t>& cParameters, uint16_t iLo
 
 SimBootLoader::SimBootLoader(SimUsbBus& cBus, SimUpdateFault eFault) : m_cBus(cBus), m_eFault(eFault) {}
 
+void SimBootLoader::setApplicationSetup(std::function<void(SimSensor&)> fSetup)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_fApplicationSetup = std::move(fSetup);
+}
+
 void SimBootLoader::attachApplication(SimSensor& cSensor)
 {
     {
@@ -180,10 +186,18 @@ void SimBootLoader::replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBoo
         if (!bBootLoader && pThis->m_eFault == SimUpdateFault::NeverBack)
             return;
         pThis->m_cBus.plug(cConfig, [&](SimSensor& cSensor) {
-            if (bBootLoader)
+            if (bBootLoader) {
                 pThis->attachBootLoader(cSensor);
-            else
-                pThis->attachApplication(cSensor);
+                return;
+            }
+            std::function<void(SimSensor&)> fSetup;
+            {
+                std::lock_guard<std::mutex> cLock(pThis->m_cMutex);
+                fSetup = pThis->m_fApplicationSetup;
+            }
+            if (fSetup)
+                fSetup(cSensor);
+            pThis->attachApplication(cSensor);
         });
     }).detach();
 }

@@ -3,6 +3,7 @@
 #include "simsensor.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,9 @@ class SimBootLoader : public std::enable_shared_from_this<SimBootLoader>
 public:
     SimBootLoader(SimUsbBus& cBus, SimUpdateFault eFault);
 
+    // What the application sensor has besides its boot-loader requests (its
+    // driver dialogue), given again to the sensor that returns after a restart.
+    void setApplicationSetup(std::function<void(SimSensor&)> fSetup);
     // Gives the application sensor its request to start the boot loader.
     void attachApplication(SimSensor& cSensor);
     // The data of the last download.
@@ -60,6 +64,7 @@ private:
     const SimUpdateFault m_eFault;
     mutable std::mutex m_cMutex;
     SimSensorConfig m_cApplication;
+    std::function<void(SimSensor&)> m_fApplicationSetup;
     std::map<uint16_t, uint16_t> m_cParameters;
     std::string m_sDownloaded;
     int m_iFlashQueries = 0; // status queries since the erasing started

@@ -217,11 +217,18 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
         }
     }
     sReply = resourceOf(cConfig);
-    std::shared_ptr<SimSensor> pSensor = m_pBus->plug(std::move(cConfig), [&](SimSensor& cSensor) {
+    // The driver dialogue and the calibration data stay with the sensor across a firmware update.
+    const auto pCalibration = std::make_shared<SimCalibrationData>();
+    const auto fApplication = [bDialogue, pDialogue, pCalibration](SimSensor& cSensor) {
         if (bDialogue) {
             SimDialogueLink::attach(pDialogue, cSensor);
-            SimCalibrationData::attach(std::make_shared<SimCalibrationData>(), cSensor);
+            SimCalibrationData::attach(pCalibration, cSensor);
         }
+    };
+    if (pBootLoader)
+        pBootLoader->setApplicationSetup(fApplication);
+    std::shared_ptr<SimSensor> pSensor = m_pBus->plug(std::move(cConfig), [&](SimSensor& cSensor) {
+        fApplication(cSensor);
         if (pBootLoader)
             pBootLoader->attachApplication(cSensor);
     });

@@ -3,28 +3,13 @@
 // loader takes the download.
 #include "CClock.h"
 #include "CLegacyBus.h"
+#include "CLegacyFirmware.h"
 #include "CLogCapture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-const char* const s_pszUnplugText =
-    "Firmware-Update done.  You should unplug the Sensor from the USB and\n"
-    "connect it temporary to a DIFFERENT USB-port (due to a possible Kernel\n"
-    "USB-driver flaw!).  If no other port is available, please reboot...\n";
-
-// A firmware file whose header asks for no checks, with a payload of a pattern.
-QByteArray firmwareFile(int iPayload)
-{
-    QByteArray cFile(236, '\0');
-    memcpy(cFile.data(), "fuhdr_01", 8);
-    cFile[8] = char(236); // payload offset, little-endian
-    for (int i = 0; i < iPayload; ++i)
-        cFile.append(char(i * 5));
-    return cFile;
-}
 
 struct UpdateState
 {
@@ -173,18 +158,22 @@ void TestDeviceZrmZFirmware::legacyUpdateRunsToTheEnd()
     CTestDevice cDevice;
     QVERIFY(cDevice.SetSensorType(QStringLiteral("ZRM-Z11")));
     cDevice.SetSensorSerial(QStringLiteral("110001"));
-    QVERIFY(cDevice.StartFirmwareUpdate(writeFirmware(firmwareFile(4000)), false));
+    QVERIFY(cDevice.StartFirmwareUpdate(writeFirmware(LegacyFirmware::file(4000)), false));
     m_cLog.take();
-    QVERIFY(!cDevice.StartFirmwareUpdate(writeFirmware(firmwareFile(10)), false));
+    QVERIFY(!cDevice.StartFirmwareUpdate(writeFirmware(LegacyFirmware::file(10)), false));
     QCOMPARE(m_cLog.take(), QStringList({QStringLiteral("Firmware update already in progress.")}));
     const UpdateState cState = finish(cDevice);
     QVERIFY(cState.bResult);
     QVERIFY(!cState.bRunning);
     QCOMPARE(cState.iProgress, 100);
-    QCOMPARE(cState.sInfo, QString::fromLatin1(s_pszUnplugText));
+    QCOMPARE(cState.sInfo, QString::fromLatin1(LegacyFirmware::s_pszUnplugText));
     QCOMPARE(cDevice.m_sCurrentCall, QStringLiteral("ZrmUpdateGetInfoText()"));
     QVERIFY(cDevice.CleanupFirmwareUpdate());
     QVERIFY(!cDevice.CleanupFirmwareUpdate());
+    // The sensor that came back answers the driver as before.
+    bool bInUse = false;
+    QVERIFY(cDevice.device_connect(bInUse));
+    QVERIFY(cDevice.device_disconnect());
 }
 
 void TestDeviceZrmZFirmware::abortEndsAsFailed()
@@ -193,7 +182,7 @@ void TestDeviceZrmZFirmware::abortEndsAsFailed()
     CTestDevice cDevice;
     QVERIFY(cDevice.SetSensorType(QStringLiteral("ZRM-Z11")));
     cDevice.SetSensorSerial(QStringLiteral("nobody"));
-    QVERIFY(cDevice.StartFirmwareUpdate(writeFirmware(firmwareFile(100)), false));
+    QVERIFY(cDevice.StartFirmwareUpdate(writeFirmware(LegacyFirmware::file(100)), false));
     QVERIFY(cDevice.AbortFirmwareUpdate());
     QCOMPARE(cDevice.m_sCurrentCall, QStringLiteral("ZrmUpdateCancel()"));
     const UpdateState cState = poll(cDevice);
@@ -208,7 +197,7 @@ void TestDeviceZrmZFirmware::simulatedSensorForAnyDeviceTakesTheLibrary()
 {
     CTestDevice cDevice;
     QVERIFY(cDevice.IsSimulation());
-    QVERIFY(cDevice.StartFirmwareUpdate(writeFirmware(firmwareFile(100)), true));
+    QVERIFY(cDevice.StartFirmwareUpdate(writeFirmware(LegacyFirmware::file(100)), true));
     QVERIFY(poll(cDevice).bRunning);
     QVERIFY(cDevice.AbortFirmwareUpdate());
     QCOMPARE(poll(cDevice).sInfo, QStringLiteral("Cancelled"));

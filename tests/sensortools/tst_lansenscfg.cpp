@@ -169,6 +169,22 @@ private slots:
         cDevice.device_disconnect();
     }
 
+    void dhcpModeSendsTheDisabledFields()
+    {
+        Window w;
+        w.pWindow->setSensor("ZRM18SN", "101010", "127.0.0.5");
+        w.pWindow->sensor_info_receive("_INIT_", QString());
+        const char* const apszKeys[] = { "NetwSensor", "NetwHost", "NetwDomain", "NetwIP", "NetwNetmask", "NetwGateway" };
+        for (const char* psz : apszKeys)
+            w.pWindow->sensor_info_receive(QLatin1String(psz), QString::fromLatin1(psz).mid(4).toLower());
+        w.pWindow->sensor_info_receive("NetwMode", "0");
+        QVERIFY(w.addressFieldsEnabled(false));
+        commands(s_pszLan);
+        applyGranted(w);
+        QCOMPARE(networkCommands(),
+                 QStringList(networkLine("sensor", "host", "domain", "ip", "gateway", "netmask", "AUTO")));
+    }
+
     void nothingSentWhenItCannotBe_data()
     {
         QTest::addColumn<QString>("sType");
@@ -189,7 +205,10 @@ private slots:
         if (!sField.isEmpty())
             w.edit("le_domain")->setText(sField);
         commands(s_pszLan);
+        const quint64 uStartNs = CClock::nowNs();
         applyGranted(w);
+        // The whole cycle all the same.
+        QVERIFY(CClock::nowNs() - uStartNs >= 1000000000ULL);
         QCOMPARE(w.cStarted.count(), 1);
         QCOMPARE(w.cStopped.count(), 1);
         QVERIFY(networkCommands().isEmpty());
