@@ -10,7 +10,8 @@
 // Prints the seed, then per peer the cycles, the failures by kind, the time per
 // cycle and the resident memory at the start, after cycle 100 and at the end.
 // Exits non-zero when any cycle failed in another way than a reported
-// disconnection followed by a good reading.
+// disconnection followed by a good reading, or when the memory at the end is
+// more than 5 % above that after cycle 100 (not checked under AddressSanitizer).
 #include "CClock.h"
 #include "CDeviceVisa.h"
 #include "LumetraSimVisa.h"
@@ -42,6 +43,14 @@ const char* const s_pszBusName = "soak";
 constexpr auto s_cHangLimit = std::chrono::seconds(10);
 constexpr int s_iMaxUnplugDelayUs = 20000;
 constexpr int s_iRssCycle = 100;
+// Resident memory at the end may exceed that after cycle 100 by this share at most.
+constexpr double s_dRssGrowth = 0.05;
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's quarantine grows the memory on its own; its leak check at the end counts instead.
+constexpr bool s_bCheckRss = false;
+#else
+constexpr bool s_bCheckRss = true;
+#endif
 // The endings of a reading that lost its sensor that count as reported: the
 // text of a kind behind its "failure, " or "time-out, ".
 const QStringList s_cExpectedKinds = {QStringLiteral("the sensor's loss reported"),
@@ -122,9 +131,13 @@ struct CTally
     long lRssAtCycleKb = 0;
     long lRssEndKb = 0;
     double dSeconds = 0.0;
+    bool memoryGrew() const
+    {
+        return s_bCheckRss && iCycles > s_iRssCycle && lRssEndKb > lRssAtCycleKb * (1.0 + s_dRssGrowth);
+    }
     int bad() const
     {
-        int iBad = 0;
+        int iBad = memoryGrew() ? 1 : 0;
         for (const auto& cKind : cKinds)
             if (!s_cExpectedKinds.contains(cKind.first.section(QLatin1String(", "), 1)))
                 iBad += cKind.second;
@@ -259,6 +272,8 @@ void report(const CPeer& cPeer, const CTally& cTally)
                 cTally.lRssStartKb, cTally.lRssAtCycleKb, s_iRssCycle, cTally.lRssEndKb);
     for (const auto& cKind : cTally.cKinds)
         std::printf("  %6d  %s\n", cKind.second, qPrintable(cKind.first));
+    if (cTally.memoryGrew())
+        std::printf("  resident memory grew by more than %.0f %% after cycle %d\n", 100.0 * s_dRssGrowth, s_iRssCycle);
 }
 
 } // namespace
@@ -317,7 +332,12 @@ int main(int argc, char** argv)
                      {QStringLiteral("ERROR: Time-out expired")}};
     const QString sVisa = QLatin1String(s_pszVisaResource);
     const CPeer cVisa{"visa", QStringLiteral("ZRM18S"), QStringLiteral("100937"),
-                      [&sVisa] { return visaControl(QStringLiteral("set %1 present = yes").arg(sVisa)); },
+                      // The library keeps a transcript of every write; emptied so that it
+                      // does not count as the program's memory.
+                      [&sVisa] {
+                          return visaControl(QStringLiteral("set %1 present = yes").arg(sVisa))
+                              && visaControl(QStringLiteral("transcript %1 clear").arg(sVisa));
+                      },
                       [&sVisa] { return visaControl(QStringLiteral("set %1 present = no").arg(sVisa)); },
                       {QStringLiteral("VI_ERROR_CONN_LOST")},
                       {},
