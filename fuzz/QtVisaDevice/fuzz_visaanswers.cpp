@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
         check(cDevice.open(sResource, true));
         check(cDevice.Write(QStringLiteral("FUZZ?"), true));
         BufferedIO cStream;
-        check(cStream.initBuffer(false, false));
+        // A small window: the default one costs more to clear than the rest of a run.
+        check(cStream.setCacheSize(BufferedIO::s_iBlockSize) && cStream.initBuffer(false, false));
         if (cDevice.ReadBin(&cStream, 1 << 20))
             check(cStream.streamLength() <= cAnswer.size() + 3);
         break;
