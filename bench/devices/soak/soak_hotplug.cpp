@@ -43,6 +43,7 @@ const char* const s_pszBusName = "soak";
 constexpr auto s_cHangLimit = std::chrono::seconds(10);
 constexpr int s_iMaxUnplugDelayUs = 20000;
 constexpr int s_iRssCycle = 100;
+constexpr long s_lDriverTimeoutMs = 2000;
 // Resident memory at the end may exceed that after cycle 100 by this share at most.
 constexpr double s_dRssGrowth = 0.05;
 #ifdef __SANITIZE_ADDRESS__
@@ -284,6 +285,10 @@ int main(int argc, char** argv)
     QCoreApplication cApp(argc, argv);
     // The simulated bus answers on real time, so the driver's waits do too.
     CClock::reset();
+    // A query cut off by the unplug waits out the driver's time-out; the
+    // simulated sensor answers in milliseconds, so the shortest the program
+    // offers keeps the cycles short.
+    CDeviceZrmZ::SetDefaultUSBTimeout(s_lDriverTimeoutMs);
 
     int iCycles = 1000;
     QString sPeer = QStringLiteral("both");
