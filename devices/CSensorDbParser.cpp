@@ -76,7 +76,9 @@ QVariant CSensorDbParser::convert(const CZrmZDeviceDb::DbEntry& cEntry, QString 
     case CZrmZDeviceDb::TYPE_DOUBLE: {
         const double dValue = sField.toDouble();
         // Dividing by the power of ten keeps values such as 100e-6 exact to the last bit.
-        return cEntry.iExp >= 0 ? dValue * std::pow(10.0, cEntry.iExp) : dValue / std::pow(10.0, -cEntry.iExp);
+        // Negated as a double: the lowest int has no positive counterpart.
+        const double dExp = cEntry.iExp;
+        return dExp >= 0 ? dValue * std::pow(10.0, dExp) : dValue / std::pow(10.0, -dExp);
     }
     default:
         return QVariant();

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 typedef QList<CZrmZDeviceDb::DbEntry> Entries;
 
 class TestSensorDbParser : public QObject
@@ -74,6 +76,17 @@ private slots:
             }
         }
         QVERIFY(m_cLog.take().contains("Version: 3.1  beta"));
+    }
+
+    void extremeExponentsScaleWithoutOverflow()
+    {
+        // The lowest int as an exponent once overflowed when it was negated.
+        const Entries cEntries = parseOk(".LIST\nLOW HIGH\nDBL,-2147483648 DBL,2147483647\n1.5, 1.5\n0, -2\n");
+        QCOMPARE(names(cEntries), QStringList({"LOW", "HIGH"}));
+        QCOMPARE(cEntries.at(0).iExp, std::numeric_limits<int>::min());
+        QCOMPARE(cEntries.at(0).cValues, QVector<QVariant>({0.0, 0.0}));
+        QCOMPARE(cEntries.at(1).cValues.at(0).toDouble(), std::numeric_limits<double>::infinity());
+        QCOMPARE(cEntries.at(1).cValues.at(1).toDouble(), -std::numeric_limits<double>::infinity());
     }
 
     void emptyFieldsDoNotCount()
