@@ -17,12 +17,6 @@
 #include <cmath>
 #include <iterator>
 
-// Outside any namespace, as Q_INIT_RESOURCE requires.
-static void registerOTATraceImages()
-{
-    Q_INIT_RESOURCE(OTATraceImages);
-}
-
 const char* const CDlgOTATrace::_FEED_TRACEGTPCH1W_ = "OTA Trace:Gate Ant1:W";
 const char* const CDlgOTATrace::_FEED_TRACEGTPCH2W_ = "OTA Trace:Gate Ant2:W";
 const char* const CDlgOTATrace::_FEED_TRACEGTPCH3W_ = "OTA Trace:Gate Ant3:W";
@@ -82,7 +76,6 @@ CDlgOTATrace::CDlgOTATrace(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMeasDlg(CWindowIdentity::OTATrace, pParent, eFlags), m_pSettingsWidget(nullptr), m_pTrace(nullptr),
       m_pMeas(nullptr), m_pMainWindow(pParent)
 {
-    registerOTATraceImages();
     initDisplayImages();
     Ui_win_dlgotatrace::setupUi(this);
     m_pSettingsWidget = new QWidget(this);

@@ -14,12 +14,6 @@
 
 #include <cmath>
 
-// Outside any namespace, as Q_INIT_RESOURCE requires.
-static void registerTraceImages()
-{
-    Q_INIT_RESOURCE(TraceImages);
-}
-
 namespace {
 
 constexpr int s_iDivisions = 10;
@@ -82,7 +76,6 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
       m_pDlgAutopulseDbg(nullptr), m_pDlgAutopulse(nullptr), m_tPulseSettings(defaultPulseSettings()),
       m_pTrace(std::make_unique<CDeviceZrmZ::TrcData>())
 {
-    registerTraceImages();
     initDisplayImages();
     Ui_win_trace::setupUi(this);
     m_pSettings = new QWidget(this);

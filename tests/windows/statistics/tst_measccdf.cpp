@@ -130,6 +130,8 @@ void TestMeasCcdf::faults()
     QString sSerial = QStringLiteral("100937");
     if (sType == QLatin1String("ZRM-Z81")) {
         sSerial = QStringLiteral("130001");
+        // The simulated bus answers on real time: the driver's waits must not shrink with the clock.
+        CClock::reset();
         m_cBus.plug("ZRM-Z81", sSerial.toStdString());
     } else if (sType == QLatin1String("ZRM18S") && sFault != QLatin1String("unanswered")) {
         answerDistributions();

@@ -109,8 +109,11 @@ void TestMeasTrace::peers()
     QFETCH(QString, sType);
     QFETCH(QString, sSerial);
     QFETCH(bool, bPulse);
-    if (sType == QLatin1String("ZRM-Z81"))
+    if (sType == QLatin1String("ZRM-Z81")) {
+        // The simulated bus answers on real time: the driver's waits must not shrink with the clock.
+        CClock::reset();
         m_cBus.plug("ZRM-Z81", sSerial.toStdString());
+    }
     CDeviceVisa cDevice;
     select(cDevice, sType, sSerial);
     CMeasTrace cMeas(nullptr, &cDevice);
