@@ -65,15 +65,23 @@ class SimUsbBus;
 //                                   (the next result alone carries that sensor
 //                                   error code), without=<header>,... (the
 //                                   feature list leaves these commands out),
-//                                   trigger-imm-only=0|1 (a trace or a
-//                                   timeslot measurement waits for
-//                                   "TRIG:IMM"), short=<n> (traces deliver n
-//                                   values fewer than "SENS:TRAC:POIN"). In the
+//                                   trigger-imm-only=0|1 (a trace, statistics
+//                                   or timeslot measurement waits for
+//                                   "TRIG:IMM"), short=<n> (traces, statistics
+//                                   curves and timeslot results deliver n values
+//                                   fewer than set), answer=<header>,<number>
+//                                   (what a query of that numeric parameter
+//                                   answers, as SENS:POW:TSL:AVG:COUN,17). In the
 //                                   trace function "INIT:IMM" delivers, after the
 //                                   trace time times its averaging count, a pulse
 //                                   (with random and maximum values after
 //                                   "SENS:AUX RNDMAX") and, while the pulse
-//                                   analysis is on, its results
+//                                   analysis is on, its results; in the CCDF and
+//                                   PDF functions, after the acquisition time, the
+//                                   "SENS:STAT:SCALE:X:POIN" values of the curve
+//                                   and the average; in the timeslot function one
+//                                   value per slot (with random and maximum
+//                                   values after "SENS:AUX RNDMAX")
 //   release <name>                  sends the answers the dialogue kept back
 //   step <name> [end]               lets the held flash status query of a stepwise
 //                                   boot loader go and waits up to 10 s for the

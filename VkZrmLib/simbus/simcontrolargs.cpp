@@ -72,14 +72,23 @@ bool parseSwitch(const std::string& sText, bool& bValue)
     return true;
 }
 
-bool parsePositiveReal(const std::string& sText, double& dValue)
+bool parseReal(const std::string& sText, double& dValue)
 {
     // A stream in the classic locale reads "0.01" whatever the process's locale is.
     std::istringstream cIn(sText);
     cIn.imbue(std::locale::classic());
     double dParsed = 0.0;
     cIn >> dParsed;
-    if (cIn.fail() || !cIn.eof() || !(dParsed > 0.0))
+    if (cIn.fail() || !cIn.eof())
+        return false;
+    dValue = dParsed;
+    return true;
+}
+
+bool parsePositiveReal(const std::string& sText, double& dValue)
+{
+    double dParsed = 0.0;
+    if (!parseReal(sText, dParsed) || !(dParsed > 0.0))
         return false;
     dValue = dParsed;
     return true;

@@ -23,6 +23,8 @@ bool splitKeyValue(const std::string& sWord, std::string& sKey, std::string& sVa
 bool parseNumber(const std::string& sText, uint64_t iMaximum, uint64_t& iValue);
 // "0"/"1", "off"/"on", "no"/"yes".
 bool parseSwitch(const std::string& sText, bool& bValue);
+// The whole text as a decimal number such as -0.01, in any locale.
+bool parseReal(const std::string& sText, double& dValue);
 // A positive decimal number such as 0.01.
 bool parsePositiveReal(const std::string& sText, double& dValue);
 // Hexadecimal digits, two a byte.

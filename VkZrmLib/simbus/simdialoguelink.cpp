@@ -154,6 +154,20 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
                           return true;
                       },
                       "a count from 0 to 65535"};
+    cKeys["answer"] = {[fLocked](const std::string& sValue) {
+                           const size_t iComma = sValue.rfind(',');
+                           double dValue = 0.0;
+                           if (iComma == std::string::npos || iComma == 0
+                               || !parseReal(sValue.substr(iComma + 1), dValue))
+                               return false;
+                           bool bNumber = false;
+                           fLocked([&](SimDriverDialogue& cDialogue) {
+                               bNumber = cDialogue.setAnswer(sValue.substr(0, iComma), dValue);
+                           });
+                           return bNumber;
+                       },
+                       "a header of a numeric parameter and the number its query answers, as "
+                       "SENS:STAT:SCALE:X:POIN,5000"};
     cKeys["silent"] = switchKey([fLocked](bool bSilent) {
         fLocked([bSilent](SimDriverDialogue& cDialogue) { cDialogue.setSilent(bSilent); });
     });

@@ -39,8 +39,12 @@ public:
     //   result-error=<code>    the next result alone carries the sensor error code
     //                          (0x08 the exceeded input power, 0x40 a faulty USB transfer)
     //   without=<header>,...   the feature list leaves these commands out
-    //   trigger-imm-only=0|1   a trace or a timeslot measurement waits for "TRIG:IMM"
-    //   short=<n>              traces deliver n values fewer than set
+    //   trigger-imm-only=0|1   a trace, statistics or timeslot measurement waits for
+    //                          "TRIG:IMM"
+    //   short=<n>              traces, statistics curves and timeslot results
+    //                          deliver n values fewer than set
+    //   answer=<header>,<number>
+    //                          what a query of that numeric parameter answers
     void addKeys(KeySetters& cKeys);
 
     // Sends the answers kept back.

@@ -1,6 +1,7 @@
 #include "simdriverdialogue.h"
 
 #include "simcommands.h"
+#include "simcontrolargs.h"
 #include "simpackets.h"
 #include "simtrace.h"
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <locale>
 #include <sstream>
 
 namespace zrmlib {
@@ -80,14 +80,6 @@ bool spells(const std::string& sLongForm, const std::string& sText)
             return false;
     }
     return true;
-}
-
-bool parseReal(const std::string& sText, double& dValue)
-{
-    std::istringstream cStream(sText);
-    cStream.imbue(std::locale::classic());
-    cStream >> dValue;
-    return !cStream.fail() && cStream.eof();
 }
 
 bool parseInteger(const std::string& sText, double& dValue)
@@ -380,6 +372,15 @@ std::string SimDriverDialogue::text(const std::string& sHeader) const
     return pParameter && pParameter->eKind == KIND_TEXT ? m_cTexts.at(pParameter->sLongForm) : std::string();
 }
 
+bool SimDriverDialogue::setAnswer(const std::string& sHeader, double dValue)
+{
+    const Parameter* pParameter = find(sHeader);
+    if (!pParameter || (pParameter->eKind != KIND_INTEGER && pParameter->eKind != KIND_REAL))
+        return false;
+    m_cAnswers[pParameter->sLongForm] = dValue;
+    return true;
+}
+
 void SimDriverDialogue::failNext(const std::string& sHeader, uint8_t iCode)
 {
     m_cFailures[upperCase(sHeader)] = iCode;
@@ -496,10 +497,15 @@ std::vector<Packet> SimDriverDialogue::measure()
     constexpr double kAuxiliaryNone = 1;
     constexpr double kFunctionTimeslot = 2;
     constexpr double kFunctionTrace = 8;
-    if (m_cValues.at("SENSe:FUNCtion") == kFunctionTrace)
+    constexpr double kFunctionCcdf = 32;
+    constexpr double kFunctionPdf = 64;
+    const double dFunction = m_cValues.at("SENSe:FUNCtion");
+    if (dFunction == kFunctionTrace)
         return measureTrace();
-    if (m_cValues.at("SENSe:FUNCtion") == kFunctionTimeslot)
+    if (dFunction == kFunctionTimeslot)
         return measureTimeslot(m_cValues.at("SENSe:AUXiliary") != kAuxiliaryNone);
+    if (dFunction == kFunctionCcdf || dFunction == kFunctionPdf)
+        return measureStatistics(dFunction == kFunctionPdf);
     const float kPowerW = float(levelWithOffset());
     const std::vector<Packet> cStarted = {receipt(9, 3), state(kStateMeasuring)};
     std::vector<Packet> cPackets;
@@ -548,8 +554,7 @@ std::vector<Packet> SimDriverDialogue::measureTrace()
     SimTraceSettings cSettings;
     cSettings.dTime = m_cValues.at("SENSe:TRACe:TIME");
     cSettings.dOffsetTime = m_cValues.at("SENSe:TRACe:OFFSet:TIME");
-    const size_t iPoints = size_t(m_cValues.at("SENSe:TRACe:POINts"));
-    cSettings.iPoints = iPoints > m_iShortBy ? iPoints - m_iShortBy : 1;
+    cSettings.iPoints = delivered(size_t(m_cValues.at("SENSe:TRACe:POINts")));
     cSettings.dTop = levelWithOffset() * double(++m_iTraces);
     cSettings.bAuxiliary = m_cValues.at("SENSe:AUXiliary") == kAuxiliaryRandomMaximum;
     cSettings.dDurationRef = m_cValues.at("SENSe:TRACe:MEASurement:DEFine:DURation:REFerence");
@@ -569,12 +574,17 @@ std::vector<Packet> SimDriverDialogue::measureTrace()
     double dSeconds = cSettings.dTime;
     if (m_cValues.at("SENSe:TRACe:AVERage:STATe") == kOn)
         dSeconds *= m_cValues.at("SENSe:TRACe:AVERage:COUNt");
+    return started(std::move(cPackets), uint64_t(dSeconds * 1e9));
+}
+
+std::vector<Packet> SimDriverDialogue::started(std::vector<Packet> cPackets, uint64_t iDelayNs)
+{
     if (m_bTriggerImmediateOnly) {
         m_cArmed = std::move(cPackets);
-        m_iArmedDelayNs = uint64_t(dSeconds * 1e9);
+        m_iArmedDelayNs = iDelayNs;
         return {receipt(9, 3), state(kStateWaitForTrigger)};
     }
-    scheduleResult(std::move(cPackets), uint64_t(dSeconds * 1e9));
+    scheduleResult(std::move(cPackets), iDelayNs);
     return {receipt(9, 3), state(kStateMeasuring)};
 }
 
@@ -582,7 +592,7 @@ std::vector<Packet> SimDriverDialogue::measureTimeslot(bool bAuxiliary)
 {
     // A burst every fourth slot, the slots between 3, 6 and 9 dB lower; with
     // auxiliary values each slot also carries its random value and its peak.
-    const size_t iSlots = size_t(m_cValues.at("SENSe:POWer:TSL:AVG:COUNt"));
+    const size_t iSlots = delivered(size_t(m_cValues.at("SENSe:POWer:TSL:AVG:COUNt")));
     const double dLevel = levelWithOffset();
     std::vector<float> adValues(iSlots);
     std::vector<AuxPoint> cPoints(bAuxiliary ? iSlots : 0);
@@ -593,14 +603,31 @@ std::vector<Packet> SimDriverDialogue::measureTimeslot(bool bAuxiliary)
     }
     std::vector<Packet> cPackets = bAuxiliary ? auxArray(cPoints) : floatArray(adValues);
     cPackets.push_back(state(kStateIdle));
-    const uint64_t iDelayNs = measurementTimeNs();
-    if (m_bTriggerImmediateOnly) {
-        m_cArmed = std::move(cPackets);
-        m_iArmedDelayNs = iDelayNs;
-        return {receipt(9, 3), state(kStateWaitForTrigger)};
+    return started(std::move(cPackets), measurementTimeNs());
+}
+
+std::vector<Packet> SimDriverDialogue::measureStatistics(bool bDensity)
+{
+    const size_t iAxis = size_t(m_cValues.at("SENSe:STATe:SCALE:X:POINts"));
+    const double dRefLevel = m_cValues.at("SENSe:STATe:SCALE:X:RLEVel");
+    const double dRange = m_cValues.at("SENSe:STATe:SCALE:X:RANGe");
+    const double dAverage = levelWithOffset();
+    const double dMeanMw = dAverage * 1e3;
+    std::vector<float> adValues(delivered(iAxis));
+    for (size_t i = 0; i < adValues.size(); ++i) {
+        const double dLevel = iAxis > 1 ? dRefLevel + double(i) * dRange / double(iAxis - 1) : dRefLevel;
+        const double dAbove = std::exp(-std::pow(10.0, dLevel / 10.0) / dMeanMw);
+        adValues[i] = float(bDensity ? dAbove / dMeanMw : dAbove);
     }
-    scheduleResult(std::move(cPackets), iDelayNs);
-    return {receipt(9, 3), state(kStateMeasuring)};
+    std::vector<Packet> cPackets = floatArray(adValues);
+    cPackets.push_back(floats('E', 0, 0, float(dAverage)));
+    if (m_bOverload)
+        cPackets.front() = withError(cPackets.front(), kErrorInputPowerExceeded);
+    cPackets.push_back(state(kStateIdle));
+    double dSeconds = m_cValues.at("SENSe:STATe:TIME");
+    if (m_cValues.at("SENSe:TRACe:AVERage:STATe") == kOn)
+        dSeconds *= m_cValues.at("SENSe:TRACe:AVERage:COUNt");
+    return started(std::move(cPackets), uint64_t(dSeconds * 1e9));
 }
 
 std::vector<Packet> SimDriverDialogue::trigger()
@@ -625,7 +652,10 @@ std::vector<Packet> SimDriverDialogue::query(const Parameter& cParameter, const 
     const uint8_t iGroup = cParameter.iGroup;
     const uint8_t iParam = cParameter.iParam;
     std::vector<Packet> cPackets;
-    const double dValue = cParameter.eKind == KIND_TEXT ? 0.0 : m_cValues.at(cParameter.sLongForm);
+    const auto itAnswer = m_cAnswers.find(cParameter.sLongForm);
+    double dValue = cParameter.eKind == KIND_TEXT ? 0.0 : m_cValues.at(cParameter.sLongForm);
+    if (itAnswer != m_cAnswers.end())
+        dValue = itAnswer->second;
     switch (cParameter.eKind) {
     case KIND_COMMAND:
         return {withError(receipt(iGroup, iParam), kErrorUnknownCommand)};

@@ -83,10 +83,15 @@ public:
     // The feature list leaves out the commands of these headers, so that the
     // driver refuses them as not supported.
     void setWithout(std::vector<std::string> asHeaders) { m_asWithout = std::move(asHeaders); }
-    // A trace waits for "TRIG:IMM" before it is measured.
+    // A trace, a statistics or a timeslot measurement waits for "TRIG:IMM"
+    // before it is measured.
     void setTriggerImmediateOnly(bool bOnly) { m_bTriggerImmediateOnly = bOnly; }
-    // Traces deliver that many values fewer than "SENS:TRAC:POIN" (at least one).
+    // Traces, statistics curves and timeslot results deliver that many values
+    // fewer than set (at least one).
     void setShortBy(size_t iCount) { m_iShortBy = iCount; }
+    // What a query of a numeric parameter answers from now on, also after a
+    // reset, whatever it is set to; false when the header names no number.
+    bool setAnswer(const std::string& sHeader, double dValue);
 
     // Packets that answer() left for later: a measurement's result and its end
     // after the measurement time, or, with no packets, the end of a pending
@@ -127,6 +132,21 @@ private:
     // burst every fourth slot and the slots between 3, 6 and 9 dB lower; the
     // waiting-for-trigger state until "TRIG:IMM" when triggered by it alone.
     std::vector<Packet> measureTimeslot(bool bAuxiliary);
+    // "INIT:IMM" in the CCDF and PDF functions: the receipt and the measuring
+    // state; after the acquisition time ("SENS:STAT:TIME", times the trace
+    // averaging count while the trace averaging is on) the curve over the
+    // level axis of "SENS:STAT:SCALE:X" (its points from the reference level
+    // over the range) of a noise-like signal whose power, the level with
+    // offset, is exponentially distributed: the fraction of the power above
+    // each level, or the density per mW at it; then the average power, which
+    // ends the curve, and the idle state; the waiting-for-trigger state until
+    // "TRIG:IMM" when triggered by it alone.
+    std::vector<Packet> measureStatistics(bool bDensity);
+    // The answer to a start whose result cPackets is due iDelayNs after it, or
+    // after "TRIG:IMM" when triggered by it alone.
+    std::vector<Packet> started(std::vector<Packet> cPackets, uint64_t iDelayNs);
+    // The count of values a result of iCount values delivers.
+    size_t delivered(size_t iCount) const { return iCount > m_iShortBy ? iCount - m_iShortBy : 1; }
     std::vector<Packet> trigger();
     // Puts the next result's sensor error on its first packet and schedules it.
     void scheduleResult(std::vector<Packet> cPackets, uint64_t iDelayNs);
@@ -157,6 +177,7 @@ private:
     std::vector<std::string> m_asWithout;
     bool m_bTriggerImmediateOnly = false;
     size_t m_iShortBy = 0;
+    std::map<std::string, double> m_cAnswers; // by long form
     uint64_t m_iTraces = 0;
     // A trace that waits for its trigger.
     std::vector<Packet> m_cArmed;

@@ -3,17 +3,12 @@
 // draws the same number of pink noise values: what lies above that loop is the
 // pulse, the averaging and the analysis.
 
-#include "CClock.h"
+#include "CBenchVisaSensor.h"
 #include "CDeviceVisa.h"
 #include "CDeviceZrmZ.h"
+#include "DeviceBenchmarks.h"
 #include "QtNoiseGen.h"
 #include "TraceBlocks.h"
-#ifdef LUMETRA_SIMVISA_LIBRARY
-#include "LumetraSimVisa.h"
-#endif
-
-#include <QCoreApplication>
-#include <QLibrary>
 
 #include <benchmark/benchmark.h>
 
@@ -142,22 +137,8 @@ void traceSizes(benchmark::internal::Benchmark* pBenchmark)
 // whole program (and the in-process library answering it) per trace.
 void visaTrace(benchmark::State& cState)
 {
-    const char* const pszSensor = "USB0::0x1D7E::0x0138::100937::INSTR";
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
-    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
-    const auto control = [pfControl](const QString& sRequest) {
-        char szReply[256] = {};
-        return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
-    };
-    if (!control(QStringLiteral("define\n[%1]\nmodel = sensor\nidn = VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\n")
-                     .arg(QLatin1String(pszSensor)))) {
-        cState.SkipWithError("the simulated VISA sensor cannot be defined");
-        return;
-    }
+    CBenchVisaSensor cSensor;
     CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM18S"));
-    cDevice.SetSensorSerial(QStringLiteral("100937"));
-    bool bInUse = false;
     CDeviceZrmZ::TrcConfig cConfig;
     cConfig.dFreq = 1e9;
     cConfig.dTraceTime = 1e-3;
@@ -165,7 +146,7 @@ void visaTrace(benchmark::State& cState)
     cConfig.iTrigMode = 2;
     cConfig.iAvgCount = 1;
     cConfig.iPoints = 1024;
-    if (!cDevice.device_connect(bInUse) || !cDevice.SetupTrace(cConfig, nullptr)) {
+    if (!cSensor.connect(cDevice) || !cDevice.SetupTrace(cConfig, nullptr)) {
         cState.SkipWithError("the simulated VISA sensor cannot be set up");
         return;
     }
@@ -173,7 +154,6 @@ void visaTrace(benchmark::State& cState)
     std::atomic<bool> bStop{false};
     std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
-    const QString sClear = QStringLiteral("transcript %1 clear").arg(QLatin1String(pszSensor));
     timespec cStart{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cStart);
     int64_t iTraces = 0;
@@ -185,7 +165,7 @@ void visaTrace(benchmark::State& cState)
         benchmark::DoNotOptimize(pData->adAvg[0]);
         if (++iTraces % 1000 == 0) {
             cState.PauseTiming();
-            control(sClear);
+            cSensor.clearTranscript();
             cState.ResumeTiming();
         }
     }
@@ -208,16 +188,5 @@ BENCHMARK(copyTraceBlock)->Apply(blockSizes);
 
 int main(int argc, char** argv)
 {
-    // The device object finds the sensor database next to the program.
-#ifdef LUMETRA_SIMVISA_LIBRARY
-    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
-#endif
-    QCoreApplication cApp(argc, argv);
-    CClock::setScale(1e-6);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDeviceBenchmarks(argc, argv);
 }

@@ -88,6 +88,8 @@ const char* const s_apszEnables[3] = { "[SENSe]:CHANnel1:ENABle", "[SENSe]:CHANn
 // The value of a measurement that is not a number (SCPI's NaN).
 constexpr double s_dNotANumber = 9.91e37;
 constexpr int s_iMeasuringBit = 2;
+// The measuring bit of the operation status register.
+constexpr int s_iOperationMeasuring = 16;
 constexpr int s_iAutoCount = 16;
 
 // A finite number in the C locale.
@@ -196,6 +198,10 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
         update();
         cRequest.reply(m_bMeasuring ? "2" : "0");
     });
+    addHandler(cTable, "STATus:OPERation:CONDition?", [this](CScpiRequest& cRequest) {
+        update();
+        cRequest.reply(m_bMeasuring ? std::to_string(s_iOperationMeasuring) : "0");
+    });
     addHandler(cTable, "FETCh[:SCALar][:POWer][:AVG]?", [this](CScpiRequest& cRequest) {
         update();
         if (!m_bHaveValues) {
@@ -208,6 +214,10 @@ void CSimContav::addMeasurement(CScpiCommandTable& cTable)
         }
         if (timeslotFunction()) {
             cRequest.reply(m_sSlots);
+            return;
+        }
+        if (statisticsFunction()) {
+            cRequest.reply(m_sCurve);
             return;
         }
         const bool bPeak = equalsIgnoreCase(unquoted(m_cSettings["CALCulate:FEED"]), "POW:PEAK");
@@ -353,9 +363,11 @@ int CSimContav::averageCount() const
     return std::max(1, int(number(s_szCount)));
 }
 
-double CSimContav::measurementTime() const
+double CSimContav::measurementTime()
 {
-    return m_dMeasTime >= 0.0 ? m_dMeasTime : number(s_szAperture) * averageCount();
+    if (m_dMeasTime >= 0.0)
+        return m_dMeasTime;
+    return statisticsFunction() ? number("[SENSe]:STATistics:TIME") : number(s_szAperture) * averageCount();
 }
 
 bool CSimContav::isFunction(const char* pszFunction)
@@ -390,6 +402,11 @@ bool CSimContav::traceFunction()
 bool CSimContav::timeslotFunction()
 {
     return equalsIgnoreCase(unquoted(m_cSettings["[SENSe]:FUNCtion"]), "POW:TSL:AVG");
+}
+
+bool CSimContav::statisticsFunction()
+{
+    return isFunction("XPOW:CCDF") || isFunction("XPOW:CDF") || isFunction("XPOW:PDF");
 }
 
 double CSimContav::offsetDb() const
@@ -454,7 +471,28 @@ void CSimContav::drawValues()
     for (int i = 0; i < 3; ++i)
         m_adAntenna[i] = isOn(s_apszEnables[i]) ? noisy(m_adAntennaLevel[i]) : s_dNotANumber;
     drawSlots();
+    if (statisticsFunction())
+        drawCurve();
     m_bHaveValues = true;
+}
+
+void CSimContav::drawCurve()
+{
+    // The power of a noise-like signal is exponentially distributed about its mean.
+    const int iPoints = std::max(0, int(number("[SENSe]:STATistics:SCALe:X:POINts")));
+    const double dRefLevel = number("[SENSe]:STATistics:SCALe:X:RLEVel");
+    const double dRange = number("[SENSe]:STATistics:SCALe:X:RANGe");
+    const double dMeanMw = m_dLevel * offsetGain() * 1e3;
+    const bool bDensity = isFunction("XPOW:PDF");
+    std::string sCurve;
+    for (int i = 0; i < iPoints; ++i) {
+        const double dLevel = iPoints > 1 ? dRefLevel + i * dRange / (iPoints - 1) : dRefLevel;
+        const double dAbove = std::exp(-std::pow(10.0, dLevel / 10.0) / dMeanMw);
+        if (i > 0)
+            sCurve += ";";
+        sCurve += formatScpiNumber(bDensity ? dAbove / dMeanMw : dAbove);
+    }
+    m_sCurve = sCurve;
 }
 
 void CSimContav::drawSlots()

@@ -48,6 +48,15 @@ namespace simvisa {
 // level) and a random value. Told never to trigger ("tsl.trigger"), its
 // measurement ends only after "TRIG:IMM".
 //
+// In the statistics functions ("XPOW:CCDF", "XPOW:CDF", "XPOW:PDF") a
+// measurement runs for "SENS:STAT:TIME" (or for "cav.meastime"), with
+// "STAT:OPER:COND?" non-zero until it ends; "FETCH?" then answers one value
+// per point of the level axis of "SENS:STAT:SCALE:X" (its points from the
+// reference level over the range), separated by ";", for a noise-like signal
+// whose power, "cav.level" with offset, is exponentially distributed: the
+// fraction of the power above each level, which is also the CDF's answer
+// (its complementary fraction), or for the PDF the density per mW.
+//
 // Time runs on the simulated clock (CSimClock), which tests step.
 //
 // The signal-check capture ("SENS:FUNC \"XTIM:VOLT:IQ\"") runs for
@@ -81,7 +90,7 @@ private:
     double number(const char* pszPattern) const;
     bool isOn(const char* pszPattern) const;
     int averageCount() const;
-    double measurementTime() const;
+    double measurementTime();
     void start();
     // Ends a measurement whose time has passed.
     void update();
@@ -91,6 +100,9 @@ private:
     bool traceFunction();
     bool timeslotFunction();
     void drawSlots();
+    // "XPOW:CCDF", "XPOW:CDF" or "XPOW:PDF".
+    bool statisticsFunction();
+    void drawCurve();
     bool isFunction(const char* pszFunction);
     // The ACLR answer with the configured number of fields.
     std::string aclrAnswer() const;
@@ -130,6 +142,7 @@ private:
     double m_adAntenna[3] = {};
     bool m_bTslNeverTriggers = false;
     std::string m_sSlots; // the "FETCH?" answer of the timeslot function
+    std::string m_sCurve; // the "FETCH?" answer of the statistics functions
 };
 
 } // namespace simvisa

@@ -171,7 +171,7 @@ private slots:
         QTest::newRow("not key=value") << QByteArray("plug q serial") << QByteArray("plug: \"serial\" is not key=value");
         QTest::newRow("unknown key")
             << QByteArray("plug q colour=red")
-            << QByteArray("plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, firmware, "
+            << QByteArray("plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, dialogue, fail-next, firmware, "
                           "hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
                           "result-error, serial, short, silent, subclass, text, trigger-imm-only, type, unanswered, uptime, "
                           "vendor, without)");
@@ -195,6 +195,14 @@ private slots:
         QTest::newRow("failure code 0") << QByteArray("plug q dialogue=driver fail-next=INIT:IMM,0")
                                         << QByteArray("plug: fail-next \"INIT:IMM,0\" is not a header and an error "
                                                       "code from 1 to 255, as INIT:IMM,0x88");
+        QTest::newRow("answer of a text command")
+            << QByteArray("plug q dialogue=driver answer=*IDN,5")
+            << QByteArray("plug: answer \"*IDN,5\" is not a header of a numeric parameter and the number its query "
+                          "answers, as SENS:STAT:SCALE:X:POIN,5000");
+        QTest::newRow("answer without a number") << QByteArray("plug q dialogue=driver answer=SENS:FREQ,high")
+                                                 << QByteArray("plug: answer \"SENS:FREQ,high\" is not a header of a "
+                                                               "numeric parameter and the number its query answers, as "
+                                                               "SENS:STAT:SCALE:X:POIN,5000");
         QTest::newRow("unplug unknown") << QByteArray("unplug ghost")
                                         << QByteArray("unplug: no sensor named \"ghost\" is plugged");
         QTest::newRow("unplug without name") << QByteArray("unplug") << QByteArray("usage: unplug <name>");
@@ -311,7 +319,7 @@ private slots:
         SimBusControl::instance().runFile("/nonexistent/bus.simbus");
         const QByteArray aError = cError.text();
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
-                             ":4: plug: unknown key \"colour\" (known: bootloader, class, configurations, dialogue, fail-next, "
+                             ":4: plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, dialogue, fail-next, "
                              "firmware, hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
                              "result-error, serial, short, silent, subclass, text, trigger-imm-only, type, unanswered, uptime, "
                              "vendor, without)\n"

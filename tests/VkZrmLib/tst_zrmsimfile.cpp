@@ -18,7 +18,7 @@ private slots:
         StderrCapture cError;
         QCOMPARE(ZrmOpenDriver(), 0l);
         const QByteArray aError = cError.text();
-        QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: bootloader, class, configurations, "
+        QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, "
                                  "dialogue, fail-next, firmware, hold, hub, identification, info, level, manufacturer, overload, port, "
                                  "product, ready, release, result-error, serial, short, silent, subclass, text, "
                                  "trigger-imm-only, type, unanswered, uptime, vendor, without)\n"),

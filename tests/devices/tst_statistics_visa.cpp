@@ -6,6 +6,9 @@
 #include "CClock.h"
 #include "CDeviceVisa.h"
 #include "CStatisticsRules.h"
+#include "StatisticsChecks.h"
+
+#include <cmath>
 
 namespace {
 
@@ -51,6 +54,10 @@ private slots:
     void init();
     void cleanup();
 
+    void statisticsChecks_data();
+    void statisticsChecks();
+    void timeslotChecks_data();
+    void timeslotChecks();
     void statisticsSetupSelectsTheFunctionOnce();
     void refusedSetupsSendNothing();
     void timeslotSetup();
@@ -59,6 +66,8 @@ private slots:
     void statisticsCurveIsScaledByMode_data();
     void statisticsCurveIsScaledByMode();
     void statisticsFailures();
+    void simulatedSensorCurves_data();
+    void simulatedSensorCurves();
     void statisticsTimeOutAbortsAfterWholeSeconds();
     void timeslotMeasurement();
 
@@ -79,6 +88,39 @@ void TestStatisticsVisa::cleanup()
 {
     m_cDevice.device_disconnect();
     CVisaSensorTest::cleanup();
+}
+
+void TestStatisticsVisa::statisticsChecks_data()
+{
+    addStatisticsCheckRows();
+}
+
+void TestStatisticsVisa::statisticsChecks()
+{
+    QFETCH(StatChange, fChange);
+    CDeviceZrmZ::StatConfig cConfig = statConfig();
+    cConfig.dOffset = 0.0;
+    fChange(cConfig);
+    const bool bResult = m_cDevice.SetupStatistics(cConfig);
+    verifyCheckRow(bResult, m_cLog.take(), commands(s_pszUsb), m_cDevice.m_iMeasMode, CStatisticsRules::s_iModeCcdf);
+}
+
+void TestStatisticsVisa::timeslotChecks_data()
+{
+    addTimeslotCheckRows();
+}
+
+void TestStatisticsVisa::timeslotChecks()
+{
+    QFETCH(TslChange, fChange);
+    QFETCH(QString, sSent);
+    CDeviceZrmZ::TslConfig cConfig = tslConfig();
+    cConfig.dSlotWidth = 1e-3;
+    cConfig.iAvgCount = 1;
+    fChange(cConfig);
+    const bool bResult = m_cDevice.SetupTimeslot(cConfig);
+    verifyCheckRow(bResult, m_cLog.take(), commands(s_pszUsb), m_cDevice.m_iMeasMode,
+                   CStatisticsRules::s_iModeTimeslot, sSent);
 }
 
 void TestStatisticsVisa::statisticsSetupSelectsTheFunctionOnce()
@@ -220,6 +262,40 @@ void TestStatisticsVisa::statisticsFailures()
     QCOMPARE(m_cLog.take().last(), QStringLiteral("Requested 500 points but received 499."));
     QVERIFY(cData.bOverrange);
     QCOMPARE(cData.sError, QStringLiteral("1,\"Sensor overrange\""));
+}
+
+void TestStatisticsVisa::simulatedSensorCurves_data()
+{
+    QTest::addColumn<int>("iFunction");
+    QTest::newRow("CCDF") << 0;
+    QTest::newRow("CDF") << 2;
+    QTest::newRow("PDF") << 3;
+}
+
+void TestStatisticsVisa::simulatedSensorCurves()
+{
+    QFETCH(int, iFunction);
+    // The sensor's signal: an exponentially distributed power of 2 mW on average, 3 dB offset.
+    set(s_pszUsb, "cav.level = 0.001");
+    set(s_pszUsb, "cav.meastime = 0");
+    CDeviceZrmZ::StatConfig cConfig = statConfig();
+    cConfig.iFunction = iFunction;
+    cConfig.dOffset = 10.0 * std::log10(2.0);
+    QVERIFY(m_cDevice.SetupStatistics(cConfig));
+    CDeviceZrmZ::StatData cData;
+    QVERIFY2(m_cDevice.MeasureStatistics(&cData, m_cTimer), qPrintable(m_cLog.take().join('\n')));
+    QCOMPARE(cData.cValues.size(), CStatisticsRules::s_iAxisPoints);
+    QCOMPARE(cData.cLevels.first(), -30.0);
+    QCOMPARE(cData.cLevels.last(), 20.0);
+    QVERIFY(!cData.bOverrange);
+    for (int i = 0; i < cData.cValues.size(); ++i) {
+        const double dAbove = std::exp(-std::pow(10.0, cData.cLevels.at(i) / 10.0) / 2.0);
+        const double dExpected = iFunction == 0 ? 100.0 * dAbove
+            : iFunction == 2                    ? 100.0 - 100.0 * dAbove
+                                                : dAbove / 2.0;
+        QVERIFY2(std::fabs(cData.cValues.at(i) - dExpected) < 1e-3,
+                 qPrintable(QStringLiteral("%1: %2, not %3").arg(i).arg(cData.cValues.at(i)).arg(dExpected)));
+    }
 }
 
 void TestStatisticsVisa::statisticsTimeOutAbortsAfterWholeSeconds()

@@ -4,15 +4,14 @@
 #include "CClock.h"
 #include "CLegacyBus.h"
 #include "CLogCapture.h"
+#include "CSteppedClock.h"
 
 #include <QtTest>
 
 #include <atomic>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -61,18 +60,6 @@ const char* const s_pszPlain = "ZRM-Z21"; // none of them
 // A ZRM-Z81 whose firmware has neither quirk.
 const char* const s_pszCurrentZ81 = "info=\"Type:ZRM-Z81\\nSW Build:1.40\\nMinPower:1e-9\\nMaxPower:0.1\\n\"";
 
-// The commands from the first that begins with sFrom up to the one that begins with sTo.
-QStringList between(const QStringList& cCommands, const QString& sFrom, const QString& sTo)
-{
-    int iFrom = 0;
-    while (iFrom < cCommands.size() && !cCommands.at(iFrom).startsWith(sFrom))
-        ++iFrom;
-    int iTo = iFrom;
-    while (iTo < cCommands.size() && !cCommands.at(iTo).startsWith(sTo))
-        ++iTo;
-    return cCommands.mid(iFrom, iTo - iFrom + 1);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(CDeviceZrmZ::TrcConfig)
@@ -119,21 +106,8 @@ private:
     // the clock 100 ms whenever the measurement sleeps; the steps taken.
     int measure(CTraceDevice& cDevice, CDeviceZrmZ::TrcData& cData, int& iSteps)
     {
-        CClock::setManual(true);
-        std::future<int> cResult = std::async(std::launch::async, [&] {
-            return cDevice.MeasureTrace(cData, &m_bStop, &m_bReconfigure, m_cTimer);
-        });
-        iSteps = 0;
-        while (cResult.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-            if (!CClock::waitForSleepers(1, 20))
-                continue;
-            // Time for the sensor's answers to arrive before the poll.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            CClock::advanceMs(100);
-            ++iSteps;
-        }
-        CClock::setManual(false);
-        return cResult.get();
+        return runSteppingTheClock<int>(
+            [&] { return cDevice.MeasureTrace(cData, &m_bStop, &m_bReconfigure, m_cTimer); }, 100, iSteps);
     }
     int measure(CTraceDevice& cDevice, CDeviceZrmZ::TrcData& cData)
     {
@@ -320,7 +294,7 @@ void TestTraceLegacy::setupSendsTheDriverCallsInOrder()
     c.bRefVoltage = true;
     c.sCommands = "  SENS:AVER:TCON   REP ;;";
     QVERIFY(cDevice.SetupTrace(c));
-    const QStringList cCommands = between(m_cBus.sensors().commands(sName), "SENS:FUNC", "SENS:AVER:TCON");
+    const QStringList cCommands = commandsBetween(m_cBus.sensors().commands(sName), "SENS:FUNC", "SENS:AVER:TCON");
     QCOMPARE(cCommands,
              QStringList({"SENS:FUNC \"XTIMe:POWer\"", "SENS:TRAC:MEAS:STAT OFF", "SENS:TRAC:MEAS:AUTO OFF",
                           "SENS:FREQ 2.500000e+09", "SENS:CORR:OFFS 3.000000e+00", "SENS:CORR:OFFS:STAT ON",

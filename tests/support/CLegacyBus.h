@@ -10,6 +10,18 @@
 #include <string>
 #include <vector>
 
+// The commands from the first that begins with sFrom up to the one that begins with sTo.
+inline QStringList commandsBetween(const QStringList& cCommands, const QString& sFrom, const QString& sTo)
+{
+    int iFrom = 0;
+    while (iFrom < cCommands.size() && !cCommands.at(iFrom).startsWith(sFrom))
+        ++iFrom;
+    int iTo = iFrom;
+    while (iTo < cCommands.size() && !cCommands.at(iTo).startsWith(sTo))
+        ++iTo;
+    return cCommands.mid(iFrom, iTo - iFrom + 1);
+}
+
 // Legacy sensors on the simulated bus for one test at a time: each test plugs
 // its own, and cleanup() closes every session and unplugs them again.
 class CLegacyBus
