@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QWidget>
 #include <QList>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,6 +31,25 @@ void assign(TDlg& cDlg, int iChannel, int iEntry)
     if (pSensor->currentIndex() == iEntry)
         pSensor->setCurrentIndex(0);
     pSensor->setCurrentIndex(iEntry);
+}
+
+// Offers the sensors and assigns sensor k to channel k.
+template <typename TDlg, typename TAccess>
+void scanAndAssign(TDlg& cDlg, const QList<QStringList>& cSensors)
+{
+    scan(cDlg, cSensors);
+    for (int i = 0; i < cSensors.size(); ++i)
+        assign<TDlg, TAccess>(cDlg, i, i + 1);
+}
+
+// The control of the panel or window with that object name.
+template <typename T>
+T* child(QWidget* pPanel, const char* pszName)
+{
+    T* pControl = pPanel->findChild<T*>(QLatin1String(pszName));
+    if (pControl == nullptr)
+        qFatal("no control %s", pszName);
+    return pControl;
 }
 
 } // namespace MultiDlgTestSteps

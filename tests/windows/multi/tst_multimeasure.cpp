@@ -55,6 +55,7 @@ struct CWidgetMultiTestAccess
 
 using MultiDlgTestSteps::assign;
 using MultiDlgTestSteps::scan;
+using MultiDlgTestSteps::scanAndAssign;
 
 namespace {
 
@@ -138,9 +139,7 @@ private:
     // Three simulated sensors on channels 1 to 3.
     static void threeSimulated(MultiDlg& cMulti)
     {
-        scan(cMulti, {{"ZRM-Z00", "100", "", ""}, {"ZRM-Z00", "101", "", ""}, {"ZRM-Z00", "102", "", ""}});
-        for (int i = 0; i < 3; ++i)
-            assign<MultiDlg, M>(cMulti, i, i + 1);
+        scanAndAssign<MultiDlg, M>(cMulti, {{"ZRM-Z00", "100", "", ""}, {"ZRM-Z00", "101", "", ""}, {"ZRM-Z00", "102", "", ""}});
     }
 };
 
