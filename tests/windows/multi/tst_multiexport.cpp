@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -45,8 +46,9 @@ QString run(const QString& sProgram, const QStringList& lstArguments, int* piExi
 
 // The smallest rectangle of the pixels of cImage inside cArea that fnMatch accepts.
 template <typename TMatch>
-QRect boundsOf(const QImage& cImage, const QRect& cArea, TMatch fnMatch)
+QRect boundsOf(const QImage& cImage, const QRect& cWanted, TMatch fnMatch)
 {
+    const QRect cArea = cWanted & cImage.rect();
     QRect cBounds;
     for (int y = cArea.top(); y <= cArea.bottom(); ++y) {
         for (int x = cArea.left(); x <= cArea.right(); ++x) {
@@ -200,30 +202,40 @@ void TestMultiExport::imageFileNames()
 
 void TestMultiExport::pageLayout_data()
 {
-    QTest::addColumn<QSize>("cPagePx");
     QTest::addColumn<QSizeF>("cPageMm");
-    QTest::newRow("A4 at 300 dpi: the width limits the box") << QSize(2480, 3508) << QSizeF(210, 297);
-    QTest::newRow("short page: the bottom margin limits it") << QSize(2480, 1200) << QSizeF(210, 100);
+    QTest::newRow("A4: the width limits the box") << QSizeF(210, 297);
+    QTest::newRow("short page: the bottom margin limits it") << QSizeF(210, 100);
 }
 
 void TestMultiExport::pageLayout()
 {
-    QFETCH(QSize, cPagePx);
     QFETCH(QSizeF, cPageMm);
-    QImage cPage(cPagePx, QImage::Format_RGB32);
-    cPage.fill(Qt::white);
-    cPage.setDotsPerMeterX(11811);
-    cPage.setDotsPerMeterY(11811);
-    // A picture that is not 4:3 is stretched into the 4:3 box.
-    QImage cPicture(1000, 500, QImage::Format_RGB32);
-    cPicture.fill(qRgb(255, 0, 0));
+    // The page printed into a PDF at 300 dpi and read back at 300 dpi.
+    QTemporaryDir cDir;
+    const QString sPdf = cDir.filePath(QStringLiteral("page.pdf"));
+    QSize cPagePx;
     {
-        QPainter cPainter(&cPage);
+        QPdfWriter cWriter(sPdf);
+        cWriter.setResolution(300);
+        cWriter.setPageSize(QPageSize(cPageMm, QPageSize::Millimeter));
+        cWriter.setPageMargins(QMarginsF(0, 0, 0, 0));
+        cPagePx = QSize(cWriter.width(), cWriter.height());
+        // A picture that is not 4:3 is stretched into the 4:3 box.
+        QImage cPicture(1000, 500, QImage::Format_RGB32);
+        cPicture.fill(qRgb(255, 0, 0));
+        QPainter cPainter(&cWriter);
         MultiWindowShared::printTiles(cPainter, QRect(QPoint(0, 0), cPagePx), cPageMm, QStringLiteral("Title"), cPicture);
     }
+    const QString sStem = cDir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                                     QStringLiteral("-singlefile"), sPdf, sStem});
+    const QImage cPage = QImage(sStem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(qAbs(cPage.width() - cPagePx.width()) <= 1 && qAbs(cPage.height() - cPagePx.height()) <= 1);
     const double kx = cPagePx.width() / cPageMm.width();
     const double ky = cPagePx.height() / cPageMm.height();
-    const int iLine = QFontMetrics(CFontRepository::GetExactFont(int(3.0 * ky)), &cPage).height();
+    QPdfWriter cProbe(cDir.filePath(QStringLiteral("probe.pdf")));
+    cProbe.setResolution(300);
+    const int iLine = QFontMetrics(CFontRepository::GetExactFont(int(3.0 * ky)), &cProbe).height();
     const int L = 3 * iLine / 2;
     const int X = int(20 * kx);
     const int Y = int(15 * ky);

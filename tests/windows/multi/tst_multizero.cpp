@@ -2,6 +2,7 @@
 // on the tiles, one end after the thread has finished also when a channel
 // failed, requests that find the window busy, a Start whose transfer fails,
 // and the custom commands reaching the sensor.
+#include "CLegacyBus.h"
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
 #include "CVisaSensorTest.h"
@@ -9,8 +10,11 @@
 #include "MultiDlgTestSteps.h"
 #include "OTAMultiDlg.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <thread>
 
 struct MultiDlgTestAccess
 {
@@ -53,7 +57,11 @@ private slots:
             "[USB0::0x1D7E::0x0195::300001::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300001,16.01.00\n"
             "[USB0::0x1D7E::0x0195::300002::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300002,16.01.00\n"));
     }
-    void cleanup() { CVisaSensorTest::cleanup(); }
+    void cleanup()
+    {
+        m_cBus.cleanup();
+        CVisaSensorTest::cleanup();
+    }
 
     void selection_data();
     void selection();
@@ -63,8 +71,11 @@ private slots:
     void requestsThatFindTheWindowBusy();
     void transferFailureStartsNoWorker();
     void customCommandReachesTheSensor();
+    void waitingForTheEndWaitsForZeroing();
 
 private:
+    CLegacyBus m_cBus;
+
     // Channels 1 to 3 on the simulated, USB and LAN sensors.
     static void threeChannels(MultiDlg& cMulti)
     {
@@ -280,6 +291,32 @@ void TestMultiZero::customCommandReachesTheSensor()
     QVERIFY2(iMode >= 0, qPrintable(lstSent.join('|')));
     QVERIFY2(lstSent.indexOf(QStringLiteral("SYST:LED:COL #H00123456"), iMode) > iMode, qPrintable(lstSent.join('|')));
     QVERIFY(!commands(s_pszLan).contains(QStringLiteral("SYST:LED:COL #H00123456")));
+}
+
+void TestMultiZero::waitingForTheEndWaitsForZeroing()
+{
+    // The legacy sensor answers on real time; its zeroing ends when released.
+    CClock::reset();
+    const std::string sName = m_cBus.plug("ZRM-Z81", "810001", "hold=CAL:ZERO:AUTO");
+    MultiDlg cMulti;
+    scanAndAssign<MultiDlg, M>(cMulti, {{"ZRM-Z81", "810001", "", ""}});
+    QVERIFY(M::channels(cMulti)[0].bValid);
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    cMulti.meas_ack_start(1);
+    QVERIFY(M::zero(cMulti)->isRunning());
+    QElapsedTimer cTimer;
+    cTimer.start();
+    std::thread cRelease([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_cBus.sensors().release(sName);
+    });
+    // The window's devices outlive the thread driving them.
+    cMulti.wait_for_stop_and_terminate(20);
+    cRelease.join();
+    QVERIFY(!M::zero(cMulti)->isRunning());
+    QVERIFY(cTimer.elapsed() >= 300);
+    QVERIFY(endedOnce(cStopped));
+    QVERIFY(!M::tiles(cMulti)[0].bZeroError);
 }
 
 QTEST_MAIN(TestMultiZero)
