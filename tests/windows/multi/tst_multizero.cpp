@@ -52,10 +52,7 @@ private slots:
     void init()
     {
         CVisaSensorTest::init();
-        control(QStringLiteral(
-            "define\n"
-            "[USB0::0x1D7E::0x0195::300001::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300001,16.01.00\n"
-            "[USB0::0x1D7E::0x0195::300002::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300002,16.01.00\n"));
+        control(MultiDlgTestSteps::twoOtaSensors());
     }
     void cleanup()
     {
