@@ -12,9 +12,14 @@
 #include "Tracer.h"
 
 #include "CClock.h"
+#include "CColorRepository.h"
+#include "CGraphicsExport.h"
+#include "CMeasZeroMulti.h"
 #include "CMessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
@@ -24,9 +29,10 @@
 
 // What the two multi-sensor windows share: the channels with their records,
 // devices and tiles, the channel and math channel shown in the panel, the
-// sensor list and the answers to the main window's capability queries.
-// TRecord is the window's channel record, TTile its grid's tile record.
-template <typename TRecord, typename TTile>
+// sensor list, the answers to the main window's capability queries, zeroing
+// and the exports of the tile picture. TRecord is the window's channel
+// record, TGrid its tile grid and TTile the grid's tile record.
+template <typename TRecord, typename TGrid, typename TTile>
 class CMultiWindowBase : public BaseDlg
 {
 public:
@@ -81,13 +87,57 @@ public:
         updateSettings();
     }
 
+    // The main window granted a request: 1 zeroes all channels, 0 the current one.
+    void meas_ack_start(long lCode) override
+    {
+        if (lCode == 1)
+            zero_all();
+        else if (lCode == 0)
+            zero_this();
+    }
+
+    // The tile picture, 800 x 600 unless the custom size is on, painted on
+    // the LCD background.
+    QImage tilesImage(bool bCustomSize, int iWidth, int iHeight)
+    {
+        const QColor cBackground = CColorRepository().GetColor(CColorRepository::AppLcdBackground1, true);
+        return CGraphicsExport::paintedImage(CGraphicsExport::imageSize(bCustomSize, iWidth, iHeight), cBackground,
+                                             [this](QPainter& cPainter, QRect& cRect) {
+                                                 m_pReadout->PaintToObj(cPainter, cRect);
+                                             });
+    }
+    void hardcopy(bool bCustomSize, int iWidth, int iHeight) override
+    {
+        CGraphicsExport::printPage(this, [&](QPainter& cPainter, const QRect& cPagePx, const QSizeF& cPageMm) {
+            MultiWindowShared::printTiles(cPainter, cPagePx, cPageMm, m_cTexts.sPrintTitle,
+                                          tilesImage(bCustomSize, iWidth, iHeight));
+        });
+    }
+    // The colours are the screen's whatever bNoInvert says.
+    void copytoclipboard(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight) override
+    {
+        Q_UNUSED(bNoInvert);
+        CGraphicsExport::copyToClipboard(tilesImage(bCustomSize, iWidth, iHeight));
+        sendMessage(QStringLiteral("Graphics copied to clipboard"));
+    }
+    // Into the desktop folder, or home without one; an existing name is kept
+    // and the picture gets the next free "_n".
+    void savetofile(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight) override
+    {
+        Q_UNUSED(bNoInvert);
+        const QString sFile =
+            CGraphicsExport::saveImage(tilesImage(bCustomSize, iWidth, iHeight), m_cTexts.sImagePattern);
+        sendMessage(sFile.isEmpty() ? QStringLiteral("Failed to save image.")
+                                    : QStringLiteral("Graphics saved to %1.").arg(sFile));
+    }
+
 protected:
     static constexpr int s_iMathChannels = 4;
 
     // iChannels device objects, records and tiles (and four math tiles), the
     // defaults taken from the first device.
     CMultiWindowBase(QWidget* pParent, Qt::WindowFlags eFlags, int iChannels, bool bOverTheAir,
-                     const MultiWindowShared::ValidationTexts& cTexts)
+                     const MultiWindowShared::WindowTexts& cTexts)
         : BaseDlg(pParent, eFlags), m_iMaxSensors(iChannels), m_bOverTheAir(bOverTheAir), m_cTexts(cTexts)
     {
         for (int i = 0; i < iChannels; ++i)
@@ -103,15 +153,70 @@ protected:
         cChannel.dFreqMax = m_vecDevices[0]->getCacheMaxFreq();
         m_vecChannels.fill(cChannel, iChannels);
     }
-    // The derived window has joined its threads by now.
+    // The derived window has joined its worker by now; the zeroing thread
+    // ends by itself and is joined before the devices go.
     ~CMultiWindowBase() override
     {
+        delete m_pZero;
+        m_pZero = nullptr;
         qDeleteAll(m_vecDevices);
         m_vecDevices.clear();
     }
 
     // The panel and the tiles from the records.
     virtual void updateSettings() = 0;
+    // Emits the window's send_message.
+    virtual void sendMessage(const QString& sText) = 0;
+
+    // The zero buttons, clicked to request zeroing of the current or all channels.
+    void attachZeroButtons(QAbstractButton* pZeroThis, QAbstractButton* pZeroAll)
+    {
+        m_pZeroThis = pZeroThis;
+        m_pZeroAll = pZeroAll;
+        QObject::connect(pZeroThis, &QAbstractButton::clicked, this, &CMultiWindowBase::gui_zero_this);
+        QObject::connect(pZeroAll, &QAbstractButton::clicked, this, &CMultiWindowBase::gui_zero_all);
+    }
+    void gui_zero_this() { emit meas_req_start(0); }
+    void gui_zero_all() { emit meas_req_start(1); }
+    void zero_this() { startZeroing(false); }
+    void zero_all() { startZeroing(true); }
+    bool isZeroing() const { return m_pZero != nullptr && m_pZero->isRunning(); }
+
+    // The zeroing thread's error: its text to the log and the status bar.
+    // Zeroing goes on; it ends when the thread has finished.
+    void zero_err_multi()
+    {
+        QString sError;
+        m_pZero->getError(sError);
+        if (sError.isEmpty())
+            return;
+        Tracer::Error(sError);
+        sendMessage(sError);
+    }
+    // One character per channel: "1" zeroing, "E" failed, else neither;
+    // channels beyond the text keep their marks.
+    void zero_update_state(const QString& sRunState)
+    {
+        for (int i = 0; i < m_iMaxSensors && i < sRunState.size(); ++i) {
+            m_vecTiles[i].bZeroing = sRunState[i] == QLatin1Char('1');
+            m_vecTiles[i].bZeroError = sRunState[i] == QLatin1Char('E');
+        }
+        m_pReadout->SetMeasData(m_vecTiles);
+        m_pReadout->update();
+        QCoreApplication::processEvents();
+    }
+    // The zeroing thread has finished: the tiles leave "Zeroing" (their
+    // failure marks stay), the run flag is released and the buttons return.
+    void zero_ok_multi()
+    {
+        for (int i = 0; i < m_iMaxSensors; ++i)
+            m_vecTiles[i].bZeroing = false;
+        m_pReadout->SetMeasData(m_vecTiles);
+        m_pReadout->update();
+        emit stopped();
+        setZeroButtons(true);
+        Tracer::Info(m_cTexts.sZeroDone);
+    }
 
     // The list from the sensor box, its change notification held back while
     // the box changes; the panel must exist.
@@ -119,7 +224,7 @@ protected:
 
     void validateSensors()
     {
-        MultiWindowShared::validateChannels(m_vecChannels, m_vecDevices, m_cSensorList, m_cTexts,
+        MultiWindowShared::validateChannels(m_vecChannels, m_vecDevices, m_cSensorList, m_cTexts.cValidation,
                                             [this](const QString& sType, const QString& sSerial, const QString& sHost) {
                                                 slot_addSensor(sType, sSerial, sHost, QString(), false);
                                             });
@@ -160,8 +265,7 @@ protected:
 
     // Every channel tile shows its sensor and settings without a value until
     // the channel's next result.
-    template <typename TGrid>
-    void refreshChannelTiles(TGrid* pGrid)
+    void refreshChannelTiles()
     {
         for (int i = 0; i < m_iMaxSensors; ++i) {
             TTile& cTile = m_vecTiles[i];
@@ -177,14 +281,13 @@ protected:
             cTile.bZeroing = false;
             cTile.bZeroError = false;
         }
-        pGrid->SetMeasData(m_vecTiles);
-        pGrid->update();
+        m_pReadout->SetMeasData(m_vecTiles);
+        m_pReadout->update();
     }
 
     // The tile of the math channel shown, on (bShown) or off, marked valid
     // when both its operand channels have a sensor assigned.
-    template <typename TGrid>
-    void refreshMathTile(TGrid* pGrid, bool bShown, int iChannelA, int iChannelB)
+    void refreshMathTile(bool bShown, int iChannelA, int iChannelB)
     {
         const int n = m_iMaxSensors;
         const bool bValid = iChannelA >= 0 && iChannelA < n && iChannelB >= 0 && iChannelB < n
@@ -205,33 +308,42 @@ protected:
         cTile.sSerial.clear();
         cTile.sAlias.clear();
         m_vecTiles[n + m_iCurMath] = cTile;
-        pGrid->SetMeasData(m_vecTiles);
-        pGrid->update();
+        m_pReadout->SetMeasData(m_vecTiles);
+        m_pReadout->update();
     }
 
     // Start: the zero buttons off, the settings handed over by fTransfer, the
-    // poll timer running and the worker started; nothing while it runs.
+    // poll timer running and the worker started; nothing while it runs. A
+    // transfer that fails (its line is logged) starts nothing: the log is
+    // shown, the buttons return and the run ends at once.
     template <typename TWorker, typename TTransfer>
-    void startWorker(TWorker* pWorker, QWidget* pZeroThis, QWidget* pZeroAll, TTransfer fTransfer)
+    void startWorker(TWorker* pWorker, TTransfer fTransfer)
     {
         if (pWorker->isRunning())
             return;
-        pZeroThis->setEnabled(false);
-        pZeroAll->setEnabled(false);
-        fTransfer();
+        setZeroButtons(false);
+        if (!fTransfer()) {
+            emit showLog();
+            setZeroButtons(true);
+            emit stopped();
+            return;
+        }
         m_cPollTimer.setInterval(s_iPollMs);
         m_cPollTimer.start();
         // A stop right after this start must not be lost.
         pWorker->resetStop();
         pWorker->start(QThread::InheritPriority);
     }
-    // Waits up to iMSec ms on the program clock for the worker to end, then
-    // terminates it with a warning box of sText.
+    // Waits up to iMSec ms on the program clock for the worker and the
+    // zeroing thread to end, then terminates the worker with a warning box of
+    // sText; the zeroing thread, which ends within its own limit, is joined.
     void waitForWorker(QThread* pWorker, int iMSec, const QString& sText)
     {
         const quint64 lEnd = CClock::nowNs() + quint64(qMax(0, iMSec)) * 1000000ULL;
-        while (pWorker->isRunning() && CClock::nowNs() < lEnd)
+        while ((pWorker->isRunning() || isZeroing()) && CClock::nowNs() < lEnd)
             CClock::sleepMs(s_iWaitSliceMs);
+        if (m_pZero != nullptr)
+            m_pZero->wait();
         if (!pWorker->isRunning())
             return;
         pWorker->terminate();
@@ -245,11 +357,10 @@ protected:
         pSensorBox->setEnabled(false);
         restartRefreshTime();
     }
-    void leaveMeasuring(QWidget* pSensorBox, QWidget* pZeroThis, QWidget* pZeroAll)
+    void leaveMeasuring(QWidget* pSensorBox)
     {
         pSensorBox->setEnabled(true);
-        pZeroThis->setEnabled(true);
-        pZeroAll->setEnabled(true);
+        setZeroButtons(true);
         m_cPollTimer.stop();
     }
     // The worker's error text to the log, and the log shown.
@@ -282,13 +393,12 @@ protected:
         cTile.bSParam = cChannel.bSPara;
     }
     // The grid gets the tiles when the refresh is due.
-    template <typename TGrid>
-    void refreshWhenDue(TGrid* pGrid)
+    void refreshWhenDue()
     {
         if (!refreshDue())
             return;
-        pGrid->SetMeasData(m_vecTiles);
-        pGrid->update();
+        m_pReadout->SetMeasData(m_vecTiles);
+        m_pReadout->update();
     }
     void restartRefreshTime() { m_lRefreshNs = CClock::nowNs(); }
 
@@ -333,6 +443,8 @@ protected:
     static constexpr int s_iWaitSliceMs = 5;
 
     QWidget* m_pSettingsWidget = nullptr;
+    TGrid* m_pReadout = nullptr;
+    CMeasZeroMulti* m_pZero = nullptr;
     QTimer m_cPollTimer;
     quint64 m_lRefreshNs = 0;
     int m_iMaxSensors;
@@ -344,6 +456,44 @@ protected:
     CMultiSensorList m_cSensorList{nullptr};
 
 private:
+    void setZeroButtons(bool bEnabled)
+    {
+        m_pZeroThis->setEnabled(bEnabled);
+        m_pZeroAll->setEnabled(bEnabled);
+    }
+    // Zeroes the channels in use and valid, all of them or the current one,
+    // in a new zeroing thread; a request that finds the worker or zeroing
+    // running (or no current channel) only releases the run flag again.
+    void startZeroing(bool bAll)
+    {
+        if ((!bAll && (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)) || isRunning() || isZeroing()) {
+            emit stopped();
+            return;
+        }
+        emit started();
+        Tracer::Info(bAll ? m_cTexts.sZeroAll : m_cTexts.sZeroOne);
+        sendMessage(m_cTexts.sZeroing);
+        setZeroButtons(false);
+        QVector<bool> cSelect(m_iMaxSensors, false);
+        for (int i = 0; i < m_iMaxSensors; ++i) {
+            cSelect[i] = m_vecChannels[i].bInUse && m_vecChannels[i].bValid && (bAll || i == m_iCurChannel);
+            m_vecTiles[i].bZeroing = cSelect[i];
+        }
+        delete m_pZero;
+        m_pZero = m_bOverTheAir ? new CMeasZeroOTAMulti(this, m_vecDevices, cSelect)
+                                : new CMeasZeroMulti(this, m_vecDevices, cSelect);
+        QObject::connect(m_pZero, &CMeasZeroMulti::meas_error, this, &CMultiWindowBase::zero_err_multi);
+        QObject::connect(m_pZero, &CMeasZeroMulti::meas_update_state, this, &CMultiWindowBase::zero_update_state);
+        QObject::connect(m_pZero, &QThread::finished, this, &CMultiWindowBase::zero_ok_multi);
+        m_pReadout->SetMeasData(m_vecTiles);
+        m_pReadout->update();
+        if (bAll)
+            QCoreApplication::processEvents();
+        m_pZero->start(QThread::InheritPriority);
+    }
+
     const bool m_bOverTheAir;
-    const MultiWindowShared::ValidationTexts m_cTexts;
+    const MultiWindowShared::WindowTexts m_cTexts;
+    QAbstractButton* m_pZeroThis = nullptr;
+    QAbstractButton* m_pZeroAll = nullptr;
 };

@@ -25,8 +25,14 @@ const QString MultiDlg::_FEED_MULTICHM_ = QStringLiteral("Multi:Math %1:1");
 
 MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMultiWindowBase(pParent, eFlags, s_iChannels, false,
-                       {QStringLiteral("Multi Channel: Adding sensor '%1' to list."),
-                        QStringLiteral("Sensor '%1' is reused. Turning channel %2 off.")})
+                       {{QStringLiteral("Multi Channel: Adding sensor '%1' to list."),
+                         QStringLiteral("Sensor '%1' is reused. Turning channel %2 off.")},
+                        tr("Zeroing sensor..."),
+                        tr("Zeroing all sensors..."),
+                        QStringLiteral("Zeroing..."),
+                        tr("Zeroing complete."),
+                        tr("Multi-Channel Printout"),
+                        QStringLiteral("yyMMdd")})
 {
     initMultiResources();
     Ui_win_multicontav::setupUi(this);
@@ -49,6 +55,7 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(pb_mdown, &QToolButton::clicked, this, &MultiDlg::gui_prev_math);
     connect(pb_mup, &QToolButton::clicked, this, &MultiDlg::gui_next_math);
     gui_view_changed(0);
+    attachZeroButtons(pb_zerothis, pb_zeroall);
     connect(pb_ident, &QToolButton::clicked, this, &MultiDlg::gui_ident_this);
     connect(m_pMeas, &QThread::started, this, &MultiDlg::meas_started);
     connect(m_pMeas, &QThread::finished, this, &MultiDlg::meas_finished);
@@ -161,7 +168,7 @@ void MultiDlg::gui_view_changed(int iIndex)
     m_iMathOp[m] = cb_math->currentIndex();
     cb_chan_b->setVisible(iA != 0);
     cb_math->setVisible(iA != 0);
-    refreshMathTile(m_pReadout, iA != 0, iA - 1, iB);
+    refreshMathTile(iA != 0, iA - 1, iB);
 }
 
 void MultiDlg::initAvCntComboBox(CDeviceVisa& cDevice)
@@ -263,7 +270,7 @@ void MultiDlg::gui_update_settings()
     cb_math->setVisible(m_iMathA[m_iCurMath] != 0);
     gui_setup_connections(true);
 
-    refreshChannelTiles(m_pReadout);
+    refreshChannelTiles();
     if (bClamp)
         gui_read_settings();
 }
@@ -307,13 +314,13 @@ void MultiDlg::gui_read_settings()
     gui_transfer_settings(IDENT_NONE);
 }
 
-void MultiDlg::gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify)
+bool MultiDlg::gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify)
 {
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors || m_pMeas == nullptr)
-        return;
+        return false;
     if (!m_pMeas->isRunning()
         && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices, QStringLiteral("Multi Channel Measurement")))
-        return;
+        return false;
     QVector<CDeviceZrmZ::ContConfig> cConfig;
     for (int i = 0; i < m_iMaxSensors; ++i) {
         cConfig << MultiWindowShared::channelConfig(m_vecChannels[i], *m_vecDevices[i]);
@@ -321,6 +328,7 @@ void MultiDlg::gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify)
     }
     m_pMeas->SetupMulti(cConfig, m_pFqxSettings != nullptr ? *m_pFqxSettings : CFqxSettings(),
                         eIdentify != IDENT_NONE);
+    return true;
 }
 
 void MultiDlg::gui_ident_this()
@@ -362,7 +370,7 @@ void MultiDlg::wait_for_stop_and_terminate(int iMSec)
 
 void MultiDlg::start()
 {
-    startWorker(m_pMeas, pb_zerothis, pb_zeroall, [this]() { gui_transfer_settings(IDENT_NONE); });
+    startWorker(m_pMeas, [this]() { return gui_transfer_settings(IDENT_NONE); });
 }
 
 void MultiDlg::stop()
@@ -394,7 +402,7 @@ void MultiDlg::meas_started()
 
 void MultiDlg::meas_finished()
 {
-    leaveMeasuring(cb_sensor, pb_zerothis, pb_zeroall);
+    leaveMeasuring(cb_sensor);
     emit send_message(tr("Multi Channel Measurement stopped."));
     emit stopped();
 }
@@ -435,7 +443,7 @@ void MultiDlg::meas_hasdata()
                 computeMath(m, cData.dTime);
         }
     }
-    refreshWhenDue(m_pReadout);
+    refreshWhenDue();
 }
 
 CWidgetMulti::tMeasData MultiDlg::emptyMathTile(int m) const

@@ -14,7 +14,7 @@ class CMeasMulti;
 // math channels over them. Each channel has its own sensor, chosen from the
 // sensor list, and its own settings, edited in the settings panel; a worker
 // measures all channels in use. GUI thread only.
-class MultiDlg : public CMultiWindowBase<CMultiSensorChannel, CWidgetMulti::tMeasData>,
+class MultiDlg : public CMultiWindowBase<CMultiSensorChannel, CWidgetMulti, CWidgetMulti::tMeasData>,
                  private Ui_win_multicontav,
                  private Ui_win_multicontav_settings
 {
@@ -53,6 +53,8 @@ public slots:
     void req_datasink_channels() override;
     void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;
+    void writeSettings(QSettings* pSettings) override;
+    void readSettings(QSettings* pSettings) override;
     // Marks the current channel's sensor for 5000 ms on the program clock.
     void ident_this();
     void ident_off();
@@ -69,7 +71,8 @@ private slots:
     void gui_read_settings(double dValue);
     void gui_read_settings(int iValue);
     void gui_read_settings(bool bValue);
-    void gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify);
+    // False, with its log line, when a device does not take its sensor.
+    bool gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify);
     void gui_ident_this();
     void gui_view_changed(int iIndex);
     void gui_sensor_changed();
@@ -80,6 +83,7 @@ private slots:
 
 protected:
     void updateSettings() override { gui_update_settings(); }
+    void sendMessage(const QString& sText) override { emit send_message(sText); }
 
 private:
     friend struct MultiDlgTestAccess;
@@ -88,7 +92,6 @@ private:
     void computeMath(int m, double dTime);
     CWidgetMulti::tMeasData emptyMathTile(int m) const;
 
-    CWidgetMulti* m_pReadout = nullptr;
     CMeasMulti* m_pMeas = nullptr;
     int m_iMathA[4] = {0, 0, 0, 0};
     int m_iMathB[4] = {0, 0, 0, 0};

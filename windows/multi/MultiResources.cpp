@@ -1,5 +1,6 @@
 #include "MultiResources.h"
 
+#include "ReportResources.h"
 #include "SingleSensorResources.h"
 #include "ShellResources.h"
 
@@ -15,7 +16,8 @@ void initMultiResources()
 {
     static const bool s_bDone = (registerMultiImages(), true);
     Q_UNUSED(s_bDone);
-    // The zeroing button, the lamps and the sensor mark.
+    // The zeroing button, the lamps and the sensor mark; the printout's logo.
     initSingleSensorResources();
+    initReportResources();
     initShellResources();
 }

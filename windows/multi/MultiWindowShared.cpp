@@ -1,9 +1,13 @@
 #include "MultiWindowShared.h"
 
+#include "CReportPage.h"
 #include "CTileGridBase.h"
 #include "QtNumericEdit.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QGridLayout>
+#include <QLocale>
 #include <QMenuBar>
 
 #include <limits>
@@ -90,6 +94,16 @@ bool isOverTheAir(const QString& sType, const QString& sSerial)
     cDevice.SetSensorType(sType);
     cDevice.SetSensorSerial(sSerial);
     return cDevice.GetOTASingleEnabled();
+}
+
+void printTiles(QPainter& cPainter, const QRect& cPagePx, const QSizeF& cPageMm, const QString& sTitle,
+                const QImage& cPicture)
+{
+    CReportPage cPage(cPainter, cPagePx, cPageMm);
+    cPage.header(sTitle, QCoreApplication::translate("MultiDlg", "V&K Lumetra"));
+    cPage.text(2, CReportPage::Right, QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    cPage.drawChart(6, cPicture);
+    cPage.drawLogo();
 }
 
 } // namespace MultiWindowShared

@@ -10,6 +10,10 @@
 #include <QVector>
 
 class CTileGridBase;
+class QImage;
+class QPainter;
+class QRect;
+class QSizeF;
 class QtNumericEdit;
 class QWidget;
 
@@ -126,6 +130,25 @@ struct ValidationTexts
     QString sAdding;
     QString sReused;
 };
+
+// What a window says and names of its own besides the validation.
+struct WindowTexts
+{
+    ValidationTexts cValidation;
+    QString sZeroOne;      // logged when the current channel's zeroing starts
+    QString sZeroAll;      // logged when zeroing all channels starts
+    QString sZeroing;      // status message while zeroing
+    QString sZeroDone;     // logged when zeroing has ended
+    QString sPrintTitle;   // the printout's title
+    QString sImagePattern; // the date pattern of the image file name
+};
+
+// The one-page printout of a window's tile picture on a page of cPagePx
+// device pixels and cPageMm mm: sTitle and "V&K Lumetra" in the header over
+// a rule, the date and time two rows down, the picture stretched into a 4:3
+// box six rows down and the logo centred on the bottom margin.
+void printTiles(QPainter& cPainter, const QRect& cPagePx, const QSizeF& cPageMm, const QString& sTitle,
+                const QImage& cPicture);
 
 // Checks every channel's sensor against the list (adding a missing one as not
 // available through fAdd), switches off a channel whose sensor an earlier

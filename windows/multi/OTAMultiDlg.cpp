@@ -22,8 +22,14 @@ const QString OTAMultiDlg::_FEED_MULTICHM_ = QStringLiteral("OTA Multi:Math %1:1
 
 OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMultiWindowBase(pParent, eFlags, s_iChannels, true,
-                       {QStringLiteral("OTA multi channel: Adding sensor '%1' to list."),
-                        QStringLiteral("OTA sensor '%1' is reused. Turning channel %2 off.")})
+                       {{QStringLiteral("OTA multi channel: Adding sensor '%1' to list."),
+                         QStringLiteral("OTA sensor '%1' is reused. Turning channel %2 off.")},
+                        tr("Zeroing OTA sensor..."),
+                        tr("Zeroing all OTA sensors..."),
+                        QStringLiteral("Zeroing OTA..."),
+                        tr("OTA zeroing complete."),
+                        tr("OTA Multi-Channel Printout"),
+                        QStringLiteral("yyMMdd-HHmmss")})
 {
     initMultiResources();
     Ui_win_otamulticontav::setupUi(this);
@@ -47,6 +53,7 @@ OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(pb_up, &QToolButton::clicked, this, &OTAMultiDlg::gui_next_sensor);
     connect(pb_mdown, &QToolButton::clicked, this, &OTAMultiDlg::gui_prev_math);
     connect(pb_mup, &QToolButton::clicked, this, &OTAMultiDlg::gui_next_math);
+    attachZeroButtons(pb_zerothis, pb_zeroall);
     connect(m_pMeas, &QThread::started, this, &OTAMultiDlg::meas_started);
     connect(m_pMeas, &QThread::finished, this, &OTAMultiDlg::meas_finished);
     connect(m_pMeas, &CMeasOTAMulti::meas_error, this, &OTAMultiDlg::meas_error);
@@ -156,7 +163,7 @@ void OTAMultiDlg::gui_math_changed()
     cMath.iOp = cb_math->currentIndex();
     cb_chan_b->setVisible(cMath.iSensA != 0);
     cb_math->setVisible(cMath.iSensA != 0);
-    refreshMathTile(m_pReadout, cMath.iSensA != 0, cMath.iSensA - 1, cMath.iSensB);
+    refreshMathTile(cMath.iSensA != 0, cMath.iSensA - 1, cMath.iSensB);
 }
 
 void OTAMultiDlg::initAvCntComboBox()
@@ -219,15 +226,20 @@ void OTAMultiDlg::gui_update_settings()
     cb_math->setVisible(cMath.iSensA != 0);
     gui_setup_connections(true);
 
-    refreshChannelTiles(m_pReadout);
+    refreshChannelTiles();
     if (bClamp)
         gui_read_settings();
 }
 
 void OTAMultiDlg::gui_read_settings()
 {
+    takePanelSettings();
+}
+
+bool OTAMultiDlg::takePanelSettings()
+{
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)
-        return;
+        return false;
     for (tOTASensorChannel& cRecord : m_vecChannels) {
         cRecord.dOffset = le_offset->getDoubleValue();
         cRecord.dFreq = le_foffset->getDoubleValue();
@@ -247,17 +259,17 @@ void OTAMultiDlg::gui_read_settings()
     cCurrent.sAntAlias[1] = le_alias2->text();
     cCurrent.sAntAlias[2] = le_alias3->text();
     gui_update_settings();
-    gui_transfer_settings();
+    return gui_transfer_settings();
 }
 
-void OTAMultiDlg::gui_transfer_settings()
+bool OTAMultiDlg::gui_transfer_settings()
 {
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors || m_pMeas == nullptr)
-        return;
+        return false;
     if (!m_pMeas->isRunning()
         && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices,
                                               QStringLiteral("OTA Multi Channel measurement")))
-        return;
+        return false;
     QVector<CDeviceZrmZ::ContConfig> cConfig;
     for (int i = 0; i < m_iMaxSensors; ++i) {
         cConfig << MultiWindowShared::channelConfig(m_vecChannels[i], *m_vecDevices[i]);
@@ -265,6 +277,7 @@ void OTAMultiDlg::gui_transfer_settings()
             cConfig.last().iChannelMask = m_vecChannels[i].iAntMask;
     }
     m_pMeas->SetupMulti(cConfig);
+    return true;
 }
 
 bool OTAMultiDlg::isRunning()
@@ -289,7 +302,7 @@ void OTAMultiDlg::wait_for_stop_and_terminate(int iMSec)
 
 void OTAMultiDlg::start()
 {
-    startWorker(m_pMeas, pb_zerothis, pb_zeroall, [this]() { gui_read_settings(); });
+    startWorker(m_pMeas, [this]() { return takePanelSettings(); });
 }
 
 void OTAMultiDlg::stop()
@@ -323,7 +336,7 @@ void OTAMultiDlg::meas_started()
 
 void OTAMultiDlg::meas_finished()
 {
-    leaveMeasuring(cb_sensor, pb_zerothis, pb_zeroall);
+    leaveMeasuring(cb_sensor);
     emit send_message(tr("OTA Multi Channel Measurement stopped."));
     emit stopped();
 }
@@ -367,7 +380,7 @@ void OTAMultiDlg::meas_hasdata()
         for (int m = 0; m < m_vecMath.size(); ++m)
             computeMath(m, cData.dTime);
     }
-    refreshWhenDue(m_pReadout);
+    refreshWhenDue();
 }
 
 void OTAMultiDlg::computeMath(int m, double dTime)

@@ -14,7 +14,7 @@ class CMeasOTAMulti;
 // of tiles with four math channels over single antennas. The settings panel
 // edits the settings common to all sensors, and the antennas and their names
 // of the channel shown. GUI thread only.
-class OTAMultiDlg : public CMultiWindowBase<COTASensorChannel, CWidgetOTAMulti::COTAMeasData>,
+class OTAMultiDlg : public CMultiWindowBase<COTASensorChannel, CWidgetOTAMulti, CWidgetOTAMulti::COTAMeasData>,
                     private Ui_win_otamulticontav,
                     private Ui_win_otamulticontav_settings
 {
@@ -61,6 +61,8 @@ public slots:
     void req_datasink_channels() override;
     void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;
+    void writeSettings(QSettings* pSettings) override;
+    void readSettings(QSettings* pSettings) override;
 
 private slots:
     void meas_started();
@@ -71,7 +73,8 @@ private slots:
     void gui_update_settings();
     void gui_validate_sensors();
     void gui_read_settings();
-    void gui_transfer_settings();
+    // False, with its log line, when a device does not take its sensor.
+    bool gui_transfer_settings();
     void gui_math_changed();
     void gui_sensor_changed();
     void gui_prev_sensor();
@@ -81,14 +84,16 @@ private slots:
 
 protected:
     void updateSettings() override { gui_update_settings(); }
+    void sendMessage(const QString& sText) override { emit send_message(sText); }
 
 private:
     friend struct OTAMultiDlgTestAccess;
 
     // Math channel m from the newest values of its operand tiles.
     void computeMath(int m, double dTime);
+    // The panel into the records, then to the worker; false when the transfer failed.
+    bool takePanelSettings();
 
-    CWidgetOTAMulti* m_pReadout = nullptr;
     CMeasOTAMulti* m_pMeas = nullptr;
     QVector<tOTAMath> m_vecMath;
     bool m_bConnected = false;

@@ -1,12 +1,26 @@
 #pragma once
 
 #include <QComboBox>
+#include <QWidget>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 // The steps the multi-sensor window tests take as the sensor window and a user do.
 namespace MultiDlgTestSteps {
+
+// Two three-antenna sensors of the simulated VISA library, ZRMM3 300001 and
+// 300002, for its "define" request.
+inline QString twoOtaSensors()
+{
+    return QStringLiteral(
+        "define\n"
+        "[USB0::0x1D7E::0x0195::300001::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300001,16.01.00\n"
+        "ota.levels = 1e-5,2e-5,3e-5\nfrequency.min = 23.5e9\nfrequency.max = 44e9\n"
+        "[USB0::0x1D7E::0x0195::300002::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300002,16.01.00\n"
+        "ota.levels = 4e-5,5e-5,6e-5\nfrequency.min = 23.5e9\nfrequency.max = 44e9\n");
+}
 
 // Offers sensors as a scan does: cleared, offered, finished.
 template <typename TDlg>
@@ -30,6 +44,25 @@ void assign(TDlg& cDlg, int iChannel, int iEntry)
     if (pSensor->currentIndex() == iEntry)
         pSensor->setCurrentIndex(0);
     pSensor->setCurrentIndex(iEntry);
+}
+
+// Offers the sensors and assigns sensor k to channel k.
+template <typename TDlg, typename TAccess>
+void scanAndAssign(TDlg& cDlg, const QList<QStringList>& cSensors)
+{
+    scan(cDlg, cSensors);
+    for (int i = 0; i < cSensors.size(); ++i)
+        assign<TDlg, TAccess>(cDlg, i, i + 1);
+}
+
+// The control of the panel or window with that object name.
+template <typename T>
+T* child(QWidget* pPanel, const char* pszName)
+{
+    T* pControl = pPanel->findChild<T*>(QLatin1String(pszName));
+    if (pControl == nullptr)
+        qFatal("no control %s", pszName);
+    return pControl;
 }
 
 } // namespace MultiDlgTestSteps

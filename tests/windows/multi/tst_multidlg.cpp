@@ -55,6 +55,7 @@ struct OTAMultiDlgTestAccess
 };
 
 using MultiDlgTestSteps::assign;
+using MultiDlgTestSteps::child;
 using MultiDlgTestSteps::scan;
 
 namespace {
@@ -62,14 +63,6 @@ namespace {
 typedef MultiDlgTestAccess M;
 typedef OTAMultiDlgTestAccess O;
 
-template <typename T>
-T* child(QWidget* pPanel, const char* pszName)
-{
-    T* pControl = pPanel->findChild<T*>(QLatin1String(pszName));
-    if (pControl == nullptr)
-        qFatal("no control %s", pszName);
-    return pControl;
-}
 
 QStringList itemTexts(QComboBox* pBox)
 {

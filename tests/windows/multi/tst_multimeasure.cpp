@@ -55,6 +55,7 @@ struct CWidgetMultiTestAccess
 
 using MultiDlgTestSteps::assign;
 using MultiDlgTestSteps::scan;
+using MultiDlgTestSteps::scanAndAssign;
 
 namespace {
 
@@ -101,16 +102,7 @@ private slots:
     void init()
     {
         CVisaSensorTest::init();
-        control(QStringLiteral(
-            "define\n"
-            "[USB0::0x1D7E::0x0195::300001::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300001,16.01.00\n"
-            "ota.levels = 1e-5,2e-5,3e-5\n"
-            "[USB0::0x1D7E::0x0195::300002::INSTR]\nmodel = sensor\nidn = VALDMARK,ZRMM3,1426.0001K02/300002,16.01.00\n"
-            "ota.levels = 4e-5,5e-5,6e-5\n"));
-        for (const char* pszOta : {"USB0::0x1D7E::0x0195::300001::INSTR", "USB0::0x1D7E::0x0195::300002::INSTR"}) {
-            set(pszOta, "frequency.min = 23.5e9");
-            set(pszOta, "frequency.max = 44e9");
-        }
+        control(MultiDlgTestSteps::twoOtaSensors());
     }
     void cleanup() { CVisaSensorTest::cleanup(); }
 
@@ -138,9 +130,7 @@ private:
     // Three simulated sensors on channels 1 to 3.
     static void threeSimulated(MultiDlg& cMulti)
     {
-        scan(cMulti, {{"ZRM-Z00", "100", "", ""}, {"ZRM-Z00", "101", "", ""}, {"ZRM-Z00", "102", "", ""}});
-        for (int i = 0; i < 3; ++i)
-            assign<MultiDlg, M>(cMulti, i, i + 1);
+        scanAndAssign<MultiDlg, M>(cMulti, {{"ZRM-Z00", "100", "", ""}, {"ZRM-Z00", "101", "", ""}, {"ZRM-Z00", "102", "", ""}});
     }
 };
 
