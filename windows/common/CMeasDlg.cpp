@@ -211,6 +211,26 @@ void CMeasDlg::setMTimo(int iMSec)
     m_cDevice.SetDefaultMeasTimeout(iMSec / 1000.0);
 }
 
+void CMeasDlg::setDisableTransparency(bool bDisable)
+{
+    m_cPreferences.bDisableTransparency = bDisable;
+}
+
+void CMeasDlg::setDisableAntiAliasing(bool bDisable)
+{
+    m_cPreferences.bDisableAntiAliasing = bDisable;
+}
+
+void CMeasDlg::setTrcPoints(int iPoints)
+{
+    m_cPreferences.iTrcPoints = iPoints;
+}
+
+void CMeasDlg::setURate(int iMSec)
+{
+    m_cPreferences.iURate = iMSec;
+}
+
 void CMeasDlg::meas_started()
 {
     emit send_message(texts().sStarted);

@@ -34,6 +34,7 @@ public:
 
     CDeviceVisa& device() { return m_cDevice; }
     CMeasWorker* worker() const { return m_pMeas; }
+    const CTracePreferences& preferences() const { return m_cPreferences; }
 
 signals:
     void send_message(QString sTxt);
@@ -58,6 +59,11 @@ public slots:
     void stop() override;
     void wait_for_stop_and_terminate(int iMSec) override;
     void setMTimo(int iMSec) override;
+    // Kept until the window next applies its settings.
+    void setDisableTransparency(bool bDisable) override;
+    void setDisableAntiAliasing(bool bDisable) override;
+    void setTrcPoints(int iPoints) override;
+    void setURate(int iMSec) override;
 
 protected slots:
     void meas_started();
@@ -102,6 +108,8 @@ protected:
     virtual void clearDisplay() {}
     // The chart shows whether the device serves the simulated sensor.
     virtual void showSimulation(bool) {}
+
+    CTracePreferences m_cPreferences;
 
 private:
     const CWindowIdentity& m_cIdentity;

@@ -225,7 +225,7 @@ bool CDlgOTATrace::setSensor(QString sType, QString sSerial, QString sHost)
                     cDevice.GetTraceMaxTime() / TraceTimeBase::iDivisions, le_xdiv->getDoubleValue());
     const double dTrace = traceTime();
     le_trigpos->setMinVal(TraceTimeBase::dEarliestTrigPos);
-    le_trigpos->setMaxVal(-cDevice.GetTraceMinOfs(m_cPrefs.iTrcPoints, dTrace));
+    le_trigpos->setMaxVal(-cDevice.GetTraceMinOfs(m_cPreferences.iTrcPoints, dTrace));
     m_dTrigPosFraction = le_trigpos->getDoubleValue() / dTrace;
     m_bInitialised = true;
     gui_settings_changed();
@@ -261,26 +261,6 @@ void CDlgOTATrace::config_trigger()
     m_pTrace->SetMaxTrgLev(dUpper - m_dOffset);
     connectTriggerLevel(true);
     le_triglev->setVal(dLower, dUpper, le_triglev->getDoubleValue());
-}
-
-void CDlgOTATrace::setDisableTransparency(bool bDisable)
-{
-    m_cPrefs.bDisableTransparency = bDisable;
-}
-
-void CDlgOTATrace::setDisableAntiAliasing(bool bDisable)
-{
-    m_cPrefs.bDisableAntiAliasing = bDisable;
-}
-
-void CDlgOTATrace::setTrcPoints(int iPoints)
-{
-    m_cPrefs.iTrcPoints = iPoints;
-}
-
-void CDlgOTATrace::setURate(int iMSec)
-{
-    m_cPrefs.iURate = iMSec;
 }
 
 void CDlgOTATrace::hideEvent(QHideEvent*)
@@ -487,18 +467,12 @@ void CDlgOTATrace::gui_settings_changed()
     cConfig.dFreq = m_dFreq;
     cConfig.dOffset = m_dOffset;
     cConfig.dTraceTime = dTrace;
-    cConfig.dTrigLevel = le_triglev->getDoubleValue();
-    cConfig.dTrigHyst = le_hystheresis->getDoubleValue();
     cConfig.dTraceOffset = -dTrigPos;
-    cConfig.dTrigDelay = le_trigofs->getDoubleValue();
-    cConfig.dTrigHoldoff = le_holdoff->getDoubleValue();
-    cConfig.dTrigDropout = le_dropout->getDoubleValue();
-    cConfig.iTrigSlope = tb_trgslope_rise->isChecked() ? 1 : 0;
+    triggerPanel().toConfig(cConfig);
     cConfig.iTrigSource = iSource;
-    cConfig.iTrigMaster = cb_trgout->currentIndex();
     cConfig.iTrigMode = iMode;
     cConfig.iAvgCount = bFreeRun ? 1 : averagingCount();
-    cConfig.iPoints = m_cPrefs.iTrcPoints;
+    cConfig.iPoints = m_cPreferences.iTrcPoints;
     cConfig.bGamma = m_bGammaEnable;
     cConfig.dGammaMag = m_dGammaMag;
     cConfig.dGammaPhase = m_dGammaPhase;
@@ -508,17 +482,9 @@ void CDlgOTATrace::gui_settings_changed()
     cConfig.ucChannelMask = quint8((abOn[0] ? 1 : 0) | (abOn[1] ? 2 : 0) | (abOn[2] ? 4 : 0));
     cConfig.bPulseAnalysis = false;
     cConfig.sCommands = m_sCommands;
-    m_pMeas->SetupTrace(cConfig, m_cPrefs.iURate);
+    m_pMeas->SetupTrace(cConfig, m_cPreferences.iURate);
 
-    m_pTrace->m_bNoTransparency = m_cPrefs.bDisableTransparency;
-    m_pTrace->m_bNoAntiAliasing = m_cPrefs.bDisableAntiAliasing;
-    m_pTrace->SetTStart(-dTrigPos);
-    m_pTrace->SetTDiv(dDiv);
-    m_pTrace->SetTrigT(0.0);
-    m_pTrace->SetTrgOffset(cConfig.dTrigDelay);
-    m_pTrace->setOffsetdBm(m_dOffset);
-    m_pTrace->SetTrigLevdBm(cConfig.dTrigLevel - m_dOffset);
-    m_pTrace->SetDropOut(cConfig.dTrigDropout);
+    showTraceConfig(*m_pTrace, cConfig, m_cPreferences, dDiv, dTrigPos, m_dOffset);
     m_pTrace->SetTrgLineDim(!isAntenna(iSource));
     m_pTrace->SetMarkerDisplayState(cb_enmmeas->isChecked());
     m_pTrace->update();
@@ -660,7 +626,7 @@ void CDlgOTATrace::endChange(bool bWas)
 void CDlgOTATrace::reanchor(double dTraceTime)
 {
     le_trigpos->setMinVal(TraceTimeBase::dEarliestTrigPos);
-    le_trigpos->setMaxVal(-device().GetTraceMinOfs(m_cPrefs.iTrcPoints, dTraceTime));
+    le_trigpos->setMaxVal(-device().GetTraceMinOfs(m_cPreferences.iTrcPoints, dTraceTime));
     le_trigpos->setVal(TraceTimeBase::anchoredTrigPos(m_dTrigPosFraction, dTraceTime, le_trigpos->getMinVal(),
                                                       le_trigpos->getMaxVal()));
     m_dTrigPosFraction = le_trigpos->getDoubleValue() / dTraceTime;
@@ -717,7 +683,7 @@ void CDlgOTATrace::slotXChanged(double dStart, double dEnd)
     const bool bWas = beginChange();
     le_xdiv->setVal(cSpan.dDiv);
     const double dTrace = TraceTimeBase::iDivisions * cSpan.dDiv;
-    le_trigpos->setMaxVal(-device().GetTraceMinOfs(m_cPrefs.iTrcPoints, dTrace));
+    le_trigpos->setMaxVal(-device().GetTraceMinOfs(m_cPreferences.iTrcPoints, dTrace));
     m_dTrigPosFraction = cSpan.dTrigPos / dTrace;
     le_trigpos->setVal(cSpan.dTrigPos);
     endChange(bWas);
@@ -741,7 +707,7 @@ void CDlgOTATrace::gui_xtrig_changed_right()
     const double dDiv = le_xdiv->getDoubleValue();
     const double dTrace = TraceTimeBase::iDivisions * dDiv;
     const TraceTimeBase::Position cPos = TraceTimeBase::right(
-        dDiv, m_dTrigPosFraction * dTrace, device().GetTraceMinOfs(m_cPrefs.iTrcPoints, dTrace));
+        dDiv, m_dTrigPosFraction * dTrace, device().GetTraceMinOfs(m_cPreferences.iTrcPoints, dTrace));
     if (!cPos.sMessage.isEmpty())
         emit send_message(cPos.sMessage);
     const bool bWas = beginChange();
@@ -1017,4 +983,9 @@ void CDlgOTATrace::copytoclipboard(bool bNoInvert, bool bCustomSize, int iWidth,
 void CDlgOTATrace::savetofile(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight)
 {
     saveImageFile(graphics(!bNoInvert, bCustomSize, iWidth, iHeight));
+}
+
+CTraceTriggerPanel CDlgOTATrace::triggerPanel() const
+{
+    return {le_triglev, le_hystheresis, le_trigofs, le_holdoff, le_dropout, tb_trgslope_rise, cb_trgout};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMeasDlg.h"
+#include "CTraceTriggerPanel.h"
 #include "ui_win_dlgotatrace.h"
 #include "ui_win_otatracesettings.h"
 
@@ -56,10 +57,6 @@ public slots:
     void req_datasink_channels() override;
     bool setSensor(QString sType, QString sSerial, QString sHost) override;
     void sensor_info_receive(QString sKey, QString sValue) override;
-    void setDisableTransparency(bool bDisable) override;
-    void setDisableAntiAliasing(bool bDisable) override;
-    void setTrcPoints(int iPoints) override;
-    void setURate(int iMSec) override;
     void setDebugOptions(QStringList& lstOptions) override;
     void writeSettings(QSettings* pSettings) override;
     void readSettings(QSettings* pSettings) override;
@@ -126,6 +123,7 @@ protected:
     void showResult(const CDeviceZrmZ::TrcData& cData, double dTime);
 
 private:
+    CTraceTriggerPanel triggerPanel() const;
     // A change of several controls: the configuration goes to the worker
     // once at its end, unless it is part of an enclosing change (the state
     // before, which beginChange returns and endChange restores).
@@ -146,7 +144,6 @@ private:
     COTATraceMeas* m_pMeas;
     QWidget* m_pMainWindow;
     bool m_bInitialised = false;
-    CTracePreferences m_cPrefs;
     double m_dTrigPosFraction = 0.5;
     bool m_bShowMeasTime = false;
     bool m_bOverrangeShown = false;

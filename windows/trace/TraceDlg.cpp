@@ -295,26 +295,6 @@ void TraceDlg::setFreqGHz(double dFreq)
     takeFrequency(dFreq);
 }
 
-void TraceDlg::setDisableTransparency(bool bEn)
-{
-    m_cPreferences.bDisableTransparency = bEn;
-}
-
-void TraceDlg::setDisableAntiAliasing(bool bEn)
-{
-    m_cPreferences.bDisableAntiAliasing = bEn;
-}
-
-void TraceDlg::setTrcPoints(int iPnt)
-{
-    m_cPreferences.iTrcPoints = iPnt;
-}
-
-void TraceDlg::setURate(int iRate)
-{
-    m_cPreferences.iURate = iRate;
-}
-
 void TraceDlg::setDebugOptions(QStringList& lstOptions)
 {
     m_bMeasTime = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMeasDlg.h"
+#include "CTraceTriggerPanel.h"
 #include "CWidgetTrace.h"
 #include "ui_win_trace.h"
 #include "ui_win_trace_settings.h"
@@ -60,7 +61,6 @@ public:
     CDlgAutopulse* pulseDialog() const { return m_pDlgAutopulse; }
     CDlgAutopulseDbg* pulseDebugDialog() const { return m_pDlgAutopulseDbg; }
     const CWidgetTrace::TPulseSettings& pulseSettings() const { return m_tPulseSettings; }
-    const CTracePreferences& preferences() const { return m_cPreferences; }
     // Debug option "trace.cmd": the commands sent with every configuration.
     const QString& extraCommands() const { return m_sExtraCommands; }
     bool measTimeShown() const { return m_bMeasTime; }
@@ -73,10 +73,6 @@ public slots:
     void req_datasink_channels() override;
     bool isEnabled() override;
     bool setSensor(QString sType, QString sSerial, QString sHost) override;
-    void setDisableTransparency(bool bEn) override;
-    void setDisableAntiAliasing(bool bEn) override;
-    void setTrcPoints(int iPnt) override;
-    void setURate(int iRate) override;
     void setDebugOptions(QStringList& lstOptions) override;
     void writeSettings(QSettings* pSettings) override;
     void readSettings(QSettings* pSettings) override;
@@ -143,6 +139,7 @@ protected:
     void changeEvent(QEvent* pEvent) override;
 
 private:
+    CTraceTriggerPanel triggerPanel() const;
     // The range of "le_trigpos" for a trace of dLength seconds.
     void setTrigPosRange(double dLength);
     // The chart's draggable trigger line: its limits, and its level unless NaN.
@@ -168,7 +165,6 @@ private:
     CDlgAutopulseDbg* m_pDlgAutopulseDbg;
     CDlgAutopulse* m_pDlgAutopulse;
     bool m_bReady = false;
-    CTracePreferences m_cPreferences;
     bool m_bMeasTime = false;
     double m_dTrigPosFraction = 0.5;
     bool m_bOverrange = false;

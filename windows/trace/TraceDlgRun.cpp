@@ -105,15 +105,9 @@ void TraceDlg::gui_settings_changed()
     cConfig.dFreq = m_dFreq;
     cConfig.dOffset = m_dOffset;
     cConfig.dTraceTime = dLength;
-    cConfig.dTrigLevel = le_triglev->getDoubleValue();
-    cConfig.dTrigHyst = le_hystheresis->getDoubleValue();
     cConfig.dTraceOffset = -dTrigPos;
-    cConfig.dTrigDelay = le_trigofs->getDoubleValue();
-    cConfig.dTrigHoldoff = le_holdoff->getDoubleValue();
-    cConfig.dTrigDropout = le_dropout->getDoubleValue();
-    cConfig.iTrigSlope = tb_trgslope_rise->isChecked() ? 1 : 0;
+    triggerPanel().toConfig(cConfig);
     cConfig.iTrigSource = iSource;
-    cConfig.iTrigMaster = cb_trgout->currentIndex();
     cConfig.iTrigMode = iMode;
     cConfig.iAvgCount = averagingCount(iMode);
     cConfig.iPoints = m_cPreferences.iTrcPoints;
@@ -133,16 +127,8 @@ void TraceDlg::gui_settings_changed()
     cConfig.sCommands = m_sExtraCommands;
     m_pMeas->SetupTrace(cConfig, m_cPreferences.iURate, m_pFqxSettings);
 
-    m_pChart->m_bNoTransparency = m_cPreferences.bDisableTransparency;
-    m_pChart->m_bNoAntiAliasing = m_cPreferences.bDisableAntiAliasing;
-    m_pChart->SetTStart(-dTrigPos);
-    m_pChart->SetTDiv(dXDiv);
-    m_pChart->SetTrigT(0.0);
-    m_pChart->SetTrgOffset(cConfig.dTrigDelay);
-    m_pChart->setOffsetdBm(m_dOffset);
-    m_pChart->SetTrigLevdBm(cConfig.dTrigLevel - m_dOffset);
+    showTraceConfig(*m_pChart, cConfig, m_cPreferences, dXDiv, dTrigPos, m_dOffset);
     m_pChart->SetViewPulseMeas(bPulse);
-    m_pChart->SetDropOut(cConfig.dTrigDropout);
     m_pChart->SetTrgLineDim(iSource != 0);
     m_pChart->SetMarkerDisplayState(cb_enmmeas->isChecked());
     m_pChart->update();
@@ -317,4 +303,9 @@ void TraceDlg::autoset_failed()
     m_pMeas->getError(sError);
     Tracer::Error(sError);
     m_pChart->SetCenterText(QString());
+}
+
+CTraceTriggerPanel TraceDlg::triggerPanel() const
+{
+    return {le_triglev, le_hystheresis, le_trigofs, le_holdoff, le_dropout, tb_trgslope_rise, cb_trgout};
 }
