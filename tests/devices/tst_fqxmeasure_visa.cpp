@@ -635,6 +635,8 @@ void TestFqxMeasureVisa::stopAlreadySetStartsAndAbortsACapture()
 
 void TestFqxMeasureVisa::forcedTriggerAfterOneSecond()
 {
+    // Slow enough that polls come before the second has passed, also under the sanitizer.
+    CClock::setScale(0.1);
     CFqxTestDevice cDevice;
     connectFqx(cDevice);
     set(s_pszFqx, "cav.meastime = 1e6");
