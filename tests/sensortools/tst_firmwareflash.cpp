@@ -355,7 +355,8 @@ private slots:
         CClock::setManual(true);
         Window w;
         w.pWindow->setZrmFile("/fw/simulated.zrm");
-        w.pWindow->resize(420, 360);
+        // The size the main window gives a sub-window without stored geometry.
+        w.pWindow->resize(550, 500);
         w.pWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.pWindow.get()));
         for (int iRun = 0; iRun < 2; ++iRun) {
