@@ -42,9 +42,16 @@ bool UsbDevice::startRead()
            UsbStatus::Success;
 }
 
+UsbStatus UsbDevice::noted(UsbStatus eStatus)
+{
+    if (eStatus == UsbStatus::NoDevice)
+        m_bLeftBus = true;
+    return eStatus;
+}
+
 void UsbDevice::readCompleted(ZrmDevice& cDevice, unsigned int iChain, UsbStatus eStatus, uint32_t iBytes)
 {
-    if (eStatus != UsbStatus::Success)
+    if (noted(eStatus) != UsbStatus::Success)
         return; // aborted or removed: the chain ends
     Synchronize cListLock(cDevice.owner().listMutex());
     Synchronize cDeviceLock(cDevice.mutex());
@@ -79,7 +86,7 @@ int UsbDevice::Write(const void* pData, uint32_t iLength)
         return -1;
     uint32_t iDone = 0;
     const UsbStatus eStatus =
-        m_pDescriptor->interface()->writePipe(m_pDescriptor->bulkOutPipe(), pData, iLength, 0, &iDone);
+        noted(m_pDescriptor->interface()->writePipe(m_pDescriptor->bulkOutPipe(), pData, iLength, 0, &iDone));
     if (eStatus == UsbStatus::Success)
         return int(iLength);
     return iDone > 0 ? int(iDone) : -1;
@@ -91,7 +98,7 @@ int UsbDevice::vendorRequest(uint8_t iRequestType, usb_control_req& cRequest)
         return -1;
     cRequest.bmRequestType = iRequestType;
     uint32_t iDone = 0;
-    return m_pDescriptor->interface()->controlRequest(cRequest, 0, &iDone) == UsbStatus::Success ? 0 : -1;
+    return noted(m_pDescriptor->interface()->controlRequest(cRequest, 0, &iDone)) == UsbStatus::Success ? 0 : -1;
 }
 
 int UsbDevice::vendor_control_msg_out(usb_control_req& cRequest)

@@ -6,6 +6,7 @@
 #include "usbdescriptor.h"
 #include "zrmpacket.h"
 
+#include <atomic>
 #include <memory>
 
 namespace zrmlib {
@@ -29,6 +30,8 @@ public:
     // Clears the stalls, aborts both pipes and ends the read chain; false when not open.
     bool Close();
     bool isOpen() const { return m_bOpen; }
+    // True once a transfer has found the device gone from the bus.
+    bool hasLeftBus() const { return m_bLeftBus; }
 
     // Bytes written, or -1 when closed or when nothing went out.
     int Write(const void* pData, uint32_t iLength);
@@ -43,9 +46,12 @@ private:
     bool startRead();
     void readCompleted(ZrmDevice& cDevice, unsigned int iChain, UsbStatus eStatus, uint32_t iBytes);
     int vendorRequest(uint8_t iRequestType, usb_control_req& cRequest);
+    UsbStatus noted(UsbStatus eStatus);
 
     std::unique_ptr<UsbDescriptor> m_pDescriptor;
     bool m_bOpen = false;
+    // Set on the monitor thread by a read completion too, so read without the device lock.
+    std::atomic<bool> m_bLeftBus{false};
     ZrmDevice* m_pDevice = nullptr;
     std::shared_ptr<EventLoop> m_pMonitor;
     // Counts the openings, so that a completion of an earlier chain is ignored.

@@ -79,6 +79,20 @@ long ZrmDevice::Close()
     return ZRM_SUCCESS;
 }
 
+void ZrmDevice::Remove()
+{
+    Synchronize cLock(m_cMutex);
+    m_bRemoved = true;
+    if (Close() == ZRM_SUCCESS)
+        zrm_error(ZRM_ERR_DISCONNECTED);
+}
+
+long ZrmDevice::shortTransfer() const
+{
+    // A transfer cut short because the sensor went is its disconnection.
+    return m_bRemoved || m_cUsb.hasLeftBus() ? ZRM_ERR_DISCONNECTED : ZRM_ERR_SHORT_TRANSFER;
+}
+
 unsigned long ZrmDevice::zrmsend(const void* pData, unsigned long iSize)
 {
     const uint8_t* pBytes = static_cast<const uint8_t*>(pData);
@@ -101,7 +115,9 @@ long ZrmDevice::waitForReceipt(long lTimeoutMs)
     // A negative time-out waits as long as a wait can.
     const unsigned int iMs = (lTimeoutMs < 0 || lTimeoutMs > long(UINT_MAX)) ? UINT_MAX : unsigned(lTimeoutMs);
     Synchronize cLock(m_cMutex);
-    return m_cReceipt.wait(m_cMutex, iMs) ? ZRM_SUCCESS : ZRM_ERR_TIMEOUT;
+    if (m_cReceipt.wait(m_cMutex, iMs))
+        return ZRM_SUCCESS;
+    return m_bRemoved ? ZRM_ERR_DISCONNECTED : ZRM_ERR_TIMEOUT;
 }
 
 long ZrmDevice::SendCommand(const char* pszCommand, long lTimeoutMs)
@@ -112,7 +128,7 @@ long ZrmDevice::SendCommand(const char* pszCommand, long lTimeoutMs)
     const std::string sCommand = terminated(pszCommand);
     m_cReceipt.reset();
     if (zrmsend(sCommand.data(), sCommand.size()) < sCommand.size())
-        return ZRM_ERR_SHORT_TRANSFER;
+        return shortTransfer();
     return waitForReceipt(lTimeoutMs);
 }
 
@@ -129,12 +145,12 @@ long ZrmDevice::SendBinaryBlock(const char* pszCommand, const void* pData, long 
     m_cReceipt.reset();
     if (zrmsend(sHeader.data(), sHeader.size()) < sHeader.size()) {
         fprintf(stderr, "communication error at %lu\n", 0ul);
-        return ZRM_ERR_SHORT_TRANSFER;
+        return shortTransfer();
     }
     const unsigned long iSent = zrmsend(pData, static_cast<unsigned long>(lSize));
     if (iSent < static_cast<unsigned long>(lSize)) {
         fprintf(stderr, "communication error at %lu\n", iSent);
-        return ZRM_ERR_SHORT_TRANSFER;
+        return shortTransfer();
     }
     return waitForReceipt(lTimeoutMs);
 }
@@ -149,7 +165,7 @@ long ZrmDevice::WriteDL(const void* pData, long lSize, long)
     const unsigned long iSent = zrmsend(pData, static_cast<unsigned long>(lSize));
     if (iSent < static_cast<unsigned long>(lSize)) {
         fprintf(stderr, "communication error at %lu\n", iSent);
-        return ZRM_ERR_SHORT_TRANSFER;
+        return shortTransfer();
     }
     return ZRM_SUCCESS;
 }

@@ -41,6 +41,9 @@ public:
     // Each answers a status.
     long Open();
     long Close();
+    // The sensor has left the bus: an open sensor is closed, its receipt waits end
+    // with ZRM_ERR_DISCONNECTED and the disconnection is reported as an error.
+    void Remove();
     long SendCommand(const char* pszCommand, long lTimeoutMs);
     long SendBinaryBlock(const char* pszCommand, const void* pData, long lSize, long lTimeoutMs);
     long WriteDL(const void* pData, long lSize, long lTimeoutMs);
@@ -85,6 +88,8 @@ public:
 private:
     bool needsSessionRequests() const;
     long waitForReceipt(long lTimeoutMs);
+    // The status of a transfer that sent fewer bytes than asked.
+    long shortTransfer() const;
     // Writes in as many bulk transfers as it takes; the bytes that went out.
     unsigned long zrmsend(const void* pData, unsigned long iSize);
     void zrm_error(long lCode);
@@ -133,6 +138,7 @@ private:
     ZrmDevListBase& m_cOwner;
     Mutex m_cMutex;
     Condition m_cReceipt{true};
+    bool m_bRemoved = false;
     long m_lAttribute = 0;
     uint16_t m_iSlot;
 };

@@ -270,10 +270,9 @@ bool ZrmDevListBase::detach(const UsbInterface* pInterface)
         m_cTable[pDevice->slot()].reset();
         // An open sensor's slot waits for the client's close, so that its handle
         // reports the removal until then.
-        if (pDevice->isOpen())
-            pDevice->Close();
-        else
+        if (!pDevice->isOpen())
             m_cFree.insert(pDevice->slot());
+        pDevice->Remove();
     }
     m_cAttached.erase(it);
     return true;

@@ -273,18 +273,21 @@ int CDeviceZrmZ::MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<b
     const quint64 iStartNs = CClock::nowNs();
     bool bComplete = false;
     while (CClock::nowNs() - iStartNs < iTimeoutNs) {
+        // A failing query is the driver's error (a sensor that went, for one), not a time-out.
         m_sCurrentCall = QStringLiteral("vkzrmz_chan_isMeasurementComplete()");
         quint16 bDone = 0;
-        if (vkzrmz_chan_isMeasurementComplete(iSession, s_iChannel, &bDone) != 0)
-            break;
+        iStatus = vkzrmz_chan_isMeasurementComplete(iSession, s_iChannel, &bDone);
+        if (iStatus != 0)
+            return failed();
         if (bDone != 0) {
             bComplete = true;
             break;
         }
         if (*pbStop || *pbReconfigure) {
             m_sCurrentCall = QStringLiteral("vkzrmz_chan_abort()");
-            if (vkzrmz_chan_abort(iSession, s_iChannel) != 0)
-                break;
+            iStatus = vkzrmz_chan_abort(iSession, s_iChannel);
+            if (iStatus != 0)
+                return failed();
             m_bContInitiated = false;
             return 4;
         }

@@ -57,10 +57,7 @@ qint32 readSet(const CCalibrationSet& cSet, qint32 iSession, qint32 iChannel, co
         UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
         return qint32(lSent);
     }
-    const quint32 iWait = winevent::WaitForSingleObject(cHandles.ahHandles[0], s_iBlockTimeoutMs);
-    iStatus = UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
-    if (iWait == winevent::WAIT_TIMEOUT)
-        return VKZRMZ_ERROR_MAX_TIME_EXCEEDED;
+    iStatus = AwaitWaitEvents(iSession, cHandles, s_iBlockTimeoutMs, VKZRMZ_ERROR_MAX_TIME_EXCEEDED);
     if (iStatus != 0)
         return iStatus;
     iStatus = WithChannelRecord(iSession, iChannel, [&](CChannelRecord& cChannel) {
@@ -97,14 +94,13 @@ qint32 writeSet(const CCalibrationSet& cSet, qint32 iSession, qint32 iChannel, c
     // The library takes the block as it is; it does not write into it.
     const long lSent = ZrmSendBinaryBlock(libraryHandle(iSession, iChannel), cSet.pszRow, const_cast<char*>(pData),
                                           iLength, long(s_iBlockTimeoutMs));
-    quint32 iWait = winevent::WAIT_OBJECT_0;
-    if (lSent == 0)
-        iWait = winevent::WaitForSingleObject(cHandles.ahHandles[0], s_iBlockTimeoutMs);
-    UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
-    if (iWait == winevent::WAIT_TIMEOUT)
-        return VKZRMZ_ERROR_TIMEOUT;
-    if (lSent != 0)
+    if (lSent != 0) {
+        UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
         return qint32(lSent);
+    }
+    iStatus = AwaitWaitEvents(iSession, cHandles, s_iBlockTimeoutMs, VKZRMZ_ERROR_TIMEOUT);
+    if (iStatus != 0)
+        return iStatus;
     // A set that the sensor refused is reported, and the sensor is not restarted.
     iStatus = vkzrmz_checkStatus(iSession);
     if (iStatus != 0)

@@ -56,11 +56,7 @@ bool findTarget(qint32 iSession, qint32 iChannel, CTarget& cTarget)
 // Waits for the registered events (all of them) and releases them.
 qint32 awaitAndRelease(qint32 iSession, const CWaitHandles& cHandles)
 {
-    const quint32 iWait = cHandles.iCount == 1
-                              ? WaitForSingleObject(cHandles.ahHandles[0], driverTimeoutMs())
-                              : WaitForMultipleObjects(cHandles.iCount, cHandles.ahHandles, 1, driverTimeoutMs());
-    const qint32 iRelease = UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
-    return iWait == WAIT_TIMEOUT ? VKZRMZ_ERROR_TIMEOUT : iRelease;
+    return AwaitWaitEvents(iSession, cHandles, driverTimeoutMs(), VKZRMZ_ERROR_TIMEOUT);
 }
 
 qint32 sendAndAwait(qint32 iSession, long lHandle, const std::string& sText, CWaitHandles& cHandles)

@@ -53,10 +53,7 @@ qint32 vkzrmz_WriteCustomCommand(qint32 iSession, qint32 iChannel, const char* p
         UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
         return qint32(lStatus);
     }
-    const quint32 iWait = winevent::WaitForSingleObject(cHandles.ahHandles[0], driverTimeoutMs());
-    iStatus = UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
-    if (iWait == winevent::WAIT_TIMEOUT)
-        return VKZRMZ_ERROR_TIMEOUT;
+    iStatus = AwaitWaitEvents(iSession, cHandles, driverTimeoutMs(), VKZRMZ_ERROR_TIMEOUT);
     return iStatus != 0 ? iStatus : vkzrmz_checkStatus(iSession);
 }
 

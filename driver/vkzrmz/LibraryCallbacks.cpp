@@ -10,6 +10,7 @@
 #include "SessionTable.h"
 #include "StatusRegisters.h"
 #include "WaitTable.h"
+#include "vkzrmz.h"
 
 #include <VkZrmLib.h>
 
@@ -36,6 +37,8 @@ enum EDataType {
 
 constexpr int s_iMinStringBuffer = 2048;
 constexpr long s_lFirstLibraryError = 0xC0000000L;
+// What the library reports when an open sensor leaves the bus.
+constexpr long s_lSensorRemoved = long(quint32(VKZRMZ_LIBRARY_DISCONNECTED));
 constexpr int s_iTraceMeasGroup = 16;
 
 bool isActive(const CSessionRecord& cSession)
@@ -322,6 +325,12 @@ void ZrmErrorOccurredCallback(long lHandle, long lCode, long lContext)
     CChannelRecord* pChannel = FindChannelRecord(lHandle, &iChannel, &iSession);
     if (!pChannel || !isActive(*pChannel->pSession))
         return;
+    if (lCode == s_lSensorRemoved) {
+        // Nothing answers any more: the callers waiting for the sensor learn it now.
+        CRecursiveLock cLock(pChannel->pSession->cMutex);
+        EndWaitsOfRemovedSensor(*pChannel->pSession, lHandle);
+        return;
+    }
     const CSensorError* pError = findSensorError(lCode);
     if (!pError)
         return;

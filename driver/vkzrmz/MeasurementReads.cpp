@@ -31,10 +31,9 @@ qint32 readResult(qint32 iSession, qint32 iChannel, qint32 iTimeoutMs, quint16 i
         UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
         return iStatus;
     }
-    const quint32 iWait = winevent::WaitForSingleObject(cHandles.ahHandles[0], quint32(qMax(iTimeoutMs, 0)));
-    UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
-    if (iWait == winevent::WAIT_TIMEOUT)
-        return VKZRMZ_ERROR_MAX_TIME_EXCEEDED;
+    iStatus = AwaitWaitEvents(iSession, cHandles, quint32(qMax(iTimeoutMs, 0)), VKZRMZ_ERROR_MAX_TIME_EXCEEDED);
+    if (iStatus != 0)
+        return iStatus;
     iStatus = WithChannelRecord(iSession, iChannel, [&](CChannelRecord& cChannel) {
         fnCopy(cChannel);
         return 0;

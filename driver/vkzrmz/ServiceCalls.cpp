@@ -42,8 +42,9 @@ void lock(qint32 iSession, qint32 iChannel)
     if (RegisterWaitEvents(iSession, iChannel, pRow->iGroup, pRow->iParameter, cHandles.ahHandles, &cHandles.iCount))
         return;
     if (ZrmSendCommand(pSession->handle(iChannel), s_pszLock, 0) == 0 && cHandles.iCount > 0)
-        winevent::WaitForSingleObject(cHandles.ahHandles[0], driverTimeoutMs());
-    UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
+        AwaitWaitEvents(iSession, cHandles, driverTimeoutMs(), VKZRMZ_ERROR_TIMEOUT);
+    else
+        UnregisterWaitEvents(iSession, cHandles.ahHandles, cHandles.iCount);
 }
 
 qint32 writeSimulationCount(qint32 iSession, qint32 iChannel, qint32 iCount)

@@ -64,6 +64,8 @@ struct CWaitEntry
     quint16 iParameter = 0;
     // Null while the entry is free.
     winevent::HANDLE hEvent = nullptr;
+    // Signalled because the sensor left the bus, not by its answer.
+    bool bSensorGone = false;
 };
 
 struct CStatusRegister

@@ -10,16 +10,20 @@ using namespace winevent;
 
 namespace {
 
-void releaseEntries(CSessionRecord& cSession, const HANDLE* pahHandles, int iCount)
+// Whether an entry released was ended by its sensor's removal.
+bool releaseEntries(CSessionRecord& cSession, const HANDLE* pahHandles, int iCount)
 {
+    bool bSensorGone = false;
     for (int i = 0; i < iCount; ++i) {
         for (CWaitEntry& cEntry : cSession.acWaitTable) {
             if (cEntry.hEvent && cEntry.hEvent == pahHandles[i]) {
+                bSensorGone = bSensorGone || cEntry.bSensorGone;
                 CloseHandle(cEntry.hEvent);
                 cEntry = CWaitEntry();
             }
         }
     }
+    return bSensorGone;
 }
 
 } // namespace
@@ -78,6 +82,35 @@ qint32 UnregisterWaitEvents(qint32 iSession, const HANDLE* pahHandles, int iCoun
         return VKZRMZ_ERROR_PARAMETER1;
     releaseEntries(*cLock.session(), pahHandles, iCount);
     return 0;
+}
+
+qint32 AwaitWaitEvents(qint32 iSession, const CWaitHandles& cHandles, quint32 iTimeoutMs, qint32 iTimeoutStatus)
+{
+    const quint32 iWait = cHandles.iCount == 1
+                              ? WaitForSingleObject(cHandles.ahHandles[0], iTimeoutMs)
+                              : WaitForMultipleObjects(cHandles.iCount, cHandles.ahHandles, 1, iTimeoutMs);
+    qint32 iRelease = VKZRMZ_ERROR_PARAMETER1;
+    bool bSensorGone = false;
+    {
+        CSessionLock cLock(iSession);
+        if (cLock.session()) {
+            bSensorGone = releaseEntries(*cLock.session(), cHandles.ahHandles, cHandles.iCount);
+            iRelease = 0;
+        }
+    }
+    if (bSensorGone)
+        return VKZRMZ_LIBRARY_DISCONNECTED;
+    return iWait == WAIT_TIMEOUT ? iTimeoutStatus : iRelease;
+}
+
+void EndWaitsOfRemovedSensor(CSessionRecord& cSession, long lHandle)
+{
+    for (CWaitEntry& cEntry : cSession.acWaitTable) {
+        if (cEntry.hEvent && cEntry.lHandle == lHandle) {
+            cEntry.bSensorGone = true;
+            SetEvent(cEntry.hEvent);
+        }
+    }
 }
 
 void SignalWaitEntries(CSessionRecord& cSession, long lHandle, quint16 iGroup, quint16 iParameter)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 struct CSessionRecord;
+struct CWaitHandles;
 
 // The session's wait table ties a sensor's library handle and a group and
 // parameter (a command, or one of the result kinds) to a manual-reset event
@@ -28,6 +29,13 @@ qint32 RegisterWaitEvents(qint32 iSession, qint32 iChannel, quint16 iGroup, quin
 // Closes the events and frees their entries. 0, or VKZRMZ_ERROR_PARAMETER1
 // when the session is not open.
 qint32 UnregisterWaitEvents(qint32 iSession, const winevent::HANDLE* pahHandles, int iCount);
+// Waits up to iTimeoutMs for all the registered events and releases them. 0;
+// iTimeoutStatus when the time ran out; VKZRMZ_LIBRARY_DISCONNECTED when the
+// sensor of an event left the bus meanwhile; or the failure of UnregisterWaitEvents.
+qint32 AwaitWaitEvents(qint32 iSession, const CWaitHandles& cHandles, quint32 iTimeoutMs, qint32 iTimeoutStatus);
+// Signals every entry of the sensor as ended by its removal, so that its
+// waiters give up at once; the caller holds the session lock.
+void EndWaitsOfRemovedSensor(CSessionRecord& cSession, long lHandle);
 // Signals every entry of the sensor with that group and parameter; the caller
 // holds the session lock.
 void SignalWaitEntries(CSessionRecord& cSession, long lHandle, quint16 iGroup, quint16 iParameter);

@@ -113,7 +113,11 @@ private slots:
         f.cBus.unplug(f.pSensor);
         QVERIFY(f.pSensor->waitIdle());
         QVERIFY(!f.pSensor->readPending());
-        QCOMPARE(f.device().SendCommand("*RST", 0), ZRM_ERR_SHORT_TRANSFER);
+        // Transfers cut short because the sensor has left the bus are its disconnection.
+        QCOMPARE(f.device().SendCommand("*RST", 0), ZRM_ERR_DISCONNECTED);
+        static const char s_aData[] = "0123";
+        QCOMPARE(f.device().SendBinaryBlock("CAL:DATA", s_aData, 4, 0), ZRM_ERR_DISCONNECTED);
+        QCOMPARE(f.device().WriteDL(s_aData, 4, 0), ZRM_ERR_DISCONNECTED);
     }
 
     void descriptorAndSensorInfoComeFromTheUsbStrings()

@@ -116,6 +116,28 @@ QString serialOf(ZrmDevListBase& cList, long lSession)
     return szSerial;
 }
 
+// The error callback is a plain function: it reports to the test through this.
+struct ErrorLog
+{
+    ErrorLog() { s_pLog = this; }
+    ~ErrorLog() { s_pLog = nullptr; }
+    std::mutex cMutex;
+    std::vector<std::pair<long, long>> cCalls; // session, code
+
+    static ErrorLog* s_pLog;
+    static void record(long lSession, long lCode, long)
+    {
+        std::lock_guard<std::mutex> cLock(s_pLog->cMutex);
+        s_pLog->cCalls.emplace_back(lSession, lCode);
+    }
+    std::vector<std::pair<long, long>> calls()
+    {
+        std::lock_guard<std::mutex> cLock(cMutex);
+        return cCalls;
+    }
+};
+ErrorLog* ErrorLog::s_pLog = nullptr;
+
 bool hasRequest(const SimSensor& cSensor, uint8_t iType, uint8_t iRequest, uint16_t iIndex)
 {
     for (const SimControlRecord& c : cSensor.controlRequests())
@@ -450,11 +472,13 @@ private slots:
         QCOMPARE(QByteArray(szResource), QByteArray());
     }
 
-    void unplugEndsAReceiptWaitAtOnce()
+    void unplugEndsAReceiptWaitAtOnceWithTheDisconnection()
     {
         Clock::setManual(true); // the wait could only end by the removal
         ListFixture f;
         f.start();
+        ErrorLog cErrors;
+        f.pList->setCallback(CALLBACK_ERROR_OCCURRED, &ErrorLog::record, 0);
         const std::shared_ptr<SimSensor> pSensor = f.cBus.plug(sensor(0x0003, "W"));
         pSensor->setFallbackCommandHandler([](SimSensor&, const SimCommand&) {}); // no receipts
         QCOMPARE(f.open(nullptr), 1l);
@@ -464,8 +488,25 @@ private slots:
         Clock::waitForSleepers(1);
         f.cBus.unplug(pSensor);
         QCOMPARE(cWait.wait_for(kGuard), std::future_status::ready);
-        QCOMPARE(cWait.get(), ZRM_ERR_TIMEOUT);
+        QCOMPARE(cWait.get(), ZRM_ERR_DISCONNECTED);
         QCOMPARE(f.call(1), ZRM_ERR_NOT_INITIALIZED);
+        // The client hears of it once, on the session it had open.
+        QCOMPARE(cErrors.calls(), (std::vector<std::pair<long, long>>{{1, ZRM_ERR_DISCONNECTED}}));
+        f.pList->setCallback(CALLBACK_ERROR_OCCURRED, nullptr, 0);
+    }
+
+    void unplugOfAClosedSensorReportsNothing()
+    {
+        ListFixture f;
+        f.start();
+        ErrorLog cErrors;
+        f.pList->setCallback(CALLBACK_ERROR_OCCURRED, &ErrorLog::record, 0);
+        const std::shared_ptr<SimSensor> pSensor = f.cBus.plug(sensor(0x0003, "X"));
+        QCOMPARE(f.open(nullptr), 1l);
+        QCOMPARE(f.pList->CloseSensor(1), ZRM_SUCCESS);
+        f.cBus.unplug(pSensor);
+        QVERIFY(cErrors.calls().empty());
+        f.pList->setCallback(CALLBACK_ERROR_OCCURRED, nullptr, 0);
     }
 
     void busThatRefusesToStartFailsTheDriverUntilItStarts()

@@ -68,6 +68,7 @@ private slots:
     void measureReportsTheExceededInputPower();
     void measureStopsOnRequest();
     void measureTimesOutAndKeepsWaiting();
+    void measureReportsTheSensorLeavingWhileItWaits();
     void measureNeedsBothFlags();
     void startAndPoll();
 
@@ -80,6 +81,18 @@ private slots:
     void newGenerationDeviceHandsLegacySensorsOn();
 
 private:
+    // A measurement that MeasureContav waits for in a thread of its own.
+    struct CWaiting
+    {
+        std::atomic<bool> bStop{false};
+        std::atomic<bool> bReconfigure{false};
+        CPrecisionTimer cTimer;
+        CDeviceZrmZ::ContData cData;
+        std::future<int> cResult;
+    };
+    // Starts a measurement of 18 hours and its wait on the standing clock.
+    void waitForHours(CContavDevice& cDevice, const std::string& sName, CWaiting& cWaiting);
+
     std::string plug(CContavDevice& cDevice, const char* pszType, const std::string& sSettings = {})
     {
         const std::string sName = m_cBus.plugAndConnect(cDevice, pszType, "100200", sSettings);
@@ -350,10 +363,8 @@ void TestContavLegacy::measureStopsOnRequest()
     QCOMPARE(m_cLog.take().join('|'), QString());
 }
 
-void TestContavLegacy::measureTimesOutAndKeepsWaiting()
+void TestContavLegacy::waitForHours(CContavDevice& cDevice, const std::string& sName, CWaiting& cWaiting)
 {
-    CContavDevice cDevice;
-    const std::string sName = plug(cDevice, s_pszPlain);
     Config cConfig;
     cConfig.bAvgAuto = false;
     cConfig.lAvgCount = 65536;
@@ -362,26 +373,49 @@ void TestContavLegacy::measureTimesOutAndKeepsWaiting()
     // A measurement already running: the wait then polls the driver only.
     QVERIFY(cDevice.InitContav());
     cDevice.m_bContInitiated = true;
-    cDevice.m_dMeasTimeout = 2.9;
     m_cBus.sensors().clear(sName);
     CClock::setManual(true);
-    std::atomic<bool> bStop{false};
-    std::atomic<bool> bReconfigure{false};
-    CPrecisionTimer cTimer;
-    CDeviceZrmZ::ContData cData;
-    std::future<int> cResult = std::async(std::launch::async, [&] {
-        return cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer);
+    cWaiting.cResult = std::async(std::launch::async, [&] {
+        return cDevice.MeasureContav(cWaiting.cData, &cWaiting.bStop, &cWaiting.bReconfigure, cWaiting.cTimer);
     });
     CClock::waitForSleepers(1);
+}
+
+void TestContavLegacy::measureTimesOutAndKeepsWaiting()
+{
+    CContavDevice cDevice;
+    const std::string sName = plug(cDevice, s_pszPlain);
+    cDevice.m_dMeasTimeout = 2.9;
+    CWaiting cWaiting;
+    waitForHours(cDevice, sName, cWaiting);
+    QVERIFY(cWaiting.cResult.valid());
     CClock::advanceMs(1999);
     CClock::waitForSleepers(1);
-    QCOMPARE(cResult.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    QCOMPARE(cWaiting.cResult.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     CClock::advanceMs(1);
-    QCOMPARE(cResult.get(), 2);
+    QCOMPARE(cWaiting.cResult.get(), 2);
     QVERIFY(cDevice.m_bContInitiated);
     QCOMPARE(m_cLog.take().join('|'), QString(" Power measurement did not complete in time and was aborted."));
     QCOMPARE(m_cBus.sensors().commands(sName), QStringList());
     CClock::reset(); // the session's closing waits on the clock
+}
+
+void TestContavLegacy::measureReportsTheSensorLeavingWhileItWaits()
+{
+    CContavDevice cDevice;
+    const std::string sName = plug(cDevice, s_pszPlain);
+    CWaiting cWaiting;
+    waitForHours(cDevice, sName, cWaiting);
+    QVERIFY(cWaiting.cResult.valid());
+    m_cBus.unplug(sName);
+    CClock::advanceMs(1);
+    // The failed completion query is the error, with the driver's status, not a time-out.
+    QCOMPARE(cWaiting.cResult.get(), 1);
+    QCOMPARE(m_cLog.take(),
+             QStringList({"Driver error occured in CDeviceZrmZ::MeasureContav(), vkzrmz_chan_isMeasurementComplete()",
+                          "vkzrmz return code: 'Driver has not been initialized.'",
+                          " Error during continuous power measurement."}));
+    CClock::reset();
 }
 
 void TestContavLegacy::measureNeedsBothFlags()

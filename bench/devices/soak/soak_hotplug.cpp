@@ -43,7 +43,6 @@ const char* const s_pszBusName = "soak";
 constexpr auto s_cHangLimit = std::chrono::seconds(10);
 constexpr int s_iMaxUnplugDelayUs = 20000;
 constexpr int s_iRssCycle = 100;
-constexpr long s_lDriverTimeoutMs = 2000;
 // Resident memory at the end may exceed that after cycle 100 by this share at most.
 constexpr double s_dRssGrowth = 0.05;
 #ifdef __SANITIZE_ADDRESS__
@@ -52,12 +51,9 @@ constexpr bool s_bCheckRss = false;
 #else
 constexpr bool s_bCheckRss = true;
 #endif
-// The endings of a reading that lost its sensor that count as reported: the
+// The ending of a reading that lost its sensor that counts as reported: the
 // text of a kind behind its "failure, " or "time-out, ".
-const QStringList s_cExpectedKinds = {QStringLiteral("the sensor's loss reported"),
-                                      QStringLiteral("a transfer cut short"),
-                                      QStringLiteral("the driver's wait for an answer ran out"),
-                                      QStringLiteral("the completion query failed")};
+const QString s_sExpectedKind = QStringLiteral("the sensor's loss reported");
 
 long residentKb()
 {
@@ -116,12 +112,8 @@ struct CPeer
     QString sSerial;
     std::function<bool()> fBringBack;
     std::function<bool()> fTakeAway;
-    // Log texts that name the sensor's loss, and those of a transfer that the
-    // loss cut short before the driver learnt of it.
+    // Log texts that name the sensor's loss.
     QStringList cDisconnectionTexts;
-    QStringList cCutShortTexts;
-    // The driver's own time-out of a query whose answer can no longer come.
-    QStringList cWaitedOutTexts;
 };
 
 struct CTally
@@ -140,7 +132,7 @@ struct CTally
     {
         int iBad = memoryGrew() ? 1 : 0;
         for (const auto& cKind : cKinds)
-            if (!s_cExpectedKinds.contains(cKind.first.section(QLatin1String(", "), 1)))
+            if (cKind.first.section(QLatin1String(", "), 1) != s_sExpectedKind)
                 iBad += cKind.second;
         return iBad;
     }
@@ -211,14 +203,7 @@ QString cycle(CDeviceVisa& cDevice, const CPeer& cPeer, CErrorLog& cLog, std::mt
     else if (iResult != 1 && iResult != 2)
         sKind = QStringLiteral("reading ended with %1").arg(iResult);
     else if (named(cPeer.cDisconnectionTexts))
-        sKind = QStringLiteral("%1, the sensor's loss reported").arg(iResult == 1 ? "failure" : "time-out");
-    else if (named(cPeer.cCutShortTexts))
-        sKind = QStringLiteral("%1, a transfer cut short").arg(iResult == 1 ? "failure" : "time-out");
-    else if (named(cPeer.cWaitedOutTexts))
-        sKind = QStringLiteral("%1, the driver's wait for an answer ran out").arg(iResult == 1 ? "failure" : "time-out");
-    else if (iResult == 2 && sErrors.count(QLatin1String(" | ")) == 0 && sErrors.contains(QLatin1String("did not complete")))
-        // A completion query that fails ends the wait as a time-out, without a report of its own.
-        sKind = QStringLiteral("time-out, the completion query failed");
+        sKind = QStringLiteral("%1, %2").arg(iResult == 1 ? "failure" : "time-out", s_sExpectedKind);
     else
         sKind = QStringLiteral("unexplained %1 (disconnect %2): %3")
                     .arg(iResult == 1 ? "failure" : "time-out", bDisconnected ? "succeeded" : "failed",
@@ -285,10 +270,6 @@ int main(int argc, char** argv)
     QCoreApplication cApp(argc, argv);
     // The simulated bus answers on real time, so the driver's waits do too.
     CClock::reset();
-    // A query cut off by the unplug waits out the driver's time-out; the
-    // simulated sensor answers in milliseconds, so the shortest the program
-    // offers keeps the cycles short.
-    CDeviceZrmZ::SetDefaultUSBTimeout(s_lDriverTimeoutMs);
 
     int iCycles = 1000;
     QString sPeer = QStringLiteral("both");
@@ -331,10 +312,10 @@ int main(int argc, char** argv)
                          CSimSensors::control(std::string("unplug ") + s_pszBusName, &bOk);
                          return bOk;
                      },
+                     // The library's texts for a call on the handle of a sensor that went
+                     // and for a call that the sensor's going ended.
                      {QStringLiteral("Driver has not been initialized."),
-                      QStringLiteral("Device has been disconnected.")},
-                     {QStringLiteral("New device pluged, but does not communicate.")},
-                     {QStringLiteral("ERROR: Time-out expired")}};
+                      QStringLiteral("Device has been disconnected.")}};
     const QString sVisa = QLatin1String(s_pszVisaResource);
     const CPeer cVisa{"visa", QStringLiteral("ZRM18S"), QStringLiteral("100937"),
                       // The library keeps a transcript of every write; emptied so that it
@@ -344,9 +325,7 @@ int main(int argc, char** argv)
                               && visaControl(QStringLiteral("transcript %1 clear").arg(sVisa));
                       },
                       [&sVisa] { return visaControl(QStringLiteral("set %1 present = no").arg(sVisa)); },
-                      {QStringLiteral("VI_ERROR_CONN_LOST")},
-                      {},
-                      {}};
+                      {QStringLiteral("VI_ERROR_CONN_LOST")}};
     if (!visaControl(QStringLiteral("define\n[%1]\nmodel = sensor\nidn = VALDMARK,ZRM18S,1424.0005K02/100937,"
                                     "16.01.00\ncav.meastime = 0\n")
                          .arg(sVisa))) {

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ public:
     }
 
     QByteArray resource(const std::string& sName) { return m_cResources.at(sName); }
+
+    // Unplugs a sensor before cleanup() would.
+    void unplug(const std::string& sName)
+    {
+        m_pSensors->unplug(sName);
+        m_asNames.erase(std::remove(m_asNames.begin(), m_asNames.end(), sName), m_asNames.end());
+    }
 
     // Plugs a sensor, opens it as session 1 and clears what it received; its name.
     std::string plugAndOpen()

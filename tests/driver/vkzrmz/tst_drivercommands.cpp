@@ -7,9 +7,46 @@
 
 #include <QtTest>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 
 namespace zsim = zrmlib::sim;
+
+typedef std::function<qint32()> DriverCall;
+Q_DECLARE_METATYPE(DriverCall)
+
+namespace {
+
+// A driver call on a thread of its own while the program clock stands, so that
+// no wait of the driver can run out while the test looks. However the test
+// ends, the clock is then run past every time-out so that the call returns.
+class CCallOnStandingClock
+{
+public:
+    explicit CCallOnStandingClock(DriverCall fCall)
+    {
+        CClock::setManual(true);
+        m_cResult = std::async(std::launch::async, std::move(fCall));
+    }
+    ~CCallOnStandingClock()
+    {
+        if (m_cResult.valid()) {
+            CClock::advanceMs(24 * 3600 * 1000);
+            m_cResult.wait();
+        }
+        CClock::setManual(false);
+    }
+    // Whether the call returned within that much real time.
+    bool returnsWithin(std::chrono::seconds iLimit) { return m_cResult.wait_for(iLimit) == std::future_status::ready; }
+    qint32 result() { return m_cResult.get(); }
+
+private:
+    std::future<qint32> m_cResult;
+};
+
+} // namespace
 
 class TestDriverCommands : public QObject
 {
@@ -149,6 +186,51 @@ private slots:
         QCOMPARE(vkzrmz_ReadValue(1, 1, "SENS:AVER:COUN", &iRead, sizeof(iRead)), 0);
         // The silent sensor took nothing in.
         QCOMPARE(iRead, 4);
+    }
+
+    // Each call waits for an answer that never comes; the sensor's removal ends
+    // the wait at once, long before any time-out, with the library's disconnection.
+    void pendingCallEndsWithTheSensorsRemoval_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<DriverCall>("call");
+        QTest::newRow("receipt of a write") << QByteArray("INIT:IMM") << "INIT:IMM"
+                                            << DriverCall([] { return vkzrmz_chan_initiate(1, 1); });
+        QTest::newRow("answer of a query") << QByteArray("SENS:AVER:COUN?") << "SENS:AVER:COUN?" << DriverCall([] {
+            qint32 iCount = 0;
+            return vkzrmz_ReadValue(1, 1, "SENS:AVER:COUN", &iCount, sizeof(iCount));
+        });
+        QTest::newRow("receipt of a custom command")
+            << QByteArray("SENS:AVER:COUN") << "SENS:AVER:COUN 8"
+            << DriverCall([] { return vkzrmz_WriteCustomCommand(1, 1, "SENS:AVER:COUN", "8"); });
+        // 65536 apertures of a second: the result is hours away.
+        QTest::newRow("result of a reading") << QByteArray() << "INIT:IMM" << DriverCall([] {
+            double dResult = 0.0;
+            return vkzrmz_meass_readMeasurement(1, 1, 60000, &dResult);
+        });
+    }
+    void pendingCallEndsWithTheSensorsRemoval()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(QString, sent);
+        QFETCH(DriverCall, call);
+        const qint32 iOn = 1;
+        const qint32 iCount = 65536;
+        const float dAperture = 1.0f;
+        QCOMPARE(vkzrmz_WriteCommand(1, 1, "SENS:AVER:STAT", &iOn), 0);
+        QCOMPARE(vkzrmz_WriteCommand(1, 1, "SENS:AVER:COUN", &iCount), 0);
+        QCOMPARE(vkzrmz_WriteCommand(1, 1, "SENS:POW:AVG:APER", &dAperture), 0);
+        if (!held.isEmpty())
+            sensors().set(m_sName, "hold=" + held.toStdString());
+        sensors().clear(m_sName);
+
+        CCallOnStandingClock cCall(call);
+        QTRY_VERIFY(sensors().commands(m_sName).contains(sent));
+        m_pFixture->unplug(m_sName);
+        QVERIFY2(cCall.returnsWithin(std::chrono::seconds(10)), "the call still waits after the sensor went");
+        QCOMPARE(cCall.result(), VKZRMZ_LIBRARY_DISCONNECTED);
+        QCOMPARE(freeWaitEntries(1), s_iWaitTableSize);
     }
 
     void zeroingOnceReturnsBeforeTheReceipt()
