@@ -73,10 +73,11 @@ void checkAfterReading(const QString& sWritten)
         check(cSize.width() <= cScreen.width() && cSize.height() <= cScreen.height(),
               "main window larger than the primary screen");
         const QPoint cPlace((cScreen.width() - cSize.width()) / 2, (cScreen.height() - cSize.height()) / 4);
-        if (s_pMain->pos() != cPlace)
-            std::fprintf(stderr, "fuzz_settings: %dx%d at (%d, %d), not at (%d, %d)\n", cSize.width(),
-                         cSize.height(), s_pMain->x(), s_pMain->y(), cPlace.x(), cPlace.y());
-        check(s_pMain->pos() == cPlace, "main window not centred at a quarter of the free height");
+        if (s_pMain->pos() != cPlace) {
+            std::fprintf(stderr, "fuzz_settings: main window %dx%d at (%d, %d), not centred at (%d, %d)\n",
+                         cSize.width(), cSize.height(), s_pMain->x(), s_pMain->y(), cPlace.x(), cPlace.y());
+            std::abort();
+        }
     }
 
     QFile::remove(sWritten);
