@@ -78,11 +78,15 @@ void MainDlg::readSettings(QSettings* pSettings)
     if (iToolBarState == 1)
         restoreState(s->value(QStringLiteral("mainwindow/windowStates")).toByteArray(), 0);
 
+    // A stored size without area (not a size, zero or negative) is the default.
+    if (cSize.isEmpty())
+        cSize = QSize(900, 700);
     cSize = cSize.boundedTo(cScreen.size());
     if (!bMaximized) {
         setWindowState(windowState() & ~Qt::WindowMaximized);
         resize(cSize);
-        move((cScreen.width() - cSize.width()) / 2, (cScreen.height() - cSize.height()) / 4);
+        // Placed by the size taken, which is not below the window's minimum size.
+        move((cScreen.width() - width()) / 2, (cScreen.height() - height()) / 4);
     } else {
         setWindowState(windowState() | Qt::WindowMaximized);
     }

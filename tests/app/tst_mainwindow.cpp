@@ -403,6 +403,41 @@ private slots:
         QVERIFY(CRecordingWindow::calls().contains("Trace: wait 10000"));
     }
 
+    // A stored size that is not one, or that is smaller than the window can be,
+    // still leaves the window centred on the screen by the size it takes.
+    void brokenSizesStayCentred_data()
+    {
+        QTest::addColumn<QString>("sSize");
+        QTest::addColumn<bool>("bDefault");
+        QTest::newRow("not a size") << "@Size(900" << true;
+        QTest::newRow("negative") << "@Size(-900 -700)" << true;
+        QTest::newRow("no height") << "@Size(640 0)" << true;
+        QTest::newRow("below the minimum") << "@Size(1 1)" << false;
+    }
+
+    void brokenSizesStayCentred()
+    {
+        QFETCH(QString, sSize);
+        QFETCH(bool, bDefault);
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QTemporaryDir cFolder;
+        const QString sFile = cFolder.filePath("project.ini");
+        {
+            QFile cFile(sFile);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write("[MainWindow]\nsize=" + sSize.toLatin1() + "\n");
+        }
+        QSettings cProject(sFile, QSettings::IniFormat);
+        m.readSettings(&cProject);
+        const QRect cScreen = QGuiApplication::primaryScreen()->geometry();
+        if (bDefault)
+            QCOMPARE(m.size(), QSize(900, 700).boundedTo(cScreen.size()));
+        QVERIFY(m.width() > 1 && m.height() > 1);
+        QCOMPARE(m.pos(), QPoint((cScreen.width() - m.width()) / 2, (cScreen.height() - m.height()) / 4));
+    }
+
     void toolBarStateOnlyWithItsKey()
     {
         QByteArray cState;
