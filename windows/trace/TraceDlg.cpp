@@ -10,8 +10,6 @@
 #include <QHideEvent>
 #include <QSettings>
 
-#include <cmath>
-
 namespace {
 
 // The pulse-analysis record of the settings reader's defaults.

@@ -6,7 +6,6 @@
 #include "CDlgOTATrace.h"
 #include "CFileDialogs.h"
 #include "COTATraceMeas.h"
-#include "CPrintDialogs.h"
 #include "CScreenshot.h"
 #include "CToolRun.h"
 #include "CWidgetTrace.h"
@@ -1054,17 +1053,10 @@ void TestOTATraceDlg::printout()
     pDlg->showResult(*trace(1e-3), 1.0);
     QTemporaryDir cDir;
     const QString sPdf = cDir.filePath(QStringLiteral("report.pdf"));
-    CScriptedPrintDialogs cDialogs;
-    cDlg.hardcopy(false, 800, 600);
-    QVERIFY(!QFile::exists(sPdf));
-    cDialogs.push(sPdf);
-    cDlg.hardcopy(false, 800, 600);
-    int iExit = -1;
-    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
-    QCOMPARE(iExit, 0);
-    QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
-    const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
-                              .normalized(QString::NormalizationForm_KC);
+    QString sText;
+    printOnePage(cDlg, sPdf, &sText);
+    if (QTest::currentTestFailed())
+        return;
     for (const char* pszPart : {"OTA Trace Printout", "V&K Lumetra", "Filter", "Averaging:", "64", "ZRMM3 100300",
                                 "FW", "Trigger", "Mode:", "Auto", "Source:", "Ant. 2", "Slope:", "Rising Edge",
                                 "Level:", "-10 dBm", "Hysteresis:", "0.1 dB", "Holdoff:", "12.5 us", "Dropout:", "0 us"})

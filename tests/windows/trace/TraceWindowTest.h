@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CMeasWorker.h"
+#include "CPrintDialogs.h"
+#include "CToolRun.h"
 #include "CTraceWindow.h"
 #include "CWidgetTrace.h"
 
@@ -9,14 +11,16 @@
 #include <QColor>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
 // What the tests of both trace windows share: the chart's state opened, the
-// texts of a message spy and the chart's images on the clipboard and in the
-// image folder.
+// texts of a message spy, the printout, the chart's images on the clipboard
+// and in the image folder and the runs of a window.
 
 // Opens the trace chart's state to the tests; the window tests build their
 // windows on it through the window's chartFactory() (installChartProbe).
@@ -113,4 +117,21 @@ QStringList configuredCommands(CMeasDlg& cDlg, TCommands fnCommands)
     cDlg.stop();
     runEnded(cDlg);
     return fnCommands();
+}
+
+// The printout of cDlg: nothing while the print dialog is cancelled, then
+// one page into sPdf; *psText takes its text.
+inline void printOnePage(CMeasDlg& cDlg, const QString& sPdf, QString* psText)
+{
+    CScriptedPrintDialogs cDialogs;
+    cDlg.hardcopy(false, 800, 600);
+    QVERIFY(!QFile::exists(sPdf));
+    cDialogs.push(sPdf);
+    cDlg.hardcopy(false, 800, 600);
+    int iExit = -1;
+    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
+    QCOMPARE(iExit, 0);
+    QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
+    *psText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
+                  .normalized(QString::NormalizationForm_KC);
 }

@@ -6,7 +6,6 @@
 #include "CDlgAutopulse.h"
 #include "CFileDialogs.h"
 #include "CLegacyBus.h"
-#include "CPrintDialogs.h"
 #include "CScreenshot.h"
 #include "CToolRun.h"
 #include "CVisaSensorTest.h"
@@ -745,17 +744,10 @@ void TestTraceDlgRun::printout()
     cDlg.showTrace(*pulseTrace(), pulseResults(), CFqxMeasData {}, 1.0);
     QTemporaryDir cDir;
     const QString sPdf = cDir.filePath(QStringLiteral("report.pdf"));
-    CScriptedPrintDialogs cDialogs;
-    cDlg.hardcopy(false, 800, 600);
-    QVERIFY(!QFile::exists(sPdf));
-    cDialogs.push(sPdf);
-    cDlg.hardcopy(false, 800, 600);
-    int iExit = -1;
-    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
-    QCOMPARE(iExit, 0);
-    QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
-    const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
-                              .normalized(QString::NormalizationForm_KC);
+    QString sText;
+    printOnePage(cDlg, sPdf, &sText);
+    if (QTest::currentTestFailed())
+        return;
     for (const char* pszPart : {"Trace Printout", "V&K Lumetra", "Filter", "Averaging:", "64", "ZRM-Z00 4711", "FW",
                                 "Trigger", "Mode:", "Auto", "Source:", "External SMB", "Slope:", "Rising Edge",
                                 "Level:", "-10 dBm", "Hysteresis:", "0.1 dB", "Holdoff:", "500 us", "Dropout:",
