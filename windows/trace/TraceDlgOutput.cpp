@@ -1,11 +1,8 @@
-// The trace window's outputs: the data file, the printout, the clipboard
-// image and the image file.
+// The trace window's printout.
 #include "TraceDlg.h"
 
-#include "CFileDialogs.h"
 #include "CGraphicsExport.h"
 #include "CWindowReport.h"
-#include "Tracer.h"
 
 namespace {
 
@@ -18,25 +15,6 @@ QString printed(double dValue)
 }
 
 } // namespace
-
-void TraceDlg::savedata(QString sListSep)
-{
-    const QString sFile = CFileDialogs::getSaveFileName(this, QStringLiteral("Save data as"), QStringLiteral("/home/"),
-                                                        QStringLiteral("*.csv"));
-    if (sFile.isEmpty())
-        return;
-    const QString sText = tr("Saving trace data...");
-    emit send_message(sText);
-    Tracer::Info(sText);
-    if (!m_pChart->save_data(sFile, sListSep))
-        Tracer::Error(tr("Failed."));
-}
-
-QImage TraceDlg::graphics(bool bPrintColours, bool bCustomSize, int iWidth, int iHeight)
-{
-    return CGraphicsExport::plotImage(*m_pChart, bPrintColours,
-                                      CGraphicsExport::imageSize(bCustomSize, iWidth, iHeight));
-}
 
 void TraceDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
 {
@@ -68,14 +46,4 @@ void TraceDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
         cPage.cPlot = graphics(true, bCustomSize, iWidth, iHeight);
         return cPage;
     });
-}
-
-void TraceDlg::copytoclipboard(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight)
-{
-    sendToClipboard(graphics(!bNoInvert, bCustomSize, iWidth, iHeight));
-}
-
-void TraceDlg::savetofile(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight)
-{
-    saveImageFile(graphics(!bNoInvert, bCustomSize, iWidth, iHeight));
 }

@@ -6,10 +6,11 @@
 #include "CDlgOTATrace.h"
 #include "CFileDialogs.h"
 #include "COTATraceMeas.h"
-#include "CPrintDialogs.h"
 #include "CScreenshot.h"
+#include "CToolRun.h"
 #include "CWidgetTrace.h"
 #include "TraceTimeBase.h"
+#include "TraceWindowTest.h"
 #include "TraceWorkerTest.h"
 
 #include <QApplication>
@@ -33,27 +34,11 @@
 
 namespace {
 
-// Opens the chart's state to the tests.
-class CChartProbe : public CWidgetTrace
+// The chart opened to the tests, with the gate and the markers of the feed tests.
+class CChartProbe : public CTraceChartProbe
 {
 public:
-    using CWidgetTrace::CWidgetTrace;
-    using CWidgetTrace::bInfoMeasTime;
-    using CWidgetTrace::bMarkerDisplay;
-    using CWidgetTrace::bTraceEnable;
-    using CWidgetTrace::bTrgLineDim;
-    using CWidgetTrace::dDropOut;
-    using CWidgetTrace::dMaxTrgLev;
-    using CWidgetTrace::dMinTrgLev;
-    using CWidgetTrace::dOffsetdB;
-    using CWidgetTrace::dTDiv;
-    using CWidgetTrace::dTStart;
-    using CWidgetTrace::dTrigLevdBm;
-    using CWidgetTrace::dYMax;
-    using CWidgetTrace::dYMin;
-    using CWidgetTrace::hasData;
-    using CWidgetTrace::iScanCounter;
-    using CWidgetTrace::sCenterText;
+    using CTraceChartProbe::CTraceChartProbe;
 
     // A gate of +-10 us around the trigger, the reference marker at the
     // trigger on antenna 1 and delta marker 2 10 us after it on antenna 2.
@@ -98,25 +83,6 @@ signals:
 public slots:
     void updateGeneralFrequency(double dFreq) { lstShown << dFreq; }
 };
-
-QString run(const QString& sProgram, const QStringList& lstArgs, int* piExit = nullptr)
-{
-    QProcess cProcess;
-    cProcess.start(sProgram, lstArgs);
-    if (!cProcess.waitForFinished(30000))
-        return QString();
-    if (piExit)
-        *piExit = cProcess.exitCode();
-    return QString::fromLocal8Bit(cProcess.readAllStandardOutput() + cProcess.readAllStandardError());
-}
-
-QStringList texts(const QSignalSpy& cSpy)
-{
-    QStringList lst;
-    for (const QList<QVariant>& lstArgs : cSpy)
-        lst << lstArgs.at(0).toString();
-    return lst;
-}
 
 // A trace of 500 points: antenna 2 and 3 at a half and a quarter of antenna 1.
 std::unique_ptr<CDeviceZrmZ::TrcData> trace(double dLevel, bool bOverrange = false)
@@ -188,12 +154,6 @@ private:
         return p;
     }
     static QtNumericEdit* field(CDlgOTATrace& cDlg, const char* pszName) { return control<QtNumericEdit>(cDlg, pszName); }
-    static bool finished(CDlgOTATrace& cDlg)
-    {
-        const bool bEnded = QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000);
-        QTest::qWait(20);
-        return bEnded;
-    }
     // A settings file without the window's group read: the defaults.
     static void readFresh(CDlgOTATrace& cDlg)
     {
@@ -209,7 +169,7 @@ private:
 
 void TestOTATraceDlg::initTestCase()
 {
-    CDlgOTATrace::chartFactory() = [](QWidget* pParent) { return new CChartProbe(pParent); };
+    installChartProbe<CDlgOTATrace, CChartProbe>();
 }
 
 void TestOTATraceDlg::init()
@@ -245,14 +205,7 @@ CTestOTATraceDlg* TestOTATraceDlg::otaWindow(QWidget* pParent)
 
 QStringList TestOTATraceDlg::configured(CDlgOTATrace& cDlg)
 {
-    QSignalSpy cApplied(cDlg.worker(), &CMeasWorker::settings_applied);
-    commands(s_pszOta);
-    cDlg.start();
-    if (!QTest::qWaitFor([&]() { return cApplied.size() >= 1; }, 20000))
-        return {QStringLiteral("not configured")};
-    cDlg.stop();
-    finished(cDlg);
-    return commands(s_pszOta);
+    return configuredCommands(cDlg, [this]() { return commands(s_pszOta); });
 }
 
 void TestOTATraceDlg::formsAndInitialState()
@@ -517,7 +470,7 @@ void TestOTATraceDlg::refusals()
     QVERIFY(m_cLog.takeErrors().contains(QStringLiteral("Sensor change not allowed because measurement is running.")));
     QCOMPARE(cDlg.device().GetSensorType(), QStringLiteral("ZRMM3"));
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
 }
 
 void TestOTATraceDlg::antennaBoxes()
@@ -686,7 +639,7 @@ void TestOTATraceDlg::flowOfTracesAndFeeds()
     QVERIFY(QTest::qWaitFor([&]() { return cFeeds.size() >= 12; }, 20000));
     QVERIFY(control<QWidget>(cDlg, "pb_autoset")->isEnabled());
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
     QVERIFY(!control<QWidget>(cDlg, "pb_autoset")->isEnabled());
     QCOMPARE(cStarted.size(), 1);
     QVERIFY(texts(cMessages).contains(QStringLiteral("OTA trace measurement started.")));
@@ -760,7 +713,7 @@ void TestOTATraceDlg::frequencyFromTheMainWindow()
     QCOMPARE(texts(cMessages), QStringList({"Correction frequency limit reached. Using maximum value."}));
     QCOMPARE(cMain.lstShown, QList<double>({44e9}));
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
 }
 
 void TestOTATraceDlg::autoSet()
@@ -802,7 +755,7 @@ void TestOTATraceDlg::autoSet()
     QVERIFY(near(field(cDlg, "le_trigpos")->getDoubleValue(), dDiv));
     QVERIFY(near(field(cDlg, "le_ydiv")->getDoubleValue() * 10, lstArgs.at(1).toDouble() - lstArgs.at(0).toDouble()));
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
 
     // Without a stable trigger: Auto and no dropout.
     cDlg.autoset_finished(-80.0, 20.0, -10.0, 0.001, true, 0.2);
@@ -967,7 +920,7 @@ void TestOTATraceDlg::triggerTakeOverSendsNoConfiguration()
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= iResults + 3; }, 20000));
     QCOMPARE(cApplied.size(), 1);
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
 }
 
 void TestOTATraceDlg::settingsRoundTrip()
@@ -1100,17 +1053,10 @@ void TestOTATraceDlg::printout()
     pDlg->showResult(*trace(1e-3), 1.0);
     QTemporaryDir cDir;
     const QString sPdf = cDir.filePath(QStringLiteral("report.pdf"));
-    CScriptedPrintDialogs cDialogs;
-    cDlg.hardcopy(false, 800, 600);
-    QVERIFY(!QFile::exists(sPdf));
-    cDialogs.push(sPdf);
-    cDlg.hardcopy(false, 800, 600);
-    int iExit = -1;
-    const QString sInfo = run(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
-    QCOMPARE(iExit, 0);
-    QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
-    const QString sText = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
-                              .normalized(QString::NormalizationForm_KC);
+    QString sText;
+    printOnePage(cDlg, sPdf, &sText);
+    if (QTest::currentTestFailed())
+        return;
     for (const char* pszPart : {"OTA Trace Printout", "V&K Lumetra", "Filter", "Averaging:", "64", "ZRMM3 100300",
                                 "FW", "Trigger", "Mode:", "Auto", "Source:", "Ant. 2", "Slope:", "Rising Edge",
                                 "Level:", "-10 dBm", "Hysteresis:", "0.1 dB", "Holdoff:", "12.5 us", "Dropout:", "0 us"})
@@ -1151,7 +1097,7 @@ void TestOTATraceDlg::dataFile()
         "assert all(abs(float(r[2]) - 1e-3) < 1e-9 and abs(float(r[4]) - 2.5e-4) < 1e-9 for r in data)\n"
         "print('ok', len(data))\n");
     int iExit = -1;
-    const QString sOut = run(QStringLiteral(LUMETRA_PYTHON3), {QStringLiteral("-c"), sScript, sFile}, &iExit);
+    const QString sOut = runTool(QStringLiteral(LUMETRA_PYTHON3), {QStringLiteral("-c"), sScript, sFile}, &iExit);
     QVERIFY2(iExit == 0 && sOut.startsWith(QStringLiteral("ok 500")), qPrintable(sOut));
 }
 
@@ -1161,25 +1107,16 @@ void TestOTATraceDlg::clipboardAndImageFile()
     CDlgOTATrace& cDlg = *pDlg;
     pDlg->showResult(*trace(1e-3), 1.0);
     QSignalSpy cMessages(&cDlg, &CDlgOTATrace::send_message);
-    cDlg.copytoclipboard(false, true, 400, 300);
-    QCOMPARE(texts(cMessages).last(), QStringLiteral("Graphics copied to clipboard"));
-    const QImage cClip = QApplication::clipboard()->image();
-    QCOMPARE(cClip.size(), QSize(400, 300));
-    QCOMPARE(cClip.pixelColor(2, 2), QColor(Qt::white));
-    cDlg.copytoclipboard(true, false, 0, 0);
-    const QImage cScreen = QApplication::clipboard()->image();
-    QCOMPARE(cScreen.size(), QSize(800, 600));
-    QVERIFY(cScreen.pixelColor(2, 2) != QColor(Qt::white));
+    checkClipboardImages(cDlg, cMessages);
+    if (QTest::currentTestFailed())
+        return;
 
-    const QString sDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QDir(sDesktop).removeRecursively();
-    QVERIFY(QDir().mkpath(sDesktop));
-    const QString sFile = sDesktop + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyMMdd"))
-                          + QStringLiteral(".png");
+    QString sFile;
+    const QString sDesktop = emptiedImageFolder(&sFile);
     cDlg.savetofile(false, true, 640, 480);
     QCOMPARE(texts(cMessages).last(), QStringLiteral("Graphics saved to %1.").arg(sFile));
     int iExit = -1;
-    const QString sCheck = run(QStringLiteral("pngcheck"), {sFile}, &iExit);
+    const QString sCheck = runTool(QStringLiteral("pngcheck"), {sFile}, &iExit);
     QVERIFY2(iExit == 0 && sCheck.startsWith(QStringLiteral("OK")), qPrintable(sCheck));
     QCOMPARE(QImage(sFile).size(), QSize(640, 480));
     QDir(sDesktop).removeRecursively();
@@ -1199,7 +1136,7 @@ void TestOTATraceDlg::liveScreenshot()
     cDlg.resize(800, 600);
     const QImage cImage = cDlg.grab().toImage();
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
     QVERIFY(chart(cDlg)->hasData());
     const QString sProblem = saveScreenshot(cImage, QStringLiteral("otatrace"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));

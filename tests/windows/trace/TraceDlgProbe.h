@@ -1,41 +1,19 @@
 #pragma once
 
 #include "CMeasTrace.h"
-#include "CWidgetTrace.h"
 #include "TraceDlg.h"
+#include "TraceWindowTest.h"
 
 #include <QMutexLocker>
 
-// Opens the trace chart's state to the tests; the window tests build their
-// windows on it through TraceDlg::chartFactory().
-class CChartProbe : public CWidgetTrace
+// The trace window's chart opened to the tests.
+class CChartProbe : public CTraceChartProbe
 {
 public:
-    using CWidgetTrace::CWidgetTrace;
-    using CWidgetTrace::bCsrVEn;
-    using CWidgetTrace::bStarted;
-    using CWidgetTrace::bTrigWaiting;
-    using CWidgetTrace::bViewPulseMeas;
-    using CWidgetTrace::dCsrV;
-    using CWidgetTrace::dMaxTrgLev;
-    using CWidgetTrace::dMinTrgLev;
-    using CWidgetTrace::dOffsetdB;
-    using CWidgetTrace::dTDiv;
-    using CWidgetTrace::dTStart;
-    using CWidgetTrace::dTrigLevdBm;
-    using CWidgetTrace::dYMax;
-    using CWidgetTrace::dYMin;
-    using CWidgetTrace::dtTrigWaitStart;
-    using CWidgetTrace::hasData;
-    using CWidgetTrace::sCenterText;
-    using CWidgetTrace::sTraceName;
-    using CWidgetTrace::tPulseMeas;
+    using CTraceChartProbe::CTraceChartProbe;
 
     static CChartProbe* of(TraceDlg& cDlg) { return static_cast<CChartProbe*>(cDlg.chart()); }
-    static void install()
-    {
-        TraceDlg::chartFactory() = [](QWidget* pParent) { return new CChartProbe(pParent); };
-    }
+    static void install() { installChartProbe<TraceDlg, CChartProbe>(); }
 };
 
 // The configuration and its lock, reached through member pointers of a

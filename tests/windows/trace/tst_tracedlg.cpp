@@ -40,14 +40,6 @@ private:
     QByteArray m_sContext;
 };
 
-QStringList texts(const QSignalSpy& cSpy)
-{
-    QStringList lst;
-    for (const QList<QVariant>& lstArgs : cSpy)
-        lst << lstArgs.at(0).toString();
-    return lst;
-}
-
 QStringList entries(const QComboBox* pList)
 {
     QStringList lst;

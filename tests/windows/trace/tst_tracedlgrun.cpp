@@ -6,7 +6,6 @@
 #include "CDlgAutopulse.h"
 #include "CFileDialogs.h"
 #include "CLegacyBus.h"
-#include "CPrintDialogs.h"
 #include "CScreenshot.h"
 #include "CToolRun.h"
 #include "CVisaSensorTest.h"
@@ -43,14 +42,6 @@ public:
     using TraceDlg::showTrace;
     using TraceDlg::TraceDlg;
 };
-
-QStringList texts(const QSignalSpy& cSpy)
-{
-    QStringList lst;
-    for (const QList<QVariant>& lstArgs : cSpy)
-        lst << lstArgs.at(0).toString();
-    return lst;
-}
 
 bool near(double a, double b)
 {
@@ -140,12 +131,6 @@ private:
     static QtNumericEdit* field(TraceDlg& cDlg, const char* pszName) { return control<QtNumericEdit>(cDlg, pszName); }
     static CChartProbe* chart(TraceDlg& cDlg) { return CChartProbe::of(cDlg); }
     static CDeviceZrmZ::TrcConfig config(TraceDlg& cDlg) { return CConfigPeek::of(*cDlg.measurement()); }
-    static bool finished(TraceDlg& cDlg)
-    {
-        const bool bEnded = QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000);
-        QTest::qWait(20);
-        return bEnded;
-    }
     // One run until the sensor has taken the configuration; its commands.
     QStringList configured(TraceDlg& cDlg);
     // A marker reference at the trigger and delta marker 2 at 1 us after it.
@@ -183,14 +168,7 @@ CTestTraceDlg* TestTraceDlgRun::window()
 
 QStringList TestTraceDlgRun::configured(TraceDlg& cDlg)
 {
-    QSignalSpy cApplied(cDlg.worker(), &CMeasWorker::settings_applied);
-    commands(s_pszUsb);
-    cDlg.start();
-    if (!QTest::qWaitFor([&]() { return cApplied.size() >= 1; }, 20000))
-        return {QStringLiteral("not configured")};
-    cDlg.stop();
-    finished(cDlg);
-    return commands(s_pszUsb);
+    return configuredCommands(cDlg, [this]() { return commands(s_pszUsb); });
 }
 
 void TestTraceDlgRun::placeMarkers(TraceDlg& cDlg)
@@ -369,7 +347,7 @@ void TestTraceDlgRun::flowEndToEnd()
     QCOMPARE(names(cFeeds).mid(0, 2), QStringList({"Trace:Gate Pav:W", "Trace:Gate Ppk:W"}));
     cDlg.stop();
     QVERIFY(!control<QWidget>(cDlg, "pb_zero")->isEnabled());
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
     QTRY_VERIFY(!control<QWidget>(cDlg, "pb_autoset")->isEnabled());
     QVERIFY(!chart(cDlg)->bStarted);
     QCOMPARE(cStarted.size(), 1);
@@ -392,7 +370,7 @@ void TestTraceDlgRun::zeroingAndErrors()
     control<QToolButton>(cDlg, "pb_zero")->click();
     QVERIFY(QTest::qWaitFor([&]() { return lamp(":/14points/greenled.png"); }, 20000));
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
     // A worker error: the status line, the log window, and the lamp green.
     control<QLabel>(cDlg, "l_zero")->setPixmap(QPixmap(QStringLiteral(":/14points/blueled.png")));
     QSignalSpy cMessages(&cDlg, &TraceDlg::send_message);
@@ -530,7 +508,7 @@ void TestTraceDlgRun::waitingTriggerAndNewConfiguration()
     QVERIFY(QTest::qWaitFor([&]() { return chart(cDlg)->bTrigWaiting; }, 20000));
     QCOMPARE(chart(cDlg)->dtTrigWaitStart, cNoTrigger.first().at(0).toDateTime());
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
     QTRY_VERIFY(!chart(cDlg)->bTrigWaiting);
 }
 
@@ -634,7 +612,7 @@ void TestTraceDlgRun::autoSetOnThePulseTrain()
     QCoreApplication::processEvents();
     const double dSpan = cDone.first().at(3).toDouble();
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
     QCOMPARE(control<QComboBox>(cDlg, "cb_trgmode")->currentText(), QStringLiteral("Normal"));
     QCOMPARE(control<QComboBox>(cDlg, "cb_averaging")->currentText(), QStringLiteral("8"));
     QCOMPARE(field(cDlg, "le_hystheresis")->getDoubleValue(), 0.5);
@@ -766,17 +744,10 @@ void TestTraceDlgRun::printout()
     cDlg.showTrace(*pulseTrace(), pulseResults(), CFqxMeasData {}, 1.0);
     QTemporaryDir cDir;
     const QString sPdf = cDir.filePath(QStringLiteral("report.pdf"));
-    CScriptedPrintDialogs cDialogs;
-    cDlg.hardcopy(false, 800, 600);
-    QVERIFY(!QFile::exists(sPdf));
-    cDialogs.push(sPdf);
-    cDlg.hardcopy(false, 800, 600);
-    int iExit = -1;
-    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
-    QCOMPARE(iExit, 0);
-    QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
-    const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
-                              .normalized(QString::NormalizationForm_KC);
+    QString sText;
+    printOnePage(cDlg, sPdf, &sText);
+    if (QTest::currentTestFailed())
+        return;
     for (const char* pszPart : {"Trace Printout", "V&K Lumetra", "Filter", "Averaging:", "64", "ZRM-Z00 4711", "FW",
                                 "Trigger", "Mode:", "Auto", "Source:", "External SMB", "Slope:", "Rising Edge",
                                 "Level:", "-10 dBm", "Hysteresis:", "0.1 dB", "Holdoff:", "500 us", "Dropout:",
@@ -828,21 +799,12 @@ void TestTraceDlgRun::clipboardAndImageFile()
     CTestTraceDlg& cDlg = *pDlg;
     cDlg.showTrace(*pulseTrace(), pulseResults(), CFqxMeasData {}, 1.0);
     QSignalSpy cMessages(&cDlg, &TraceDlg::send_message);
-    cDlg.copytoclipboard(false, true, 400, 300);
-    QCOMPARE(texts(cMessages).last(), QStringLiteral("Graphics copied to clipboard"));
-    const QImage cClip = QApplication::clipboard()->image();
-    QCOMPARE(cClip.size(), QSize(400, 300));
-    QCOMPARE(cClip.pixelColor(2, 2), QColor(Qt::white));
-    cDlg.copytoclipboard(true, false, 0, 0);
-    const QImage cScreen = QApplication::clipboard()->image();
-    QCOMPARE(cScreen.size(), QSize(800, 600));
-    QVERIFY(cScreen.pixelColor(2, 2) != QColor(Qt::white));
+    checkClipboardImages(cDlg, cMessages);
+    if (QTest::currentTestFailed())
+        return;
 
-    const QString sDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QDir(sDesktop).removeRecursively();
-    QVERIFY(QDir().mkpath(sDesktop));
-    const QString sFile = sDesktop + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyMMdd"))
-                          + QStringLiteral(".png");
+    QString sFile;
+    const QString sDesktop = emptiedImageFolder(&sFile);
     cDlg.savetofile(false, false, 0, 0);
     QCOMPARE(texts(cMessages).last(), QStringLiteral("Graphics saved to %1.").arg(sFile));
     cDlg.savetofile(true, true, 640, 320);
@@ -878,7 +840,7 @@ void TestTraceDlgRun::liveScreenshot()
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 3 && chart(cDlg)->tPulseMeas.bValid; }, 20000));
     cDlg.stop();
-    QVERIFY(finished(cDlg));
+    QVERIFY(runEnded(cDlg));
     cDlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cDlg));
     const QString sProblem = saveScreenshot(cDlg, QStringLiteral("trace"));
