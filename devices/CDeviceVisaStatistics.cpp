@@ -72,13 +72,10 @@ bool CDeviceVisa::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
     if (!GetNewSensorGeneration())
         return CDeviceZrmZ::SetupStatistics(cConfig);
     setMethod("SetupStatistics");
-    if (!CStatisticsRules::checkStatConfig(*this, cConfig))
-        return false;
-    const int iMode = CStatisticsRules::statMode(cConfig.iFunction);
-    if (IsSimulation()) {
-        keepSimulatedStatistics(cConfig, iMode);
-        return true;
-    }
+    int iMode = 0;
+    bool bResult = false;
+    if (statisticsSetupEnds(cConfig, iMode, bResult))
+        return bResult;
     if (!CheckConnected())
         return Tracer::Error(tr("Sensor is not connected."));
 

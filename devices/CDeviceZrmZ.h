@@ -255,9 +255,11 @@ protected:
     // true when it succeeded.
     bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
 
-    // The simulated sensor's statistics and timeslot set-ups: the settings
-    // the simulations draw from, and the mode taken after the set-up time.
-    void keepSimulatedStatistics(const CDeviceZrmZ::StatConfig& cConfig, int iMode);
+    // Checks a statistics configuration and gives its mode: true when the
+    // set-up ends here (refused, or simulated: the settings the simulation
+    // draws from kept and the mode taken after the set-up time), with its
+    // result in bResult.
+    bool statisticsSetupEnds(const CDeviceZrmZ::StatConfig& cConfig, int& iMode, bool& bResult);
     // Checks a timeslot configuration and keeps what the simulation draws
     // from: true when the set-up ends here (refused, simulated or not
     // connected), with its result in bResult.

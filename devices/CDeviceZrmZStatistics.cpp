@@ -68,8 +68,14 @@ void CDeviceZrmZ::settleSimulatedSetup(int iMode)
     CClock::sleepMs(s_iSimSetupMs);
 }
 
-void CDeviceZrmZ::keepSimulatedStatistics(const CDeviceZrmZ::StatConfig& cConfig, int iMode)
+bool CDeviceZrmZ::statisticsSetupEnds(const CDeviceZrmZ::StatConfig& cConfig, int& iMode, bool& bResult)
 {
+    bResult = false;
+    if (!CStatisticsRules::checkStatConfig(*this, cConfig))
+        return true;
+    iMode = CStatisticsRules::statMode(cConfig.iFunction);
+    if (!IsSimulation())
+        return false;
     m_dFrequency = cConfig.dFreq;
     m_dOffset = cConfig.dOffset;
     m_lStatSampleCount = std::min(cConfig.lSamples, s_lMaxSimSamples);
@@ -77,6 +83,8 @@ void CDeviceZrmZ::keepSimulatedStatistics(const CDeviceZrmZ::StatConfig& cConfig
     m_dStatRange = cConfig.dRange;
     m_iStatPoints = CStatisticsRules::s_iAxisPoints;
     settleSimulatedSetup(iMode);
+    bResult = true;
+    return true;
 }
 
 bool CDeviceZrmZ::timeslotSetupEnds(CDeviceZrmZ::TslConfig& cConfig, bool& bResult)
@@ -99,13 +107,10 @@ bool CDeviceZrmZ::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
 {
     m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupStatistics()");
     m_sCurrentCall = QStringLiteral("(Parameter Check)");
-    if (!CStatisticsRules::checkStatConfig(*this, cConfig))
-        return false;
-    const int iMode = CStatisticsRules::statMode(cConfig.iFunction);
-    if (IsSimulation()) {
-        keepSimulatedStatistics(cConfig, iMode);
-        return true;
-    }
+    int iMode = 0;
+    bool bResult = false;
+    if (statisticsSetupEnds(cConfig, iMode, bResult))
+        return bResult;
     if (!CheckConnected())
         return false;
 
