@@ -163,6 +163,13 @@ bool CDeviceZrmZ::driverCall(const QString& sCall, qint32& iStatus, const std::f
     return iStatus == 0;
 }
 
+CDeviceZrmZ::DriverCalls CDeviceZrmZ::driverCalls(qint32& iStatus)
+{
+    return [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
+        return driverCall(sCall, iStatus, fCall);
+    };
+}
+
 void CDeviceZrmZ::ReportErrors(long lStatus)
 {
     if (!CheckConnected())

@@ -254,6 +254,10 @@ protected:
     // Names a driver call for the error report, makes it and keeps its status:
     // true when it succeeded.
     bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
+    // driverCall() bound to iStatus, for a run of calls whose first failure
+    // the caller reports.
+    using DriverCalls = std::function<bool(const QString&, const std::function<qint32()>&)>;
+    DriverCalls driverCalls(qint32& iStatus);
 
     // Checks a statistics configuration and gives its mode: true when the
     // set-up ends here (refused, or simulated: the settings the simulation

@@ -116,9 +116,7 @@ bool CDeviceZrmZ::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
 
     const qint32 iSession = m_iSession;
     qint32 iStatus = 0;
-    const auto call = [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
-        return driverCall(sCall, iStatus, fCall);
-    };
+    const DriverCalls call = driverCalls(iStatus);
     const auto configure = [&]() {
         if (m_iMeasMode != iMode && cConfig.iFunction >= 0 && cConfig.iFunction <= s_iFunctionPdf) {
             const qint32 iDriverMode = cConfig.iFunction == s_iFunctionPdf ? s_iDriverModePdf : s_iDriverModeCcdf;
@@ -175,9 +173,7 @@ bool CDeviceZrmZ::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
 
     const qint32 iSession = m_iSession;
     qint32 iStatus = 0;
-    const auto call = [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
-        return driverCall(sCall, iStatus, fCall);
-    };
+    const DriverCalls call = driverCalls(iStatus);
     const auto configure = [&]() {
         if (m_iMeasMode != CStatisticsRules::s_iModeTimeslot
             && !call(QStringLiteral("vkzrmz_chan_mode()"),

@@ -172,9 +172,7 @@ bool CDeviceZrmZ::SetupTrace(const CDeviceZrmZ::TrcConfig& cConfig)
 
     const qint32 iSession = m_iSession;
     qint32 iStatus = 0;
-    const auto call = [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
-        return driverCall(sCall, iStatus, fCall);
-    };
+    const DriverCalls call = driverCalls(iStatus);
     // The same for a call whose refusal as not supported is accepted.
     const auto callOptional = [&](const QString& sCall, const std::function<qint32()>& fCall, bool& bSupported) {
         bSupported = call(sCall, fCall) || iStatus != VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED;
