@@ -254,6 +254,10 @@ protected:
     // Names a driver call for the error report, makes it and keeps its status:
     // true when it succeeded.
     bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
+    // Ends a set-up after its driver calls: the limits read again and the
+    // method's name, which their queries replace, named again for the report;
+    // a failed set-up reports iStatus and logs sFailure, a done one takes iMode.
+    bool endLegacySetup(bool bConfigured, const QString& sMethod, qint32 iStatus, const QString& sFailure, int iMode);
     // driverCall() bound to iStatus, for a run of calls whose first failure
     // the caller reports.
     using DriverCalls = std::function<bool(const QString&, const std::function<qint32()>&)>;

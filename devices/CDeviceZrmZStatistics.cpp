@@ -153,14 +153,8 @@ bool CDeviceZrmZ::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
         return call(QStringLiteral("vkzrmz_avg_reset()"), [&] { return vkzrmz_avg_reset(iSession, s_iChannel); });
     };
     const bool bConfigured = configure();
-    updateLimits();
-    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupStatistics()");
-    if (!bConfigured) {
-        ReportErrors(iStatus);
-        return Tracer::Error(tr(" Error configuring statistics measurement."));
-    }
-    m_iMeasMode = iMode;
-    return true;
+    return endLegacySetup(bConfigured, QStringLiteral("CDeviceZrmZ::SetupStatistics()"), iStatus,
+                          tr(" Error configuring statistics measurement."), iMode);
 }
 
 bool CDeviceZrmZ::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
@@ -233,12 +227,6 @@ bool CDeviceZrmZ::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
                     [&] { return vkzrmz_chan_setAuxiliary(iSession, s_iChannel, s_iAuxRandomMaximum); });
     };
     const bool bConfigured = configure();
-    updateLimits();
-    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupTimeslot()");
-    if (!bConfigured) {
-        ReportErrors(iStatus);
-        return Tracer::Error(tr(" Error configuring timeslot measurement."));
-    }
-    m_iMeasMode = CStatisticsRules::s_iModeTimeslot;
-    return true;
+    return endLegacySetup(bConfigured, QStringLiteral("CDeviceZrmZ::SetupTimeslot()"), iStatus,
+                          tr(" Error configuring timeslot measurement."), CStatisticsRules::s_iModeTimeslot);
 }

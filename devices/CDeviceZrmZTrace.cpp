@@ -295,15 +295,8 @@ bool CDeviceZrmZ::SetupTrace(const CDeviceZrmZ::TrcConfig& cConfig)
         return true;
     };
     const bool bConfigured = configure();
-    updateLimits();
-    // The limit queries replace the method's name, which the report needs.
-    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupTrace()");
-    if (!bConfigured) {
-        ReportErrors(iStatus);
-        return Tracer::Error(tr(" Error configuring trace measurement."));
-    }
-    m_iMeasMode = s_iModeTrace;
-    return true;
+    return endLegacySetup(bConfigured, QStringLiteral("CDeviceZrmZ::SetupTrace()"), iStatus,
+                          tr(" Error configuring trace measurement."), s_iModeTrace);
 }
 
 bool CDeviceZrmZ::configurePulseAnalysis(const CDeviceZrmZ::TrcConfig& cConfig, qint32& iStatus)
