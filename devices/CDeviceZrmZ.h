@@ -254,6 +254,12 @@ protected:
     // Names a driver call for the error report, makes it and keeps its status:
     // true when it succeeded.
     bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
+    // *pMin and *pMax take dMin and dMax, then the values that the sensor's
+    // information text states under sMinKey and sMaxKey, through fConvert when
+    // it is given; a simulated sensor or one without the text keeps the first.
+    // Nothing changes when either pointer is null.
+    void rangeFromInfo(double* pMin, double* pMax, double dMin, double dMax, QLatin1String sMinKey,
+                       QLatin1String sMaxKey, double (*fConvert)(double) = nullptr);
     // Ends a set-up after its driver calls: the limits read again and the
     // method's name, which their queries replace, named again for the report;
     // a failed set-up reports iStatus and logs sFailure, a done one takes iMode.
