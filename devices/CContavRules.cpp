@@ -91,6 +91,29 @@ QStringList CContavRules::scpiFrequencyAndOffsets(const CDeviceZrmZ::ContConfig&
     return cCommands;
 }
 
+QStringList CContavRules::scpiFrequencyAndOffset(double dFreq, double dOffset)
+{
+    return { QStringLiteral("SENS:FREQ %1").arg(number(dFreq)),
+             QStringLiteral("SENS:CORR:OFFS %1").arg(number(dOffset)),
+             QStringLiteral("SENS:CORR:OFFS:STAT %1").arg(onOff(qAbs(dOffset) > 1e-12)) };
+}
+
+QString CContavRules::scpiTriggerSource(int iMode, int iSource)
+{
+    if (iMode == 4)
+        return QStringLiteral("IMM");
+    if (iMode < 1 || iMode > 3)
+        return QStringLiteral("INT");
+    switch (iSource) {
+    case 1: return QStringLiteral("EXT");
+    case 2:
+    case 3: return QStringLiteral("EXT2");
+    case 4: return QStringLiteral("INT2");
+    case 5: return QStringLiteral("INT3");
+    default: return QStringLiteral("INT");
+    }
+}
+
 QStringList CContavRules::scpiGammaAndSParameters(const CDeviceZrmZ::ContConfig& cConfig)
 {
     return scpiGammaAndSParameters(cConfig.bGamma, cConfig.dGammaMag, cConfig.dGammaPhase, cConfig.bSParam,

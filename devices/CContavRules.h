@@ -45,6 +45,12 @@ public:
                                                int iSParamDevice);
     static QStringList scpiApertureAndAveraging(const CDeviceZrmZ::ContConfig& cConfig, bool bSmoothing);
     static QStringList scpiCompletionFilters();
+    // Frequency and offset of the trace, statistics and frequency-selective
+    // set-ups, whose offset correction is on beyond 1e-12 dB either way.
+    static QStringList scpiFrequencyAndOffset(double dFreq, double dOffset);
+    // The word of "TRIG:SOUR" for a trigger mode and source: "IMM" in free
+    // run (4), the source's input in the triggered modes 1 to 3, else "INT".
+    static QString scpiTriggerSource(int iMode, int iSource);
 
     // An answer of the measuring event register: the measurement has ended when
     // bit 1 is set or the answer is not a number.

@@ -228,6 +228,13 @@ private:
     // from "FETCH?", or from its peak and average feeds when the sensor type
     // delivers auxiliary values.
     bool readContavValues(double& dAverage, double& dPeak);
+    // What follows the values of a continuous-average or over-the-air
+    // measurement: the static error, the averaging count and aperture in
+    // effect, fMore when it is given, then "INIT:IMM", by which the sensor
+    // measures the next value while the caller handles this one; false at
+    // the first failure.
+    bool readStateAndInitiate(bool& bOverrange, QString& sError, int& iAvgCount, double& dAperture,
+                              const std::function<bool()>& fMore = {});
     // The simulated antennas: the mean of the averaging count of alternating
     // noise samples around each level, from that antenna's noise source; NaN
     // for an antenna the mask switches off.

@@ -49,14 +49,9 @@ int CDeviceVisa::MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<b
     if (!readContavValues(cData.dAvg, cData.dPeak))
         return failed();
     cData.dTime = cTimer.elapsed();
-    if (!CVisaMeasureSteps::readStaticError(m_cVisa, cData.bOverrange, cData.sError)
-        || !CVisaMeasureSteps::readCountAndAperture(m_cVisa, cData.iAvgCount, cData.dAperture)
-        || (pFqxData != nullptr && IsFreqSelective() && !readFqxSettings(pFqxData)))
+    if (!readStateAndInitiate(cData.bOverrange, cData.sError, cData.iAvgCount, cData.dAperture,
+                              [&] { return pFqxData == nullptr || !IsFreqSelective() || readFqxSettings(pFqxData); }))
         return failed();
-    // The sensor measures the next value while the caller handles this one.
-    if (!m_cVisa.Write(QStringLiteral("INIT:IMM"), s_bQuiet))
-        return failed();
-    m_bContInitiated = true;
     return 0;
 }
 
@@ -176,5 +171,16 @@ bool CDeviceVisa::readContavValues(double& dAverage, double& dPeak)
         || !m_cVisa.Read(QStringLiteral("FETCH?"), sAnswer, s_bQuiet))
         return false;
     dAverage = sAnswer.simplified().toDouble();
+    return true;
+}
+
+bool CDeviceVisa::readStateAndInitiate(bool& bOverrange, QString& sError, int& iAvgCount, double& dAperture,
+                                       const std::function<bool()>& fMore)
+{
+    if (!CVisaMeasureSteps::readStaticError(m_cVisa, bOverrange, sError)
+        || !CVisaMeasureSteps::readCountAndAperture(m_cVisa, iAvgCount, dAperture) || (fMore && !fMore())
+        || !m_cVisa.Write(QStringLiteral("INIT:IMM"), s_bQuiet))
+        return false;
+    m_bContInitiated = true;
     return true;
 }

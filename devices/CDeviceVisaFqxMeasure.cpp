@@ -20,29 +20,6 @@ constexpr int s_iAclrValues = 5;
 constexpr qint64 s_iBlockOverhead = 50;
 constexpr bool s_bQuiet = true;
 
-QString sourceWord(qint32 iMode, qint32 iSource)
-{
-    if (iMode == 4)
-        return QStringLiteral("IMM");
-    if (iMode < 1 || iMode > 3)
-        return QStringLiteral("INT");
-    switch (iSource) {
-    case 1: return QStringLiteral("EXT");
-    case 2:
-    case 3: return QStringLiteral("EXT2");
-    case 4: return QStringLiteral("INT2");
-    case 5: return QStringLiteral("INT3");
-    default: return QStringLiteral("INT");
-    }
-}
-
-QStringList frequencyAndOffset(double dFrequency, double dOffset)
-{
-    return { QStringLiteral("SENS:FREQ %1").arg(CContavRules::number(dFrequency)),
-             QStringLiteral("SENS:CORR:OFFS %1").arg(CContavRules::number(dOffset)),
-             QStringLiteral("SENS:CORR:OFFS:STAT %1").arg(CContavRules::onOff(qAbs(dOffset) > 1e-12)) };
-}
-
 // The record length as the sensor reports it: 0 when the answer is no integer.
 int recordLength(const QString& sAnswer)
 {
@@ -90,7 +67,7 @@ bool CDeviceVisa::writeFqxCommon(int iMode, const QString& sFunction, double dFr
     QStringList cCommands;
     if (m_iMeasMode != iMode)
         cCommands << QStringLiteral("SENS:FUNC \"%1\"").arg(sFunction) << QStringLiteral("INIT:CONT OFF");
-    return writeAll(cCommands + frequencyAndOffset(dFrequency, dOffset)) && setupFqx(pSettings, bWithFilter);
+    return writeAll(cCommands + CContavRules::scpiFrequencyAndOffset(dFrequency, dOffset)) && setupFqx(pSettings, bWithFilter);
 }
 
 bool CDeviceVisa::SetupFQXSignalCheck(const FqxSigCheckConfig& cConfig, CFqxSettings* pSettings)
@@ -129,7 +106,7 @@ bool CDeviceVisa::SetupFQXSignalCheck(const FqxSigCheckConfig& cConfig, CFqxSett
         QStringList cCommands { QStringLiteral("SENS:TRAC:IQ:RLEN %1").arg(CContavRules::number(cConfig.recordLength)) };
         if (cConfig.triggerEnabled) {
             cCommands << QStringLiteral("TRIG:ATR:STAT OFF")
-                      << QStringLiteral("TRIG:SOUR %1").arg(sourceWord(cConfig.triggerMode, cConfig.triggerSource));
+                      << QStringLiteral("TRIG:SOUR %1").arg(CContavRules::scpiTriggerSource(cConfig.triggerMode, cConfig.triggerSource));
             if (cConfig.triggerSource == 2)
                 cCommands << QStringLiteral("TRIG:EXT2:IMP LOW");
             else if (cConfig.triggerSource == 3)

@@ -29,19 +29,8 @@ void CDeviceVisa::getPowerRange(double* pMin, double* pMax)
         return;
     }
     setMethod("getPowerRange");
-    if (pMin == nullptr || pMax == nullptr)
-        return;
-    *pMin = sensorMinLev();
-    *pMax = sensorMaxLev();
-    if (IsSimulation() || m_sSensorInfo.isEmpty())
-        return;
     // The new generation reports its power range in dBm.
-    const CSensorInfoText::Range cRange =
-        CSensorInfoText::range(m_sSensorInfo, QLatin1String("MinPower"), QLatin1String("MaxPower"));
-    if (cRange.bMin)
-        *pMin = cRange.dMin;
-    if (cRange.bMax)
-        *pMax = cRange.dMax;
+    rangeFromInfo(pMin, pMax, sensorMinLev(), sensorMaxLev(), QLatin1String("MinPower"), QLatin1String("MaxPower"));
 }
 
 void CDeviceVisa::getFrequencyRange(double* pMin, double* pMax)

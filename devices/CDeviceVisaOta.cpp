@@ -114,11 +114,8 @@ int CDeviceVisa::MeasureOTASingle(CDeviceZrmZ::ContData3Ch& cData, const std::at
     cData.dAvg2 = CContavRules::antennaValue(cParts[1].simplified());
     cData.dAvg3 = CContavRules::antennaValue(cParts[2].simplified());
     cData.dTime = cTimer.elapsed();
-    if (!CVisaMeasureSteps::readStaticError(m_cVisa, cData.bOverrange, cData.sError)
-        || !CVisaMeasureSteps::readCountAndAperture(m_cVisa, cData.iAvgCount, cData.dAperture)
-        || !m_cVisa.Write(QStringLiteral("INIT:IMM"), s_bQuiet))
+    if (!readStateAndInitiate(cData.bOverrange, cData.sError, cData.iAvgCount, cData.dAperture))
         return failed();
-    m_bContInitiated = true;
     return 0;
 }
 

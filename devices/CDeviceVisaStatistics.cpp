@@ -19,16 +19,10 @@ constexpr int s_iSourceExternal = 1;
 constexpr int s_iSourceInternal = 4;
 constexpr int s_iSourceExt2Low = 5;
 constexpr int s_iSourceExt2High = 6;
-constexpr double s_dOffsetOffLimit = 1e-12; // dB
 
 QString number(double dValue)
 {
     return CContavRules::number(dValue);
-}
-
-QString onOff(bool bOn)
-{
-    return CContavRules::onOff(bOn);
 }
 
 qint64 wholeMs(const CPrecisionTimer& cTimer)
@@ -40,10 +34,8 @@ qint64 wholeMs(const CPrecisionTimer& cTimer)
 QStringList scpiCorrections(double dFreq, double dOffset, bool bGamma, double dGammaMag, double dGammaPhase,
                             bool bSParam, int iSParamDevice)
 {
-    return QStringList{QStringLiteral("SENS:FREQ %1").arg(number(dFreq)),
-                       QStringLiteral("SENS:CORR:OFFS %1").arg(number(dOffset)),
-                       QStringLiteral("SENS:CORR:OFFS:STAT %1").arg(onOff(qAbs(dOffset) > s_dOffsetOffLimit))}
-        + CContavRules::scpiGammaAndSParameters(bGamma, dGammaMag, dGammaPhase, bSParam, iSParamDevice);
+    return CContavRules::scpiFrequencyAndOffset(dFreq, dOffset)
+           + CContavRules::scpiGammaAndSParameters(bGamma, dGammaMag, dGammaPhase, bSParam, iSParamDevice);
 }
 
 // The sensor function of a statistics function; empty for an unknown one.
@@ -80,13 +72,10 @@ bool CDeviceVisa::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
     if (!GetNewSensorGeneration())
         return CDeviceZrmZ::SetupStatistics(cConfig);
     setMethod("SetupStatistics");
-    if (!CStatisticsRules::checkStatConfig(*this, cConfig))
-        return false;
-    const int iMode = CStatisticsRules::statMode(cConfig.iFunction);
-    if (IsSimulation()) {
-        keepSimulatedStatistics(cConfig, iMode);
-        return true;
-    }
+    int iMode = 0;
+    bool bResult = false;
+    if (statisticsSetupEnds(cConfig, iMode, bResult))
+        return bResult;
     if (!CheckConnected())
         return Tracer::Error(tr("Sensor is not connected."));
 

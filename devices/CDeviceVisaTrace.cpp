@@ -25,7 +25,6 @@ constexpr int s_iTriggerModeFreeRun = 4;
 // Block limits: three sub-blocks, or "AVG" alone, of the largest trace.
 constexpr int s_iMaxBlockBytes = 98364;
 constexpr int s_iMaxAverageBlockBytes = 97608;
-constexpr double s_dOffsetOffLimit = 1e-12; // dB
 constexpr bool s_bQuiet = true;
 
 QString number(double dValue)
@@ -36,22 +35,6 @@ QString number(double dValue)
 QString onOff(bool bOn)
 {
     return CContavRules::onOff(bOn);
-}
-
-QString sourceWord(int iMode, int iSource)
-{
-    if (iMode == s_iTriggerModeFreeRun)
-        return QStringLiteral("IMM");
-    if (iMode < 1 || iMode > 3)
-        return QStringLiteral("INT");
-    switch (iSource) {
-    case 1: return QStringLiteral("EXT");
-    case 2:
-    case 3: return QStringLiteral("EXT2");
-    case 4: return QStringLiteral("INT2");
-    case 5: return QStringLiteral("INT3");
-    default: return QStringLiteral("INT");
-    }
 }
 
 QString pulseAlgorithm(int iAlgorithm)
@@ -127,9 +110,7 @@ bool CDeviceVisa::writeTraceSetup(const CDeviceZrmZ::TrcConfig& cConfig, CFqxSet
         cCommands << QStringLiteral("SENS:TRAC:MEAS:STAT OFF");
         m_bTracePulseActive = false;
     }
-    cCommands << QStringLiteral("SENS:FREQ %1").arg(number(cConfig.dFreq))
-              << QStringLiteral("SENS:CORR:OFFS %1").arg(number(cConfig.dOffset))
-              << QStringLiteral("SENS:CORR:OFFS:STAT %1").arg(onOff(std::fabs(cConfig.dOffset) > s_dOffsetOffLimit));
+    cCommands << CContavRules::scpiFrequencyAndOffset(cConfig.dFreq, cConfig.dOffset);
     if (!bOta && !bFqx) {
         cCommands << QStringLiteral("SENS:SGAM:MAGN %1").arg(number(cConfig.dGammaMag))
                   << QStringLiteral("SENS:SGAM:PHAS %1").arg(number(cConfig.dGammaPhase))
@@ -159,7 +140,7 @@ bool CDeviceVisa::writeTraceSetup(const CDeviceZrmZ::TrcConfig& cConfig, CFqxSet
     if (!bOta && GetTraceAuxEnabled())
         cCommands << QStringLiteral("SENS:AUX RNDMAX");
     cCommands << QStringLiteral("TRIG:ATR:STAT OFF")
-              << QStringLiteral("TRIG:SOUR %1").arg(sourceWord(cConfig.iTrigMode, cConfig.iTrigSource));
+              << QStringLiteral("TRIG:SOUR %1").arg(CContavRules::scpiTriggerSource(cConfig.iTrigMode, cConfig.iTrigSource));
     if (cConfig.iTrigSource == 2)
         cCommands << QStringLiteral("TRIG:EXT2:IMP LOW");
     else if (cConfig.iTrigSource == 3)

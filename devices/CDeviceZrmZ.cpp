@@ -163,6 +163,26 @@ bool CDeviceZrmZ::driverCall(const QString& sCall, qint32& iStatus, const std::f
     return iStatus == 0;
 }
 
+bool CDeviceZrmZ::endLegacySetup(bool bConfigured, const QString& sMethod, qint32 iStatus, const QString& sFailure,
+                                 int iMode)
+{
+    updateLimits();
+    m_sCurrentMethod = sMethod;
+    if (!bConfigured) {
+        ReportErrors(iStatus);
+        return Tracer::Error(sFailure);
+    }
+    m_iMeasMode = iMode;
+    return true;
+}
+
+CDeviceZrmZ::DriverCalls CDeviceZrmZ::driverCalls(qint32& iStatus)
+{
+    return [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
+        return driverCall(sCall, iStatus, fCall);
+    };
+}
+
 void CDeviceZrmZ::ReportErrors(long lStatus)
 {
     if (!CheckConnected())

@@ -254,10 +254,26 @@ protected:
     // Names a driver call for the error report, makes it and keeps its status:
     // true when it succeeded.
     bool driverCall(const QString& sCall, qint32& iStatus, const std::function<qint32()>& fCall);
+    // *pMin and *pMax take dMin and dMax, then the values that the sensor's
+    // information text states under sMinKey and sMaxKey, through fConvert when
+    // it is given; a simulated sensor or one without the text keeps the first.
+    // Nothing changes when either pointer is null.
+    void rangeFromInfo(double* pMin, double* pMax, double dMin, double dMax, QLatin1String sMinKey,
+                       QLatin1String sMaxKey, double (*fConvert)(double) = nullptr);
+    // Ends a set-up after its driver calls: the limits read again and the
+    // method's name, which their queries replace, named again for the report;
+    // a failed set-up reports iStatus and logs sFailure, a done one takes iMode.
+    bool endLegacySetup(bool bConfigured, const QString& sMethod, qint32 iStatus, const QString& sFailure, int iMode);
+    // driverCall() bound to iStatus, for a run of calls whose first failure
+    // the caller reports.
+    using DriverCalls = std::function<bool(const QString&, const std::function<qint32()>&)>;
+    DriverCalls driverCalls(qint32& iStatus);
 
-    // The simulated sensor's statistics and timeslot set-ups: the settings
-    // the simulations draw from, and the mode taken after the set-up time.
-    void keepSimulatedStatistics(const CDeviceZrmZ::StatConfig& cConfig, int iMode);
+    // Checks a statistics configuration and gives its mode: true when the
+    // set-up ends here (refused, or simulated: the settings the simulation
+    // draws from kept and the mode taken after the set-up time), with its
+    // result in bResult.
+    bool statisticsSetupEnds(const CDeviceZrmZ::StatConfig& cConfig, int& iMode, bool& bResult);
     // Checks a timeslot configuration and keeps what the simulation draws
     // from: true when the set-up ends here (refused, simulated or not
     // connected), with its result in bResult.

@@ -34,39 +34,34 @@ void CDeviceZrmZ::updateLimits()
     getFrequencyRange(&m_dCacheMinFreq, &m_dCacheMaxFreq);
 }
 
+void CDeviceZrmZ::rangeFromInfo(double* pMin, double* pMax, double dMin, double dMax, QLatin1String sMinKey,
+                                QLatin1String sMaxKey, double (*fConvert)(double))
+{
+    if (pMin == nullptr || pMax == nullptr)
+        return;
+    *pMin = dMin;
+    *pMax = dMax;
+    if (IsSimulation() || m_sSensorInfo.isEmpty())
+        return;
+    const CSensorInfoText::Range cRange = CSensorInfoText::range(m_sSensorInfo, sMinKey, sMaxKey);
+    if (cRange.bMin)
+        *pMin = fConvert ? fConvert(cRange.dMin) : cRange.dMin;
+    if (cRange.bMax)
+        *pMax = fConvert ? fConvert(cRange.dMax) : cRange.dMax;
+}
+
 void CDeviceZrmZ::getPowerRange(double* pMin, double* pMax)
 {
     m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::getPowerRange()");
-    if (pMin == nullptr || pMax == nullptr)
-        return;
-    *pMin = sensorMinLev();
-    *pMax = sensorMaxLev();
-    if (IsSimulation() || m_sSensorInfo.isEmpty())
-        return;
     // Only values read from the text are in W; database values are dBm already.
-    const CSensorInfoText::Range cRange =
-        CSensorInfoText::range(m_sSensorInfo, QLatin1String("MinPower"), QLatin1String("MaxPower"));
-    if (cRange.bMin)
-        *pMin = CSensorInfoText::wattToDbm(cRange.dMin);
-    if (cRange.bMax)
-        *pMax = CSensorInfoText::wattToDbm(cRange.dMax);
+    rangeFromInfo(pMin, pMax, sensorMinLev(), sensorMaxLev(), QLatin1String("MinPower"), QLatin1String("MaxPower"),
+                  CSensorInfoText::wattToDbm);
 }
 
 void CDeviceZrmZ::getFrequencyRange(double* pMin, double* pMax)
 {
     m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::getFrequencyRange()");
-    if (pMin == nullptr || pMax == nullptr)
-        return;
-    *pMin = sensorMinFreq();
-    *pMax = sensorMaxFreq();
-    if (IsSimulation() || m_sSensorInfo.isEmpty())
-        return;
-    const CSensorInfoText::Range cRange =
-        CSensorInfoText::range(m_sSensorInfo, QLatin1String("MinFreq"), QLatin1String("MaxFreq"));
-    if (cRange.bMin)
-        *pMin = cRange.dMin;
-    if (cRange.bMax)
-        *pMax = cRange.dMax;
+    rangeFromInfo(pMin, pMax, sensorMinFreq(), sensorMaxFreq(), QLatin1String("MinFreq"), QLatin1String("MaxFreq"));
 }
 
 bool CDeviceZrmZ::device_read_info(QString& sInfo)

@@ -68,8 +68,14 @@ void CDeviceZrmZ::settleSimulatedSetup(int iMode)
     CClock::sleepMs(s_iSimSetupMs);
 }
 
-void CDeviceZrmZ::keepSimulatedStatistics(const CDeviceZrmZ::StatConfig& cConfig, int iMode)
+bool CDeviceZrmZ::statisticsSetupEnds(const CDeviceZrmZ::StatConfig& cConfig, int& iMode, bool& bResult)
 {
+    bResult = false;
+    if (!CStatisticsRules::checkStatConfig(*this, cConfig))
+        return true;
+    iMode = CStatisticsRules::statMode(cConfig.iFunction);
+    if (!IsSimulation())
+        return false;
     m_dFrequency = cConfig.dFreq;
     m_dOffset = cConfig.dOffset;
     m_lStatSampleCount = std::min(cConfig.lSamples, s_lMaxSimSamples);
@@ -77,6 +83,8 @@ void CDeviceZrmZ::keepSimulatedStatistics(const CDeviceZrmZ::StatConfig& cConfig
     m_dStatRange = cConfig.dRange;
     m_iStatPoints = CStatisticsRules::s_iAxisPoints;
     settleSimulatedSetup(iMode);
+    bResult = true;
+    return true;
 }
 
 bool CDeviceZrmZ::timeslotSetupEnds(CDeviceZrmZ::TslConfig& cConfig, bool& bResult)
@@ -99,21 +107,16 @@ bool CDeviceZrmZ::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
 {
     m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupStatistics()");
     m_sCurrentCall = QStringLiteral("(Parameter Check)");
-    if (!CStatisticsRules::checkStatConfig(*this, cConfig))
-        return false;
-    const int iMode = CStatisticsRules::statMode(cConfig.iFunction);
-    if (IsSimulation()) {
-        keepSimulatedStatistics(cConfig, iMode);
-        return true;
-    }
+    int iMode = 0;
+    bool bResult = false;
+    if (statisticsSetupEnds(cConfig, iMode, bResult))
+        return bResult;
     if (!CheckConnected())
         return false;
 
     const qint32 iSession = m_iSession;
     qint32 iStatus = 0;
-    const auto call = [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
-        return driverCall(sCall, iStatus, fCall);
-    };
+    const DriverCalls call = driverCalls(iStatus);
     const auto configure = [&]() {
         if (m_iMeasMode != iMode && cConfig.iFunction >= 0 && cConfig.iFunction <= s_iFunctionPdf) {
             const qint32 iDriverMode = cConfig.iFunction == s_iFunctionPdf ? s_iDriverModePdf : s_iDriverModeCcdf;
@@ -150,14 +153,8 @@ bool CDeviceZrmZ::SetupStatistics(CDeviceZrmZ::StatConfig cConfig)
         return call(QStringLiteral("vkzrmz_avg_reset()"), [&] { return vkzrmz_avg_reset(iSession, s_iChannel); });
     };
     const bool bConfigured = configure();
-    updateLimits();
-    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupStatistics()");
-    if (!bConfigured) {
-        ReportErrors(iStatus);
-        return Tracer::Error(tr(" Error configuring statistics measurement."));
-    }
-    m_iMeasMode = iMode;
-    return true;
+    return endLegacySetup(bConfigured, QStringLiteral("CDeviceZrmZ::SetupStatistics()"), iStatus,
+                          tr(" Error configuring statistics measurement."), iMode);
 }
 
 bool CDeviceZrmZ::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
@@ -170,9 +167,7 @@ bool CDeviceZrmZ::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
 
     const qint32 iSession = m_iSession;
     qint32 iStatus = 0;
-    const auto call = [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
-        return driverCall(sCall, iStatus, fCall);
-    };
+    const DriverCalls call = driverCalls(iStatus);
     const auto configure = [&]() {
         if (m_iMeasMode != CStatisticsRules::s_iModeTimeslot
             && !call(QStringLiteral("vkzrmz_chan_mode()"),
@@ -232,12 +227,6 @@ bool CDeviceZrmZ::SetupTimeslot(CDeviceZrmZ::TslConfig cConfig)
                     [&] { return vkzrmz_chan_setAuxiliary(iSession, s_iChannel, s_iAuxRandomMaximum); });
     };
     const bool bConfigured = configure();
-    updateLimits();
-    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupTimeslot()");
-    if (!bConfigured) {
-        ReportErrors(iStatus);
-        return Tracer::Error(tr(" Error configuring timeslot measurement."));
-    }
-    m_iMeasMode = CStatisticsRules::s_iModeTimeslot;
-    return true;
+    return endLegacySetup(bConfigured, QStringLiteral("CDeviceZrmZ::SetupTimeslot()"), iStatus,
+                          tr(" Error configuring timeslot measurement."), CStatisticsRules::s_iModeTimeslot);
 }

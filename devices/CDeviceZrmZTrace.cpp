@@ -172,9 +172,7 @@ bool CDeviceZrmZ::SetupTrace(const CDeviceZrmZ::TrcConfig& cConfig)
 
     const qint32 iSession = m_iSession;
     qint32 iStatus = 0;
-    const auto call = [this, &iStatus](const QString& sCall, const std::function<qint32()>& fCall) {
-        return driverCall(sCall, iStatus, fCall);
-    };
+    const DriverCalls call = driverCalls(iStatus);
     // The same for a call whose refusal as not supported is accepted.
     const auto callOptional = [&](const QString& sCall, const std::function<qint32()>& fCall, bool& bSupported) {
         bSupported = call(sCall, fCall) || iStatus != VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED;
@@ -297,15 +295,8 @@ bool CDeviceZrmZ::SetupTrace(const CDeviceZrmZ::TrcConfig& cConfig)
         return true;
     };
     const bool bConfigured = configure();
-    updateLimits();
-    // The limit queries replace the method's name, which the report needs.
-    m_sCurrentMethod = QStringLiteral("CDeviceZrmZ::SetupTrace()");
-    if (!bConfigured) {
-        ReportErrors(iStatus);
-        return Tracer::Error(tr(" Error configuring trace measurement."));
-    }
-    m_iMeasMode = s_iModeTrace;
-    return true;
+    return endLegacySetup(bConfigured, QStringLiteral("CDeviceZrmZ::SetupTrace()"), iStatus,
+                          tr(" Error configuring trace measurement."), s_iModeTrace);
 }
 
 bool CDeviceZrmZ::configurePulseAnalysis(const CDeviceZrmZ::TrcConfig& cConfig, qint32& iStatus)

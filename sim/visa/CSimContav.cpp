@@ -6,19 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace simvisa {
 
 namespace {
 
-struct Setting
-{
-    const char* pszPattern;
-    const char* pszDefault;
-    bool bNumber;
-};
+using Setting = CSimSettings::Setting;
 
 // The settings of continuous average and of the antennas, with their values
 // after power-on.
@@ -92,12 +85,6 @@ constexpr int s_iMeasuringBit = 2;
 constexpr int s_iOperationMeasuring = 16;
 constexpr int s_iAutoCount = 16;
 
-// A finite number in the C locale.
-bool parseReal(const std::string& sText, double& dValue)
-{
-    return parseScpiNumber(sText, dValue) && std::isfinite(dValue);
-}
-
 std::string unquoted(std::string sText)
 {
     sText = trimmed(sText);
@@ -109,25 +96,19 @@ std::string unquoted(std::string sText)
 // The patterns here are all well formed.
 void addHandler(CScpiCommandTable& cTable, const std::string& sPattern, ScpiHandler fHandler)
 {
-    std::string sError;
-    if (!cTable.add(sPattern, std::move(fHandler), sError)) {
-        std::fprintf(stderr, "LumetraSimVisa: %s\n", sError.c_str());
-        std::abort();
-    }
+    CSimModel::addCommand(cTable, sPattern.c_str(), std::move(fHandler));
 }
 
 } // namespace
 
-CSimContav::CSimContav() : m_cRandom(std::random_device{}())
+CSimContav::CSimContav() : m_cSettings(s_aSettings), m_cRandom(std::random_device{}())
 {
     reset();
 }
 
 void CSimContav::reset()
 {
-    m_cSettings.clear();
-    for (const Setting& cSetting : s_aSettings)
-        m_cSettings[cSetting.pszPattern] = cSetting.pszDefault;
+    m_cSettings.reset();
     m_cTrace.reset();
     m_bMeasuring = false;
     m_bAwaitingTrigger = false;
@@ -146,12 +127,12 @@ void CSimContav::install(CScpiCommandTable& cTable)
 
 void CSimContav::addSettings(CScpiCommandTable& cTable)
 {
-    for (const Setting& cSetting : s_aSettings) {
+    for (const Setting& cSetting : m_cSettings) {
         const std::string sPattern = cSetting.pszPattern;
         const bool bNumber = cSetting.bNumber;
         addHandler(cTable, sPattern, [this, sPattern, bNumber](CScpiRequest& cRequest) {
             double dValue = 0.0;
-            if (bNumber && !parseReal(cRequest.arguments(), dValue)) {
+            if (bNumber && !parseScpiReal(cRequest.arguments(), dValue)) {
                 cRequest.pushIllegalValue();
                 return;
             }
@@ -245,7 +226,7 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
 {
     double dValue = 0.0;
     if (sKey == "cav.level" || sKey == "cav.noise") {
-        if (!parseReal(sValue, dValue) || dValue < 0.0 || (sKey == "cav.level" && dValue == 0.0)) {
+        if (!parseScpiReal(sValue, dValue) || dValue < 0.0 || (sKey == "cav.level" && dValue == 0.0)) {
             sError = sKey + " takes a number " + (sKey == "cav.level" ? "above 0" : "of 0 or more") + ", not '" + sValue + "'";
             return CSimModel::EProperty::E_INVALID;
         }
@@ -257,7 +238,7 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
             m_dMeasTime = -1.0;
             return CSimModel::EProperty::E_SET;
         }
-        if (!parseReal(sValue, dValue) || dValue < 0.0) {
+        if (!parseScpiReal(sValue, dValue) || dValue < 0.0) {
             sError = "cav.meastime takes seconds of 0 or more, or auto, not '" + sValue + "'";
             return CSimModel::EProperty::E_INVALID;
         }
@@ -275,7 +256,7 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
             dTarget = s_dNever;
             return CSimModel::EProperty::E_SET;
         }
-        if (!parseReal(sValue, dValue) || dValue < 0.0) {
+        if (!parseScpiReal(sValue, dValue) || dValue < 0.0) {
             sError = sKey + " takes seconds of 0 or more, " + (bIq ? "auto or never" : "or auto") + ", not '" + sValue + "'";
             return CSimModel::EProperty::E_INVALID;
         }
@@ -283,7 +264,7 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
         return CSimModel::EProperty::E_SET;
     }
     if (sKey == "aclr.fields" || sKey == "overload.every") {
-        if (!parseReal(sValue, dValue) || dValue < 0.0 || dValue != std::floor(dValue) || dValue > 1e6) {
+        if (!parseScpiReal(sValue, dValue) || dValue < 0.0 || dValue != std::floor(dValue) || dValue > 1e6) {
             sError = sKey + " takes a whole number of 0 or more, not '" + sValue + "'";
             return CSimModel::EProperty::E_INVALID;
         }
@@ -311,7 +292,7 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
         const std::vector<std::string> asValues = split(sValue, ",");
         bool bValid = asValues.size() == 5;
         for (size_t i = 0; bValid && i < asValues.size(); ++i)
-            bValid = parseReal(asValues[i], dValue) && dValue >= 0.0;
+            bValid = parseScpiReal(asValues[i], dValue) && dValue >= 0.0;
         if (!bValid) {
             sError = "aclr.values takes five powers of 0 or more separated by ',', not '" + sValue + "'";
             return CSimModel::EProperty::E_INVALID;
@@ -324,7 +305,7 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
         double adLevels[3] = {};
         bool bValid = asLevels.size() == 3;
         for (size_t i = 0; bValid && i < 3; ++i)
-            bValid = parseReal(asLevels[i], adLevels[i]) && adLevels[i] > 0.0;
+            bValid = parseScpiReal(asLevels[i], adLevels[i]) && adLevels[i] > 0.0;
         if (!bValid) {
             sError = "ota.levels takes three levels above 0 separated by ',', not '" + sValue + "'";
             return CSimModel::EProperty::E_INVALID;
@@ -345,15 +326,13 @@ CSimModel::EProperty CSimContav::setProperty(const std::string& sKey, const std:
 
 double CSimContav::number(const char* pszPattern) const
 {
-    double dValue = 0.0;
-    const auto it = m_cSettings.find(pszPattern);
-    return it != m_cSettings.end() && parseReal(it->second, dValue) ? dValue : 0.0;
+    return m_cSettings.number(pszPattern);
 }
 
 bool CSimContav::isOn(const char* pszPattern) const
 {
-    const auto it = m_cSettings.find(pszPattern);
-    return it != m_cSettings.end() && (equalsIgnoreCase(it->second, "ON") || trimmed(it->second) == "1");
+    const std::string* pValue = m_cSettings.find(pszPattern);
+    return pValue && (equalsIgnoreCase(*pValue, "ON") || trimmed(*pValue) == "1");
 }
 
 int CSimContav::averageCount() const

@@ -2,11 +2,11 @@
 
 #include "CScpiCommandTable.h"
 #include "CSimModel.h"
+#include "CSimSettings.h"
 #include "CSimTraceResults.h"
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <random>
 #include <string>
 
@@ -110,7 +110,7 @@ private:
     double offsetGain();
 
     // Settings by pattern, as sent.
-    std::map<std::string, std::string> m_cSettings;
+    CSimSettings m_cSettings;
     std::mt19937_64 m_cRandom;
     std::normal_distribution<double> m_cNormal;
 

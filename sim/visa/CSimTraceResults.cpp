@@ -12,12 +12,7 @@ namespace simvisa {
 
 namespace {
 
-struct Setting
-{
-    const char* pszPattern;
-    const char* pszDefault;
-    bool bNumber;
-};
+using Setting = CSimSettings::Setting;
 
 const char s_szPoints[] = "[SENSe]:TRACe:POINts";
 const char s_szTime[] = "[SENSe]:TRACe:TIME";
@@ -91,29 +86,23 @@ constexpr double s_dEdge = 1e-7;      // s, rise and fall
 constexpr double s_dNoise = 0.01;     // relative
 constexpr int s_iMaxPoints = 100000;
 
-bool parseReal(const std::string& sText, double& dValue)
-{
-    return parseScpiNumber(sText, dValue) && std::isfinite(dValue);
-}
 
 } // namespace
 
-CSimTraceResults::CSimTraceResults() : m_cRandom(std::random_device{}())
+CSimTraceResults::CSimTraceResults() : m_cSettings(s_aSettings), m_cRandom(std::random_device{}())
 {
     reset();
 }
 
 void CSimTraceResults::reset()
 {
-    m_cSettings.clear();
-    for (const Setting& cSetting : s_aSettings)
-        m_cSettings[cSetting.pszPattern] = cSetting.pszDefault;
+    m_cSettings.reset();
     m_bHaveTrace = false;
 }
 
 void CSimTraceResults::install(CScpiCommandTable& cTable)
 {
-    for (const Setting& cSetting : s_aSettings) {
+    for (const Setting& cSetting : m_cSettings) {
         const std::string sPattern = cSetting.pszPattern;
         const bool bNumber = cSetting.bNumber;
         const bool bPoints = sPattern == s_szPoints;
@@ -124,7 +113,7 @@ void CSimTraceResults::install(CScpiCommandTable& cTable)
                 return;
             }
             double dValue = 0.0;
-            if (bNumber ? !parseReal(cRequest.arguments(), dValue) : trimmed(cRequest.arguments()).empty())
+            if (bNumber ? !parseScpiReal(cRequest.arguments(), dValue) : trimmed(cRequest.arguments()).empty())
                 cRequest.pushIllegalValue();
             else
                 m_cSettings[sPattern] = trimmed(cRequest.arguments());
@@ -170,7 +159,7 @@ CSimModel::EProperty CSimTraceResults::setProperty(const std::string& sKey, cons
     double dValue = 0.0;
     if (sKey == "trace.meastime" || sKey == "trace.level") {
         const bool bLevel = sKey == "trace.level";
-        if (!parseReal(sValue, dValue) || dValue < 0.0 || (bLevel && dValue == 0.0)) {
+        if (!parseScpiReal(sValue, dValue) || dValue < 0.0 || (bLevel && dValue == 0.0)) {
             sError = sKey + " takes a number " + (bLevel ? "above 0" : "of 0 or more") + ", not '" + sValue + "'";
             return CSimModel::EProperty::E_INVALID;
         }
@@ -187,7 +176,7 @@ CSimModel::EProperty CSimTraceResults::setProperty(const std::string& sKey, cons
     };
     if (sKey == "trace.duty" || sKey == "trace.base" || sKey == "trace.noise") {
         const bool bDuty = sKey == "trace.duty";
-        if (!parseReal(sValue, dValue) || dValue < 0.0 || (bDuty && (dValue == 0.0 || dValue > 1.0))) {
+        if (!parseScpiReal(sValue, dValue) || dValue < 0.0 || (bDuty && (dValue == 0.0 || dValue > 1.0))) {
             sError = sKey + " takes a number " + (bDuty ? "above 0 and at most 1" : "of 0 or more") + ", not '" + sValue
                      + "'";
             return CSimModel::EProperty::E_INVALID;
@@ -198,7 +187,7 @@ CSimModel::EProperty CSimTraceResults::setProperty(const std::string& sKey, cons
     if (sKey == "trace.period") {
         std::vector<double> adPeriods;
         for (const std::string& sPeriod : split(sValue, ",")) {
-            if (!parseReal(sPeriod, dValue) || dValue < 0.0) {
+            if (!parseScpiReal(sPeriod, dValue) || dValue < 0.0) {
                 sError = "trace.period takes seconds of 0 or more separated by ',', not '" + sValue + "'";
                 return CSimModel::EProperty::E_INVALID;
             }
@@ -233,15 +222,13 @@ CSimModel::EProperty CSimTraceResults::setProperty(const std::string& sKey, cons
 
 bool CSimTraceResults::auxiliary() const
 {
-    const auto it = m_cSettings.find(s_szAux);
-    return it != m_cSettings.end() && equalsIgnoreCase(trimmed(it->second), "RNDMAX");
+    const std::string* pValue = m_cSettings.find(s_szAux);
+    return pValue && equalsIgnoreCase(trimmed(*pValue), "RNDMAX");
 }
 
 double CSimTraceResults::number(const std::string& sPattern) const
 {
-    double dValue = 0.0;
-    const auto it = m_cSettings.find(sPattern);
-    return it != m_cSettings.end() && parseReal(it->second, dValue) ? dValue : 0.0;
+    return m_cSettings.number(sPattern);
 }
 
 bool CSimTraceResults::parseCount(const std::string& sValue, bool bZero, int& iCount)
@@ -251,7 +238,7 @@ bool CSimTraceResults::parseCount(const std::string& sValue, bool bZero, int& iC
         return true;
     }
     double dValue = 0.0;
-    if (!parseReal(sValue, dValue) || dValue != std::floor(dValue) || dValue < (bZero ? 0.0 : 1.0)
+    if (!parseScpiReal(sValue, dValue) || dValue != std::floor(dValue) || dValue < (bZero ? 0.0 : 1.0)
         || dValue > double(s_iMaxPoints))
         return false;
     iCount = int(dValue);

@@ -2,8 +2,8 @@
 
 #include "CScpiCommandTable.h"
 #include "CSimModel.h"
+#include "CSimSettings.h"
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,7 +62,7 @@ private:
     // A fault count: a whole number of 1 or more (0 allowed when bZero), or none (-1).
     static bool parseCount(const std::string& sValue, bool bZero, int& iCount);
 
-    std::map<std::string, std::string> m_cSettings;
+    CSimSettings m_cSettings;
     std::mt19937_64 m_cRandom;
     std::normal_distribution<double> m_cNormal;
 

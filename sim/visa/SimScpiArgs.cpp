@@ -2,6 +2,7 @@
 
 #include "SimText.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <locale>
@@ -22,6 +23,11 @@ bool parseScpiNumber(const std::string& sText, double& dValue)
         return false;
     dValue = dRead;
     return true;
+}
+
+bool parseScpiReal(const std::string& sText, double& dValue)
+{
+    return parseScpiNumber(sText, dValue) && std::isfinite(dValue);
 }
 
 bool parseScpiSwitch(const std::string& sText, bool& bOn)

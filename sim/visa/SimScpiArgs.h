@@ -8,6 +8,8 @@ namespace simvisa {
 
 // A whole argument as a number in the C locale; false when it is not one.
 bool parseScpiNumber(const std::string& sText, double& dValue);
+// The same for a finite number.
+bool parseScpiReal(const std::string& sText, double& dValue);
 // "ON", "OFF", "1" or "0" without regard to case.
 bool parseScpiSwitch(const std::string& sText, bool& bOn);
 // Appends the value as a single-precision number, least significant byte first.

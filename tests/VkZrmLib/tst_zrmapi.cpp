@@ -3,6 +3,7 @@
 // every test leaves the bus empty and its callbacks unregistered.
 
 #include "apihelpers.h"
+#include "callrecords.h"
 
 #include "VkZrmLib.h"
 
@@ -53,15 +54,7 @@ struct CallbackLog
         bReleased = true;
         cChanged.notify_all();
     }
-    std::vector<Call> calls(int iKind)
-    {
-        std::lock_guard<std::mutex> cLock(cMutex);
-        std::vector<Call> cResult;
-        for (const Call& c : cCalls)
-            if (c.iKind == iKind)
-                cResult.push_back(c);
-        return cResult;
-    }
+    std::vector<Call> calls(int iKind) { return callsOfKind(cMutex, cCalls, iKind); }
 };
 CallbackLog* s_pLog = nullptr;
 

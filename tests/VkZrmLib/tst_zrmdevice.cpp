@@ -1,3 +1,4 @@
+#include "callrecords.h"
 #include "simfixture.h"
 
 #include "zrmclock.h"
@@ -62,15 +63,7 @@ struct CallbackLog
         cOwner.setCallback(CALLBACK_STILL_ALIVE, &record<CALLBACK_STILL_ALIVE>, lContext);
     }
 
-    std::vector<Call> of(int iKind)
-    {
-        std::lock_guard<std::mutex> cLock(cMutex);
-        std::vector<Call> cResult;
-        for (const Call& c : cCalls)
-            if (c.iKind == iKind)
-                cResult.push_back(c);
-        return cResult;
-    }
+    std::vector<Call> of(int iKind) { return callsOfKind(cMutex, cCalls, iKind); }
     std::vector<long> valuesOf(int iKind)
     {
         std::vector<long> alValues;

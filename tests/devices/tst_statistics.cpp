@@ -7,6 +7,7 @@
 #include "CStatisticsRules.h"
 #include "CTestDevice.h"
 #include "QtNoiseGen.h"
+#include "StatisticsChecks.h"
 
 #include <QtTest>
 
@@ -15,9 +16,6 @@
 #include <limits>
 
 namespace {
-
-typedef std::function<void(CDeviceZrmZ::StatConfig&)> StatChange;
-typedef std::function<void(CDeviceZrmZ::TslConfig&)> TslChange;
 
 CDeviceZrmZ::StatConfig statConfig(const CDeviceZrmZ& cDevice)
 {
@@ -40,9 +38,6 @@ CDeviceZrmZ::TslConfig tslConfig(const CDeviceZrmZ& cDevice)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(StatChange)
-Q_DECLARE_METATYPE(TslChange)
 
 class TestStatistics : public QObject
 {
@@ -86,30 +81,12 @@ void TestStatistics::cleanup()
 
 void TestStatistics::statisticsChecks_data()
 {
-    QTest::addColumn<StatChange>("fChange");
-    QTest::addColumn<QString>("sError");
+    addStatisticsCheckRows();
     QTest::newRow("defaults") << StatChange([](CDeviceZrmZ::StatConfig&) {}) << QString();
-    QTest::newRow("reference - offset 20") << StatChange([](CDeviceZrmZ::StatConfig& c) {
+    QTest::newRow("reference 25 - offset 5") << StatChange([](CDeviceZrmZ::StatConfig& c) {
         c.dRefLevel = 25;
         c.dOffset = 5;
     }) << QString();
-    QTest::newRow("reference - offset 20.01") << StatChange([](CDeviceZrmZ::StatConfig& c) {
-        c.dRefLevel = 25.01;
-        c.dOffset = 5;
-    }) << QStringLiteral("Reference level out of range.");
-    QTest::newRow("offset 150, reference 120")
-        << StatChange([](CDeviceZrmZ::StatConfig& c) {
-               c.dRefLevel = 120;
-               c.dOffset = 150;
-           })
-        << QStringLiteral("Rf range out of range.");
-    QTest::newRow("range 0.01") << StatChange([](CDeviceZrmZ::StatConfig& c) { c.dRange = 0.01; }) << QString();
-    QTest::newRow("range 0.009") << StatChange([](CDeviceZrmZ::StatConfig& c) { c.dRange = 0.009; })
-                                 << QStringLiteral("Rf range out of range.");
-    QTest::newRow("768,000,000 samples") << StatChange([](CDeviceZrmZ::StatConfig& c) { c.lSamples = 768000000; })
-                                         << QString();
-    QTest::newRow("768,000,001 samples") << StatChange([](CDeviceZrmZ::StatConfig& c) { c.lSamples = 768000001; })
-                                         << QStringLiteral("Number of points out of range.");
     QTest::newRow("offset 200.5") << StatChange([](CDeviceZrmZ::StatConfig& c) { c.dOffset = 200.5; })
                                   << QStringLiteral("Offset out of range.");
     QTest::newRow("frequency NaN") << StatChange([](CDeviceZrmZ::StatConfig& c) {

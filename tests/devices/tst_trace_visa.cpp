@@ -107,6 +107,17 @@ private:
         CPrecisionTimer cTimer;
         return cDevice.MeasureTrace(cData, &bStopFlag, &bReconfigure, cTimer, pFqxData);
     }
+    // Connects to the USB sensor, which never triggers, and leaves a trace
+    // running past its 1 s time-out (3); without the commands so far.
+    void leaveTraceRunning(CTraceTestDevice& cDevice, CDeviceZrmZ::TrcData& cData)
+    {
+        connectUsb(cDevice);
+        set(s_pszUsb, "trace.trigger = never");
+        QVERIFY(cDevice.SetupTrace(trace(), nullptr));
+        cDevice.m_dMeasTimeout = 1.0;
+        QCOMPARE(measure(cDevice, cData), 3);
+        commands(s_pszUsb);
+    }
 };
 
 void TestTraceVisa::init()
@@ -483,13 +494,10 @@ void TestTraceVisa::neverTriggeringSensorCompletesAfterForcedTrigger()
 void TestTraceVisa::stopBeforeTheCall()
 {
     CTraceTestDevice cDevice;
-    connectUsb(cDevice);
-    set(s_pszUsb, "trace.trigger = never");
-    QVERIFY(cDevice.SetupTrace(trace(), nullptr));
-    cDevice.m_dMeasTimeout = 1.0;
     auto pData = std::make_unique<CDeviceZrmZ::TrcData>();
-    QCOMPARE(measure(cDevice, *pData), 3);
-    commands(s_pszUsb);
+    leaveTraceRunning(cDevice, *pData);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(measure(cDevice, *pData, true), 4);
     QCOMPARE(commands(s_pszUsb), QStringList("ABOR"));
     QVERIFY(!cDevice.m_bTraceInitiated);
@@ -567,13 +575,10 @@ void TestTraceVisa::frequencySelectiveReadBack()
 void TestTraceVisa::abortTrace()
 {
     CTraceTestDevice cDevice;
-    connectUsb(cDevice);
-    set(s_pszUsb, "trace.trigger = never");
-    QVERIFY(cDevice.SetupTrace(trace(), nullptr));
-    cDevice.m_dMeasTimeout = 1.0;
     auto pData = std::make_unique<CDeviceZrmZ::TrcData>();
-    QCOMPARE(measure(cDevice, *pData), 3);
-    commands(s_pszUsb);
+    leaveTraceRunning(cDevice, *pData);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(cDevice.AbortTrace(), 0);
     QCOMPARE(commands(s_pszUsb), QStringList("ABOR"));
     QVERIFY(!cDevice.m_bTraceInitiated);

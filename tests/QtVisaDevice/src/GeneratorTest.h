@@ -31,13 +31,6 @@ protected:
             return QString();
         return sPath;
     }
-    static QList<int> progress(const QSignalSpy& cSpy)
-    {
-        QList<int> cValues;
-        for (const QList<QVariant>& cArguments : cSpy)
-            cValues.append(cArguments.first().toInt());
-        return cValues;
-    }
     // The values without repeats in a row, as a progress bar shows them.
     static QList<int> steps(const QSignalSpy& cSpy)
     {

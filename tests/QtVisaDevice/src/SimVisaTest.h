@@ -49,6 +49,16 @@ protected:
         }
         return QString();
     }
+    // The instrument's mass-memory entries: "<path>,DIR" or "<path>,BIN,<size>".
+    QStringList mmemTree(const QString& sResource)
+    {
+        QStringList pszTree;
+        for (const QString& sLine : m_cSim.reply(QStringLiteral("state ") + sResource).split('\n')) {
+            if (sLine.startsWith(QLatin1String("mmem=")))
+                pszTree.append(sLine.mid(5));
+        }
+        return pszTree;
+    }
     // The bytes of every write the instrument received.
     QList<QByteArray> writes(const QString& sResource)
     {
@@ -56,6 +66,25 @@ protected:
         for (const auto& cWrite : m_cSim.transcript(sResource))
             cBytes.append(cWrite.second);
         return cBytes;
+    }
+    // The commands the instrument received that start with sPrefix, without line ends.
+    QStringList sentCommands(const QString& sResource, const QString& sPrefix = QString())
+    {
+        QStringList pszSent;
+        for (const QByteArray& cBytes : writes(sResource)) {
+            const QString sCommand = QString::fromLatin1(cBytes).trimmed();
+            if (sCommand.startsWith(sPrefix))
+                pszSent.append(sCommand);
+        }
+        return pszSent;
+    }
+    // The values of a progress signal, in the order they came.
+    static QList<int> progress(const QSignalSpy& cSpy)
+    {
+        QList<int> cValues;
+        for (const QList<QVariant>& cArguments : cSpy)
+            cValues.append(cArguments.first().toInt());
+        return cValues;
     }
     // A loopback port on which nothing listens.
     static quint16 closedPort()

@@ -37,23 +37,6 @@ private:
         m_cTrace.clear();
     }
     void clearTranscript() { control(QStringLiteral("transcript %1 clear").arg(s_pszGenerator)); }
-    // The commands sent since the device was opened, without line ends.
-    QStringList sent()
-    {
-        QStringList pszSent;
-        for (const QByteArray& cBytes : writes(s_pszGenerator))
-            pszSent.append(QString::fromLatin1(cBytes).trimmed());
-        return pszSent;
-    }
-    QStringList tree()
-    {
-        QStringList pszTree;
-        for (const QString& sLine : m_cSim.reply(QStringLiteral("state ") + s_pszGenerator).split('\n')) {
-            if (sLine.startsWith(QLatin1String("mmem=")))
-                pszTree.append(sLine.mid(5));
-        }
-        return pszTree;
-    }
 };
 
 void TestVisaMmem::splitPath_data()
@@ -143,7 +126,7 @@ void TestVisaMmem::catalogParsing()
     for (const VisaDevice::DirEntry& cEntry : cEntries)
         pszGot.append(QStringLiteral("%1|%2|%3").arg(cEntry.sName, cEntry.sType).arg(cEntry.lSize));
     QCOMPARE(pszGot, pszEntries);
-    QCOMPARE(sent(), QStringList { ":MMEM:CAT? '/var/user'" });
+    QCOMPARE(sentCommands(s_pszGenerator), QStringList { ":MMEM:CAT? '/var/user'" });
 }
 
 void TestVisaMmem::catalogFailures_data()
@@ -182,7 +165,7 @@ void TestVisaMmem::createFileList()
     // Only one trailing "/" goes.
     clearTranscript();
     QVERIFY(cDevice.createFileList(pszFiles, lTotal, "/var/user/w/t//"));
-    QCOMPARE(sent().first(), QStringLiteral(":MMEM:CAT? '/var/user/w/t/'"));
+    QCOMPARE(sentCommands(s_pszGenerator).first(), QStringLiteral(":MMEM:CAT? '/var/user/w/t/'"));
 }
 
 void TestVisaMmem::pathExists()
@@ -190,10 +173,10 @@ void TestVisaMmem::pathExists()
     VisaDevice cDevice;
     openGenerator(cDevice, "VALDMARK,KYDO100A,100200,4.30.031", "0", "mmem.dirs = /var/user/a/b\n");
     QVERIFY(cDevice.pathExists("single"));
-    QVERIFY(sent().isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator).isEmpty());
     QVERIFY(!cDevice.pathExists(""));
     QVERIFY(cDevice.pathExists("\\var\\user\\a\\b\\"));
-    QCOMPARE(sent(), (QStringList { ":MMEM:CAT? '/var/user'", ":MMEM:CAT? '/var/user/a'" }));
+    QCOMPARE(sentCommands(s_pszGenerator), (QStringList { ":MMEM:CAT? '/var/user'", ":MMEM:CAT? '/var/user/a'" }));
     QVERIFY(!cDevice.pathExists("/var/user/a/c"));
     // A failing listing is not a missing folder: it is logged.
     m_cTrace.clear();
@@ -206,13 +189,13 @@ void TestVisaMmem::makePath()
     VisaDevice cDevice;
     openGenerator(cDevice, "VALDMARK,KYDO100A,100200,4.30.031", "0", "mmem.dirs = /var/user/a\n");
     QVERIFY(cDevice.makePath("/var/user", "a\\b/c"));
-    QCOMPARE(sent(), (QStringList { ":MMEM:CAT? '/var/user'", ":MMEM:CAT? '/var/user/a'",
+    QCOMPARE(sentCommands(s_pszGenerator), (QStringList { ":MMEM:CAT? '/var/user'", ":MMEM:CAT? '/var/user/a'",
                                     ":MMEM:MDIR '/var/user/a/b'; *OPC?", ":SYST:ERR?",
                                     ":MMEM:MDIR '/var/user/a/b/c'; *OPC?", ":SYST:ERR?" }));
-    QVERIFY(tree().contains("/var/user/a/b/c,DIR"));
+    QVERIFY(mmemTree(s_pszGenerator).contains("/var/user/a/b/c,DIR"));
     clearTranscript();
     QVERIFY(cDevice.makePath("/var/user", ""));
-    QVERIFY(sent().isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator).isEmpty());
     QVERIFY(!cDevice.makePath("/var/none", "x"));
     QVERIFY(m_cTrace.texts(Tracer::LevelError).contains("Cannot read directory structure from instrument."));
 }
@@ -222,13 +205,13 @@ void TestVisaMmem::createDirectory()
     VisaDevice cDevice;
     openGenerator(cDevice, "VALDMARK,KYDO100A,100200,4.30.031", "0", "mmem.dirs = /var/user/a\n");
     QVERIFY(cDevice.createDirectory("\\var\\user\\a\\\\", "//it's"));
-    QCOMPARE(sent().first(), QStringLiteral(":MMEM:MDIR '/var/user/a/its'; *OPC?"));
+    QCOMPARE(sentCommands(s_pszGenerator).first(), QStringLiteral(":MMEM:MDIR '/var/user/a/its'; *OPC?"));
     // Refused by the instrument: it exists already.
     QVERIFY(!cDevice.createDirectory("/var/user/a", "its"));
     clearTranscript();
     QVERIFY(!cDevice.createDirectory("", "/"));
     QVERIFY(m_cTrace.texts(Tracer::LevelError).contains("Directory path cannot be empty."));
-    QVERIFY(sent().isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator).isEmpty());
 }
 
 void TestVisaMmem::removeDirsRecursively()
@@ -237,13 +220,13 @@ void TestVisaMmem::removeDirsRecursively()
     openGenerator(cDevice, "VALDMARK,KYDO100A,100200,4.30.031", "0", "mmem.dirs = /var/user/t/a/b|/var/user/t/c\n");
     QVERIFY(cDevice.removeDirsRecursively("/var/user", "t"));
     QStringList pszRdir;
-    for (const QString& sCommand : sent()) {
+    for (const QString& sCommand : sentCommands(s_pszGenerator)) {
         if (sCommand.startsWith(QLatin1String(":MMEM:RDIR")))
             pszRdir.append(sCommand);
     }
     QCOMPARE(pszRdir, (QStringList { ":MMEM:RDIR '/var/user/t/a/b'; *OPC?", ":MMEM:RDIR '/var/user/t/a'; *OPC?",
                                      ":MMEM:RDIR '/var/user/t/c'; *OPC?", ":MMEM:RDIR '/var/user/t'; *OPC?" }));
-    QCOMPARE(tree(), (QStringList { "/var,DIR", "/var/user,DIR" }));
+    QCOMPARE(mmemTree(s_pszGenerator), (QStringList { "/var,DIR", "/var/user,DIR" }));
 }
 
 void TestVisaMmem::unsafeNamesAreRefused()
@@ -256,7 +239,7 @@ void TestVisaMmem::unsafeNamesAreRefused()
     QVERIFY(!cDevice.createDirectory("/var/user", "a\nb"));
     QVERIFY(!cDevice.pathExists("/var/user/x\r/y"));
     QVERIFY(!cDevice.makePath("/var/user", "x/'y"));
-    QVERIFY(sent().isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator).isEmpty());
     QVERIFY(m_cTrace.texts(Tracer::LevelError).join('\n').contains("Invalid character in instrument path"));
 }
 

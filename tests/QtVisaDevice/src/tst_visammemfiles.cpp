@@ -36,32 +36,6 @@ private:
         m_cTrace.clear();
     }
     void clearTranscript() { control(QStringLiteral("transcript %1 clear").arg(s_pszGenerator)); }
-    QStringList sent(const QString& sPrefix = QString())
-    {
-        QStringList pszSent;
-        for (const QByteArray& cBytes : writes(s_pszGenerator)) {
-            const QString sCommand = QString::fromLatin1(cBytes).trimmed();
-            if (sCommand.startsWith(sPrefix))
-                pszSent.append(sCommand);
-        }
-        return pszSent;
-    }
-    QStringList tree()
-    {
-        QStringList pszTree;
-        for (const QString& sLine : m_cSim.reply(QStringLiteral("state ") + s_pszGenerator).split('\n')) {
-            if (sLine.startsWith(QLatin1String("mmem=")))
-                pszTree.append(sLine.mid(5));
-        }
-        return pszTree;
-    }
-    static QList<int> progress(const QSignalSpy& cSpy)
-    {
-        QList<int> cValues;
-        for (const QList<QVariant>& cArgs : cSpy)
-            cValues.append(cArgs.at(0).toInt());
-        return cValues;
-    }
 };
 
 void TestVisaMmemFiles::renameEntry()
@@ -69,16 +43,16 @@ void TestVisaMmemFiles::renameEntry()
     VisaDevice cDevice;
     openGenerator(cDevice, "mmem.files = /var/user/a.wv:3\n");
     QVERIFY(cDevice.renameEntry("\\var\\user\\", "/a.wv", "b'.wv"));
-    QCOMPARE(sent(":MMEM:MOVE"), QStringList { ":MMEM:MOVE '/var/user/a.wv','/var/user/b.wv'; *OPC?" });
-    QVERIFY(tree().contains("/var/user/b.wv,BIN,3"));
+    QCOMPARE(sentCommands(s_pszGenerator, ":MMEM:MOVE"), QStringList { ":MMEM:MOVE '/var/user/a.wv','/var/user/b.wv'; *OPC?" });
+    QVERIFY(mmemTree(s_pszGenerator).contains("/var/user/b.wv,BIN,3"));
     clearTranscript();
     // An empty new name is sent; the instrument refuses it.
     QVERIFY(!cDevice.renameEntry("/var/user", "b.wv", ""));
-    QCOMPARE(sent(":MMEM:MOVE"), QStringList { ":MMEM:MOVE '/var/user/b.wv','/var/user/'; *OPC?" });
+    QCOMPARE(sentCommands(s_pszGenerator, ":MMEM:MOVE"), QStringList { ":MMEM:MOVE '/var/user/b.wv','/var/user/'; *OPC?" });
     clearTranscript();
     QVERIFY(!cDevice.renameEntry("", "/", "x"));
     QVERIFY(m_cTrace.texts(Tracer::LevelError).contains("Entry name cannot be empty."));
-    QVERIFY(sent().isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator).isEmpty());
 }
 
 void TestVisaMmemFiles::deleteDirectory()
@@ -87,7 +61,7 @@ void TestVisaMmemFiles::deleteDirectory()
     openGenerator(cDevice, "mmem.dirs = /var/user/e|/var/user/f/g\n");
     QVERIFY(cDevice.deleteDirectory("/var/user", "e"));
     QVERIFY(!cDevice.deleteDirectory("/var/user", "f"));
-    QCOMPARE(tree(), (QStringList { "/var,DIR", "/var/user,DIR", "/var/user/f,DIR", "/var/user/f/g,DIR" }));
+    QCOMPARE(mmemTree(s_pszGenerator), (QStringList { "/var,DIR", "/var/user,DIR", "/var/user/f,DIR", "/var/user/f/g,DIR" }));
 }
 
 void TestVisaMmemFiles::treeDeletionProgress_data()
@@ -107,7 +81,7 @@ void TestVisaMmemFiles::treeDeletionProgress()
     QVERIFY(bKeepDirs ? cDevice.deleteFiles("/var/user/t/") : cDevice.deleteDirectoryRec("/var/user", "t"));
     QCOMPARE(progress(cSpy), (QList<int> { 0, 0, 25, 50, 75 }));
     const QStringList pszKept { "/var,DIR", "/var/user,DIR", "/var/user/t,DIR", "/var/user/t/empty,DIR", "/var/user/t/s,DIR" };
-    QCOMPARE(tree(), bKeepDirs ? pszKept : QStringList(pszKept.mid(0, 2)));
+    QCOMPARE(mmemTree(s_pszGenerator), bKeepDirs ? pszKept : QStringList(pszKept.mid(0, 2)));
 }
 
 void TestVisaMmemFiles::failureStopsTreeDeletion()
@@ -117,9 +91,9 @@ void TestVisaMmemFiles::failureStopsTreeDeletion()
     // The error check, the listing and two deletions with their checks pass; the third deletion fails.
     control(QStringLiteral("set %1 fail viWrite = VI_ERROR_TMO after 6 times 1").arg(s_pszGenerator));
     QVERIFY(!cDevice.deleteDirectoryRec("/var/user", "t"));
-    QCOMPARE(tree(), (QStringList { "/var,DIR", "/var/user,DIR", "/var/user/t,DIR", "/var/user/t/3,BIN,1",
+    QCOMPARE(mmemTree(s_pszGenerator), (QStringList { "/var,DIR", "/var/user,DIR", "/var/user/t,DIR", "/var/user/t/3,BIN,1",
                                     "/var/user/t/4,BIN,1", "/var/user/t/5,BIN,1" }));
-    QVERIFY(sent(":MMEM:RDIR").isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator, ":MMEM:RDIR").isEmpty());
 }
 
 void TestVisaMmemFiles::deleteFile_data()
@@ -145,10 +119,10 @@ void TestVisaMmemFiles::deleteFile()
     QCOMPARE(cDevice.deleteFile(sPath, false), bResult);
     if (!sError.isEmpty())
         QVERIFY(m_cTrace.texts(Tracer::LevelError).contains(sError));
-    QCOMPARE(sent("MMEM:DEL").size(), bDeleted ? 1 : 0);
+    QCOMPARE(sentCommands(s_pszGenerator, "MMEM:DEL").size(), bDeleted ? 1 : 0);
     if (bDeleted)
-        QCOMPARE(sent("MMEM:DEL").first(), "MMEM:DEL \"" + sPath + "\"; *OPC?");
-    QCOMPARE(tree().contains("/var/user/w/d/e/y.wv,BIN,2"), !(bDeleted));
+        QCOMPARE(sentCommands(s_pszGenerator, "MMEM:DEL").first(), "MMEM:DEL \"" + sPath + "\"; *OPC?");
+    QCOMPARE(mmemTree(s_pszGenerator).contains("/var/user/w/d/e/y.wv,BIN,2"), !(bDeleted));
 }
 
 void TestVisaMmemFiles::deleteFileAsks()
@@ -159,13 +133,13 @@ void TestVisaMmemFiles::deleteFileAsks()
     cBoxes.push(QMessageBox::No);
     cBoxes.push(QMessageBox::Yes);
     QVERIFY(cDevice.deleteFile("/var/user/w/x.wv", true));
-    QVERIFY(sent("MMEM:DEL").isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator, "MMEM:DEL").isEmpty());
     QVERIFY(cDevice.deleteFile("/var/user/w/x.wv", true));
-    QCOMPARE(sent("MMEM:DEL").size(), 1);
+    QCOMPARE(sentCommands(s_pszGenerator, "MMEM:DEL").size(), 1);
     QCOMPARE(cBoxes.requests().size(), 2);
     QCOMPARE(cBoxes.requests().first().sTitle, QStringLiteral("WARNING"));
     QCOMPARE(cBoxes.requests().first().sText, QStringLiteral("File exists on instrument. Delete ?"));
-    QVERIFY(!tree().contains("/var/user/w/x.wv,BIN,1"));
+    QVERIFY(!mmemTree(s_pszGenerator).contains("/var/user/w/x.wv,BIN,1"));
 
     // A listing that fails inside the folder test is no missing folder.
     control(QStringLiteral("set %1 fail viRead = VI_ERROR_TMO").arg(s_pszGenerator));
@@ -177,9 +151,9 @@ void TestVisaMmemFiles::setDirectory()
     VisaDevice cDevice;
     openGenerator(cDevice, "mmem.dirs = /var/user\n");
     QVERIFY(cDevice.setDirectory("", ""));
-    QVERIFY(sent().isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator).isEmpty());
     QVERIFY(cDevice.setDirectory("/var", "/var/user/new"));
-    QCOMPARE(sent(":MMEM"), (QStringList { ":MMEM:MSIS '/var'; *OPC?", ":MMEM:CDIR '/var/user/new'; *OPC?",
+    QCOMPARE(sentCommands(s_pszGenerator, ":MMEM"), (QStringList { ":MMEM:MSIS '/var'; *OPC?", ":MMEM:CDIR '/var/user/new'; *OPC?",
                                            ":MMEM:MDIR '/var/user/new'; *OPC?", ":MMEM:CDIR '/var/user/new'; *OPC?" }));
     QCOMPARE(m_cSim.stateValue(s_pszGenerator, "mmem.cwd"), QStringLiteral("/var/user/new"));
     QVERIFY(m_cTrace.texts(Tracer::LevelInfo).contains("Setting default path to  : /var/user/new"));
@@ -197,7 +171,7 @@ void TestVisaMmemFiles::unsafeNamesAreRefused()
     QVERIFY(!cDevice.deleteFile("/var/user/a\"", false));
     QVERIFY(!cDevice.deleteFiles("/var/user/\n"));
     QVERIFY(!cDevice.setDirectory("D:'", ""));
-    QVERIFY(sent().isEmpty());
+    QVERIFY(sentCommands(s_pszGenerator).isEmpty());
 }
 
 QTEST_MAIN(TestVisaMmemFiles)

@@ -1,24 +1,16 @@
-#include "CClock.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 
 #include <QtTest>
 
 #include <functional>
 
 // The per-channel control and information calls against a simulated sensor.
-class TestChannelControl : public QObject
+class TestChannelControl : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
     void init() { m_sName = m_pFixture->plugAndOpen(); }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
 
     void modeSequencing_data()
     {
@@ -256,12 +248,6 @@ private slots:
         QCOMPARE(QByteArray(cBuffer.data()), QByteArray::fromStdString("Big:" + sValue + "\nSerial:9"));
         QCOMPARE(sensors().commands(m_sName), QStringList({ "SYST:INFO?", "SYST:INFO?" }));
     }
-
-private:
-    CSimSensors& sensors() { return m_pFixture->sensors(); }
-
-    std::unique_ptr<CDriverFixture> m_pFixture;
-    std::string m_sName;
 };
 
 QTEST_GUILESS_MAIN(TestChannelControl)

@@ -1,8 +1,7 @@
-#include "CClock.h"
 #include "CachedValues.h"
 #include "ChannelSkeletons.h"
 #include "CommandPaths.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 #include "StatusRegisters.h"
 
 #include <QtTest>
@@ -48,26 +47,12 @@ private:
 
 } // namespace
 
-class TestDriverCommands : public QObject
+class TestDriverCommands : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
-    void init()
-    {
-        m_sName = m_pFixture->plug();
-        quint32 iSession = 0;
-        QCOMPARE(m_pFixture->open(m_sName, &iSession), 0);
-        QCOMPARE(iSession, 1u);
-        sensors().clear(m_sName);
-    }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
+    void init() { openSensor(); }
 
     void writeSendsTheShortFormWithTheValue_data()
     {
@@ -517,12 +502,6 @@ private slots:
         QCOMPARE(vkzrmz_checkStatus(2), VKZRMZ_ERROR_PARAMETER1);
         QVERIFY(sensors().commands(m_sName).isEmpty());
     }
-
-private:
-    CSimSensors& sensors() { return m_pFixture->sensors(); }
-
-    std::unique_ptr<CDriverFixture> m_pFixture;
-    std::string m_sName;
 };
 
 QTEST_GUILESS_MAIN(TestDriverCommands)

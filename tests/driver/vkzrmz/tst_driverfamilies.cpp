@@ -1,5 +1,4 @@
-#include "CClock.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 
 #include <QtTest>
 
@@ -481,24 +480,17 @@ const std::vector<CConfigureRow>& configureRows()
 }
 } // namespace
 
-class TestDriverFamilies : public QObject
+class TestDriverFamilies : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
     void init()
     {
         m_sName = m_pFixture->plugAndOpen();
         s_pFixture = m_pFixture.get();
         s_sSensor = m_sName;
     }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
 
     void memberSendsAndDecodes_data()
     {
@@ -538,10 +530,6 @@ private slots:
         QCOMPARE(cRow.fCall(), cRow.iStatus);
         QCOMPARE(m_pFixture->sensors().commands(m_sName), cRow.asSent);
     }
-
-private:
-    std::unique_ptr<CDriverFixture> m_pFixture;
-    std::string m_sName;
 };
 
 QTEST_GUILESS_MAIN(TestDriverFamilies)

@@ -1,6 +1,5 @@
-#include "CClock.h"
 #include "CachedValues.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 #include "LentValueList.h"
 
 #include <QtTest>
@@ -11,18 +10,11 @@
 // The calls whose answers are lists or keyed texts, and the calls that lend
 // a command row a value list of their own: the video bandwidths and the
 // pulse-analysis algorithm.
-class TestDriverLists : public QObject
+class TestDriverLists : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
 
     void bandwidthListJoinsTheLines_data()
     {
@@ -38,7 +30,7 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(QByteArray, list);
-        open("text=\"SENS:BWID:VID:LIST," + answer.toStdString() + "\"");
+        openSensor("text=\"SENS:BWID:VID:LIST," + answer.toStdString() + "\"");
         char szList[64] = "untouched";
         QCOMPARE(vkzrmz_bandwidth_getBwList(1, 1, sizeof(szList), szList), 0);
         QCOMPARE(QByteArray(szList), list);
@@ -47,7 +39,7 @@ private slots:
 
     void bandwidthIsChosenByItsPlaceInTheList()
     {
-        open("text=\"SENS:BWID:VID:LIST,300kHz\\r\\n1.5MHz\\r\\nFULL\\r\\n\"");
+        openSensor("text=\"SENS:BWID:VID:LIST,300kHz\\r\\n1.5MHz\\r\\nFULL\\r\\n\"");
         QCOMPARE(vkzrmz_bandwidth_setBw(1, 1, 2), 0);
         QCOMPARE(vkzrmz_bandwidth_setBw(1, 1, 3), VKZRMZ_ERROR_INVALID_VALUE);
         QCOMPARE(vkzrmz_bandwidth_setBw(1, 1, -1), VKZRMZ_ERROR_INVALID_VALUE);
@@ -61,7 +53,7 @@ private slots:
 
     void emptyBandwidthListIsAnUnrecognisedAnswer()
     {
-        open("text=\"SENS:BWID:VID:LIST,\"");
+        openSensor("text=\"SENS:BWID:VID:LIST,\"");
         qint32 iIndex = -1;
         QCOMPARE(vkzrmz_bandwidth_setBw(1, 1, 0), VKZRMZ_ERROR_INTERPRETING_RESPONSE);
         QCOMPARE(vkzrmz_bandwidth_getBw(1, 1, &iIndex), VKZRMZ_ERROR_INTERPRETING_RESPONSE);
@@ -71,7 +63,7 @@ private slots:
 
     void bandwidthCallsCheckChannelThenFeature()
     {
-        open();
+        openSensor();
         qint32 iIndex = -1;
         char szList[8] = {};
         QCOMPARE(vkzrmz_bandwidth_setBw(1, 2, 0), VKZRMZ_ERROR_PARAMETER2);
@@ -87,7 +79,7 @@ private slots:
     // and after the calls that lend it one.
     void lentListsLeaveTheCommandTableAlone()
     {
-        open();
+        openSensor();
         const int iRow = row("SENS:BWID:VID");
         QCOMPARE(vkzrmz_bandwidth_setBw(1, 1, 1), 0);
         QCOMPARE(vkzrmz_bandwidth_getBw(1, 1, nullptr), 0);
@@ -109,7 +101,7 @@ private slots:
     // they have ended, the row holds neither list.
     void lendsEndingOutOfOrderLeaveNoList()
     {
-        open();
+        openSensor();
         static const CValueListEntry s_acFirst[] = { { "A", 1, 0 }, { nullptr, 0, 0 } };
         static const CValueListEntry s_acSecond[] = { { "B", 1, 0 }, { nullptr, 0, 0 } };
         auto pFirst = std::make_unique<CLentValueList>(1, 1, "SENS:BWID:VID", s_acFirst);
@@ -162,7 +154,7 @@ private slots:
     {
         QFETCH(qint32, algorithm);
         QFETCH(QByteArray, written);
-        open();
+        openSensor();
         // Another algorithm read first, so that an answer left undecoded would show.
         const qint32 iOther = algorithm == 1 ? 3 : 1;
         qint32 iRead = -1;
@@ -179,7 +171,7 @@ private slots:
 
     void algorithmGetterChecks()
     {
-        open();
+        openSensor();
         qint32 iRead = -1;
         QCOMPARE(vkzrmz_scope_meas_getMeasAlgorithm(1, 2, &iRead), VKZRMZ_ERROR_PARAMETER2);
         channelRecord(1, 1)->cCache[size_t(row("SENS:TRAC:MEAS:ALG"))].iSupported = 0;
@@ -216,7 +208,7 @@ private slots:
         QFETCH(qint32, size);
         QFETCH(qint32, status);
         QFETCH(QByteArray, written);
-        open();
+        openSensor();
         char szBuffer[32] = "untouched";
         QCOMPARE(vkzrmz_chan_getContAvBufferInfo(1, 1, key.constData(), size, szBuffer), status);
         QCOMPARE(QByteArray(szBuffer), written);
@@ -224,7 +216,7 @@ private slots:
 
     void bufferInfoRefusesBadKeysBeforeAsking()
     {
-        open("text=\"SENS:POW:AVG:BUFF:INFO,Fast:1\\nNormal:2\\n\"");
+        openSensor("text=\"SENS:POW:AVG:BUFF:INFO,Fast:1\\nNormal:2\\n\"");
         char szBuffer[16] = "untouched";
         QCOMPARE(vkzrmz_chan_getContAvBufferInfo(1, 1, nullptr, sizeof(szBuffer), szBuffer), VKZRMZ_ERROR_PARAMETER3);
         QCOMPARE(vkzrmz_chan_getContAvBufferInfo(1, 2, "Fast", sizeof(szBuffer), szBuffer), VKZRMZ_ERROR_PARAMETER2);
@@ -240,7 +232,7 @@ private slots:
     void longBufferInfoIsCutAndSaysSo()
     {
         const std::string sPadding(3000, 'p');
-        open("text=\"SENS:POW:AVG:BUFF:INFO,Fast:7\\n" + sPadding + "\"");
+        openSensor("text=\"SENS:POW:AVG:BUFF:INFO,Fast:7\\n" + sPadding + "\"");
         char szBuffer[8] = {};
         QCOMPARE(vkzrmz_chan_getContAvBufferInfo(1, 1, "Fast", sizeof(szBuffer), szBuffer),
                  qint32(sizeof("Fast:7\n") + sPadding.size()));
@@ -269,7 +261,7 @@ private slots:
         QFETCH(qint32, size);
         QFETCH(qint32, status);
         QFETCH(QByteArray, written);
-        open("text=\"SENS:CORR:SPD:LIST," + answer.toStdString() + "\"");
+        openSensor("text=\"SENS:CORR:SPD:LIST," + answer.toStdString() + "\"");
         char szBuffer[32] = "untouched";
         QCOMPARE(vkzrmz_corr_getSParamDevList(1, 1, size, szBuffer), status);
         QCOMPARE(QByteArray(szBuffer), written);
@@ -282,7 +274,7 @@ private slots:
         std::string sAnswer;
         for (int i = 0; i < 50; ++i)
             sAnswer += sDevice + "\\r\\n";
-        open("text=\"SENS:CORR:SPD:LIST," + sAnswer + "\"");
+        openSensor("text=\"SENS:CORR:SPD:LIST," + sAnswer + "\"");
         QByteArray cList(8192, 'x');
         QCOMPARE(vkzrmz_corr_getSParamDevList(1, 1, cList.size(), cList.data()), 0);
         const QByteArray cCut = QByteArray(cList.constData());
@@ -294,7 +286,7 @@ private slots:
 
     void listsStopAtASensorError()
     {
-        open();
+        openSensor();
         char szBuffer[32] = "untouched";
         sensors().set(m_sName, "fail-next=SENS:CORR:SPD:LIST?,0x86");
         QCOMPARE(vkzrmz_corr_getSParamDevList(1, 1, sizeof(szBuffer), szBuffer), VKZRMZ_ERROR_INSTRUMENT_ERROR);
@@ -308,37 +300,12 @@ private slots:
     }
 
 private:
-    CSimSensors& sensors() { return m_pFixture->sensors(); }
-
     static int row(const char* pszCommand)
     {
         qint32 iRow = -1;
         FindCommandRow(pszCommand, &iRow);
         return iRow;
     }
-
-    // Plugs a sensor that answers as the settings say; its name.
-    std::string plug(const std::string& sSettings)
-    {
-        const std::string sName = m_pFixture->plug();
-        if (!sSettings.empty())
-            sensors().set(sName, sSettings);
-        return sName;
-    }
-
-    // Plugs such a sensor and opens it as session 1, before the session
-    // learns what the sensor offers.
-    void open(const std::string& sSettings = std::string())
-    {
-        m_sName = plug(sSettings);
-        quint32 iSession = 0;
-        QCOMPARE(m_pFixture->open(m_sName, &iSession), 0);
-        QCOMPARE(iSession, 1u);
-        sensors().clear(m_sName);
-    }
-
-    std::unique_ptr<CDriverFixture> m_pFixture;
-    std::string m_sName;
 };
 
 QTEST_GUILESS_MAIN(TestDriverLists)

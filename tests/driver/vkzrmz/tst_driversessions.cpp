@@ -1,5 +1,5 @@
 #include "CClock.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 #include "MemTrace.h"
 #include "StatusRegisters.h"
 
@@ -14,20 +14,11 @@ const QStringList s_cSetupCommands = { "*IDN?", "SYST:FEAT?", "SYST:LIM?" };
 
 } // namespace
 
-class TestDriverSessions : public QObject
+class TestDriverSessions : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // Receipts still come in real time; the driver's own waits run ten times faster.
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
-
     void openingRunsTheDefaultSetupAndFillsTheCache()
     {
         const std::string sName = m_pFixture->plug();
@@ -344,9 +335,6 @@ private slots:
         QCOMPARE(iMs, 1000u);
         QCOMPARE(vkzrmz_getTimeout(nullptr), 0);
     }
-
-private:
-    std::unique_ptr<CDriverFixture> m_pFixture;
 };
 
 QTEST_GUILESS_MAIN(TestDriverSessions)

@@ -1,22 +1,14 @@
-#include "CClock.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 
 #include <QtTest>
 
 // Reset, self test, update times and the calibration test against a simulated sensor.
-class TestDriverSystem : public QObject
+class TestDriverSystem : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
     void init() { m_sName = m_pFixture->plugAndOpen(); }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
 
     void resetSendsTheResetThenTheSetup()
     {
@@ -129,12 +121,6 @@ private slots:
         QCOMPARE(sensors().commands(m_sName), QStringList());
         QCOMPARE(vkzrmz_service_setSimulationValues(1, 1, aiCodes, adValues, 1), VKZRMZ_ERROR_COMMAND_NOT_SUPPORTED);
     }
-
-private:
-    CSimSensors& sensors() { return m_pFixture->sensors(); }
-
-    std::unique_ptr<CDriverFixture> m_pFixture;
-    std::string m_sName;
 };
 
 QTEST_GUILESS_MAIN(TestDriverSystem)

@@ -1,5 +1,4 @@
-#include "CClock.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 #include "FirmwareVersion.h"
 
 #include <QtTest>
@@ -29,20 +28,16 @@ QByteArray pattern(int iSize, int iSeed)
 
 } // namespace
 
-class TestMaintenance : public QObject
+class TestMaintenance : public CDriverTest
 {
     Q_OBJECT
 
+public:
+    // The 60 s waits for a calibration data set pass in 0.6 s.
+    TestMaintenance() : CDriverTest(0.01) {}
+
 private slots:
-    void initTestCase()
-    {
-        // The 60 s waits for a calibration data set pass in 0.6 s.
-        CClock::setScale(0.01);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
     void init() { m_sName = m_pFixture->plugAndOpen(); }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
 
     void parsesVersions_data()
     {
@@ -341,11 +336,6 @@ private:
         CRecursiveLock cLock(pChannel->cMutex);
         pChannel->cCache[size_t(iRow)].iSupported = 0;
     }
-
-    CSimSensors& sensors() { return m_pFixture->sensors(); }
-
-    std::unique_ptr<CDriverFixture> m_pFixture;
-    std::string m_sName;
 };
 
 QTEST_GUILESS_MAIN(TestMaintenance)

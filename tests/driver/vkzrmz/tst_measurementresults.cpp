@@ -1,5 +1,4 @@
-#include "CClock.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 #include "StatusRegisters.h"
 
 #include <QtTest>
@@ -10,19 +9,12 @@
 namespace zsim = zrmlib::sim;
 
 // Completion, fetch and read of results that a simulated sensor delivers.
-class TestMeasurementResults : public QObject
+class TestMeasurementResults : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
     void init() { m_sName = m_pFixture->plugAndOpen(); }
-    void cleanup() { m_pFixture->cleanup(); }
-    void cleanupTestCase() { m_pFixture.reset(); }
 
     void oneResultCompletesOnce()
     {
@@ -231,12 +223,6 @@ private slots:
         QCOMPARE(sensors().commands(m_sName), QStringList({ "*TRG" }));
         QCOMPARE(vkzrmz_meass_sendSoftwareTrigger(1, 2), VKZRMZ_ERROR_PARAMETER2);
     }
-
-private:
-    CSimSensors& sensors() { return m_pFixture->sensors(); }
-
-    std::unique_ptr<CDriverFixture> m_pFixture;
-    std::string m_sName;
 };
 
 QTEST_GUILESS_MAIN(TestMeasurementResults)

@@ -1,5 +1,4 @@
-#include "CClock.h"
-#include "DriverFixture.h"
+#include "DriverTest.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -26,22 +25,16 @@ quint32 sensorCount()
 } // namespace
 
 // Listing the sensors of the simulated bus and the device-change notification.
-class TestSensorList : public QObject
+class TestSensorList : public CDriverTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        CClock::setScale(0.1);
-        m_pFixture = std::make_unique<CDriverFixture>();
-    }
     void cleanup()
     {
         vkzrmz_status_setDeviceChangedCallback(nullptr, 0);
         m_pFixture->cleanup();
     }
-    void cleanupTestCase() { m_pFixture.reset(); }
 
     void countFollowsHotPlugAndLeavesTheDriverClosed()
     {
@@ -190,8 +183,6 @@ private:
         vkzrmz_status_driverOpenState(&bOpen);
         return bOpen;
     }
-
-    std::unique_ptr<CDriverFixture> m_pFixture;
 };
 
 QTEST_GUILESS_MAIN(TestSensorList)

@@ -151,7 +151,7 @@ void TestTimeslotPaint::labels()
     cChart.SetTimeslotWidth(0.0005);
     cChart.m_bSimulation = true;
     CRecordingDevice cDevice(iWidth, 300);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     const QString sScale = (cChart.LevelToString(10.0, true, 3, true) + QStringLiteral("/div")).trimmed();
     QCOMPARE(cDevice.textsWith(QStringLiteral("/div")), bWideLabels ? QStringList{sScale} : QStringList());
     QCOMPARE(cDevice.textsWith(QStringLiteral("Aver:")),
@@ -200,7 +200,7 @@ void TestTimeslotPaint::averagingLabel()
     cChart.SetAverCnt(iCount);
     cChart.SetInfoMeasTime(iAcqMs, bAcqShown);
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     QCOMPARE(cDevice.textsWith(QStringLiteral("Aver:")), QStringList{sLabel});
 }
 
@@ -230,7 +230,7 @@ void TestTimeslotPaint::levelGrid()
     CTimeslotRecorder cChart;
     cChart.SetYMax(dMax);
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
 
     // Nine labelled major lines from -60 to 20 dBm, none at 25.
     const QList<double> cMajors{-60.0, -50.0, -40.0, -30.0, -20.0, -10.0, 0.0, 10.0, 20.0};
@@ -274,7 +274,7 @@ void TestTimeslotPaint::opaqueGrid()
     CTimeslotRecorder cChart;
     cChart.m_bNoTransparency = true;
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     QCOMPARE(rowsOf(cDevice.linesOf(cChart.colour(CColorRepository::GridLines)), 15, 785).size(), 9);
 }
 
@@ -288,7 +288,7 @@ void TestTimeslotPaint::barEnds()
     cChart.iMarkerSlot[1] = 2;
     cChart.iMarkerSlot[2] = 3;
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     const QColor cFill = cChart.colour(CColorRepository::AverageTrace).darker(140);
     const QList<CRecordingDevice::CRect> cBars = cDevice.rectsFilled(cFill);
     QCOMPARE(cBars.size(), 3);
@@ -314,7 +314,7 @@ void TestTimeslotPaint::peakBars()
     for (int k = 0; k < 4; ++k)
         cChart.iMarkerSlot[k] = k + 1;
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     const QColor cPeakFill = translucent(cChart.colour(CColorRepository::PeakTrace), 150);
     const QList<CRecordingDevice::CRect> cPeaks = cDevice.rectsFilled(cPeakFill);
     QCOMPARE(cPeaks.size(), 2);
@@ -340,7 +340,7 @@ void TestTimeslotPaint::peakBars()
     // Peak bars hidden: none drawn, one-value boxes for every marker.
     cChart.SetPeakEnable(false);
     CRecordingDevice cHidden(800, 400);
-    paintRecorded(cChart, cHidden);
+    cChart.paintRecorded(cHidden);
     QVERIFY(cHidden.rectsFilled(cPeakFill).isEmpty());
     QCOMPARE(cChart.cBoxes.size(), 4);
     QCOMPARE(cChart.cBoxes.at(3), (QStringList{"M4|Tsl 4", cChart.LevelToString(-30.0, false, 3, false)}));
@@ -354,7 +354,7 @@ void TestTimeslotPaint::markerSymbols()
     cChart.iMarkerSlot[2] = 3;
     cChart.pActMarker[2]->trigger();
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     const QColor cAvg = cChart.colour(CColorRepository::AverageTrace);
     const int bw = cChart.SlotWidth(800, 15);
     QCOMPARE(cChart.cArrows.size(), 2);
@@ -443,7 +443,7 @@ void TestTimeslotPaint::trigger()
     cChart.SetTrigLev(dLevel);
     cChart.SetTrigSymEn(bShown);
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     const QColor cTrig = cChart.colour(CColorRepository::TriggerSymbol);
     const QList<int> cRows = rowsOf(cDevice.linesOf(cTrig), 15, 785);
     QCOMPARE(cRows, iLineY < 0 ? QList<int>() : QList<int>{iLineY});
@@ -477,7 +477,7 @@ void TestTimeslotPaint::dragLineAndOverlays()
     cChart.iMarkerDragX = 120;
     cChart.SetInfoText({QStringLiteral("ATT | 10 dB"), QStringLiteral("FLT|NORM")});
     CRecordingDevice cDevice(800, 400);
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     const QList<CRecordingDevice::CLine> cDrag = cDevice.linesOf(cChart.colour(CColorRepository::CursorLine));
     QCOMPARE(cDrag.size(), 1);
     QCOMPARE(cDrag.first().cLine, QLineF(120, 28, 120, 370));
@@ -565,7 +565,7 @@ void TestTimeslotPaint::degenerateScales()
     CRecordingDevice cDevice(800, 400);
     QElapsedTimer cTimer;
     cTimer.start();
-    paintRecorded(cChart, cDevice);
+    cChart.paintRecorded(cDevice);
     QVERIFY(cTimer.elapsed() < 10000); // the paint ends at all
     const QColor cGrid = translucent(cChart.colour(CColorRepository::GridLines), 100);
     QCOMPARE(rowsOf(cDevice.linesOf(cGrid), 15, 785).size(), iMajors);

@@ -1,3 +1,4 @@
+#include "ChartRecorder.h"
 #include "TraceProbe.h"
 #include "CScreenshot.h"
 
@@ -10,14 +11,7 @@
 
 namespace {
 
-struct CArrow
-{
-    int x, y, iType;
-    QColor cColor;
-    bool bAway;
-    int iLength, iHalfWidth;
-    bool bFill;
-};
+using CArrow = CChartRecorder<CTraceAccess>::CArrow;
 
 struct CTable
 {
@@ -27,51 +21,30 @@ struct CTable
 };
 
 // Records the chart's virtual drawing operations, then draws as the base does.
-class CTraceRecorder : public CTraceAccess
+class CTraceRecorder : public CChartRecorder<CTraceAccess>
 {
 public:
-    using CTraceAccess::CTraceAccess;
+    using CChartRecorder::CChartRecorder;
 
-    mutable QList<QStringList> cBoxes; // title and rows
-    mutable QList<int> cBoxX;
-    mutable QStringList cJumbo;         // title, value
+    mutable QStringList cJumbo; // title, value
     mutable QList<CTable> cTables;
-    mutable QList<CArrow> cArrows;
-    mutable QList<QStringList> cLegends;
-    mutable QList<int> cLegendRight;
     mutable QList<QList<int>> cVertLines; // x1, x2, left, right, top, bottom
     mutable QList<QList<int>> cHorLines;  // y1, y2, left, right, top, bottom
-    mutable QStringList cCenter;
     mutable QList<bool> cRelativeLevels; // the relative flag of every level text
     mutable QList<double> cLevels;
 
-    void clearRecords()
+    void clearRecords() override
     {
-        cBoxes.clear();
-        cBoxX.clear();
+        CChartRecorder::clearRecords();
         cJumbo.clear();
         cTables.clear();
-        cArrows.clear();
-        cLegends.clear();
-        cLegendRight.clear();
         cVertLines.clear();
         cHorLines.clear();
-        cCenter.clear();
         cRelativeLevels.clear();
         cLevels.clear();
     }
 
-    // Paints into a fresh image of the panel colour.
-    QImage paint(int iWidth = 800, int iHeight = 600)
-    {
-        clearRecords();
-        QImage cImage(iWidth, iHeight, QImage::Format_ARGB32);
-        cImage.fill(Qt::magenta);
-        QPainter cPainter(&cImage);
-        QRect cRect(0, 0, iWidth, iHeight);
-        PaintToObj(cPainter, cRect);
-        return cImage;
-    }
+    QImage paint(int iWidth = 800, int iHeight = 600) { return CChartRecorder::paint(iWidth, iHeight); }
 
     QList<CArrow> arrowsOf(const QColor &cColor) const
     {
@@ -85,63 +58,35 @@ public:
 
     QColor colour(CColorRepository::ColorId eId) const { return m_cColors.GetColor(eId, true); }
 
-    void drawBox(QPainter &p, int iTop, int iLeft, const QString &s1, const QString &s2, const QString &s3,
-                 const QString &s4, int iRight) const override
-    {
-        if (iLeft + 150 <= iRight) {
-            cBoxes << QStringList{s1, s2, s3, s4};
-            cBoxX << iLeft;
-        }
-        CTraceAccess::drawBox(p, iTop, iLeft, s1, s2, s3, s4, iRight);
-    }
     void drawBoxJumbo(QPainter &p, int iTop, int iLeft, const QString &sTitle, const QString &sValue,
                       int iRight) const override
     {
         cJumbo << sTitle << sValue;
-        CTraceAccess::drawBoxJumbo(p, iTop, iLeft, sTitle, sValue, iRight);
+        CChartRecorder::drawBoxJumbo(p, iTop, iLeft, sTitle, sValue, iRight);
     }
     void drawTable(QPainter &p, int iTop, int iLeft, const QString &sTitle, const QStringList &cNames,
                    const QStringList &cValues, int iWidth, int iHeight, int iChars) const override
     {
         cTables << CTable{iTop, iLeft, sTitle, cNames, cValues};
-        CTraceAccess::drawTable(p, iTop, iLeft, sTitle, cNames, cValues, iWidth, iHeight, iChars);
-    }
-    void drawArrow(QPainter &p, int x, int y, CWidgetBase::ArrowType e, const QColor &cColor, bool bAway, int l,
-                   int hw, bool bFill) const override
-    {
-        cArrows << CArrow{x, y, int(e), cColor, bAway, l, hw, bFill};
-        CTraceAccess::drawArrow(p, x, y, e, cColor, bAway, l, hw, bFill);
-    }
-    void drawLegend(QPainter &p, const QList<QString> &cNames, const QList<QColor> &cColors, int iTop, int iHeight,
-                    int iRight) const override
-    {
-        cLegends << QStringList(cNames);
-        cLegendRight << iRight;
-        CTraceAccess::drawLegend(p, cNames, cColors, iTop, iHeight, iRight);
+        CChartRecorder::drawTable(p, iTop, iLeft, sTitle, cNames, cValues, iWidth, iHeight, iChars);
     }
     void drawVertCsrLines(QPainter &p, int x1, int x2, int l, int r, int t, int b, const QColor &c,
                           bool bBar) const override
     {
         cVertLines << QList<int>{x1, x2, l, r, t, b};
-        CTraceAccess::drawVertCsrLines(p, x1, x2, l, r, t, b, c, bBar);
+        CChartRecorder::drawVertCsrLines(p, x1, x2, l, r, t, b, c, bBar);
     }
     void drawHorCsrLines(QPainter &p, int y1, int y2, int l, int r, int t, int b, const QColor &c, bool bBar,
                          bool b1, bool b2, const QString &s1, const QString &s2) const override
     {
         cHorLines << QList<int>{y1, y2, l, r, t, b};
-        CTraceAccess::drawHorCsrLines(p, y1, y2, l, r, t, b, c, bBar, b1, b2, s1, s2);
-    }
-    void drawCenterMessage(QPainter &p, const QString &s, int x1, int x2, int y1, int y2,
-                           const QColor &c) const override
-    {
-        cCenter << s;
-        CTraceAccess::drawCenterMessage(p, s, x1, x2, y1, y2, c);
+        CChartRecorder::drawHorCsrLines(p, y1, y2, l, r, t, b, c, bBar, b1, b2, s1, s2);
     }
     QString LevelToString(double dValue, bool bRelative, int iDecimals, bool bTrim) const override
     {
         cRelativeLevels << bRelative;
         cLevels << dValue;
-        return CTraceAccess::LevelToString(dValue, bRelative, iDecimals, bTrim);
+        return CChartRecorder::LevelToString(dValue, bRelative, iDecimals, bTrim);
     }
 };
 

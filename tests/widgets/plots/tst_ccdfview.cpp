@@ -156,14 +156,7 @@ void TestCcdfView::offsetOrigin()
     CCcdfProbe cPlot;
     cPlot.setData(ccdf(50), levels(50), 1e-3);
     cPlot.enableCursor(true, true);
-    const CRecorded cAtOrigin(cPlot);
-    const CRecorded cShifted(cPlot, QRect(100, 50, cPlot.width(), cPlot.height()));
-    QCOMPARE(cShifted.cDevice.texts().size(), cAtOrigin.cDevice.texts().size());
-    for (int i = 0; i < cAtOrigin.cDevice.texts().size(); ++i)
-        QCOMPARE(cShifted.cDevice.texts()[i].cPos, cAtOrigin.cDevice.texts()[i].cPos + QPointF(100, 50));
-    QCOMPARE(cShifted.cDevice.lines().size(), cAtOrigin.cDevice.lines().size());
-    for (int i = 0; i < cAtOrigin.cDevice.lines().size(); ++i)
-        QCOMPARE(cShifted.cDevice.lines()[i].cLine, cAtOrigin.cDevice.lines()[i].cLine.translated(100, 50));
+    verifyPaintMoves(cPlot, 100, 50);
     QCOMPARE(cPlot.m_iBottomMargin, 90);
 }
 
@@ -275,14 +268,7 @@ void TestCcdfView::screenshot()
     cPlot.setData(ccdf(200), levels(200), 1e-3);
     cPlot.cm_tableview(true);
     cPlot.enableCursor(true, true);
-    QImage cImage(cPlot.size(), QImage::Format_ARGB32);
-    cImage.fill(Qt::black);
-    {
-        QPainter cPainter(&cImage);
-        QRect cRect = cImage.rect();
-        cPlot.PaintToObj(cPainter, cRect);
-    }
-    QCOMPARE(saveScreenshot(cImage, QStringLiteral("ccdf")), QString());
+    QCOMPARE(saveScreenshot(paintPlot(cPlot), QStringLiteral("ccdf")), QString());
 }
 
 QTEST_MAIN(TestCcdfView)

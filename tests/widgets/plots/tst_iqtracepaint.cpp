@@ -5,7 +5,7 @@
 #include "CIQTraceProbe.h"
 #include "CScreenshot.h"
 #include "CStyleSheetRepository.h"
-#include "RecordingDevice.h"
+#include "PlotRecording.h"
 
 #include <QtTest>
 
@@ -26,17 +26,6 @@ Column column()
     Column c{};
     c.iCount = 1;
     return c;
-}
-
-// The whole plot painted through PaintToObj into an image of its own size.
-QImage paintPlot(CIQTraceProbe &cPlot, const QColor &cFill = Qt::black)
-{
-    QImage cImage(cPlot.size(), QImage::Format_ARGB32);
-    cImage.fill(cFill);
-    QPainter cPainter(&cImage);
-    QRect cRect = cImage.rect();
-    cPlot.PaintToObj(cPainter, cRect);
-    return cImage;
 }
 
 QImage bandImage(const YSection &cBand)
@@ -344,11 +333,7 @@ void TestIQTracePaint::noScaleNoTrace()
     cPlot.setZoomCsrTime(0.5e-3, false);
     cPlot.setData(turningSamples(1000, 0.5));
     CRecordingDevice cDevice(cPlot.width(), cPlot.height());
-    {
-        QPainter cPainter(&cDevice);
-        QRect cRect(0, 0, cPlot.width(), cPlot.height());
-        cPlot.PaintToObj(cPainter, cRect);
-    }
+    paintInto(cPlot, cDevice);
     QVERIFY(cPlot.bands()[0].cPixmap.isNull());
     QVERIFY(cDevice.linesOf(cPlot.colour(CColorRepository::TriggerSymbol)).isEmpty());
     QVERIFY(!cDevice.linesOf(cPlot.colour(CColorRepository::GridLines)).isEmpty()); // the frame
@@ -363,11 +348,7 @@ void TestIQTracePaint::firstPaintCountsNewSamples()
     cPlot.setAbsStopTime(5e-3);
     cPlot.setData(turningSamples(5009, 0.5));
     CRecordingDevice cDevice(cPlot.width(), cPlot.height());
-    {
-        QPainter cPainter(&cDevice);
-        QRect cRect(0, 0, cPlot.width(), cPlot.height());
-        cPlot.PaintToObj(cPainter, cRect);
-    }
+    paintInto(cPlot, cDevice);
     QCOMPARE(cDevice.textsWith(QStringLiteral("/div")), QStringList{QStringLiteral("500/div")});
 }
 
@@ -423,18 +404,10 @@ void TestIQTracePaint::paintIntoOtherRectangle()
 
     QImage cOrigin(423, 300, QImage::Format_ARGB32);
     cOrigin.fill(Qt::magenta);
-    {
-        QPainter cPainter(&cOrigin);
-        QRect cRect(0, 0, 423, 300);
-        cPlot.PaintToObj(cPainter, cRect);
-    }
+    paintInto(cPlot, cOrigin, QRect(0, 0, 423, 300));
     QImage cShifted(600, 400, QImage::Format_ARGB32);
     cShifted.fill(Qt::magenta);
-    {
-        QPainter cPainter(&cShifted);
-        QRect cRect(100, 50, 423, 300);
-        cPlot.PaintToObj(cPainter, cRect);
-    }
+    paintInto(cPlot, cShifted, QRect(100, 50, 423, 300));
     QCOMPARE(cShifted.copy(100, 50, 423, 300), cOrigin);
     QImage cOutside = cShifted;
     {
@@ -492,11 +465,7 @@ void TestIQTracePaint::segmentLabels()
     cPlot.setSegmentInfo(cSegments);
     cPlot.setSegmentEnabled(true);
     CRecordingDevice cDevice(1027, 600);
-    {
-        QPainter cPainter(&cDevice);
-        QRect cRect(0, 0, 1027, 600);
-        cPlot.PaintToObj(cPainter, cRect);
-    }
+    paintInto(cPlot, cDevice, QRect(0, 0, 1027, 600));
 
     const QColor cMarker = cPlot.colour(CColorRepository::PrimaryMarker);
     QList<int> cLines;
@@ -554,11 +523,7 @@ void TestIQTracePaint::measuringOverlay()
     cPlot.m_cPressPos = cStart;
     cPlot.m_cMovePos = cStart + QPoint(0, iLength);
     CRecordingDevice cDevice(cPlot.width(), cPlot.height());
-    {
-        QPainter cPainter(&cDevice);
-        QRect cRect(0, 0, cPlot.width(), cPlot.height());
-        cPlot.PaintToObj(cPainter, cRect);
-    }
+    paintInto(cPlot, cDevice);
     const QString sTexts = allTexts(cDevice);
     QCOMPARE(sTexts.count(QChar(0x0394)), bDrawn ? 1 : 0);
     QCOMPARE(cDevice.linesOf(cPlot.colour(CColorRepository::SecondaryMarker)).size(), bDrawn ? 1 : 0);
@@ -597,11 +562,7 @@ void TestIQTracePaint::measuringValueBoxes()
         cPlot.m_cPressPos = cStart;
         cPlot.m_cMovePos = cStart + QPoint(0, bFar ? 2 * iBoxHeight + 4 : 2 * iBoxHeight - 2);
         CRecordingDevice cDevice(cPlot.width(), cPlot.height());
-        {
-            QPainter cPainter(&cDevice);
-            QRect cRect(0, 0, cPlot.width(), cPlot.height());
-            cPlot.PaintToObj(cPainter, cRect);
-        }
+        paintInto(cPlot, cDevice);
         QCOMPARE(cDevice.textsWith(QStringLiteral("Lvl =")).size(), bFar ? 3 : 1);
     }
 }

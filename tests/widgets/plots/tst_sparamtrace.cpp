@@ -291,14 +291,7 @@ void TestSParamTrace::paintElsewhere()
     CSParamProbe cPlot;
     cPlot.setData({9e8, 1.1e9}, {complex(1.0, 0.0), complex(0.0, 0.5)}, 1);
     cPlot.enableCursor(true, true);
-    const CRecorded cAtOrigin(cPlot);
-    const CRecorded cShifted(cPlot, QRect(100, 50, cPlot.width(), cPlot.height()));
-    QCOMPARE(cShifted.cDevice.texts().size(), cAtOrigin.cDevice.texts().size());
-    for (int i = 0; i < cAtOrigin.cDevice.texts().size(); ++i)
-        QCOMPARE(cShifted.cDevice.texts()[i].cPos, cAtOrigin.cDevice.texts()[i].cPos + QPointF(100, 50));
-    QCOMPARE(cShifted.cDevice.lines().size(), cAtOrigin.cDevice.lines().size());
-    for (int i = 0; i < cAtOrigin.cDevice.lines().size(); ++i)
-        QCOMPARE(cShifted.cDevice.lines()[i].cLine, cAtOrigin.cDevice.lines()[i].cLine.translated(100, 50));
+    verifyPaintMoves(cPlot, 100, 50);
 }
 
 void TestSParamTrace::screenshot()
@@ -318,14 +311,7 @@ void TestSParamTrace::screenshot()
     cPlot.setTraceName(QStringLiteral("s21"), 2);
     cPlot.enableCursor(true, true);
     cPlot.setMkrPos(1.02e9);
-    QImage cImage(cPlot.size(), QImage::Format_ARGB32);
-    cImage.fill(Qt::black);
-    {
-        QPainter cPainter(&cImage);
-        QRect cRect = cImage.rect();
-        cPlot.PaintToObj(cPainter, cRect);
-    }
-    QCOMPARE(saveScreenshot(cImage, QStringLiteral("sparam")), QString());
+    QCOMPARE(saveScreenshot(paintPlot(cPlot), QStringLiteral("sparam")), QString());
 }
 
 QTEST_MAIN(TestSParamTrace)
