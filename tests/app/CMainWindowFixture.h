@@ -126,14 +126,19 @@ inline std::unique_ptr<MainDlg> newMainWindowWith(std::initializer_list<const ch
     return std::unique_ptr<MainDlg>(newActiveMainWindow());
 }
 
-// Selects the window, starts it with F10 and waits until the data logger has
-// had two feeds named sFeed.
-inline bool measureWith(MainDlg& cMain, const QString& sWindow, const QString& sFeed)
+// newMainWindowWith() on the program clock's real time, for measurements
+// whose time-outs must outlast a busy machine.
+inline std::unique_ptr<MainDlg> newRealTimeMainWindowWith(std::initializer_list<const char*> lstRealRows)
 {
-    BaseDlg* pWindow = windowNamed(cMain, sWindow);
-    const int i = cMain.windows().indexOf(pWindow);
+    CClock::reset();
+    return newMainWindowWith(lstRealRows);
+}
+
+// Selects the window and starts it with F10: its title says it runs.
+inline bool startWith(MainDlg& cMain, const QString& sWindow)
+{
+    const int i = cMain.windows().indexOf(windowNamed(cMain, sWindow));
     cMain.gui_meas_select(i);
-    CRecordingWindow::calls().clear();
     if (cMain.actionMeasStart->shortcut() != QKeySequence(Qt::Key_F10)) {
         qWarning("Start is not on F10");
         return false;
@@ -144,6 +149,16 @@ inline bool measureWith(MainDlg& cMain, const QString& sWindow, const QString& s
         qWarning("title %s", qPrintable(sTitle));
         return false;
     }
+    return true;
+}
+
+// Selects the window, starts it with F10 and waits until the data logger has
+// had two feeds named sFeed.
+inline bool measureWith(MainDlg& cMain, const QString& sWindow, const QString& sFeed)
+{
+    CRecordingWindow::calls().clear();
+    if (!startWith(cMain, sWindow))
+        return false;
     const QString sCall = QStringLiteral("Data Log: data ") + sFeed + QLatin1Char('=');
     const bool bFed = QTest::qWaitFor([&] { return CRecordingWindow::callsOf(sCall).size() >= 2; }, 20000);
     if (!bFed)

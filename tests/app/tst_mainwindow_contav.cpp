@@ -24,8 +24,7 @@ private:
     // Measurements run on real time: their time-outs must outlast a busy machine.
     static std::unique_ptr<MainDlg> start()
     {
-        CClock::reset();
-        return newMainWindowWith({"ContAvDlg"});
+        return newRealTimeMainWindowWith({"ContAvDlg"});
     }
     static bool measure(MainDlg& m) { return measureWith(m, "Continuous", "Continuous:Pav:W"); }
     static bool stop(MainDlg& m) { return stopWith(m, "Continuous"); }

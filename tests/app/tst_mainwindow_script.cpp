@@ -27,8 +27,7 @@ private:
     // Scripts run on real time.
     static std::unique_ptr<MainDlg> start()
     {
-        CClock::reset();
-        return newMainWindowWith({"TerminalDlg"});
+        return newRealTimeMainWindowWith({"TerminalDlg"});
     }
 
     // Runs the script in the script window, started through the main window.
