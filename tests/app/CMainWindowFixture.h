@@ -7,6 +7,7 @@
 #include "GeneralDlg.h"
 #include "MainDlg.h"
 #include "QMdiSubWindowX.h"
+#include "SensorDlg.h"
 
 #include <QAction>
 #include <QFile>
@@ -78,6 +79,19 @@ inline QString selection(MainDlg& cMain)
     QString sType, sSerial, sHost;
     cMain.generalDlg()->GetSensorSel(sType, sSerial, sHost);
     return sType + QStringLiteral(", ") + sSerial;
+}
+
+// Picks the sensor as the sensor window's manual entry does: preferred and
+// scanned; true when the lower panel selects it once the scan has ended.
+inline bool pickSensor(MainDlg& cMain, const char* pszType, const char* pszSerial)
+{
+    cMain.generalDlg()->SetPrefSensor(pszType, pszSerial, QString());
+    cMain.sensorDlg()->scan(pszType, pszSerial, QString());
+    const QString sWanted = QLatin1String(pszType) + QStringLiteral(", ") + QLatin1String(pszSerial);
+    if (waitForRunFlag(cMain) && selection(cMain) == sWanted)
+        return true;
+    qWarning("selection %s, not %s", qPrintable(selection(cMain)), qPrintable(sWanted));
+    return false;
 }
 
 // Recording windows in the rows from the third on, but for the rows of the

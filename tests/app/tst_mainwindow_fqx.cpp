@@ -87,10 +87,7 @@ private:
         if (!pMain)
             return pMain;
         MainDlg& m = *pMain;
-        m.generalDlg()->SetPrefSensor("FQX6", "100200", QString());
-        m.sensorDlg()->scan("FQX6", "100200", QString());
-        if (!waitForRunFlag(m) || selection(m) != QLatin1String("FQX6, 100200"))
-            qWarning("selection %s", qPrintable(selection(m)));
+        pickSensor(m, "FQX6", "100200"); // a wrong selection fails the checks that follow
         commands(s_pszFqx);
         return pMain;
     }

@@ -6,7 +6,6 @@
 #include "CMainWindowFixture.h"
 #include "CMeasWorker.h"
 #include "CVisaSensorTest.h"
-#include "SensorDlg.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,10 +39,7 @@ private slots:
         std::unique_ptr<MainDlg> pMain = newMainWindowWith({"CDlgOTATrace"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        m.generalDlg()->SetPrefSensor("ZRMM3", "300002", QString());
-        m.sensorDlg()->scan("ZRMM3", "300002", QString());
-        QVERIFY(waitForRunFlag(m));
-        QCOMPARE(selection(m), QString("ZRMM3, 300002"));
+        QVERIFY(pickSensor(m, "ZRMM3", "300002"));
 
         auto* pWindow = qobject_cast<CDlgOTATrace*>(windowNamed(m, s_pszWindow));
         QVERIFY(pWindow);
