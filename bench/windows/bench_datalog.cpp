@@ -1,6 +1,7 @@
 // 1,000,000 values of eight channels through the data logger's receive slot
 // into its chart and a file of 0.1 s intervals, beside a plain buffered write
 // of the same text, in the same run.
+#include "BenchMain.h"
 #include "CClock.h"
 #include "DataLogDlg.h"
 #include "QtNumericEdit.h"
@@ -109,9 +110,5 @@ BENCHMARK(BM_PlainBufferedWrite)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication cApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

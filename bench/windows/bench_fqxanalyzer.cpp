@@ -2,19 +2,18 @@
 // 8192-sample captures: the GUI thread's time to show one capture (spectrum,
 // time-domain view and constellation, each painted once) beside the FFT work
 // of the same capture alone.
+#include "BenchSimVisa.h"
 #include "CDlgFQXAnalyzer.h"
 #include "CMeasWorker.h"
 #include "CPrecisionTimer.h"
 #include "CWidgetConstellation.h"
 #include "CWidgetIQTrace.h"
-#include "LumetraSimVisa.h"
 #include "QtWidgetSpectrumEx.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QLibrary>
 #include <QPainter>
 #include <QThread>
 
@@ -29,14 +28,9 @@ constexpr int s_iSamples = 8192;
 
 void defineSensor()
 {
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
-    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
-    char acReply[256] = {};
-    if (pfControl)
-        pfControl("define\n[USB0::0x1D7E::0x0196::100200::INSTR]\nmodel = fqx\n"
-                  "idn = VALDMARK,FQX6,1425.0001K02/100200,1.2.0\nopt = FQX6-K1\n"
-                  "cav.meastime = 0\niq.seed = 3\n",
-                  acReply, sizeof acReply);
+    simVisaControl("define\n[USB0::0x1D7E::0x0196::100200::INSTR]\nmodel = fqx\n"
+                   "idn = VALDMARK,FQX6,1425.0001K02/100200,1.2.0\nopt = FQX6-K1\n"
+                   "cav.meastime = 0\niq.seed = 3\n");
 }
 
 // One paint of a widget into an image of its size.
@@ -127,11 +121,5 @@ BENCHMARK(BM_CaptureFft)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("LUMETRA_VISA_LIBRARY"))
-        qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
-    QApplication cApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runOnSimVisa<QApplication>(argc, argv);
 }

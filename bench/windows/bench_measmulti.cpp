@@ -2,12 +2,9 @@
 // time: records per second and process CPU time per record with eight sensors
 // beside one, drained by a consumer thread; one enqueue and dequeue of the
 // result queue beside a mutex-guarded list.
+#include "BenchSimVisa.h"
 #include "CMeasMulti.h"
-#include "LumetraSimVisa.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLibrary>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
@@ -29,18 +26,13 @@ QString serialOf(int i)
 
 bool defineSensors(int iCount)
 {
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
-    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
-    if (!pfControl)
-        return false;
     for (int i = 0; i < iCount; ++i) {
         const QByteArray cDefinition =
             QStringLiteral("define\n[USB0::0x1D7E::0x0138::%1::INSTR]\nmodel = sensor\n"
                            "idn = VALDMARK,ZRM18S,1424.0005K02/%1,16.01.00\ncav.meastime = 0\n")
                 .arg(serialOf(i))
                 .toLatin1();
-        char acReply[256] = {};
-        if (pfControl(cDefinition.constData(), acReply, sizeof acReply) < 0)
+        if (!simVisaControl(cDefinition))
             return false;
     }
     return true;
@@ -153,10 +145,5 @@ BENCHMARK(BM_MutexListRoundTrip)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("LUMETRA_VISA_LIBRARY"))
-        qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
-    QCoreApplication cApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runOnSimVisa<QCoreApplication>(argc, argv);
 }

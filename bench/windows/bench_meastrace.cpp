@@ -4,13 +4,8 @@
 // each with getData, beside the decoding of the same data block alone; and
 // one automatic adjustment on a 10 kHz pulse train beside as many plain
 // probe acquisitions as it took.
+#include "BenchSimVisa.h"
 #include "CMeasTrace.h"
-#include "LumetraSimVisa.h"
-
-#include <QCoreApplication>
-#include <QLibrary>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -19,18 +14,9 @@ namespace {
 const char s_szSensor[] = "USB0::0x1D7E::0x0138::100937::INSTR";
 constexpr int s_iPoints = CDeviceZrmZ::TrcData::s_iMaxPoints;
 
-void control(const QByteArray& cRequest)
-{
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
-    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
-    char acReply[256] = {};
-    if (pfControl)
-        pfControl(cRequest.constData(), acReply, sizeof acReply);
-}
-
 void defineSensor()
 {
-    control(QByteArray("define\n[") + s_szSensor + "]\nmodel = sensor\n"
+    simVisaControl(QByteArray("define\n[") + s_szSensor + "]\nmodel = sensor\n"
             "idn = VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\ntrace.meastime = 0\n"
             "trace.period = 1e-4\ntrace.base = 2e-6\n");
 }
@@ -177,11 +163,5 @@ BENCHMARK(BM_PlainProbes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("LUMETRA_VISA_LIBRARY"))
-        qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
-    QCoreApplication cApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runOnSimVisa<QCoreApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Event lines per second from the limit monitor's server to one logged-in
 // client while nine more clients connect and are refused, beside the same
 // bytes written on a plain loopback socket, in the same run.
+#include "BenchMain.h"
 #include "MonitorDlg.h"
 
 #include <QApplication>
@@ -113,10 +114,5 @@ BENCHMARK(BM_PlainSocket)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication cApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

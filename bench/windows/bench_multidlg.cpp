@@ -1,6 +1,7 @@
 // The multi-channel window's drain: records per second through meas_hasdata
 // with 16 channels in use and four math channels beside the same drain
 // without math channels. The records are queued directly; no sensor runs.
+#include "BenchMain.h"
 #include "CMeasMulti.h"
 #include "MultiDlg.h"
 
@@ -76,9 +77,5 @@ BENCHMARK(BM_DrainWithFourMathChannels)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication cApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

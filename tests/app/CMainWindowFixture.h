@@ -7,6 +7,7 @@
 #include "GeneralDlg.h"
 #include "MainDlg.h"
 #include "QMdiSubWindowX.h"
+#include "SensorDlg.h"
 
 #include <QAction>
 #include <QFile>
@@ -80,6 +81,19 @@ inline QString selection(MainDlg& cMain)
     return sType + QStringLiteral(", ") + sSerial;
 }
 
+// Picks the sensor as the sensor window's manual entry does: preferred and
+// scanned; true when the lower panel selects it once the scan has ended.
+inline bool pickSensor(MainDlg& cMain, const char* pszType, const char* pszSerial)
+{
+    cMain.generalDlg()->SetPrefSensor(pszType, pszSerial, QString());
+    cMain.sensorDlg()->scan(pszType, pszSerial, QString());
+    const QString sWanted = QLatin1String(pszType) + QStringLiteral(", ") + QLatin1String(pszSerial);
+    if (waitForRunFlag(cMain) && selection(cMain) == sWanted)
+        return true;
+    qWarning("selection %s, not %s", qPrintable(selection(cMain)), qPrintable(sWanted));
+    return false;
+}
+
 // Recording windows in the rows from the third on, but for the rows of the
 // classes named, which keep their own factories.
 inline void installRecordingWindowsExcept(std::initializer_list<const char*> lstKept)
@@ -126,14 +140,19 @@ inline std::unique_ptr<MainDlg> newMainWindowWith(std::initializer_list<const ch
     return std::unique_ptr<MainDlg>(newActiveMainWindow());
 }
 
-// Selects the window, starts it with F10 and waits until the data logger has
-// had two feeds named sFeed.
-inline bool measureWith(MainDlg& cMain, const QString& sWindow, const QString& sFeed)
+// newMainWindowWith() on the program clock's real time, for measurements
+// whose time-outs must outlast a busy machine.
+inline std::unique_ptr<MainDlg> newRealTimeMainWindowWith(std::initializer_list<const char*> lstRealRows)
 {
-    BaseDlg* pWindow = windowNamed(cMain, sWindow);
-    const int i = cMain.windows().indexOf(pWindow);
+    CClock::reset();
+    return newMainWindowWith(lstRealRows);
+}
+
+// Selects the window and starts it with F10: its title says it runs.
+inline bool startWith(MainDlg& cMain, const QString& sWindow)
+{
+    const int i = cMain.windows().indexOf(windowNamed(cMain, sWindow));
     cMain.gui_meas_select(i);
-    CRecordingWindow::calls().clear();
     if (cMain.actionMeasStart->shortcut() != QKeySequence(Qt::Key_F10)) {
         qWarning("Start is not on F10");
         return false;
@@ -144,6 +163,16 @@ inline bool measureWith(MainDlg& cMain, const QString& sWindow, const QString& s
         qWarning("title %s", qPrintable(sTitle));
         return false;
     }
+    return true;
+}
+
+// Selects the window, starts it with F10 and waits until the data logger has
+// had two feeds named sFeed.
+inline bool measureWith(MainDlg& cMain, const QString& sWindow, const QString& sFeed)
+{
+    CRecordingWindow::calls().clear();
+    if (!startWith(cMain, sWindow))
+        return false;
     const QString sCall = QStringLiteral("Data Log: data ") + sFeed + QLatin1Char('=');
     const bool bFed = QTest::qWaitFor([&] { return CRecordingWindow::callsOf(sCall).size() >= 2; }, 20000);
     if (!bFed)

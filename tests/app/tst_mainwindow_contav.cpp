@@ -6,7 +6,6 @@
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetNumeric.h"
-#include "SensorDlg.h"
 
 #include <QtTest>
 
@@ -24,8 +23,7 @@ private:
     // Measurements run on real time: their time-outs must outlast a busy machine.
     static std::unique_ptr<MainDlg> start()
     {
-        CClock::reset();
-        return newMainWindowWith({"ContAvDlg"});
+        return newRealTimeMainWindowWith({"ContAvDlg"});
     }
     static bool measure(MainDlg& m) { return measureWith(m, "Continuous", "Continuous:Pav:W"); }
     static bool stop(MainDlg& m) { return stopWith(m, "Continuous"); }
@@ -71,10 +69,7 @@ private slots:
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         commands(s_pszUsb);
-        m.generalDlg()->SetPrefSensor("ZRM18S", "100937", QString());
-        m.sensorDlg()->scan("ZRM18S", "100937", QString());
-        QVERIFY(waitForRunFlag(m));
-        QCOMPARE(selection(m), QString("ZRM18S, 100937"));
+        QVERIFY(pickSensor(m, "ZRM18S", "100937"));
         QVERIFY(measure(m));
         QVERIFY(showsValue(m));
         QVERIFY(stop(m));

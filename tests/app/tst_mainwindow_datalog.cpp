@@ -6,7 +6,6 @@
 #include "CVisaSensorTest.h"
 #include "DataLogFixture.h"
 #include "LogReader.h"
-#include "SensorDlg.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,10 +26,7 @@ private slots:
         std::unique_ptr<MainDlg> pMain = newMainWindowWith({"ContAvDlg", "DataLogDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        m.generalDlg()->SetPrefSensor("ZRM18S", "100937", QString());
-        m.sensorDlg()->scan("ZRM18S", "100937", QString());
-        QVERIFY(waitForRunFlag(m));
-        QCOMPARE(selection(m), QString("ZRM18S, 100937"));
+        QVERIFY(pickSensor(m, "ZRM18S", "100937"));
 
         // The logger learnt the feeds of the continuous-average window at start.
         auto* pLogger = qobject_cast<DataLogDlg*>(windowNamed(m, "Data Log"));

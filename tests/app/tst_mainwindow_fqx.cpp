@@ -10,13 +10,11 @@
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "DlgFQXSettings.h"
-#include "QMdiSubWindowX.h"
 #include "CWidgetConstellation.h"
 #include "CWidgetIQTrace.h"
 #include "QtWidgetSpectrumEx.h"
 #include "SensorDlg.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QtTest>
@@ -73,29 +71,13 @@ class TestMainWindowFqx : public CVisaSensorTest
     Q_OBJECT
 
 private:
-    // Recording windows in every row but the sensor, channel assignment and
-    // the three frequency-selective rows.
     QStringList m_lstSent;
 
+    // Recording windows in every row but the sensor, channel assignment and
+    // the three frequency-selective rows.
     static std::unique_ptr<MainDlg> start()
     {
-        CClock::reset();
-        static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-        CRecordingWindow::installInTable();
-        for (int i = 0; i < s_lstRows.size(); ++i) {
-            const QLatin1String sClass(s_lstRows.at(i).pszClass);
-            if (sClass == QLatin1String("CDlgFQXSpectrum") || sClass == QLatin1String("CDlgFQXAclr")
-                || sClass == QLatin1String("CDlgFQXAnalyzer"))
-                MainDlg::windowTable()[i] = s_lstRows.at(i);
-        }
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newMainWindow());
-        if (pMain) {
-            pMain->activateWindow();
-            if (!QTest::qWaitForWindowActive(pMain.get()))
-                qWarning("the main window did not become active");
-        }
-        return pMain;
+        return newRealTimeMainWindowWith({"CDlgFQXSpectrum", "CDlgFQXAclr", "CDlgFQXAnalyzer"});
     }
 
     std::unique_ptr<MainDlg> startWithFqx()
@@ -105,10 +87,7 @@ private:
         if (!pMain)
             return pMain;
         MainDlg& m = *pMain;
-        m.generalDlg()->SetPrefSensor("FQX6", "100200", QString());
-        m.sensorDlg()->scan("FQX6", "100200", QString());
-        if (!waitForRunFlag(m) || selection(m) != QLatin1String("FQX6, 100200"))
-            qWarning("selection %s", qPrintable(selection(m)));
+        pickSensor(m, "FQX6", "100200"); // a wrong selection fails the checks that follow
         commands(s_pszFqx);
         return pMain;
     }
@@ -122,33 +101,6 @@ private:
                 return true;
         }
         return false;
-    }
-
-    static int indexOf(MainDlg& m, const QString& sName) { return m.windows().indexOf(windowNamed(m, sName)); }
-
-    static bool startWindow(MainDlg& m, const QString& sName)
-    {
-        const int i = indexOf(m, sName);
-        m.gui_meas_select(i);
-        if (m.actionMeasStart->shortcut() != QKeySequence(Qt::Key_F10)) {
-            qWarning("Start is not on F10");
-            return false;
-        }
-        m.actionMeasStart->trigger();
-        const QString sTitle = m.subWindows().at(i)->windowTitle();
-        if (sTitle != sName + QLatin1String("  RUNNING")) {
-            qWarning("title %s", qPrintable(sTitle));
-            return false;
-        }
-        return true;
-    }
-
-    static bool stopWindow(MainDlg& m, const QString& sName)
-    {
-        if (m.actionMeasStop->shortcut() != QKeySequence(Qt::Key_F11))
-            return false;
-        m.actionMeasStop->trigger();
-        return waitForRunFlag(m) && m.subWindows().at(indexOf(m, sName))->windowTitle() == sName;
     }
 
     // The analyzer with the I/Q option announced as the sensor window does.
@@ -180,7 +132,7 @@ private slots:
         MainDlg& m = *pMain;
         auto* pDlg = static_cast<CDlgFQXSpectrum*>(windowNamed(m, "FQX Signal Check"));
         QVERIFY(pDlg);
-        QVERIFY(startWindow(m, "FQX Signal Check"));
+        QVERIFY(startWith(m, "FQX Signal Check"));
         QVERIFY(m.isRunFlagSet());
         QTRY_VERIFY_WITH_TIMEOUT(SpectrumInfo::lines(*pDlg->view()).size() >= 2, 20000);
         QVERIFY(SpectrumInfo::lines(*pDlg->view()).at(0).startsWith(QLatin1String("ATT|")));
@@ -195,7 +147,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sShown.contains(QLatin1String("Settings changed.")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(received(QStringLiteral("SENS:INP:ATT 30")), 20000);
 
-        QVERIFY(stopWindow(m, "FQX Signal Check"));
+        QVERIFY(stopWith(m, "FQX Signal Check"));
         QVERIFY(!m.isRunFlagSet());
         const QStringList lstEnd = commands(s_pszFqx);
         const int iAbort = lstEnd.lastIndexOf(QStringLiteral("ABOR"));
@@ -211,7 +163,7 @@ private slots:
         MainDlg& m = *pMain;
         QVERIFY(windowNamed(m, "FQX ACLR"));
         CRecordingWindow::calls().clear();
-        QVERIFY(startWindow(m, "FQX ACLR"));
+        QVERIFY(startWith(m, "FQX ACLR"));
         const QStringList lstFeeds = {"ACLR:Channel:W=0.002", "ACLR:Adj L:W=2e-06", "ACLR:Adj H:W=3e-06",
                                       "ACLR:Alt L:W=4e-08", "ACLR:Alt H:W=5e-08"};
         QTRY_VERIFY_WITH_TIMEOUT(CRecordingWindow::callsOf("Data Log: data ACLR:").size() >= 10, 20000);
@@ -230,7 +182,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sShown.contains(QLatin1String("Settings changed.")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(received(QStringLiteral("SENS:INP:ATT 30")), 20000);
 
-        QVERIFY(stopWindow(m, "FQX ACLR"));
+        QVERIFY(stopWith(m, "FQX ACLR"));
         QVERIFY(!m.isRunFlagSet());
         QVERIFY(commands(s_pszFqx).contains(QStringLiteral("SYST:LED:MODE SENS")));
     }
@@ -249,7 +201,7 @@ private slots:
         auto* pView = pDlg->getSettingsWidget()->findChild<QComboBox*>(QStringLiteral("cb_sview"));
         QVERIFY(pSpectrum && pTrace && pConstellation && pView);
         pView->setCurrentIndex(1);
-        QVERIFY(startWindow(m, "FQX IQ Analyzer"));
+        QVERIFY(startWith(m, "FQX IQ Analyzer"));
         QVERIFY(m.isRunFlagSet());
         QTRY_VERIFY_WITH_TIMEOUT(TraceInfo::samples(*pTrace) == 1024, 20000);
 
@@ -269,7 +221,7 @@ private slots:
         const int iLines = SpectrumInfo::history(*pSpectrum).size();
         QTRY_VERIFY_WITH_TIMEOUT(SpectrumInfo::history(*pSpectrum).size() >= iLines + 2, 20000);
 
-        QVERIFY(stopWindow(m, "FQX IQ Analyzer"));
+        QVERIFY(stopWith(m, "FQX IQ Analyzer"));
         QVERIFY(!m.isRunFlagSet());
         QVERIFY(commands(s_pszFqx).contains(QStringLiteral("SYST:LED:MODE SENS")));
     }
@@ -286,12 +238,12 @@ private slots:
         QSignalSpy cErrors(pDlg->meas(), &CFQXAnalyzerMeas::meas_error);
         pDlg->setMTimo(1000);
         CClock::setScale(0.01); // a sensor of the simulated VISA library: waits on the test clock
-        QVERIFY(startWindow(m, "FQX IQ Analyzer"));
+        QVERIFY(startWith(m, "FQX IQ Analyzer"));
         QTRY_VERIFY_WITH_TIMEOUT(cNoTrigger.count() >= 2, 20000);
         QVERIFY(pDlg->isRunning());
         QVERIFY(m.isRunFlagSet());
         QCOMPARE(cErrors.count(), 0);
-        QVERIFY(stopWindow(m, "FQX IQ Analyzer"));
+        QVERIFY(stopWith(m, "FQX IQ Analyzer"));
         QVERIFY(!m.isRunFlagSet());
         CClock::reset();
     }

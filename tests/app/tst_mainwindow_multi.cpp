@@ -4,13 +4,11 @@
 // started with F10, feeding a sink, stopped with F11; the legacy sensor
 // unplugged mid-run; zeroing requested from the settings panel and granted by
 // the main window, and requests that it drops while measuring.
-#include "CLegacyBus.h"
 #include "CMainWindowFixture.h"
 #include "CMultiSensorList.h"
 #include "CScreenshot.h"
-#include "CVisaSensorTest.h"
 #include "MultiDlg.h"
-#include "../windows/multi/MultiDlgTestSteps.h"
+#include "../windows/multi/CMultiSensorTest.h"
 #include "OTAMultiDlg.h"
 #include "SensorDlg.h"
 
@@ -103,7 +101,7 @@ bool fedAll(const QStringList& lstFeeds)
 
 } // namespace
 
-class TestMainWindowMulti : public CVisaSensorTest
+class TestMainWindowMulti : public CMultiSensorTest
 {
     Q_OBJECT
 
@@ -119,20 +117,7 @@ private:
         return true;
     }
 
-    CLegacyBus m_cBus;
-
 private slots:
-    void init()
-    {
-        CVisaSensorTest::init();
-        control(MultiDlgTestSteps::twoOtaSensors());
-    }
-    void cleanup()
-    {
-        m_cBus.cleanup();
-        CVisaSensorTest::cleanup();
-    }
-
     void everyKindOfSensor();
     void legacySensorUnpluggedMidRun();
     void zeroingAndIdentification();

@@ -4,7 +4,6 @@
 // zeroed and stopped with F11; the sensor vanishing mid-run ends the run.
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
-#include "SensorDlg.h"
 
 #include <QtTest>
 
@@ -23,14 +22,6 @@ class TestMainWindowOta : public CVisaSensorTest
 
 private:
     static bool measure(MainDlg& m) { return measureWith(m, s_pszWindow, "OTA Single:Antenna 1:W"); }
-
-    // The three-antenna sensor, announced with type and serial and picked in the lower panel.
-    bool pickOtaSensor(MainDlg& m)
-    {
-        m.generalDlg()->SetPrefSensor("ZRMM3", "300001", QString());
-        m.sensorDlg()->scan("ZRMM3", "300001", QString());
-        return waitForRunFlag(m) && selection(m) == "ZRMM3, 300001";
-    }
 
 private slots:
     void init()
@@ -64,7 +55,7 @@ private slots:
         std::unique_ptr<MainDlg> pMain = newMainWindowWith({"OTASingleDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        QVERIFY(pickOtaSensor(m));
+        QVERIFY(pickSensor(m, "ZRMM3", "300001"));
         QVERIFY(measure(m));
         // The simulated sensor's antennas near their levels.
         const double adLevels[] = {1e-5, 2e-5, 3e-5};
@@ -82,7 +73,7 @@ private slots:
         std::unique_ptr<MainDlg> pMain = newMainWindowWith({"OTASingleDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        QVERIFY(pickOtaSensor(m));
+        QVERIFY(pickSensor(m, "ZRMM3", "300001"));
         QVERIFY(measure(m));
         control(QStringLiteral("remove ") + s_pszOta);
         QVERIFY(waitForRunFlag(m));

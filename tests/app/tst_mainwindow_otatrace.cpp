@@ -6,7 +6,6 @@
 #include "CMainWindowFixture.h"
 #include "CMeasWorker.h"
 #include "CVisaSensorTest.h"
-#include "SensorDlg.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,30 +39,20 @@ private slots:
         std::unique_ptr<MainDlg> pMain = newMainWindowWith({"CDlgOTATrace"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        m.generalDlg()->SetPrefSensor("ZRMM3", "300002", QString());
-        m.sensorDlg()->scan("ZRMM3", "300002", QString());
-        QVERIFY(waitForRunFlag(m));
-        QCOMPARE(selection(m), QString("ZRMM3, 300002"));
+        QVERIFY(pickSensor(m, "ZRMM3", "300002"));
 
         auto* pWindow = qobject_cast<CDlgOTATrace*>(windowNamed(m, s_pszWindow));
         QVERIFY(pWindow);
         QVERIFY(pWindow->isEnabled());
-        const int i = m.windows().indexOf(pWindow);
-        m.gui_meas_select(i);
         QSignalSpy cData(pWindow->worker(), &CMeasWorker::data_available);
-        QCOMPARE(m.actionMeasStart->shortcut(), QKeySequence(Qt::Key_F10));
-        m.actionMeasStart->trigger();
-        QCOMPARE(m.subWindows().at(i)->windowTitle(), QStringLiteral("OTA Trace  RUNNING"));
+        QVERIFY(startWith(m, s_pszWindow));
         QVERIFY2(QTest::qWaitFor([&] { return cData.size() >= 2; }, 20000), qPrintable(logLines(m).join('\n')));
         QVERIFY(m.isRunFlagSet());
         const QStringList lstSent = commands(s_pszOta);
         QVERIFY2(lstSent.contains(QStringLiteral("SENS:CHAN3:ENAB ON")), qPrintable(lstSent.join('|')));
 
-        QCOMPARE(m.actionMeasStop->shortcut(), QKeySequence(Qt::Key_F11));
-        m.actionMeasStop->trigger();
-        QVERIFY(waitForRunFlag(m));
+        QVERIFY(stopWith(m, s_pszWindow));
         QVERIFY(!pWindow->isRunning());
-        QCOMPARE(m.subWindows().at(i)->windowTitle(), QString(s_pszWindow));
 
         m.close();
         QSettings cWritten(settingsFile("settings"), QSettings::IniFormat);

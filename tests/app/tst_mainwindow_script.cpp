@@ -7,7 +7,6 @@
 #include "CWidgetBasicNumeric.h"
 #include "CodeEditor.h"
 #include "PanelLayout.h"
-#include "SensorDlg.h"
 #include "TerminalDlg.h"
 
 #include <QAction>
@@ -27,8 +26,7 @@ private:
     // Scripts run on real time.
     static std::unique_ptr<MainDlg> start()
     {
-        CClock::reset();
-        return newMainWindowWith({"TerminalDlg"});
+        return newRealTimeMainWindowWith({"TerminalDlg"});
     }
 
     // Runs the script in the script window, started through the main window.
@@ -50,10 +48,7 @@ private slots:
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         commands(s_pszUsb);
-        m.generalDlg()->SetPrefSensor("ZRM18S", "100937", QString());
-        m.sensorDlg()->scan("ZRM18S", "100937", QString());
-        QVERIFY(waitForRunFlag(m));
-        QCOMPARE(selection(m), QString("ZRM18S, 100937"));
+        QVERIFY(pickSensor(m, "ZRM18S", "100937"));
         auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(m, "Script Based"));
         QVERIFY(pScript);
         loadLayout(*pScript->findChild<EditWidget*>(), {{QStringLiteral("Numeric"), QRect(20, 40, 160, 80),

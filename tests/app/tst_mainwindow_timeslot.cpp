@@ -4,10 +4,8 @@
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetTimeslot.h"
-#include "QMdiSubWindowX.h"
 #include "TimeslotDlg.h"
 
-#include <QAction>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,14 +21,7 @@ class TestMainWindowTimeslot : public CVisaSensorTest
 private slots:
     void simulatedSensorFeedsMarkerOne()
     {
-        CClock::reset();
-        static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-        CRecordingWindow::installInTable();
-        const int iRow = 7;
-        QCOMPARE(QString::fromLatin1(s_lstRows.at(iRow).pszClass), QStringLiteral("TimeslotDlg"));
-        MainDlg::windowTable()[iRow] = s_lstRows.at(iRow);
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newMainWindow());
+        std::unique_ptr<MainDlg> pMain = newRealTimeMainWindowWith({"TimeslotDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         QVERIFY(waitForRunFlag(m));
@@ -44,24 +35,13 @@ private slots:
         cMarkers.setValue(QStringLiteral("TimeslotView/tslv.val.m1"), 2);
         pWindow->chart()->readSettings(&cMarkers);
 
-        const int i = m.windows().indexOf(pWindow);
-        m.gui_meas_select(i);
-        CRecordingWindow::calls().clear();
-        QCOMPARE(m.actionMeasStart->shortcut(), QKeySequence(Qt::Key_F10));
-        m.actionMeasStart->trigger();
-        QCOMPARE(m.subWindows().at(i)->windowTitle(), QStringLiteral("Timeslot  RUNNING"));
-        QVERIFY2(QTest::qWaitFor(
-                     [] { return CRecordingWindow::callsOf("Data Log: data Timeslot:Mkr 1:W=").size() >= 2; }, 20000),
-                 qPrintable(CRecordingWindow::callsOf("Data Log").join('|') + '\n' + logLines(m).join('\n')));
+        QVERIFY(measureWith(m, "Timeslot", "Timeslot:Mkr 1:W"));
         QVERIFY(CRecordingWindow::callsOf("Data Log: data Timeslot:Mkr 2:W=").isEmpty());
         QVERIFY(CRecordingWindow::calls().contains("Data Log: headline Timeslot"));
         QVERIFY(m.isRunFlagSet());
 
-        QCOMPARE(m.actionMeasStop->shortcut(), QKeySequence(Qt::Key_F11));
-        m.actionMeasStop->trigger();
-        QVERIFY(waitForRunFlag(m));
+        QVERIFY(stopWith(m, "Timeslot"));
         QVERIFY(!pWindow->isRunning());
-        QCOMPARE(m.subWindows().at(i)->windowTitle(), QStringLiteral("Timeslot"));
     }
 };
 

@@ -4,10 +4,8 @@
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetTrace.h"
-#include "QMdiSubWindowX.h"
 #include "TraceDlg.h"
 
-#include <QAction>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,14 +21,7 @@ class TestMainWindowTrace : public CVisaSensorTest
 private slots:
     void simulatedSensorFeedsTheGate()
     {
-        CClock::reset();
-        static const QList<MainDlg::CWindowRow> s_lstRows = MainDlg::windowTable();
-        CRecordingWindow::installInTable();
-        const int iRow = 5;
-        QCOMPARE(QString::fromLatin1(s_lstRows.at(iRow).pszClass), QStringLiteral("TraceDlg"));
-        MainDlg::windowTable()[iRow] = s_lstRows.at(iRow);
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newMainWindow());
+        std::unique_ptr<MainDlg> pMain = newRealTimeMainWindowWith({"TraceDlg"});
         QVERIFY(pMain);
         MainDlg& m = *pMain;
         QVERIFY(waitForRunFlag(m));
@@ -46,25 +37,14 @@ private slots:
         cGate.setValue(QStringLiteral("TraceView/trcv.val.csrv2"), 2e-5);
         pWindow->chart()->readSettings(&cGate, QString());
 
-        const int i = m.windows().indexOf(pWindow);
-        m.gui_meas_select(i);
-        CRecordingWindow::calls().clear();
-        QCOMPARE(m.actionMeasStart->shortcut(), QKeySequence(Qt::Key_F10));
-        m.actionMeasStart->trigger();
-        QCOMPARE(m.subWindows().at(i)->windowTitle(), QStringLiteral("Trace  RUNNING"));
-        QVERIFY2(QTest::qWaitFor(
-                     [] { return CRecordingWindow::callsOf("Data Log: data Trace:Gate Ppk:W=").size() >= 2; }, 20000),
-                 qPrintable(CRecordingWindow::callsOf("Data Log").join('|') + '\n' + logLines(m).join('\n')));
+        QVERIFY(measureWith(m, "Trace", "Trace:Gate Ppk:W"));
         QVERIFY(!CRecordingWindow::callsOf("Data Log: data Trace:Gate Pav:W=").isEmpty());
         QVERIFY(CRecordingWindow::callsOf("Data Log: data Trace:Mkr Ref P:W=").isEmpty());
         QVERIFY(CRecordingWindow::calls().contains("Data Log: headline Trace"));
         QVERIFY(m.isRunFlagSet());
 
-        QCOMPARE(m.actionMeasStop->shortcut(), QKeySequence(Qt::Key_F11));
-        m.actionMeasStop->trigger();
-        QVERIFY(waitForRunFlag(m));
+        QVERIFY(stopWith(m, "Trace"));
         QVERIFY(!pWindow->isRunning());
-        QCOMPARE(m.subWindows().at(i)->windowTitle(), QStringLiteral("Trace"));
     }
 };
 

@@ -19,6 +19,17 @@ public:
     using CDeviceVisa::m_sSensorInfo;
 };
 
+// A device object with its sensor selected.
+class CSelectedDevice : public CDeviceVisa
+{
+public:
+    CSelectedDevice(const QString& sType, const QString& sSerial)
+    {
+        SetSensorType(sType);
+        SetSensorSerial(sSerial);
+    }
+};
+
 // Base of the tests that run CDeviceVisa against sensors of the simulated VISA
 // library, which VisaDevice binds through LUMETRA_VISA_LIBRARY. Every test
 // function starts with the sensors below only, no port check and waits that

@@ -9,6 +9,7 @@
 #include "CVisaSensorTest.h"
 #include "CWidgetBar.h"
 #include "CWidgetNumeric.h"
+#include "CWindowSteps.h"
 #include "ContAvDlg.h"
 
 #include <QComboBox>
@@ -293,17 +294,8 @@ void TestContAvDlg::averagingListFollowsTheSensor()
 {
     ContAvDlg cDlg;
     QComboBox* pCount = cDlg.findChild<QComboBox*>("cb_avcnt");
-    for (const char* pszType : {"ZRM18S", "ZRM-Z21"}) {
-        CDeviceVisa cType;
-        cType.SetSensorType(pszType);
-        const int iMax = cType.GetMaxAvCntCav();
-        pCount->setCurrentIndex(pCount->count() - 1);
-        QVERIFY(cDlg.setSensor(pszType, "1", QString()));
-        QCOMPARE(pCount->count(), qBound(1, iMax + 1, 32));
-        QCOMPARE(pCount->itemText(0), QString("1"));
-        QCOMPARE(pCount->itemText(pCount->count() - 1), QString::number(quint64(1) << (pCount->count() - 1)));
-        QCOMPARE(pCount->currentIndex(), pCount->count() - 1);
-    }
+    const QString sProblem = WindowSteps::averagingListProblem(cDlg, *pCount, {"ZRM18S", "ZRM-Z21"});
+    QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 
 void TestContAvDlg::debugOptions()
@@ -379,12 +371,7 @@ void TestContAvDlg::runOnTheSimulatedSensor()
     qApp->setStyleSheet(CStyleSheetRepository::createAppStylesheet());
     QTest::qWait(300);
     QCOMPARE(saveScreenshot(cDlg, "contav_measuring"), QString());
-    QWidget* pSettings = cDlg.getSettingsWidget();
-    pSettings->setParent(nullptr);
-    pSettings->resize(292, 585);
-    pSettings->show();
-    QCOMPARE(saveScreenshot(*pSettings, "contav_settings", QColor(255, 255, 255)), QString());
-    pSettings->setParent(&cDlg);
+    QCOMPARE(WindowSteps::settingsPanelScreenshot(cDlg, "contav_settings"), QString());
     qApp->setStyleSheet(QString());
     cDlg.stop();
     cDlg.wait_for_stop_and_terminate(10000);

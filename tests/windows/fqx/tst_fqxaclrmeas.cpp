@@ -3,24 +3,12 @@
 // result queue with its class-wide slots, the configuration copy, and the
 // simulated sensor of the database.
 #include "CFQXAclrMeas.h"
-#include "CVisaSensorTest.h"
-
-#include <QSignalSpy>
+#include "FqxMeasTest.h"
 
 #include <atomic>
 #include <thread>
 
 namespace {
-
-struct Spies
-{
-    explicit Spies(CFQXAclrMeas& cMeas)
-        : cData(&cMeas, &CFQXAclrMeas::data_available), cErrors(&cMeas, &CFQXAclrMeas::meas_error),
-          cApplied(&cMeas, &CFQXAclrMeas::settings_applied), cFinished(&cMeas, &QThread::finished)
-    {
-    }
-    QSignalSpy cData, cErrors, cApplied, cFinished;
-};
 
 FqxAclrConfig aclrConfig(double dBandwidth = 5e6)
 {
@@ -39,13 +27,11 @@ FqxAclrData result(double dChannel)
 
 } // namespace
 
-class TestFqxAclrMeas : public CVisaSensorTest
+class TestFqxAclrMeas : public CFqxMeasTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void resultCodes_data();
     void resultCodes();
     void countsTheEntryBeingTaken();
@@ -57,10 +43,11 @@ private slots:
     void everyThirdResultOverloaded();
 
 private:
-    void selectFqx(CDeviceVisa& cDevice)
+    // Sets the worker up and starts its run.
+    static void start(CFQXAclrMeas& cMeas, FqxAclrConfig cConfig = aclrConfig())
     {
-        cDevice.SetSensorType(QStringLiteral("FQX6"));
-        cDevice.SetSensorSerial(QStringLiteral("100200"));
+        cMeas.SetupACLR(cConfig, nullptr);
+        cMeas.startRun();
     }
     static QList<double> takeAll(CFQXAclrMeas& cMeas)
     {
@@ -73,12 +60,6 @@ private:
         return lstChannel;
     }
 };
-
-void TestFqxAclrMeas::init()
-{
-    CVisaSensorTest::init();
-    set(s_pszFqx, "cav.meastime = 0");
-}
 
 void TestFqxAclrMeas::resultCodes_data()
 {
@@ -110,16 +91,13 @@ void TestFqxAclrMeas::resultCodes()
         set(s_pszFqx, sFault);
     const bool bTimeout = QTest::currentDataTag() == QLatin1String("2 time-out");
     CClock::setScale(bTimeout || bResults ? 0.001 : 0.01);
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     cDevice.SetDefaultMeasTimeout(bTimeout ? 1.0 : 120.0);
     CFQXAclrMeas cMeas(nullptr, &cDevice);
     cMeas.SetFastMode(true);
-    Spies cSpies(cMeas);
-    FqxAclrConfig cConfig = aclrConfig();
-    cMeas.SetupACLR(cConfig, nullptr);
+    CMeasSpies cSpies(cMeas);
     commands(s_pszFqx);
-    cMeas.startRun();
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cApplied.count(), 1, 10000);
     if (bTimeout)
         QTRY_VERIFY_WITH_TIMEOUT(cSpies.cErrors.count() >= 2, 10000);
@@ -199,23 +177,20 @@ void TestFqxAclrMeas::fullQueueBlocksThePutUntilATake()
 
 void TestFqxAclrMeas::reconfigurationEmptiesTheQueue()
 {
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXAclrMeas cMeas(nullptr, &cDevice);
     cMeas.SetFastMode(true);
-    Spies cSpies(cMeas);
+    CMeasSpies cSpies(cMeas);
     // Left over from before the start: dropped when the run connects.
     cMeas.addData(result(7.0), CFqxMeasData());
     FqxAclrConfig cConfig = aclrConfig();
-    cMeas.SetupACLR(cConfig, nullptr);
-    cMeas.startRun();
+    start(cMeas, cConfig);
     QTRY_VERIFY_WITH_TIMEOUT(CFQXAclrMeas::usedSpace.available() >= 3, 10000);
     set(s_pszFqx, "aclr.values = 0.002,1e-06,1e-06,1e-08,1e-08");
     cMeas.SetupACLR(cConfig, nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cApplied.count(), 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(CFQXAclrMeas::usedSpace.available() >= 1, 10000);
-    cMeas.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    stopAndJoin(cMeas, cSpies);
     const QList<double> lstChannel = takeAll(cMeas);
     QVERIFY(!lstChannel.isEmpty());
     for (double dChannel : lstChannel)
@@ -250,20 +225,16 @@ void TestFqxAclrMeas::filterAndBandwidthAlwaysFromTheConfiguration()
 
 void TestFqxAclrMeas::stopWithAFullQueueEndsTheRun()
 {
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXAclrMeas cMeas(nullptr, &cDevice);
     cMeas.SetFastMode(true);
-    Spies cSpies(cMeas);
-    FqxAclrConfig cConfig = aclrConfig();
-    cMeas.SetupACLR(cConfig, nullptr);
-    cMeas.startRun();
+    CMeasSpies cSpies(cMeas);
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(CFQXAclrMeas::freeSpace.available(), 0, 120000);
     // The worker now waits in its put.
     QTest::qWait(30);
     QVERIFY(cMeas.isRunning());
-    cMeas.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    stopAndJoin(cMeas, cSpies);
     QCOMPARE(cSpies.cErrors.count(), 0);
     QCOMPARE(CFQXAclrMeas::usedSpace.available(), CFQXAclrMeas::s_iQueueSize);
     cMeas.clearBuffer();
@@ -277,10 +248,8 @@ void TestFqxAclrMeas::simulatedSensorEndsAfterOneError()
     QVERIFY(cDevice.IsSimulation());
     CFQXAclrMeas cMeas(nullptr, &cDevice);
     cMeas.SetFastMode(true);
-    Spies cSpies(cMeas);
-    FqxAclrConfig cConfig = aclrConfig();
-    cMeas.SetupACLR(cConfig, nullptr);
-    cMeas.startRun();
+    CMeasSpies cSpies(cMeas);
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
     QCOMPARE(cSpies.cErrors.count(), 1);
     QVERIFY(takeAll(cMeas).isEmpty());
@@ -289,17 +258,13 @@ void TestFqxAclrMeas::simulatedSensorEndsAfterOneError()
 void TestFqxAclrMeas::everyThirdResultOverloaded()
 {
     set(s_pszFqx, "overload.every = 3");
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXAclrMeas cMeas(nullptr, &cDevice);
     cMeas.SetFastMode(true);
-    Spies cSpies(cMeas);
-    FqxAclrConfig cConfig = aclrConfig();
-    cMeas.SetupACLR(cConfig, nullptr);
-    cMeas.startRun();
+    CMeasSpies cSpies(cMeas);
+    start(cMeas);
     QTRY_VERIFY_WITH_TIMEOUT(CFQXAclrMeas::usedSpace.available() >= 7, 10000);
-    cMeas.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    stopAndJoin(cMeas, cSpies);
     QList<bool> lstOverload;
     FqxAclrData cData;
     CFqxMeasData cState;

@@ -4,23 +4,21 @@
 // sensor corrected, and a refused set-up.
 #include "CFQXAnalyzerMeas.h"
 #include "CTriggerLevelCheck.h"
-#include "CVisaSensorTest.h"
-
-#include <QSignalSpy>
+#include "FqxMeasTest.h"
 
 #include <cmath>
 
 namespace {
 
-struct Spies
+// With the analyzer's own signals.
+struct Spies : CMeasSpies
 {
     explicit Spies(CFQXAnalyzerMeas& cMeas)
-        : cData(&cMeas, &CFQXAnalyzerMeas::data_available), cErrors(&cMeas, &CFQXAnalyzerMeas::meas_error),
-          cApplied(&cMeas, &CFQXAnalyzerMeas::settings_applied), cFinished(&cMeas, &QThread::finished),
-          cNoTrigger(&cMeas, &CFQXAnalyzerMeas::no_trigger), cTrigger(&cMeas, &CFQXAnalyzerMeas::trigger_changed)
+        : CMeasSpies(cMeas), cNoTrigger(&cMeas, &CFQXAnalyzerMeas::no_trigger),
+          cTrigger(&cMeas, &CFQXAnalyzerMeas::trigger_changed)
     {
     }
-    QSignalSpy cData, cErrors, cApplied, cFinished, cNoTrigger, cTrigger;
+    QSignalSpy cNoTrigger, cTrigger;
 };
 
 // A normal-mode capture on the internal trigger at -20 dBm.
@@ -45,13 +43,11 @@ QString watts(double dDbm)
 
 } // namespace
 
-class TestFqxAnalyzerMeas : public CVisaSensorTest
+class TestFqxAnalyzerMeas : public CFqxMeasTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void oneCapturePerTakenResult();
     void noTriggerKeepsTheRunGoing();
     void newConfigurationEndsTheWaitAndIsAppliedNext();
@@ -62,35 +58,22 @@ private slots:
     void failedCaptureEndsTheRun();
 
 private:
-    void selectFqx(CDeviceVisa& cDevice)
+    // Sets the worker up and starts its run.
+    static void start(CFQXAnalyzerMeas& cMeas, FqxSigCheckConfig cConfig = analyzerConfig())
     {
-        cDevice.SetSensorType(QStringLiteral("FQX6"));
-        cDevice.SetSensorSerial(QStringLiteral("100200"));
+        cMeas.SetupSignalAnalyzer(cConfig, 0, nullptr);
+        cMeas.startRun();
     }
     int captures() { return commands(s_pszFqx).filter(QStringLiteral("SENS:TRAC:IQ:DATA?")).size(); }
-    static void stopAndJoin(CFQXAnalyzerMeas& cMeas, Spies& cSpies)
-    {
-        cMeas.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 20000);
-    }
 };
-
-void TestFqxAnalyzerMeas::init()
-{
-    CVisaSensorTest::init();
-    set(s_pszFqx, "cav.meastime = 0");
-}
 
 void TestFqxAnalyzerMeas::oneCapturePerTakenResult()
 {
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXAnalyzerMeas cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
-    FqxSigCheckConfig cConfig = analyzerConfig();
-    cMeas.SetupSignalAnalyzer(cConfig, 0, nullptr);
     commands(s_pszFqx);
-    cMeas.startRun();
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cData.count(), 1, 10000);
     const QStringList lstSetup = commands(s_pszFqx);
     for (const char* pszCommand : {"TRIG:SOUR INT", "TRIG:SLOP POS", "TRIG:HYST 0.1", "SENS:TRAC:IQ:DATA:FORM IQP",
@@ -124,8 +107,7 @@ void TestFqxAnalyzerMeas::oneCapturePerTakenResult()
 void TestFqxAnalyzerMeas::noTriggerKeepsTheRunGoing()
 {
     set(s_pszFqx, "iq.meastime = never");
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     cDevice.SetDefaultMeasTimeout(1.0);
     CFQXAnalyzerMeas cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
@@ -150,14 +132,12 @@ void TestFqxAnalyzerMeas::newConfigurationEndsTheWaitAndIsAppliedNext()
 {
     set(s_pszFqx, "iq.meastime = never");
     CClock::setScale(0.01);
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     cDevice.SetDefaultMeasTimeout(120.0);
     CFQXAnalyzerMeas cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
     FqxSigCheckConfig cConfig = analyzerConfig();
-    cMeas.SetupSignalAnalyzer(cConfig, 0, nullptr);
-    cMeas.startRun();
+    start(cMeas, cConfig);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cApplied.count(), 1, 10000);
     QTest::qWait(20);
     commands(s_pszFqx);
@@ -193,13 +173,10 @@ void TestFqxAnalyzerMeas::correctedTriggerLevel()
     QFETCH(bool, bChanged);
 
     set(s_pszFqx, "trigger.max = " + watts(dHighest));
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXAnalyzerMeas cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
-    FqxSigCheckConfig cConfig = analyzerConfig();
-    cMeas.SetupSignalAnalyzer(cConfig, 0, nullptr);
-    cMeas.startRun();
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cApplied.count(), 1, 10000);
     QCOMPARE(cSpies.cTrigger.count(), bChanged ? 1 : 0);
     if (bChanged) {
@@ -250,15 +227,13 @@ void TestFqxAnalyzerMeas::movedLimitsCount()
 
 void TestFqxAnalyzerMeas::refusedSetupEndsTheRun()
 {
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXAnalyzerMeas cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
     FqxSigCheckConfig cConfig = analyzerConfig();
     cConfig.frequency = 1.0; // below the sensor's range
-    cMeas.SetupSignalAnalyzer(cConfig, 0, nullptr);
     commands(s_pszFqx);
-    cMeas.startRun();
+    start(cMeas, cConfig);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
     QCOMPARE(cSpies.cErrors.count(), 1);
     QCOMPARE(cSpies.cApplied.count(), 0);
@@ -273,13 +248,10 @@ void TestFqxAnalyzerMeas::refusedSetupEndsTheRun()
 void TestFqxAnalyzerMeas::failedCaptureEndsTheRun()
 {
     set(s_pszFqx, "block [SENSe]:TRACe:IQ:DATA? = bytes:\\x00\\x00\\x80\\x3f");
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXAnalyzerMeas cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
-    FqxSigCheckConfig cConfig = analyzerConfig();
-    cMeas.SetupSignalAnalyzer(cConfig, 0, nullptr);
-    cMeas.startRun();
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
     QCOMPARE(cSpies.cErrors.count(), 1);
     QCOMPARE(cSpies.cData.count(), 0);

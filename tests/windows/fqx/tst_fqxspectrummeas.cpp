@@ -2,25 +2,12 @@
 // sensor: the capture's result codes and what each does to the run, a new
 // configuration during a waiting capture, and the one-place mailbox.
 #include "CFQXSpectrumMeas.h"
-#include "CVisaSensorTest.h"
-
-#include <QSignalSpy>
+#include "FqxMeasTest.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// The signals of one worker, counted.
-struct Spies
-{
-    explicit Spies(CFQXSpectrumMeas& cMeas)
-        : cData(&cMeas, &CFQXSpectrumMeas::data_available), cErrors(&cMeas, &CFQXSpectrumMeas::meas_error),
-          cApplied(&cMeas, &CFQXSpectrumMeas::settings_applied), cFinished(&cMeas, &QThread::finished)
-    {
-    }
-    QSignalSpy cData, cErrors, cApplied, cFinished;
-};
 
 FqxSigCheckConfig spectrumConfig()
 {
@@ -32,13 +19,11 @@ FqxSigCheckConfig spectrumConfig()
 
 } // namespace
 
-class TestFqxSpectrumMeas : public CVisaSensorTest
+class TestFqxSpectrumMeas : public CFqxMeasTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void resultCodes_data();
     void resultCodes();
     void newConfigurationCutsAWaitingCaptureShort();
@@ -48,10 +33,11 @@ private slots:
     void toneAtItsOffset();
 
 private:
-    void selectFqx(CDeviceVisa& cDevice)
+    // Sets the worker up and starts its run.
+    static void start(CFQXSpectrumMeas& cMeas, FqxSigCheckConfig cConfig = spectrumConfig())
     {
-        cDevice.SetSensorType(QStringLiteral("FQX6"));
-        cDevice.SetSensorSerial(QStringLiteral("100200"));
+        cMeas.SetupTrace(cConfig, 0, nullptr);
+        cMeas.startRun();
     }
     // Occurrences of the spectrum query in the transcript since the last call.
     int captures()
@@ -59,12 +45,6 @@ private:
         return commands(s_pszFqx).filter(QStringLiteral("SPEC:ABS:DATA?")).size();
     }
 };
-
-void TestFqxSpectrumMeas::init()
-{
-    CVisaSensorTest::init();
-    set(s_pszFqx, "cav.meastime = 0");
-}
 
 void TestFqxSpectrumMeas::resultCodes_data()
 {
@@ -97,15 +77,12 @@ void TestFqxSpectrumMeas::resultCodes()
         set(s_pszFqx, sFault);
     // A stop must come while the capture still waits.
     CClock::setScale(bStopped && !bData ? 0.01 : 0.001);
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     cDevice.SetDefaultMeasTimeout(bStopped ? 120.0 : 1.0);
     CFQXSpectrumMeas cMeas(nullptr, &cDevice);
-    Spies cSpies(cMeas);
-    FqxSigCheckConfig cConfig = spectrumConfig();
-    cMeas.SetupTrace(cConfig, 0, nullptr);
+    CMeasSpies cSpies(cMeas);
     commands(s_pszFqx);
-    cMeas.startRun();
+    start(cMeas);
     if (bData)
         QTRY_COMPARE_WITH_TIMEOUT(cSpies.cData.count(), 1, 10000);
     else if (bStopped)
@@ -144,14 +121,12 @@ void TestFqxSpectrumMeas::newConfigurationCutsAWaitingCaptureShort()
 {
     set(s_pszFqx, "iq.meastime = never");
     CClock::setScale(0.01);
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     cDevice.SetDefaultMeasTimeout(120.0);
     CFQXSpectrumMeas cMeas(nullptr, &cDevice);
-    Spies cSpies(cMeas);
+    CMeasSpies cSpies(cMeas);
     FqxSigCheckConfig cConfig = spectrumConfig();
-    cMeas.SetupTrace(cConfig, 0, nullptr);
-    cMeas.startRun();
+    start(cMeas, cConfig);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cApplied.count(), 1, 10000);
     QTest::qWait(20);
     cConfig.frequency = 2e9;
@@ -159,21 +134,17 @@ void TestFqxSpectrumMeas::newConfigurationCutsAWaitingCaptureShort()
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cApplied.count(), 2, 10000);
     QVERIFY(cMeas.isRunning());
     QVERIFY(commands(s_pszFqx).contains(QStringLiteral("SENS:FREQ 2e+09")));
-    cMeas.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    stopAndJoin(cMeas, cSpies);
     QCOMPARE(cSpies.cErrors.count(), 0);
     QCOMPARE(cSpies.cData.count(), 0);
 }
 
 void TestFqxSpectrumMeas::noCaptureWhileAResultWaits()
 {
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXSpectrumMeas cMeas(nullptr, &cDevice);
-    Spies cSpies(cMeas);
-    FqxSigCheckConfig cConfig = spectrumConfig();
-    cMeas.SetupTrace(cConfig, 0, nullptr);
-    cMeas.startRun();
+    CMeasSpies cSpies(cMeas);
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cData.count(), 1, 10000);
     int iCaptures = captures();
     // Many passes of 25 ms go by without a capture while the result waits.
@@ -188,16 +159,14 @@ void TestFqxSpectrumMeas::noCaptureWhileAResultWaits()
     QVERIFY(cMeas.getData(cData, cState, nullptr));
     QVERIFY(!cMeas.getData(cData, cState, nullptr));
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cData.count(), 2, 10000);
-    cMeas.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    stopAndJoin(cMeas, cSpies);
 }
 
 void TestFqxSpectrumMeas::nullSettingsKeepTheCopy()
 {
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXSpectrumMeas cMeas(nullptr, &cDevice);
-    Spies cSpies(cMeas);
+    CMeasSpies cSpies(cMeas);
     CFqxSettings cSettings;
     cSettings.attenuation = CFqxSettings::ATT_30DB;
     cSettings.refFrequency = 1e7;
@@ -213,8 +182,7 @@ void TestFqxSpectrumMeas::nullSettingsKeepTheCopy()
     QVERIFY2(lstSetup.contains(QStringLiteral("SENS:FREQ 2e+09")), qPrintable(lstSetup.join(" | ")));
     QVERIFY2(lstSetup.filter(QRegularExpression(QStringLiteral("^SENS:INP:ATT 30"))).size() == 1,
              qPrintable(lstSetup.join(" | ")));
-    cMeas.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    stopAndJoin(cMeas, cSpies);
 }
 
 void TestFqxSpectrumMeas::toneAtItsOffset_data()
@@ -238,16 +206,12 @@ void TestFqxSpectrumMeas::toneAtItsOffset()
     if (!sOffset.isEmpty())
         set(s_pszFqx, "iq.offset = " + sOffset);
     set(s_pszFqx, QStringLiteral("iq.tone = %1").arg(dTone));
-    CDeviceVisa cDevice;
-    selectFqx(cDevice);
+    CFqxDevice cDevice;
     CFQXSpectrumMeas cMeas(nullptr, &cDevice);
-    Spies cSpies(cMeas);
-    FqxSigCheckConfig cConfig = spectrumConfig();
-    cMeas.SetupTrace(cConfig, 0, nullptr);
-    cMeas.startRun();
+    CMeasSpies cSpies(cMeas);
+    start(cMeas);
     QTRY_COMPARE_WITH_TIMEOUT(cSpies.cData.count(), 1, 10000);
-    cMeas.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(cSpies.cFinished.count(), 1, 10000);
+    stopAndJoin(cMeas, cSpies);
     FqxSigCheckData cData;
     CFqxMeasData cState;
     QVERIFY(cMeas.getData(cData, cState, nullptr));

@@ -30,15 +30,6 @@ private slots:
     void sensorInUseEndsWithAnEmptyText();
 
 private:
-    // A failed check must not leave the thread waiting on the stopped clock
-    // when its object is destroyed.
-    static auto releaseClockOnExit()
-    {
-        return qScopeGuard([] {
-            CClock::setScale(0.0001);
-            CClock::setManual(false);
-        });
-    }
     // Legacy sensors that hold their zeroing until released; the first one
     // also takes sFirst's plug keys.
     QVector<CDeviceVisa*> plugged(int iCount, const std::string& sFirst = {})
@@ -54,11 +45,20 @@ private:
         }
         return cDevices;
     }
-    void watch(CMeasZeroMulti& cZero)
+    // Records the thread's reports and starts it. A failed check must not
+    // leave the thread waiting on the stopped clock when its object is
+    // destroyed: the guard returned lets the clock run again.
+    auto startWatched(CMeasZeroMulti& cZero)
     {
+        auto cRelease = qScopeGuard([] {
+            CClock::setScale(0.0001);
+            CClock::setManual(false);
+        });
         connect(&cZero, &CMeasZeroMulti::meas_update_state, this, [this](const QString& s) { m_cStates << s; });
         connect(&cZero, &CMeasZeroMulti::meas_error, this, [this] { m_cEvents << "error"; });
         connect(&cZero, &CMeasZeroMulti::meas_ok, this, [this] { m_cEvents << "ok"; });
+        cZero.start();
+        return cRelease;
     }
     // One poll: the thread's sleep ends and its state string arrives.
     void poll()
@@ -116,9 +116,7 @@ void TestMeasZeroMulti::completedChannelsTurnToZero()
 {
     QVector<CDeviceVisa*> cDevices = plugged(3);
     CMeasZeroMulti cZero(nullptr, cDevices, {true, false, true});
-    const auto cRelease = releaseClockOnExit();
-    watch(cZero);
-    cZero.start();
+    const auto cRelease = startWatched(cZero);
     poll();
     QCOMPARE(m_cStates.last(), QStringLiteral("101"));
     QVERIFY(m_cBus.sensors().commands(m_asNames[1]).isEmpty());
@@ -150,9 +148,7 @@ void TestMeasZeroMulti::failedChannelStaysFailed()
     QFETCH(bool, bUnplug);
     QVector<CDeviceVisa*> cDevices = plugged(2, bUnplug ? std::string() : "fail-next=CAL:ZERO:AUTO,0x04");
     CMeasZeroMulti cZero(nullptr, cDevices, {true, true});
-    const auto cRelease = releaseClockOnExit();
-    watch(cZero);
-    cZero.start();
+    const auto cRelease = startWatched(cZero);
     poll();
     QCOMPARE(m_cStates.last(), QStringLiteral("11"));
     if (bUnplug)
@@ -180,9 +176,7 @@ void TestMeasZeroMulti::limitPassedWhileZeroing()
     QVector<CDeviceVisa*> cDevices = plugged(3);
     // Channel 1 never completes; the others are not selected.
     CMeasZeroMulti cZero(nullptr, cDevices, {false, true, false});
-    const auto cRelease = releaseClockOnExit();
-    watch(cZero);
-    cZero.start();
+    const auto cRelease = startWatched(cZero);
     poll();
     QCOMPARE(m_cStates.last(), QStringLiteral("010"));
     finish(cZero);
@@ -200,9 +194,7 @@ void TestMeasZeroMulti::emptySelection()
 {
     QVector<CDeviceVisa*> cDevices;
     CMeasZeroOTAMulti cZero(nullptr, cDevices, {});
-    const auto cRelease = releaseClockOnExit();
-    watch(cZero);
-    cZero.start();
+    const auto cRelease = startWatched(cZero);
     finish(cZero);
     QCOMPARE(m_cStates, QStringList({QString()}));
     QCOMPARE(m_cEvents, QStringList({"ok"}));
@@ -212,9 +204,7 @@ void TestMeasZeroMulti::fewerDevicesThanSelections()
 {
     QVector<CDeviceVisa*> cDevices = plugged(1);
     CMeasZeroMulti cZero(nullptr, cDevices, {true, true});
-    const auto cRelease = releaseClockOnExit();
-    watch(cZero);
-    cZero.start();
+    const auto cRelease = startWatched(cZero);
     finish(cZero);
     QCOMPARE(m_cEvents, QStringList({"error"}));
     QString sError;
@@ -231,9 +221,7 @@ void TestMeasZeroMulti::sensorInUseEndsWithAnEmptyText()
     m_cOwned.emplace_back(new CHeldDevice);
     cDevices << m_cOwned.back().get();
     CMeasZeroMulti cZero(nullptr, cDevices, {true, true});
-    const auto cRelease = releaseClockOnExit();
-    watch(cZero);
-    cZero.start();
+    const auto cRelease = startWatched(cZero);
     finish(cZero);
     QCOMPARE(m_cEvents, QStringList({"error"}));
     QCOMPARE(m_cStates, QStringList());

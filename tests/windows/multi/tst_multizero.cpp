@@ -2,10 +2,9 @@
 // on the tiles, one end after the thread has finished also when a channel
 // failed, requests that find the window busy, a Start whose transfer fails,
 // and the custom commands reaching the sensor.
-#include "CLegacyBus.h"
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
-#include "CVisaSensorTest.h"
+#include "CMultiSensorTest.h"
 #include "MultiDlg.h"
 #include "MultiDlgTestSteps.h"
 #include "OTAMultiDlg.h"
@@ -44,22 +43,11 @@ typedef OTAMultiDlgTestAccess O;
 
 } // namespace
 
-class TestMultiZero : public CVisaSensorTest
+class TestMultiZero : public CMultiSensorTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        CVisaSensorTest::init();
-        control(MultiDlgTestSteps::twoOtaSensors());
-    }
-    void cleanup()
-    {
-        m_cBus.cleanup();
-        CVisaSensorTest::cleanup();
-    }
-
     void selection_data();
     void selection();
     void stateStringsMarkTheirChannels();
@@ -71,8 +59,6 @@ private slots:
     void waitingForTheEndWaitsForZeroing();
 
 private:
-    CLegacyBus m_cBus;
-
     // Channels 1 to 3 on the simulated, USB and LAN sensors.
     static void threeChannels(MultiDlg& cMulti)
     {

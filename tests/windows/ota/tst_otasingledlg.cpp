@@ -9,6 +9,7 @@
 #include "CSound.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetNumeric3Ch.h"
+#include "CWindowSteps.h"
 #include "OTASingleDlg.h"
 
 #include <QCheckBox>
@@ -434,17 +435,8 @@ void TestOTASingleDlg::averagingListFollowsTheSensor()
 {
     OTASingleDlg cDlg;
     QComboBox* pCount = panel<QComboBox>(cDlg, "cb_avcnt");
-    for (const char* pszType : {"ZRMM3", "FQX6"}) {
-        CDeviceVisa cType;
-        cType.SetSensorType(pszType);
-        const int iMax = cType.GetMaxAvCntCav();
-        pCount->setCurrentIndex(pCount->count() - 1);
-        QVERIFY(cDlg.setSensor(pszType, "1", QString()));
-        QCOMPARE(pCount->count(), qBound(1, iMax + 1, 32));
-        QCOMPARE(pCount->itemText(0), QString("1"));
-        QCOMPARE(pCount->itemText(pCount->count() - 1), QString::number(quint64(1) << (pCount->count() - 1)));
-        QCOMPARE(pCount->currentIndex(), pCount->count() - 1);
-    }
+    const QString sProblem = WindowSteps::averagingListProblem(cDlg, *pCount, {"ZRMM3", "FQX6"});
+    QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 
 void TestOTASingleDlg::debugOptions()
@@ -568,14 +560,7 @@ void TestOTASingleDlg::runOnTheThreeAntennaSensor()
     QVERIFY(pLamp->pixmap(Qt::ReturnByValue).toImage() == cGreen);
     QTest::qWait(300);
     QCOMPARE(saveScreenshot(cDlg, "otasingle_measuring"), QString());
-    QWidget* pSettings = cDlg.getSettingsWidget();
-    pSettings->setParent(nullptr);
-    pSettings->resize(292, 585);
-    pSettings->show();
-    QVERIFY(QTest::qWaitForWindowExposed(pSettings));
-    QCOMPARE(saveScreenshot(*pSettings, "otasingle_settings", QColor(255, 255, 255)), QString());
-    pSettings->hide();
-    pSettings->setParent(&cDlg);
+    QCOMPARE(WindowSteps::settingsPanelScreenshot(cDlg, "otasingle_settings"), QString());
     cDlg.stop();
     QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
     QVERIFY(QTest::qWaitFor([&]() { return cStopped.size() == 1; }, 5000));

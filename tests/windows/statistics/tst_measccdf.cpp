@@ -4,10 +4,10 @@
 #include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CMeasCcdf.h"
+#include "CMeasSpies.h"
 #include "CVisaSensorTest.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 
 #include <cmath>
 
@@ -24,17 +24,11 @@ CDeviceZrmZ::StatConfig statConfig(double dOffset = 0.0)
     return c;
 }
 
-// The signals of one worker, counted.
-struct Spies
+// With the statistics worker's own signal.
+struct Spies : CMeasSpies
 {
-    explicit Spies(CMeasCcdf& cMeas)
-        : cData(&cMeas, &CMeasCcdf::data_available), cErrors(&cMeas, &CMeasCcdf::meas_error),
-          cApplied(&cMeas, &CMeasCcdf::settings_applied), cReference(&cMeas, &CMeasCcdf::reference_changed),
-          cFinished(&cMeas, &QThread::finished), cZeroBegin(&cMeas, &CMeasCcdf::zero_begin),
-          cZeroEnd(&cMeas, &CMeasCcdf::zero_end), cZeroError(&cMeas, &CMeasCcdf::zero_error)
-    {
-    }
-    QSignalSpy cData, cErrors, cApplied, cReference, cFinished, cZeroBegin, cZeroEnd, cZeroError;
+    explicit Spies(CMeasCcdf& cMeas) : CMeasSpies(cMeas), cReference(&cMeas, &CMeasCcdf::reference_changed) {}
+    QSignalSpy cReference;
 };
 
 } // namespace
@@ -59,6 +53,11 @@ private slots:
     void destructorEndsAfterTheDisconnect();
 
 private:
+    static void start(CMeasCcdf& cMeas)
+    {
+        cMeas.SetupStatistics(statConfig());
+        cMeas.startRun();
+    }
     // A distribution of the simulated VISA sensor every time it is asked.
     void answerDistributions();
     static bool finished(CMeasCcdf& cMeas) { return QTest::qWaitFor([&]() { return cMeas.isFinished(); }, 20000); }
@@ -183,13 +182,10 @@ void TestMeasCcdf::faults()
 void TestMeasCcdf::failedDisconnectIsReported()
 {
     answerDistributions();
-    CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM18S"));
-    cDevice.SetSensorSerial(QStringLiteral("100937"));
+    CSelectedDevice cDevice(QStringLiteral("ZRM18S"), QStringLiteral("100937"));
     CMeasCcdf cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
-    cMeas.SetupStatistics(statConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 1; }, 20000));
     // The sensor goes while a result waits: nothing is measured, so only the
     // disconnect can notice.
@@ -206,8 +202,7 @@ void TestMeasCcdf::sensorInUseEndsQuietly()
     CHeldDevice cDevice;
     CMeasCcdf cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
-    cMeas.SetupStatistics(statConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(finished(cMeas));
     QCoreApplication::processEvents();
     QCOMPARE(cSpies.cFinished.size(), 1);
@@ -218,9 +213,7 @@ void TestMeasCcdf::sensorInUseEndsQuietly()
 void TestMeasCcdf::referenceChangeNeedsMoreThanAThousandth()
 {
     answerDistributions();
-    CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM18S"));
-    cDevice.SetSensorSerial(QStringLiteral("100937"));
+    CSelectedDevice cDevice(QStringLiteral("ZRM18S"), QStringLiteral("100937"));
     CMeasCcdf cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
     cMeas.SetupStatistics(statConfig(0.0));
@@ -254,13 +247,10 @@ void TestMeasCcdf::referenceChangeNeedsMoreThanAThousandth()
 
 void TestMeasCcdf::noMeasurementWhileAResultWaits()
 {
-    CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM-Z00"));
-    cDevice.SetSensorSerial(QStringLiteral("1"));
+    CSelectedDevice cDevice(QStringLiteral("ZRM-Z00"), QStringLiteral("1"));
     CMeasCcdf cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
-    cMeas.SetupStatistics(statConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 1; }, 20000));
     // Many passes later the one result still waits and no other was measured.
     QTest::qWait(100);
@@ -282,13 +272,10 @@ void TestMeasCcdf::zeroingBothWays()
         set(s_pszUsb, "zero.duration = 0");
         if (bFails)
             set(s_pszUsb, "zero.duration = 100000");
-        CDeviceVisa cDevice;
-        cDevice.SetSensorType(QStringLiteral("ZRM18S"));
-        cDevice.SetSensorSerial(QStringLiteral("100937"));
+        CSelectedDevice cDevice(QStringLiteral("ZRM18S"), QStringLiteral("100937"));
         CMeasCcdf cMeas(nullptr, &cDevice);
         Spies cSpies(cMeas);
-        cMeas.SetupStatistics(statConfig());
-        cMeas.startRun();
+        start(cMeas);
         QVERIFY(QTest::qWaitFor([&]() { return cSpies.cApplied.size() == 1; }, 20000));
         cMeas.zero();
         QVERIFY(QTest::qWaitFor([&]() { return cSpies.cZeroEnd.size() + cSpies.cZeroError.size() == 1; }, 20000));
@@ -303,14 +290,11 @@ void TestMeasCcdf::zeroingBothWays()
 
 void TestMeasCcdf::zeroBeforeStartIsDropped()
 {
-    CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM-Z00"));
-    cDevice.SetSensorSerial(QStringLiteral("1"));
+    CSelectedDevice cDevice(QStringLiteral("ZRM-Z00"), QStringLiteral("1"));
     CMeasCcdf cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
     cMeas.zero();
-    cMeas.SetupStatistics(statConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 1; }, 20000));
     cMeas.stop();
     QVERIFY(finished(cMeas));
@@ -324,12 +308,9 @@ void TestMeasCcdf::stopDuringASetupReturnsAtOnce()
     CClock::setScale(1.0);
     const std::string sName = m_cBus.plug("ZRM-Z81", "130003");
     CSimSensors::control("set " + sName + " hold=SENS:STAT:SCALE:X:RLEV");
-    CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM-Z81"));
-    cDevice.SetSensorSerial(QStringLiteral("130003"));
+    CSelectedDevice cDevice(QStringLiteral("ZRM-Z81"), QStringLiteral("130003"));
     CMeasCcdf cMeas(nullptr, &cDevice);
-    cMeas.SetupStatistics(statConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor(
         [&]() { return !m_cBus.sensors().commands(sName).filter(QStringLiteral("RLEV")).isEmpty(); }, 5000));
     QElapsedTimer cElapsed;
@@ -345,14 +326,11 @@ void TestMeasCcdf::stopDuringASetupReturnsAtOnce()
 void TestMeasCcdf::destructorEndsAfterTheDisconnect()
 {
     answerDistributions();
-    CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM18S"));
-    cDevice.SetSensorSerial(QStringLiteral("100937"));
+    CSelectedDevice cDevice(QStringLiteral("ZRM18S"), QStringLiteral("100937"));
     {
         CMeasCcdf cMeas(nullptr, &cDevice);
         QSignalSpy cData(&cMeas, &CMeasCcdf::data_available);
-        cMeas.SetupStatistics(statConfig());
-        cMeas.startRun();
+        start(cMeas);
         QVERIFY(QTest::qWaitFor([&]() { return cData.size() == 1; }, 20000));
         commands(s_pszUsb);
     }

@@ -5,6 +5,7 @@
 #include "CFileDialogs.h"
 #include "CGraphicsExport.h"
 #include "CMeasCcdf.h"
+#include "CWindowSteps.h"
 #include "CMessageBoxes.h"
 #include "CPrintDialogs.h"
 #include "CRecordingPlot.h"
@@ -44,6 +45,8 @@ QList<double> levels(int n)
 
 } // namespace
 
+using WindowSteps::finished;
+
 class TestStatisticsDlg : public CVisaSensorTest
 {
     Q_OBJECT
@@ -71,13 +74,6 @@ private:
     StatisticsDlg* window();
     CRecordingPlot* plot(StatisticsDlg& cDlg) { return static_cast<CRecordingPlot*>(cDlg.plot()); }
     QLabel* lamp(StatisticsDlg& cDlg) { return cDlg.getSettingsWidget()->findChild<QLabel*>(QStringLiteral("l_zero")); }
-    static bool finished(StatisticsDlg& cDlg)
-    {
-        // The thread's end, then its finished() report.
-        const bool bEnded = QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000);
-        QTest::qWait(20);
-        return bEnded;
-    }
     void answerDistributions(int iPoints = 500);
 };
 
@@ -464,21 +460,15 @@ void TestStatisticsDlg::printout()
     // The plot went back to its screen colours.
     QCOMPARE(plot(*pDlg)->lstColours, QList<bool>({true, false}));
 
-    int iExit = -1;
-    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
-    QCOMPARE(iExit, 0);
-    QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
+    const QString sPages = WindowSteps::onePageProblem(sPdf);
+    QVERIFY2(sPages.isEmpty(), qPrintable(sPages));
+    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf});
     QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Creator:\\s+V&K Lumetra"))), qPrintable(sInfo));
     const QString sText = runTool(QStringLiteral("pdftotext"), {sPdf, QStringLiteral("-")});
     for (const char* pszPart : {"Statistics Printout", "V&K Lumetra", "Settings", "Points:", "1000 k",
                                 "ZRM-Z00 4711", "FW"})
         QVERIFY2(sText.contains(QLatin1String(pszPart)), qPrintable(pszPart + QStringLiteral(" in ") + sText));
-    const QString sStem = cDir.filePath(QStringLiteral("page"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                     QStringLiteral("-singlefile"), sPdf, sStem});
-    const QImage cPage(sStem + QStringLiteral(".png"));
-    QVERIFY(!cPage.isNull());
-    const QString sProblem = saveScreenshot(cPage, QStringLiteral("statistics-printout"));
+    const QString sProblem = WindowSteps::pageScreenshotProblem(sPdf, QStringLiteral("statistics-printout"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 
     // The plot box keeps 4:3: as wide as the page between the margins, or as
@@ -578,19 +568,7 @@ void TestStatisticsDlg::liveScreenshot()
     QVERIFY(QTest::qWaitFor([&]() { return plot(*pDlg)->iData > 0; }, 20000));
     pDlg->stop();
     QVERIFY(finished(*pDlg));
-    QWidget cFrame;
-    auto* pLayout = new QHBoxLayout(&cFrame);
-    pLayout->addWidget(pDlg.data());
-    QWidget* pPage = pDlg->getSettingsWidget();
-    pPage->setParent(&cFrame);
-    pPage->show();
-    pLayout->addWidget(pPage);
-    cFrame.resize(920, 520);
-    cFrame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cFrame));
-    const QString sProblem = saveScreenshot(cFrame, QStringLiteral("statistics"));
-    pLayout->removeWidget(pDlg.data());
-    pDlg->setParent(nullptr);
+    const QString sProblem = WindowSteps::screenshotWithSettings(*pDlg, QSize(920, 520), QStringLiteral("statistics"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 

@@ -2,10 +2,9 @@
 // library, a legacy sensor on the simulated bus and the simulated sensor,
 // with faults injected; and its power conversion.
 #include "CLegacyBus.h"
+#include "CMeasSpies.h"
 #include "CMeasTimeslot.h"
 #include "CVisaSensorTest.h"
-
-#include <QSignalSpy>
 
 #include <algorithm>
 #include <cmath>
@@ -28,17 +27,15 @@ CDeviceZrmZ::TslConfig tslConfig(double dTrigLevel = -10.0)
     return c;
 }
 
-// The signals of one worker, counted.
-struct Spies
+// With the timeslot worker's own signals.
+struct Spies : CMeasSpies
 {
     explicit Spies(CMeasTimeslot& cMeas)
-        : cData(&cMeas, &CMeasTimeslot::data_available), cErrors(&cMeas, &CMeasTimeslot::meas_error),
-          cNoTrigger(&cMeas, &CMeasTimeslot::no_trigger), cApplied(&cMeas, &CMeasTimeslot::settings_applied),
-          cTrigger(&cMeas, &CMeasTimeslot::trigger_changed), cFinished(&cMeas, &QThread::finished),
-          cZeroBegin(&cMeas, &CMeasTimeslot::zero_begin), cZeroEnd(&cMeas, &CMeasTimeslot::zero_end)
+        : CMeasSpies(cMeas), cNoTrigger(&cMeas, &CMeasTimeslot::no_trigger),
+          cTrigger(&cMeas, &CMeasTimeslot::trigger_changed)
     {
     }
-    QSignalSpy cData, cErrors, cNoTrigger, cApplied, cTrigger, cFinished, cZeroBegin, cZeroEnd;
+    QSignalSpy cNoTrigger, cTrigger;
 };
 
 enum EReport { Results, Errors, NoTrigger, Refused };
@@ -67,6 +64,11 @@ private slots:
     void lin2log();
 
 private:
+    static void start(CMeasTimeslot& cMeas)
+    {
+        cMeas.SetupTimeslot(tslConfig());
+        cMeas.startRun();
+    }
     static bool finished(CMeasTimeslot& cMeas)
     {
         return QTest::qWaitFor([&]() { return cMeas.isFinished(); }, 20000);
@@ -204,8 +206,7 @@ void TestMeasTimeslot::refusedSetupIsRetriedAtTheNextStart()
         QCOMPARE(cSpies.cErrors.size(), iRun);
         QCOMPARE(cSpies.cApplied.size(), 0);
     }
-    cMeas.SetupTimeslot(tslConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 1; }, 20000));
     QCOMPARE(cSpies.cApplied.size(), 1);
     cMeas.stop();
@@ -256,8 +257,7 @@ void TestMeasTimeslot::zeroWhileAResultWaitsIsServedFirst()
     connect(&cMeas, &CMeasTimeslot::data_available, this, [&]() { lstOrder << QStringLiteral("data"); });
     connect(&cMeas, &CMeasTimeslot::zero_begin, this, [&]() { lstOrder << QStringLiteral("zero"); });
     connect(&cMeas, &CMeasTimeslot::zero_end, this, [&]() { lstOrder << QStringLiteral("zeroed"); });
-    cMeas.SetupTimeslot(tslConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor([&]() { return lstOrder.size() == 1; }, 20000));
     cMeas.zero();
     QVERIFY(QTest::qWaitFor([&]() { return lstOrder.size() == 3; }, 20000));
@@ -279,8 +279,7 @@ void TestMeasTimeslot::zeroBeforeStartIsDropped()
     CMeasTimeslot cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
     cMeas.zero();
-    cMeas.SetupTimeslot(tslConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 1; }, 20000));
     cMeas.stop();
     QVERIFY(finished(cMeas));
@@ -308,14 +307,11 @@ void TestMeasTimeslot::stopDuringAMeasurementKeepsItsResult()
     // The legacy sensor keeps back its answer to the start of the measurement.
     CClock::setScale(1.0);
     const std::string sName = m_cBus.plug("ZRM-Z81", "130002");
-    CDeviceVisa cDevice;
-    cDevice.SetSensorType(QStringLiteral("ZRM-Z81"));
-    cDevice.SetSensorSerial(QStringLiteral("130002"));
+    CSelectedDevice cDevice(QStringLiteral("ZRM-Z81"), QStringLiteral("130002"));
     cDevice.SetDefaultMeasTimeout(10.0);
     CMeasTimeslot cMeas(nullptr, &cDevice);
     Spies cSpies(cMeas);
-    cMeas.SetupTimeslot(tslConfig());
-    cMeas.startRun();
+    start(cMeas);
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cApplied.size() == 1; }, 20000));
     CSimSensors::control("set " + sName + " hold=INIT:IMM");
     QVERIFY(QTest::qWaitFor(

@@ -4,6 +4,7 @@
 // and the trigger take-over, the run control, and the printout and graphics
 // exports.
 #include "CLegacyBus.h"
+#include "CWindowSteps.h"
 #include "CMeasTimeslot.h"
 #include "CMessageBoxes.h"
 #include "CPrintDialogs.h"
@@ -14,18 +15,12 @@
 #include "TimeslotDlg.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QDate>
-#include <QDir>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -69,15 +64,10 @@ CDeviceZrmZ::TslData result(double dTime, const QList<double>& lstAvg)
     return c;
 }
 
-QStringList texts(const QSignalSpy& cSpy)
-{
-    QStringList lst;
-    for (const QList<QVariant>& lstArgs : cSpy)
-        lst << lstArgs.at(0).toString();
-    return lst;
-}
-
 } // namespace
+
+using WindowSteps::finished;
+using WindowSteps::texts;
 
 class TestTimeslotDlg : public CVisaSensorTest
 {
@@ -111,12 +101,6 @@ private:
     static T* control(TimeslotDlg& cDlg, const char* pszName)
     {
         return cDlg.getSettingsWidget()->findChild<T*>(QLatin1String(pszName));
-    }
-    static bool finished(TimeslotDlg& cDlg)
-    {
-        const bool bEnded = QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000);
-        QTest::qWait(20);
-        return bEnded;
     }
     // A fresh settings file read: the defaults, and the window ready.
     void readFresh(TimeslotDlg& cDlg);
@@ -160,13 +144,9 @@ void TestTimeslotDlg::readFresh(TimeslotDlg& cDlg)
 
 QStringList TestTimeslotDlg::configured(TimeslotDlg& cDlg)
 {
-    QSignalSpy cApplied(cDlg.worker(), &CMeasWorker::settings_applied);
     commands(s_pszUsb);
-    cDlg.start();
-    if (!QTest::qWaitFor([&]() { return cApplied.size() >= 1; }, 20000))
+    if (!WindowSteps::startUntilConfigured(cDlg))
         return {QStringLiteral("not configured")};
-    cDlg.stop();
-    finished(cDlg);
     return commands(s_pszUsb);
 }
 
@@ -637,10 +617,8 @@ void TestTimeslotDlg::printout()
     cDialogs.push(sPdf);
     pDlg->hardcopy(false, 800, 600);
     QVERIFY(QFile::exists(sPdf));
-    int iExit = -1;
-    const QString sInfo = runTool(QStringLiteral("pdfinfo"), {sPdf}, &iExit);
-    QCOMPARE(iExit, 0);
-    QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
+    const QString sPages = WindowSteps::onePageProblem(sPdf);
+    QVERIFY2(sPages.isEmpty(), qPrintable(sPages));
     // The ligatures of the font ("ff") taken apart.
     const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
                               .normalized(QString::NormalizationForm_KC);
@@ -648,10 +626,7 @@ void TestTimeslotDlg::printout()
                                 "FW", "Trigger", "Source:", "Internal", "Slope:", "Positive", "Level:", "-10 dBm",
                                 "Hysteresis:", "1 dB", "Holdoff:", "12.5 us", "Dropout:", "0.2 us"})
         QVERIFY2(sText.contains(QLatin1String(pszPart)), qPrintable(pszPart + QStringLiteral(" in ") + sText));
-    const QString sStem = cDir.filePath(QStringLiteral("page"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                     QStringLiteral("-singlefile"), sPdf, sStem});
-    const QString sProblem = saveScreenshot(QImage(sStem + QStringLiteral(".png")), QStringLiteral("timeslot-printout"));
+    const QString sProblem = WindowSteps::pageScreenshotProblem(sPdf, QStringLiteral("timeslot-printout"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 
@@ -660,30 +635,8 @@ void TestTimeslotDlg::clipboardAndImageFile()
     QScopedPointer<CTestTimeslotDlg> pDlg(window());
     readFresh(*pDlg);
     pDlg->showResult(result(1.0, {1e-3, 1e-4, 1e-5, 1e-4}));
-    QSignalSpy cMessages(pDlg.data(), &TimeslotDlg::send_message);
-    pDlg->copytoclipboard(false, true, 400, 300);
-    QCOMPARE(texts(cMessages).last(), QStringLiteral("Graphics copied to clipboard"));
-    const QImage cClip = QApplication::clipboard()->image();
-    QCOMPARE(cClip.size(), QSize(400, 300));
-    // Print colours: a white background; the screen's are dark.
-    QCOMPARE(cClip.pixelColor(2, 2), QColor(Qt::white));
-    pDlg->copytoclipboard(true, false, 0, 0);
-    const QImage cScreen = QApplication::clipboard()->image();
-    QCOMPARE(cScreen.size(), QSize(800, 600));
-    QVERIFY(cScreen.pixelColor(2, 2) != QColor(Qt::white));
-
-    const QString sDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QDir(sDesktop).removeRecursively();
-    QVERIFY(QDir().mkpath(sDesktop));
-    const QString sFile = sDesktop + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyMMdd"))
-                          + QStringLiteral(".png");
-    pDlg->savetofile(false, false, 0, 0);
-    QCOMPARE(texts(cMessages).last(), QStringLiteral("Graphics saved to %1.").arg(sFile));
-    int iExit = -1;
-    const QString sCheck = runTool(QStringLiteral("pngcheck"), {sFile}, &iExit);
-    QVERIFY2(iExit == 0 && sCheck.startsWith(QStringLiteral("OK")), qPrintable(sCheck));
-    QCOMPARE(QImage(sFile).size(), QSize(800, 600));
-    QDir(sDesktop).removeRecursively();
+    const QString sProblem = WindowSteps::clipboardAndImageFileProblem(*pDlg);
+    QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 
 void TestTimeslotDlg::liveScreenshot()
@@ -695,19 +648,7 @@ void TestTimeslotDlg::liveScreenshot()
     QVERIFY(QTest::qWaitFor([&]() { return chart(*pDlg)->iDataPresent != 0; }, 20000));
     pDlg->stop();
     QVERIFY(finished(*pDlg));
-    QWidget cFrame;
-    auto* pLayout = new QHBoxLayout(&cFrame);
-    pLayout->addWidget(pDlg.data());
-    QWidget* pPage = pDlg->getSettingsWidget();
-    pPage->setParent(&cFrame);
-    pPage->show();
-    pLayout->addWidget(pPage);
-    cFrame.resize(980, 700);
-    cFrame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cFrame));
-    const QString sProblem = saveScreenshot(cFrame, QStringLiteral("timeslot"));
-    pLayout->removeWidget(pDlg.data());
-    pDlg->setParent(nullptr);
+    const QString sProblem = WindowSteps::screenshotWithSettings(*pDlg, QSize(980, 700), QStringLiteral("timeslot"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 
