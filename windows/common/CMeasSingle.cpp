@@ -105,10 +105,7 @@ bool CMeasSingle::applyConfiguration()
         dMin = m_pDevice->getCacheMinLevel();
         dMax = m_pDevice->getCacheMaxLevel();
         if (!setupDevice()) {
-            m_pDevice->GetErrMsg();
-            cLock.unlock();
-            emit meas_error();
-            m_bStop = true;
+            refuseConfiguration(cLock);
             return false;
         }
         m_bReconfigure = false;

@@ -81,10 +81,7 @@ bool CMeasWorker::applyConfiguration()
         if (!m_bReconfigure)
             return true;
         if (!configure()) {
-            m_pDevice->GetErrMsg();
-            cLock.unlock();
-            emit meas_error();
-            m_bStop = true;
+            refuseConfiguration(cLock);
             return false;
         }
         m_bReconfigure = false;

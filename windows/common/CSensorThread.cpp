@@ -42,6 +42,14 @@ void CSensorThread::closeSensor()
     }
 }
 
+void CSensorThread::refuseConfiguration(QMutexLocker& cLock)
+{
+    m_pDevice->GetErrMsg();
+    cLock.unlock();
+    emit meas_error();
+    m_bStop = true;
+}
+
 bool CSensorThread::serveZeroRequest()
 {
     if (!m_bZero)

@@ -2,6 +2,7 @@
 
 #include "CDeviceVisa.h"
 
+#include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
@@ -38,6 +39,9 @@ protected:
     bool openSensor();
     // Disconnects the sensor; a failure is reported through meas_error.
     void closeSensor();
+    // A configuration the device refused: its texts to the log, the lock
+    // cLock released, meas_error and the run marked to end.
+    void refuseConfiguration(QMutexLocker& cLock);
     // Zeroes the sensor when asked and returns it to the measuring state;
     // true when a zeroing was served.
     bool serveZeroRequest();
