@@ -405,6 +405,33 @@ protected:
         cTile.bDutyCycle = cChannel.bDutyCycle;
         cTile.bSParam = cChannel.bSPara;
     }
+    // Drains the worker's queue: the tile of each result of a channel in use,
+    // filled by fillChannelTile, goes with the record and the result to
+    // fnTake, which sets its values, stores it and sends the feeds; then the
+    // grid is refreshed when due. A result of an unknown channel ends the
+    // drain with the status message and sWhere's log line.
+    template <typename TWorker, typename TTake>
+    void drainResults(TWorker* pWorker, const QString& sWhere, TTake fnTake)
+    {
+        typename TWorker::MultiMeasData cData;
+        double dTime = 0.0;
+        int iCount = 0;
+        while (pWorker->getData(cData, dTime, iCount)) {
+            const int i = cData.iChannel;
+            if (i < 0 || i >= m_iMaxSensors) {
+                sendMessage(BaseDlg::tr("Measurement error. See log for details."));
+                Tracer::Error(sWhere + QStringLiteral(" - Invalid channel index."));
+                return;
+            }
+            const TRecord& cChannel = m_vecChannels[i];
+            if (!cChannel.bInUse)
+                continue;
+            TTile cTile = m_vecTiles[i];
+            fillChannelTile(cTile, cChannel, cData, i);
+            fnTake(cTile, cChannel, cData, i);
+        }
+        refreshWhenDue();
+    }
     // The grid gets the tiles when the refresh is due.
     void refreshWhenDue()
     {

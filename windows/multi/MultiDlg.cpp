@@ -379,34 +379,21 @@ void MultiDlg::meas_error()
 void MultiDlg::meas_hasdata()
 {
     const int n = m_iMaxSensors;
-    CMeasMulti::MultiMeasData cData;
-    double dTime = 0.0;
-    int iCount = 0;
-    while (m_pMeas->getData(cData, dTime, iCount)) {
-        const int i = cData.iChannel;
-        if (i < 0 || i >= n) {
-            emit send_message(tr("Measurement error. See log for details."));
-            Tracer::Error(tr("MultiDlg::meas_hasdata() - Invalid channel index."));
-            return;
-        }
-        const tSensorChannel& cChannel = m_vecChannels[i];
-        if (!cChannel.bInUse)
-            continue;
-        CWidgetMulti::tMeasData cTile = m_vecTiles[i];
-        fillChannelTile(cTile, cChannel, cData, i);
-        cTile.dValue = cData.dAvg;
-        m_vecTiles[i] = cTile;
-        emit datasink_send_data(_FEED_MULTICHW_.arg(i + 1), cData.dAvg, cData.dTime);
-        for (int m = 0; m < s_iMathChannels; ++m) {
-            const int iA = m_iMathA[m];
-            const int iB = m_iMathB[m];
-            if (iA < 1 || iA > n || iB < 0 || iB >= n)
-                m_vecTiles[n + m] = emptyMathTile(m);
-            else if (i == iA - 1 || i == iB)
-                computeMath(m, cData.dTime);
-        }
-    }
-    refreshWhenDue();
+    drainResults(m_pMeas, QStringLiteral("MultiDlg::meas_hasdata()"),
+                 [&](CWidgetMulti::tMeasData& cTile, const tSensorChannel&, const CMeasMulti::MultiMeasData& cData,
+                     int i) {
+                     cTile.dValue = cData.dAvg;
+                     m_vecTiles[i] = cTile;
+                     emit datasink_send_data(_FEED_MULTICHW_.arg(i + 1), cData.dAvg, cData.dTime);
+                     for (int m = 0; m < s_iMathChannels; ++m) {
+                         const int iA = m_iMathA[m];
+                         const int iB = m_iMathB[m];
+                         if (iA < 1 || iA > n || iB < 0 || iB >= n)
+                             m_vecTiles[n + m] = emptyMathTile(m);
+                         else if (i == iA - 1 || i == iB)
+                             computeMath(m, cData.dTime);
+                     }
+                 });
 }
 
 CWidgetMulti::tMeasData MultiDlg::emptyMathTile(int m) const

@@ -313,38 +313,24 @@ void OTAMultiDlg::meas_error()
 
 void OTAMultiDlg::meas_hasdata()
 {
-    const int n = m_iMaxSensors;
-    CMeasOTAMulti::MultiMeasData cData;
-    double dTime = 0.0;
-    int iCount = 0;
-    while (m_pMeas->getData(cData, dTime, iCount)) {
-        const int i = cData.iChannel;
-        if (i < 0 || i >= n) {
-            emit send_message(tr("Measurement error. See log for details."));
-            Tracer::Error(tr("OTAMultiDlg::meas_hasdata() - Invalid channel index."));
-            return;
-        }
-        const tOTASensorChannel& cChannel = m_vecChannels[i];
-        if (!cChannel.bInUse)
-            continue;
-        CWidgetOTAMulti::COTAMeasData cTile = m_vecTiles[i];
-        fillChannelTile(cTile, cChannel, cData, i);
-        cTile.ucAntMask = cChannel.iAntMask;
-        const double adValues[3] = {cData.dAvg1, cData.dAvg2, cData.dAvg3};
-        for (int k = 0; k < 3; ++k) {
-            cTile.sAntName[k] = cChannel.sAntAlias[k];
-            cTile.dAntValue[k] = adValues[k];
-        }
-        m_vecTiles[i] = cTile;
-        const QString* apFeeds[3] = {&_FEED_MULTICHW1_, &_FEED_MULTICHW2_, &_FEED_MULTICHW3_};
-        for (int k = 0; k < 3; ++k) {
-            if (!std::isnan(adValues[k]) && (cTile.ucAntMask & (1u << k)) != 0)
-                emit datasink_send_data(apFeeds[k]->arg(i + 1), adValues[k], cData.dTime);
-        }
-        for (int m = 0; m < m_vecMath.size(); ++m)
-            computeMath(m, cData.dTime);
-    }
-    refreshWhenDue();
+    drainResults(m_pMeas, QStringLiteral("OTAMultiDlg::meas_hasdata()"),
+                 [&](CWidgetOTAMulti::COTAMeasData& cTile, const tOTASensorChannel& cChannel,
+                     const CMeasOTAMulti::MultiMeasData& cData, int i) {
+                     cTile.ucAntMask = cChannel.iAntMask;
+                     const double adValues[3] = {cData.dAvg1, cData.dAvg2, cData.dAvg3};
+                     for (int k = 0; k < 3; ++k) {
+                         cTile.sAntName[k] = cChannel.sAntAlias[k];
+                         cTile.dAntValue[k] = adValues[k];
+                     }
+                     m_vecTiles[i] = cTile;
+                     const QString* apFeeds[3] = {&_FEED_MULTICHW1_, &_FEED_MULTICHW2_, &_FEED_MULTICHW3_};
+                     for (int k = 0; k < 3; ++k) {
+                         if (!std::isnan(adValues[k]) && (cTile.ucAntMask & (1u << k)) != 0)
+                             emit datasink_send_data(apFeeds[k]->arg(i + 1), adValues[k], cData.dTime);
+                     }
+                     for (int m = 0; m < m_vecMath.size(); ++m)
+                         computeMath(m, cData.dTime);
+                 });
 }
 
 void OTAMultiDlg::computeMath(int m, double dTime)
