@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QSignalMapper>
 
+#include <algorithm>
+
 QPoint CTileGridBase::Layout::origin(int k) const
 {
     const int iColumn = iColumns == 1 ? 0 : k / iRows;
@@ -196,6 +198,25 @@ bool CTileGridBase::FontKey::update(const QRect &cArea, int iShown)
     iHeight = cArea.height();
     iCount = iShown;
     return true;
+}
+
+void CTileGridBase::PaintToObj(QPainter &cPainter, QRect &cRect)
+{
+    paintGrid(nullptr, cPainter, &cRect);
+}
+
+void CTileGridBase::paintEvent(QPaintEvent *pEvent)
+{
+    QPainter cPainter(this);
+    paintGrid(pEvent, cPainter, nullptr);
+}
+
+void CTileGridBase::paintGrid(QPaintEvent *pEvent, QPainter &cPainter, const QRect *pTarget)
+{
+    const QRect cArea = beginPaint(pEvent, cPainter, pTarget);
+    if (m_iShown == 0)
+        return;
+    paintLayout(cPainter, cArea, layout(cArea, std::min(m_iShown, c_iMaxTiles)));
 }
 
 QRect CTileGridBase::beginPaint(QPaintEvent *pEvent, QPainter &cPainter, const QRect *pTarget) const

@@ -13,9 +13,10 @@ class QMenuBar;
 class QPainter;
 
 // What the multi-sensor and the over-the-air tile grid share: the
-// resolution and unit menus with their slots, the grid layout of the shown
-// tiles, the separator lines, the status lamp and icons, and the text rules
-// of a tile. The rules are static so that they can be checked on their own.
+// resolution and unit menus with their slots, the paint on screen and into
+// a caller's painter, the grid layout of the shown tiles, the separator
+// lines, the status lamp and icons, and the text rules of a tile. The rules
+// are static so that they can be checked on their own.
 class CTileGridBase : public QFrame
 {
     Q_OBJECT
@@ -57,6 +58,8 @@ public:
 
     // Adds "Resolution" and "Unit" (Watt and dBm only) to a window's menu bar.
     void configureMenuBar(QMenuBar *pMenuBar);
+    // Paints the grid with the caller's painter into cRect, as on screen.
+    void PaintToObj(QPainter &cPainter, QRect &cRect);
     // Outlines a rectangle in blue; a layout aid.
     void drawDebugFrame(QPainter &cPainter, int x, int y, int w, int h);
 
@@ -68,6 +71,11 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *pEvent) override;
+    void paintEvent(QPaintEvent *pEvent) override;
+
+    // The shown tiles of one paint in cArea, laid out as cLayout; called
+    // only when there are any, with the painter set up by beginPaint.
+    virtual void paintLayout(QPainter &cPainter, const QRect &cArea, const Layout &cLayout) = 0;
 
     // Separator lines between columns and rows.
     static void paintSeparators(QPainter &cPainter, const Layout &cLayout);
@@ -100,6 +108,8 @@ protected:
         }
     }
 
+    // The number of records SetMeasData found shown.
+    int m_iShown = 0;
     QMenu *m_pMenu;
     int m_iResIndex;
     QAction *m_pActionWatt;
@@ -107,4 +117,8 @@ protected:
     QAction *m_pActionDbw;
     QList<QAction *> m_lstResActions;
     int m_iUnit;
+
+private:
+    // With an event it paints the widget, with a rectangle into that rectangle.
+    void paintGrid(QPaintEvent *pEvent, QPainter &cPainter, const QRect *pTarget);
 };

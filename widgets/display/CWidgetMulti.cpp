@@ -5,10 +5,8 @@
 #include "CWidgetBase.h"
 
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 QFont CWidgetMulti::s_cValueFont;
@@ -18,8 +16,7 @@ CTileGridBase::FontKey CWidgetMulti::s_cFontKey;
 int CWidgetMulti::s_iFontFits = 0;
 
 CWidgetMulti::CWidgetMulti(QWidget *pParent, Qt::WindowFlags eFlags)
-    : CTileGridBase(pParent, eFlags),
-      m_iShown(0)
+    : CTileGridBase(pParent, eFlags)
 {
 }
 
@@ -58,27 +55,12 @@ void CWidgetMulti::SetMeasData(QVector<tMeasData> &lstRecords)
     }
 }
 
-void CWidgetMulti::PaintToObj(QPainter &cPainter, QRect &cRect)
-{
-    paintEvent_Int(nullptr, cPainter, &cRect);
-}
-
 void CWidgetMulti::mousePressEvent(QMouseEvent *)
 {
 }
 
-void CWidgetMulti::paintEvent(QPaintEvent *pEvent)
+void CWidgetMulti::paintLayout(QPainter &cPainter, const QRect &cArea, const Layout &cLayout)
 {
-    QPainter cPainter(this);
-    paintEvent_Int(pEvent, cPainter, nullptr);
-}
-
-void CWidgetMulti::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pTarget)
-{
-    const QRect cArea = beginPaint(pEvent, cPainter, pTarget);
-    if (m_iShown == 0)
-        return;
-    const Layout cLayout = layout(cArea, std::min(m_iShown, c_iMaxTiles));
     const int TW = cLayout.iTileWidth;
     const int TH = cLayout.iTileHeight;
     if (s_cFontKey.update(cArea, m_iShown)) {

@@ -50,22 +50,18 @@ public:
                           QString &sValue, QString &sUnit);
 
     void SetMeasData(QVector<tMeasData> &lstRecords);
-    // Paints the grid into cRect of a caller's painter, for print and export.
-    void PaintToObj(QPainter &cPainter, QRect &cRect);
 
 protected:
     void mousePressEvent(QMouseEvent *pEvent) override;
-    void paintEvent(QPaintEvent *pEvent) override;
+    void paintLayout(QPainter &cPainter, const QRect &cArea, const Layout &cLayout) override;
 
 private:
     friend struct CWidgetMultiTestAccess;
 
-    void paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pTarget);
     void paintTile(QPainter &cPainter, const tMeasData &cRecord, CPowerValue &cValue, QPoint cOrigin, int TW, int TH);
 
     QVector<tMeasData> m_lstRecords;
     QVector<CPowerValue> m_lstPowerValues;
-    int m_iShown;
 
     // Shared by all grids of this class, with the area and count they fit.
     static QFont s_cValueFont;

@@ -4,10 +4,8 @@
 #include "CFontRepository.h"
 
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 QFont CWidgetOTAMulti::s_cValueFont;
@@ -15,8 +13,7 @@ QFont CWidgetOTAMulti::s_cSmallFont;
 CTileGridBase::FontKey CWidgetOTAMulti::s_cFontKey;
 
 CWidgetOTAMulti::CWidgetOTAMulti(QWidget *pParent, Qt::WindowFlags eFlags)
-    : CTileGridBase(pParent, eFlags),
-      m_iShown(0)
+    : CTileGridBase(pParent, eFlags)
 {
 }
 
@@ -65,23 +62,8 @@ void CWidgetOTAMulti::SetMeasData(QVector<COTAMeasData> &lstRecords)
     }
 }
 
-void CWidgetOTAMulti::PaintToObj(QPainter &cPainter, QRect &cRect)
+void CWidgetOTAMulti::paintLayout(QPainter &cPainter, const QRect &cArea, const Layout &cLayout)
 {
-    paintEvent_Int(nullptr, cPainter, &cRect);
-}
-
-void CWidgetOTAMulti::paintEvent(QPaintEvent *pEvent)
-{
-    QPainter cPainter(this);
-    paintEvent_Int(pEvent, cPainter, nullptr);
-}
-
-void CWidgetOTAMulti::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pTarget)
-{
-    const QRect cArea = beginPaint(pEvent, cPainter, pTarget);
-    if (m_iShown == 0)
-        return;
-    const Layout cLayout = layout(cArea, std::min(m_iShown, c_iMaxTiles));
     const int TW = cLayout.iTileWidth;
     const int TH = cLayout.iTileHeight;
     if (s_cFontKey.update(cArea, m_iShown)) {

@@ -63,21 +63,17 @@ public:
                          CPowerValue::E_UNIT eGridUnit, QString &sValue, QString &sUnit, QString &sName);
 
     void SetMeasData(QVector<COTAMeasData> &lstRecords);
-    // Paints the grid into cRect of a caller's painter, for print and export.
-    void PaintToObj(QPainter &cPainter, QRect &cRect);
 
 protected:
-    void paintEvent(QPaintEvent *pEvent) override;
+    void paintLayout(QPainter &cPainter, const QRect &cArea, const Layout &cLayout) override;
 
 private:
     friend struct CWidgetOTAMultiTestAccess;
 
-    void paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRect *pTarget);
     void paintTile(QPainter &cPainter, const COTAMeasData &cRecord, int iIndex, QPoint cOrigin, int TW, int TH);
 
     QVector<COTAMeasData> m_lstRecords;
     QVector<CPowerValue> m_lstPowerValues[3];
-    int m_iShown;
 
     // Shared by all grids of this class, with the area and count they fit.
     static QFont s_cValueFont;

@@ -15,7 +15,7 @@ constexpr int s_iWaitSliceMs = 5;
 
 } // namespace
 
-CMeasSingle::CMeasSingle(QObject* pParent, CDeviceVisa* pDevice) : QThread(pParent), m_pDevice(pDevice)
+CMeasSingle::CMeasSingle(QObject* pParent, CDeviceVisa* pDevice) : CSensorThread(pParent, pDevice)
 {
 }
 
@@ -31,16 +31,6 @@ void CMeasSingle::finish()
         m_bStop = true;
     }
     wait();
-}
-
-void CMeasSingle::zero()
-{
-    m_bZero = true;
-}
-
-void CMeasSingle::stop()
-{
-    m_bStop = true;
 }
 
 void CMeasSingle::SetFastMode(bool bFast)
@@ -78,21 +68,8 @@ void CMeasSingle::run()
     CPrecisionTimer cTimer;
     Tracer::Debug(QStringLiteral("Starting continuous measurement..."));
 
-    bool bInUse = false;
-    if (!m_pDevice->device_connect(bInUse)) {
-        // A sensor in use elsewhere has been reported by the device.
-        if (!bInUse) {
-            m_pDevice->GetErrMsg();
-            emit meas_error();
-        }
+    if (!openSensor())
         return;
-    }
-    if (!m_pDevice->device_firmwarecheck()) {
-        m_pDevice->GetErrMsg();
-        emit meas_error();
-        m_pDevice->device_disconnect();
-        return;
-    }
 
     // A stop or zero request made since start() stays pending.
     clearBuffer();
@@ -112,10 +89,7 @@ void CMeasSingle::run()
             break;
     }
 
-    if (!m_pDevice->device_disconnect()) {
-        m_pDevice->GetErrMsg();
-        emit meas_error();
-    }
+    closeSensor();
 }
 
 bool CMeasSingle::applyConfiguration()
@@ -131,10 +105,7 @@ bool CMeasSingle::applyConfiguration()
         dMin = m_pDevice->getCacheMinLevel();
         dMax = m_pDevice->getCacheMaxLevel();
         if (!setupDevice()) {
-            m_pDevice->GetErrMsg();
-            cLock.unlock();
-            emit meas_error();
-            m_bStop = true;
+            refuseConfiguration(cLock);
             return false;
         }
         m_bReconfigure = false;
@@ -144,20 +115,6 @@ bool CMeasSingle::applyConfiguration()
     if (std::fabs(dNewMin - dMin) > s_dRangeStep || std::fabs(dNewMax - dMax) > s_dRangeStep)
         emit range_changed(dNewMin, dNewMax);
     emit settings_applied();
-    return true;
-}
-
-bool CMeasSingle::serveZeroRequest()
-{
-    if (!m_bZero)
-        return false;
-    emit zero_begin();
-    if (m_pDevice->device_zero())
-        emit zero_end();
-    else
-        emit zero_error();
-    m_bZero = false;
-    m_pDevice->device_set_state(MS_MEASURING, false);
     return true;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "CDeviceVisa.h"
+#include "CSensorThread.h"
 
 #include <QMutex>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 
@@ -17,15 +16,13 @@ class CPrecisionTimer;
 // derived worker supplies the mode's set-up and measurement, queues each
 // result in its own bounded queue and names its texts. A run ends itself
 // after a refused set-up, a failed measurement or a time-out.
-class CMeasSingle : public QThread
+class CMeasSingle : public CSensorThread
 {
     Q_OBJECT
 
 public:
     ~CMeasSingle() override;
 
-    void zero();
-    void stop();
     void SetFastMode(bool bFast);
     // Drops a stop or zero request left from an earlier run; called before start().
     void clearRequests();
@@ -38,12 +35,7 @@ public:
     bool waitOrTerminate(int iMSec);
 
 signals:
-    void meas_error();
-    void settings_applied();
     void range_changed(double dMin, double dMax);
-    void zero_begin();
-    void zero_end();
-    void zero_error();
 
 protected:
     CMeasSingle(QObject* pParent, CDeviceVisa* pDevice);
@@ -65,16 +57,11 @@ protected:
     // The sensor is set up again after every zeroing before it measures.
     virtual bool reconfigureAfterZero() const { return false; }
 
-    CDeviceVisa* m_pDevice;
     QMutex m_cSettingsMutex;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bReconfigure{false};
 
 private:
     // Applies a waiting configuration; false when the device refused it.
     bool applyConfiguration();
-    // True when a zeroing was served.
-    bool serveZeroRequest();
     // Queues a result, or marks the run to end after a failure.
     void handleResult(int iResult);
     // The stop test at the end of a pass, with the pause before the next one.
@@ -82,5 +69,4 @@ private:
 
     QString m_sError;
     std::atomic<bool> m_bFastMode{false};
-    std::atomic<bool> m_bZero{false};
 };

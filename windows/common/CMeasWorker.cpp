@@ -6,7 +6,7 @@
 
 #include <QMutexLocker>
 
-CMeasWorker::CMeasWorker(QObject* pParent, CDeviceVisa* pDevice) : QThread(pParent), m_pDevice(pDevice)
+CMeasWorker::CMeasWorker(QObject* pParent, CDeviceVisa* pDevice) : CSensorThread(pParent, pDevice)
 {
 }
 
@@ -19,16 +19,6 @@ void CMeasWorker::stopAndWait()
 {
     m_bStop = true;
     wait();
-}
-
-void CMeasWorker::stop()
-{
-    m_bStop = true;
-}
-
-void CMeasWorker::zero()
-{
-    m_bZero = true;
 }
 
 void CMeasWorker::startRun(QThread::Priority ePriority)
@@ -60,29 +50,13 @@ bool CMeasWorker::hasResult()
 void CMeasWorker::run()
 {
     Tracer::Debug(QStringLiteral("Starting %1 measurement...").arg(workerName()));
-    bool bInUse = false;
-    if (!m_pDevice->device_connect(bInUse)) {
-        // A sensor in use elsewhere has been reported by the device.
-        if (!bInUse) {
-            m_pDevice->GetErrMsg();
-            emit meas_error();
-        }
+    if (!openSensor())
         return;
-    }
-    if (!m_pDevice->device_firmwarecheck()) {
-        m_pDevice->GetErrMsg();
-        emit meas_error();
-        m_pDevice->device_disconnect();
-        return;
-    }
     m_pDevice->device_set_state(MS_MEASURING, false);
     runStarting();
     loop();
     runEnding();
-    if (!m_pDevice->device_disconnect()) {
-        m_pDevice->GetErrMsg();
-        emit meas_error();
-    }
+    closeSensor();
     Tracer::Debug(QStringLiteral("%1 measurement ended.").arg(workerName()));
 }
 
@@ -107,10 +81,7 @@ bool CMeasWorker::applyConfiguration()
         if (!m_bReconfigure)
             return true;
         if (!configure()) {
-            m_pDevice->GetErrMsg();
-            cLock.unlock();
-            emit meas_error();
-            m_bStop = true;
+            refuseConfiguration(cLock);
             return false;
         }
         m_bReconfigure = false;
@@ -118,19 +89,6 @@ bool CMeasWorker::applyConfiguration()
     configured();
     emit settings_applied();
     return true;
-}
-
-void CMeasWorker::serveZeroRequest()
-{
-    if (!m_bZero)
-        return;
-    emit zero_begin();
-    if (m_pDevice->device_zero())
-        emit zero_end();
-    else
-        emit zero_error();
-    m_bZero = false;
-    m_pDevice->device_set_state(MS_MEASURING, false);
 }
 
 void CMeasWorker::publish(const std::function<void()>& fnStore)

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "CDeviceVisa.h"
+#include "CSensorThread.h"
 
 #include <QMutex>
 #include <QString>
-#include <QThread>
 
-#include <atomic>
 #include <functional>
 
 class CPrecisionTimer;
@@ -23,7 +21,7 @@ class CPrecisionTimer;
 // measurement does is the derived worker's. runStarting() and runEnding()
 // frame the passes of a connected run. The derived destructor must call
 // stopAndWait() so that run() never outlives the derived members.
-class CMeasWorker : public QThread
+class CMeasWorker : public CSensorThread
 {
     Q_OBJECT
 
@@ -31,13 +29,8 @@ public:
     CMeasWorker(QObject* pParent, CDeviceVisa* pDevice);
     ~CMeasWorker() override;
 
-    // Sets the stop flag without waiting for a set-up in progress; the loop
-    // ends after its pass and disconnects the sensor.
-    void stop();
-    // Serves a zeroing at the next pass of a running loop; a request made
-    // before a start is dropped by startRun().
-    void zero();
-    // Clears the stop and zero requests and the mailbox, then starts the thread.
+    // Clears the stop and zero requests (a zeroing asked for before the
+    // start is dropped) and the mailbox, then starts the thread.
     void startRun(QThread::Priority ePriority = QThread::InheritPriority);
     // The worker's own error text, handed out once.
     void getError(QString& sText);
@@ -45,11 +38,6 @@ public:
 
 signals:
     void data_available();
-    void meas_error();
-    void settings_applied();
-    void zero_begin();
-    void zero_end();
-    void zero_error();
 
 protected:
     void run() override;
@@ -87,17 +75,12 @@ protected:
     // Marks a configuration to be applied at the next pass; call with the mutex held.
     void markReconfigure() { m_bReconfigure = true; }
 
-    CDeviceVisa* const m_pDevice;
     QMutex m_cMutex;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bReconfigure{false};
-    std::atomic<bool> m_bZero{false};
     int m_iNewData = 0;
 
 private:
     // False when a refused configuration ends the run.
     bool applyConfiguration();
-    void serveZeroRequest();
     void loop();
 
     QString m_sError;

@@ -7,7 +7,13 @@
 #include "CZeroLamp.h"
 #include "Tracer.h"
 
+#include "QtNumericEdit.h"
+
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QGridLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -25,6 +31,24 @@ CSingleSensorDlg::~CSingleSensorDlg()
     m_cTimer.stop();
     delete m_pWorker;
     m_pWorker = nullptr;
+}
+
+void CSingleSensorDlg::setupUnitsAndFields(QComboBox* pUnits, QtNumericEdit* pAperture, QtNumericEdit* pDutyCycle)
+{
+    const int aiUnits[] = {CPowerValue::UNIT_W, CPowerValue::UNIT_DBM, CPowerValue::UNIT_DBW, CPowerValue::UNIT_V,
+                           CPowerValue::UNIT_DBUV};
+    for (int i = 0; i < pUnits->count() && i < int(std::size(aiUnits)); ++i)
+        pUnits->setItemData(i, aiUnits[i]);
+    pAperture->setModeTime(1e-6, 0.1, 0.001, 3);
+    pDutyCycle->setModePercent(0.001, 99.999, 10.0, 2);
+    pDutyCycle->setMaxPrecision(3);
+}
+
+void CSingleSensorDlg::hostReadout(QWidget* pHost, QWidget* pReadout)
+{
+    auto* pLayout = new QGridLayout(pHost);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(pReadout, 0, 0);
 }
 
 void CSingleSensorDlg::attachWorker(CMeasSingle* pWorker, QLabel* pLamp, QAbstractButton* pZero)

@@ -5,13 +5,17 @@
 #include "CDeviceVisa.h"
 #include "CRefreshGate.h"
 #include "CWarningSound.h"
+#include "SettingsPanel.h"
 
+#include <QLayout>
 #include <QTimer>
 
 class CMeasSingle;
 class CZeroLamp;
 class QAbstractButton;
+class QComboBox;
 class QLabel;
+class QtNumericEdit;
 
 // What the two single-sensor continuous windows share: the sensor's device
 // object and the worker that measures it, the 20 ms timer that drains the
@@ -58,6 +62,19 @@ protected slots:
 protected:
     // sRunName begins the run texts.
     CSingleSensorDlg(QWidget* pParent, Qt::WindowFlags eFlags, const QString& sRunName);
+
+    // The settings form cForm on a new hidden panel, its rows aligned to the top.
+    template <typename TForm>
+    void buildSettingsPanel(TForm& cForm)
+    {
+        m_pSettingsWidget = newSettingsPanel(this, cForm);
+        m_pSettingsWidget->layout()->setAlignment(Qt::AlignTop);
+    }
+    // The unit list's entries carry their units (W, dBm, dBW, V, dBuV in
+    // this order) and the panel's aperture and duty-cycle fields their modes.
+    static void setupUnitsAndFields(QComboBox* pUnits, QtNumericEdit* pAperture, QtNumericEdit* pDutyCycle);
+    // pReadout fills pHost without margins.
+    static void hostReadout(QWidget* pHost, QWidget* pReadout);
 
     // Takes the worker (owned from here on) and connects its run, error,
     // range and zeroing signals (zeroing shown on the lamp pLamp), the timer

@@ -2,11 +2,8 @@
 
 #include <QMutexLocker>
 
-QSemaphore CMeasContAv::freeSpace(CMeasContAv::s_iQueueSize);
-QSemaphore CMeasContAv::usedSpace(0);
-
 CMeasContAv::CMeasContAv(QObject* pParent, CDeviceVisa* pDevice)
-    : CMeasSingle(pParent, pDevice), m_cQueue(freeSpace, usedSpace, s_iQueueSize)
+    : CMeasSingleQueued(pParent, pDevice)
 {
 }
 
@@ -26,7 +23,7 @@ void CMeasContAv::SetupContAv(const CDeviceZrmZ::ContConfig& cConfig, CFqxSettin
 
 bool CMeasContAv::getData(CDeviceZrmZ::ContData& cData, CFqxMeasData& cFqxData, double& dTime, int& iCount)
 {
-    Result cResult;
+    CContAvResult cResult;
     if (!m_cQueue.take(cResult, iCount))
         return false;
     cData = cResult.cData;
@@ -40,11 +37,6 @@ bool CMeasContAv::addData(const CDeviceZrmZ::ContData& cData, const CFqxMeasData
     return m_cQueue.add({cData, cFqxData});
 }
 
-void CMeasContAv::clearBuffer()
-{
-    m_cQueue.clear();
-}
-
 bool CMeasContAv::setupDevice()
 {
     return m_pDevice->SetupContav(m_cConfig, &m_cFqx);
@@ -53,11 +45,6 @@ bool CMeasContAv::setupDevice()
 int CMeasContAv::measure(CPrecisionTimer& cTimer)
 {
     return m_pDevice->MeasureContav(m_cLast.cData, &m_bStop, &m_bReconfigure, cTimer, &m_cLast.cFqx);
-}
-
-void CMeasContAv::queueResult()
-{
-    m_cQueue.add(m_cLast, &m_bStop);
 }
 
 QString CMeasContAv::configuringText() const

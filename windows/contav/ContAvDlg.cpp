@@ -11,7 +11,6 @@
 #include "Tracer.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QMdiSubWindow>
 
 #include <cmath>
@@ -33,14 +32,6 @@ double voltageRatio(double dRatio)
     return std::sqrt(std::fabs(dRatio));
 }
 
-QWidget* hostIn(QWidget* pHost, QWidget* pChild)
-{
-    auto* pLayout = new QGridLayout(pHost);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    pLayout->addWidget(pChild, 0, 0);
-    return pChild;
-}
-
 } // namespace
 
 ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
@@ -60,28 +51,19 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 {
     initSingleSensorResources();
     Ui_win_contav::setupUi(this);
-    const int aiUnits[] = {CPowerValue::UNIT_W, CPowerValue::UNIT_DBM, CPowerValue::UNIT_DBW, CPowerValue::UNIT_V,
-                           CPowerValue::UNIT_DBUV};
-    for (int i = 0; i < cb_unit->count(); ++i)
-        cb_unit->setItemData(i, aiUnits[i]);
-
-    m_pSettingsWidget = new QWidget(this);
-    m_pSettingsWidget->setWindowFlags(Qt::Widget);
-    Ui_win_contav_settings::setupUi(m_pSettingsWidget);
-    m_pSettingsWidget->layout()->setAlignment(Qt::AlignTop);
-    m_pSettingsWidget->hide();
+    buildSettingsPanel<Ui_win_contav_settings>(*this);
+    setupUnitsAndFields(cb_unit, le_win, le_dutycycle);
     tb_averaging->setProperty("expanding", true);
     tb_other->setProperty("expanding", true);
     pb_zero->setEnabled(false);
     l_zero->setEnabled(false);
 
-    m_pReadout = static_cast<CWidgetNumeric*>(hostIn(w_numeric, new CWidgetNumeric(w_numeric)));
-    m_pBar = static_cast<CWidgetBar*>(hostIn(w_bar, new CWidgetBar(w_bar)));
-    m_pTrend = static_cast<CWidgetTrend*>(hostIn(w_trend, new CWidgetTrend(w_trend)));
-
-    le_win->setModeTime(1e-6, 0.1, 0.001, 3);
-    le_dutycycle->setModePercent(0.001, 99.999, 10.0, 2);
-    le_dutycycle->setMaxPrecision(3);
+    m_pReadout = new CWidgetNumeric(w_numeric);
+    hostReadout(w_numeric, m_pReadout);
+    m_pBar = new CWidgetBar(w_bar);
+    hostReadout(w_bar, m_pBar);
+    m_pTrend = new CWidgetTrend(w_trend);
+    hostReadout(w_trend, m_pTrend);
 
     initAvCntComboBox();
 

@@ -3,6 +3,7 @@
 #include "CFQXAclrMeas.h"
 #include "CWidgetTimeslot.h"
 #include "FqxInfoLines.h"
+#include "SettingsPanel.h"
 #include "Tracer.h"
 
 #include <QGridLayout>
@@ -50,11 +51,7 @@ CDlgFQXAclr::CDlgFQXAclr(QWidget* pParent, Qt::WindowFlags eFlags)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("win_dlgfqxaclr"));
     Ui_win_dlgfqxaclr::setupUi(this);
-    auto* pSettings = new QWidget(this);
-    pSettings->setWindowFlags(Qt::Widget);
-    Ui_win_fqxaclrsettings::setupUi(pSettings);
-    pSettings->hide();
-    setSettingsWidget(pSettings);
+    setSettingsWidget(newSettingsPanel<Ui_win_fqxaclrsettings>(this, *this));
     tb_vertical->setProperty("expanding", true);
     tb_filter->setProperty("expanding", true);
     le_refpos->setModedB(-150.0, 50.0, -30.0, 2);

@@ -2,6 +2,7 @@
 
 #include "CFQXAnalyzerMeas.h"
 #include "FqxInfoLines.h"
+#include "SettingsPanel.h"
 #include "Tracer.h"
 
 #include <QSettings>
@@ -74,11 +75,7 @@ CDlgFQXAnalyzer::CDlgFQXAnalyzer(QWidget* pParent, Qt::WindowFlags eFlags)
     : CFqxDlg(CWindowIdentity::FQXAnalyzer, QStringLiteral("fqxsiganalyzer"), pParent, eFlags)
 {
     Ui_win_dlgfqxanalyzer::setupUi(this);
-    auto* pSettings = new QWidget(this);
-    pSettings->setWindowFlags(Qt::Widget);
-    Ui_win_fqxanalyzersettings::setupUi(pSettings);
-    pSettings->hide();
-    setSettingsWidget(pSettings);
+    setSettingsWidget(newSettingsPanel<Ui_win_fqxanalyzersettings>(this, *this));
 
     for (QToolButton* pButton : {tb_spectrum, tb_tdomain, tb_trigger, tb_capture})
         pButton->setProperty("expanding", true);

@@ -3,6 +3,7 @@
 #include "CFQXSpectrumMeas.h"
 #include "FqxInfoLines.h"
 #include "QtWidgetSpectrumEx.h"
+#include "SettingsPanel.h"
 
 #include <QGridLayout>
 #include <QSettings>
@@ -26,11 +27,7 @@ CDlgFQXSpectrum::CDlgFQXSpectrum(QWidget* pParent, Qt::WindowFlags eFlags)
     : CFqxDlg(CWindowIdentity::FQXSpectrum, QStringLiteral("fqxsigcheck"), pParent, eFlags)
 {
     Ui_win_dlgfqxspectrum::setupUi(this);
-    auto* pSettings = new QWidget(this);
-    pSettings->setWindowFlags(Qt::Widget);
-    Ui_win_fqxspectrumsettings::setupUi(pSettings);
-    pSettings->hide();
-    setSettingsWidget(pSettings);
+    setSettingsWidget(newSettingsPanel<Ui_win_fqxspectrumsettings>(this, *this));
 
     m_pView = new QtWidgetSpectrumEx(this);
     auto* pLayout = new QGridLayout(this);

@@ -4,6 +4,7 @@
 #include "CFileDialogs.h"
 #include "CWidgetLog.h"
 #include "ReportResources.h"
+#include "SettingsPanel.h"
 #include "Tracer.h"
 
 #include <QFileInfo>
@@ -42,10 +43,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     initReportResources();
 
     Ui_win_datalog::setupUi(this);
-    m_pSettingsWidget = new QWidget(this);
-    m_pSettingsWidget->setWindowFlags(Qt::Widget);
-    Ui_win_datalog_settings::setupUi(m_pSettingsWidget);
-    m_pSettingsWidget->hide();
+    m_pSettingsWidget = newSettingsPanel<Ui_win_datalog_settings>(this, *this);
 
     cChannelCombos = {cb_ch_1, cb_ch_2, cb_ch_3, cb_ch_4, cb_ch_5, cb_ch_6, cb_ch_7, cb_ch_8};
 

@@ -48,6 +48,12 @@ public:
     bool isMeasurementWindow() override { return true; }
     bool isDataSink() override { return false; }
     bool dimGeneralSettings() override { return true; }
+    bool isRunning() override { return m_pWorker != nullptr && m_pWorker->isRunning(); }
+    void stop() override
+    {
+        if (isRunning())
+            m_pWorker->stop();
+    }
     void setDisableLCD(bool bDisable) override
     {
         setStyleSheet(CStyleSheetRepository::createLCDStylesheet(QStringLiteral("QFrame "), bDisable));
@@ -350,24 +356,31 @@ protected:
         pWorker->wait();
         CMessageBoxes::warning(this, BaseDlg::tr("Error"), sText);
     }
-    // The worker's started and finished: the sensor box off while it measures,
-    // the zero buttons back and the poll timer stopped after it.
+    // The window's worker, owned by the window; set once in its constructor.
+    void setWorker(CMeasMultiBase* pWorker) { m_pWorker = pWorker; }
+    // The worker's started and finished, with their status messages: the
+    // sensor box off while it measures, the zero buttons back, the poll timer
+    // stopped and the run flag released after it.
     void enterMeasuring(QWidget* pSensorBox)
     {
         pSensorBox->setEnabled(false);
         restartRefreshTime();
+        sendMessage(m_cTexts.sStarted);
     }
     void leaveMeasuring(QWidget* pSensorBox)
     {
         pSensorBox->setEnabled(true);
         setZeroButtons(true);
         m_cPollTimer.stop();
+        sendMessage(m_cTexts.sStopped);
+        emit stopped();
     }
-    // The worker's error text to the log, and the log shown.
-    void logWorkerError(CMeasMultiBase* pWorker)
+    // The worker's error: the status message, its text to the log, and the log shown.
+    void logWorkerError()
     {
+        sendMessage(m_cTexts.sMeasError);
         QString sError;
-        pWorker->getError(sError);
+        m_pWorker->getError(sError);
         Tracer::Error(sError);
         emit showLog();
     }
@@ -391,6 +404,33 @@ protected:
         cTile.bOffset = std::fabs(cChannel.dOffset) > 1e-12;
         cTile.bDutyCycle = cChannel.bDutyCycle;
         cTile.bSParam = cChannel.bSPara;
+    }
+    // Drains the worker's queue: the tile of each result of a channel in use,
+    // filled by fillChannelTile, goes with the record and the result to
+    // fnTake, which sets its values, stores it and sends the feeds; then the
+    // grid is refreshed when due. A result of an unknown channel ends the
+    // drain with the status message and sWhere's log line.
+    template <typename TWorker, typename TTake>
+    void drainResults(TWorker* pWorker, const QString& sWhere, TTake fnTake)
+    {
+        typename TWorker::MultiMeasData cData;
+        double dTime = 0.0;
+        int iCount = 0;
+        while (pWorker->getData(cData, dTime, iCount)) {
+            const int i = cData.iChannel;
+            if (i < 0 || i >= m_iMaxSensors) {
+                sendMessage(BaseDlg::tr("Measurement error. See log for details."));
+                Tracer::Error(sWhere + QStringLiteral(" - Invalid channel index."));
+                return;
+            }
+            const TRecord& cChannel = m_vecChannels[i];
+            if (!cChannel.bInUse)
+                continue;
+            TTile cTile = m_vecTiles[i];
+            fillChannelTile(cTile, cChannel, cData, i);
+            fnTake(cTile, cChannel, cData, i);
+        }
+        refreshWhenDue();
     }
     // The grid gets the tiles when the refresh is due.
     void refreshWhenDue()
@@ -494,6 +534,7 @@ private:
 
     const bool m_bOverTheAir;
     const MultiWindowShared::WindowTexts m_cTexts;
+    CMeasMultiBase* m_pWorker = nullptr;
     QAbstractButton* m_pZeroThis = nullptr;
     QAbstractButton* m_pZeroAll = nullptr;
 };

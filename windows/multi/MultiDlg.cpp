@@ -7,6 +7,7 @@
 #include "MultiResources.h"
 #include "MultiWindowShared.h"
 #include "SensorSelection.h"
+#include "SettingsPanel.h"
 
 #include <QTimer>
 
@@ -32,14 +33,14 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
                         QStringLiteral("Zeroing..."),
                         tr("Zeroing complete."),
                         tr("Multi-Channel Printout"),
-                        QStringLiteral("yyMMdd")})
+                        QStringLiteral("yyMMdd"),
+                        tr("Multi Channel Measurement started."),
+                        tr("Multi Channel Measurement stopped."),
+                        tr("Measurement error. See log for details.")})
 {
     initMultiResources();
     Ui_win_multicontav::setupUi(this);
-    m_pSettingsWidget = new QWidget(this);
-    m_pSettingsWidget->setWindowFlags(Qt::Widget);
-    Ui_win_multicontav_settings::setupUi(m_pSettingsWidget);
-    m_pSettingsWidget->hide();
+    m_pSettingsWidget = newSettingsPanel<Ui_win_multicontav_settings>(this, *this);
     attachSensorList(cb_sensor);
 
     m_pReadout = new CWidgetMulti(this);
@@ -47,6 +48,7 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     MultiWindowShared::setNumericModes(le_dutycycle, le_foffset, le_offset, le_win);
 
     m_pMeas = new CMeasMulti(this, m_vecDevices);
+    setWorker(m_pMeas);
     slot_clearSensorList();
     SetupMaxSensors(s_iChannels);
     gui_update_settings();
@@ -193,7 +195,6 @@ void MultiDlg::gui_update_settings()
     const tSensorChannel& cRecord = m_vecChannels[m_iCurChannel];
     CDeviceVisa& cDevice = *m_vecDevices[m_iCurChannel];
     const bool bUse = cRecord.bInUse;
-    bool bClamp = false;
     gui_setup_connections(false);
     l_sensor->setText(tr("Ch %1").arg(m_iCurChannel + 1));
     l_math->setText(tr("M %1").arg(m_iCurMath + 1));
@@ -208,12 +209,6 @@ void MultiDlg::gui_update_settings()
             break;
         }
     }
-    le_offset->setVal(cRecord.dOffset);
-    le_offset->setEnabled(bUse);
-    le_foffset->setMinVal(cRecord.dFreqMin);
-    le_foffset->setMaxVal(cRecord.dFreqMax);
-    le_foffset->setVal(cRecord.dFreq);
-    le_foffset->setEnabled(bUse);
     const bool bFqx = cDevice.IsFreqSelective();
     if (bFqx) {
         cb_filter->setCurrentIndex(1);
@@ -223,11 +218,7 @@ void MultiDlg::gui_update_settings()
         cb_filter->setEnabled(bUse);
     }
     initAvCntComboBox(cDevice);
-    const int iLargest = cb_avcnt->itemText(cb_avcnt->count() - 1).toInt();
-    cb_avcnt->setCurrentIndex(cb_avcnt->findText(QString::number(qMin(cRecord.iAvCnt, iLargest)),
-                                                 Qt::MatchExactly | Qt::MatchCaseSensitive));
-    cb_avcnt->setEnabled(cRecord.iAvMode != 0 && bUse);
-    bClamp = cRecord.iAvCnt > iLargest;
+    bool bClamp = MultiWindowShared::showChannelFields<Ui_win_multicontav_settings>(*this, cRecord, bUse);
     if (bFqx) {
         cb_dutycycle->setChecked(false);
         cb_dutycycle->setEnabled(false);
@@ -257,12 +248,6 @@ void MultiDlg::gui_update_settings()
         cb_spprofile->setEnabled(bUse && cRecord.bSParaAvail && cb_spprofile->count() > 0);
         bClamp = bClamp || (!bFound && cb_spprofile->count() > 0);
     }
-    cb_winmanual->setChecked(cRecord.bManualAper);
-    cb_winmanual->setEnabled(bUse);
-    le_win->setMinVal(cRecord.dAperMin);
-    le_win->setMaxVal(cRecord.dAperMax);
-    le_win->setVal(cRecord.dAperture);
-    le_win->setEnabled(cRecord.bManualAper && bUse);
     cb_chan_a->setCurrentIndex(m_iMathA[m_iCurMath]);
     cb_chan_b->setCurrentIndex(m_iMathB[m_iCurMath]);
     cb_math->setCurrentIndex(m_iMathOp[m_iCurMath]);
@@ -299,16 +284,9 @@ void MultiDlg::gui_read_settings()
     if (pChannel == nullptr)
         return;
     tSensorChannel cRecord = *pChannel;
-    cRecord.dOffset = le_offset->getDoubleValue();
-    cRecord.dFreq = le_foffset->getDoubleValue();
-    cRecord.iAvMode = cb_filter->currentIndex();
-    cRecord.iAvCnt = MultiWindowShared::shownCount(cb_avcnt->currentText());
-    cRecord.bDutyCycle = cb_dutycycle->isChecked();
-    cRecord.dDutyCycle = le_dutycycle->getDoubleValue();
+    MultiWindowShared::readChannelFields<Ui_win_multicontav_settings>(*this, cRecord);
     cRecord.bSPara = cb_spara->isChecked();
     cRecord.iSParaProfile = qMax(0, MultiWindowShared::sParaSetNumber(cb_spprofile->currentText()));
-    cRecord.bManualAper = cb_winmanual->isChecked();
-    cRecord.dAperture = le_win->getDoubleValue();
     *pChannel = cRecord;
     gui_update_settings();
     gui_transfer_settings(IDENT_NONE);
@@ -348,11 +326,6 @@ void MultiDlg::ident_off()
     gui_transfer_settings(IDENT_OFF);
 }
 
-bool MultiDlg::isRunning()
-{
-    return m_pMeas->isRunning();
-}
-
 QString MultiDlg::getMyName()
 {
     return QStringLiteral("Multi Channel");
@@ -373,12 +346,6 @@ void MultiDlg::start()
     startWorker(m_pMeas, [this]() { return gui_transfer_settings(IDENT_NONE); });
 }
 
-void MultiDlg::stop()
-{
-    if (m_pMeas->isRunning())
-        m_pMeas->stop();
-}
-
 void MultiDlg::setDebugOptions(QStringList& lstOptions)
 {
     takeCustomCommands(lstOptions, QStringLiteral("multi.cmd"), m_pMeas->isRunning());
@@ -395,7 +362,6 @@ void MultiDlg::req_datasink_channels()
 void MultiDlg::meas_started()
 {
     enterMeasuring(cb_sensor);
-    emit send_message(tr("Multi Channel Measurement started."));
     emit datasink_init();
     emit started();
 }
@@ -403,47 +369,31 @@ void MultiDlg::meas_started()
 void MultiDlg::meas_finished()
 {
     leaveMeasuring(cb_sensor);
-    emit send_message(tr("Multi Channel Measurement stopped."));
-    emit stopped();
 }
 
 void MultiDlg::meas_error()
 {
-    emit send_message(tr("Measurement error. See log for details."));
-    logWorkerError(m_pMeas);
+    logWorkerError();
 }
 
 void MultiDlg::meas_hasdata()
 {
     const int n = m_iMaxSensors;
-    CMeasMulti::MultiMeasData cData;
-    double dTime = 0.0;
-    int iCount = 0;
-    while (m_pMeas->getData(cData, dTime, iCount)) {
-        const int i = cData.iChannel;
-        if (i < 0 || i >= n) {
-            emit send_message(tr("Measurement error. See log for details."));
-            Tracer::Error(tr("MultiDlg::meas_hasdata() - Invalid channel index."));
-            return;
-        }
-        const tSensorChannel& cChannel = m_vecChannels[i];
-        if (!cChannel.bInUse)
-            continue;
-        CWidgetMulti::tMeasData cTile = m_vecTiles[i];
-        fillChannelTile(cTile, cChannel, cData, i);
-        cTile.dValue = cData.dAvg;
-        m_vecTiles[i] = cTile;
-        emit datasink_send_data(_FEED_MULTICHW_.arg(i + 1), cData.dAvg, cData.dTime);
-        for (int m = 0; m < s_iMathChannels; ++m) {
-            const int iA = m_iMathA[m];
-            const int iB = m_iMathB[m];
-            if (iA < 1 || iA > n || iB < 0 || iB >= n)
-                m_vecTiles[n + m] = emptyMathTile(m);
-            else if (i == iA - 1 || i == iB)
-                computeMath(m, cData.dTime);
-        }
-    }
-    refreshWhenDue();
+    drainResults(m_pMeas, QStringLiteral("MultiDlg::meas_hasdata()"),
+                 [&](CWidgetMulti::tMeasData& cTile, const tSensorChannel&, const CMeasMulti::MultiMeasData& cData,
+                     int i) {
+                     cTile.dValue = cData.dAvg;
+                     m_vecTiles[i] = cTile;
+                     emit datasink_send_data(_FEED_MULTICHW_.arg(i + 1), cData.dAvg, cData.dTime);
+                     for (int m = 0; m < s_iMathChannels; ++m) {
+                         const int iA = m_iMathA[m];
+                         const int iB = m_iMathB[m];
+                         if (iA < 1 || iA > n || iB < 0 || iB >= n)
+                             m_vecTiles[n + m] = emptyMathTile(m);
+                         else if (i == iA - 1 || i == iB)
+                             computeMath(m, cData.dTime);
+                     }
+                 });
 }
 
 CWidgetMulti::tMeasData MultiDlg::emptyMathTile(int m) const

@@ -37,7 +37,6 @@ public:
     static const QString _FEED_MULTICHW_; // "Multi:Ch %1:W"
     static const QString _FEED_MULTICHM_; // "Multi:Math %1:1"
 
-    bool isRunning() override;
     QString getMyName() override;
     QPixmap getIcon() override;
 
@@ -49,7 +48,6 @@ signals:
 
 public slots:
     void start() override;
-    void stop() override;
     void req_datasink_channels() override;
     void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;

@@ -4,8 +4,11 @@
 #include "CMultiSensorList.h"
 #include "CWidgetMulti.h"
 #include "CWidgetOTAMulti.h"
+#include "QtNumericEdit.h"
 #include "Tracer.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QString>
 #include <QVector>
 
@@ -99,6 +102,48 @@ bool giveIdentities(const QVector<TRecord>& vecChannels, const QVector<CDeviceVi
     return true;
 }
 
+// The fields that both settings forms have, from the channel's record:
+// offset, frequency with its limits, averaging count (the largest the list
+// offers at most) and aperture; bUse enables them. The filter, duty-cycle and
+// averaging list are the window's. True when the record's count was larger
+// than the list offers, so that the panel is to be read back.
+template <typename TForm, typename TRecord>
+bool showChannelFields(TForm& cForm, const TRecord& cRecord, bool bUse)
+{
+    cForm.le_offset->setVal(cRecord.dOffset);
+    cForm.le_offset->setEnabled(bUse);
+    cForm.le_foffset->setMinVal(cRecord.dFreqMin);
+    cForm.le_foffset->setMaxVal(cRecord.dFreqMax);
+    cForm.le_foffset->setVal(cRecord.dFreq);
+    cForm.le_foffset->setEnabled(bUse);
+    QComboBox* pCounts = cForm.cb_avcnt;
+    const int iLargest = pCounts->itemText(pCounts->count() - 1).toInt();
+    pCounts->setCurrentIndex(pCounts->findText(QString::number(qMin(cRecord.iAvCnt, iLargest)),
+                                               Qt::MatchExactly | Qt::MatchCaseSensitive));
+    pCounts->setEnabled(cRecord.iAvMode != 0 && bUse);
+    cForm.cb_winmanual->setChecked(cRecord.bManualAper);
+    cForm.cb_winmanual->setEnabled(bUse);
+    cForm.le_win->setMinVal(cRecord.dAperMin);
+    cForm.le_win->setMaxVal(cRecord.dAperMax);
+    cForm.le_win->setVal(cRecord.dAperture);
+    cForm.le_win->setEnabled(cRecord.bManualAper && bUse);
+    return cRecord.iAvCnt > iLargest;
+}
+
+// The record's settings from the fields that both settings forms have.
+template <typename TForm, typename TRecord>
+void readChannelFields(const TForm& cForm, TRecord& cRecord)
+{
+    cRecord.dOffset = cForm.le_offset->getDoubleValue();
+    cRecord.dFreq = cForm.le_foffset->getDoubleValue();
+    cRecord.iAvMode = cForm.cb_filter->currentIndex();
+    cRecord.iAvCnt = shownCount(cForm.cb_avcnt->currentText());
+    cRecord.bDutyCycle = cForm.cb_dutycycle->isChecked();
+    cRecord.dDutyCycle = cForm.le_dutycycle->getDoubleValue();
+    cRecord.bManualAper = cForm.cb_winmanual->isChecked();
+    cRecord.dAperture = cForm.le_win->getDoubleValue();
+}
+
 // The worker's configuration of a channel: the defaults unless it is in use.
 template <typename TRecord>
 CDeviceZrmZ::ContConfig channelConfig(const TRecord& cRecord, CDeviceVisa& cDevice)
@@ -141,6 +186,9 @@ struct WindowTexts
     QString sZeroDone;     // logged when zeroing has ended
     QString sPrintTitle;   // the printout's title
     QString sImagePattern; // the date pattern of the image file name
+    QString sStarted;      // status messages when the worker has started and stopped
+    QString sStopped;
+    QString sMeasError;    // status message at a worker's error
 };
 
 // The one-page printout of a window's tile picture on a page of cPagePx

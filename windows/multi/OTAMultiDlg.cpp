@@ -4,6 +4,7 @@
 #include "MultiMath.h"
 #include "MultiResources.h"
 #include "MultiWindowShared.h"
+#include "SettingsPanel.h"
 
 #include <cmath>
 #include <limits>
@@ -29,14 +30,14 @@ OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
                         QStringLiteral("Zeroing OTA..."),
                         tr("OTA zeroing complete."),
                         tr("OTA Multi-Channel Printout"),
-                        QStringLiteral("yyMMdd-HHmmss")})
+                        QStringLiteral("yyMMdd-HHmmss"),
+                        tr("OTA Multi Channel Measurement started."),
+                        tr("OTA Multi Channel Measurement stopped."),
+                        tr("OTA Multi measurement error. See log for details.")})
 {
     initMultiResources();
     Ui_win_otamulticontav::setupUi(this);
-    m_pSettingsWidget = new QWidget(this);
-    m_pSettingsWidget->setWindowFlags(Qt::Widget);
-    Ui_win_otamulticontav_settings::setupUi(m_pSettingsWidget);
-    m_pSettingsWidget->hide();
+    m_pSettingsWidget = newSettingsPanel<Ui_win_otamulticontav_settings>(this, *this);
     attachSensorList(cb_sensor);
 
     m_pReadout = new CWidgetOTAMulti(this);
@@ -46,6 +47,7 @@ OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     m_vecMath.fill(tOTAMath(), s_iMathChannels);
 
     m_pMeas = new CMeasOTAMulti(this, m_vecDevices);
+    setWorker(m_pMeas);
     slot_clearSensorList();
     SetupMaxSensors(2);
     gui_update_settings();
@@ -194,30 +196,14 @@ void OTAMultiDlg::gui_update_settings()
         apAnt[k]->setChecked((cRecord.iAntMask >> k) & 1);
         apAlias[k]->setText(cRecord.sAntAlias[k]);
     }
-    le_offset->setVal(cRecord.dOffset);
-    le_offset->setEnabled(bUse);
-    le_foffset->setMinVal(cRecord.dFreqMin);
-    le_foffset->setMaxVal(cRecord.dFreqMax);
-    le_foffset->setVal(cRecord.dFreq);
-    le_foffset->setEnabled(bUse);
     cb_filter->setCurrentIndex(cRecord.iAvMode);
     cb_filter->setEnabled(bUse);
     initAvCntComboBox();
-    const int iLargest = cb_avcnt->itemText(cb_avcnt->count() - 1).toInt();
-    cb_avcnt->setCurrentIndex(cb_avcnt->findText(QString::number(qMin(cRecord.iAvCnt, iLargest)),
-                                                 Qt::MatchExactly | Qt::MatchCaseSensitive));
-    cb_avcnt->setEnabled(cRecord.iAvMode != 0 && bUse);
-    const bool bClamp = cRecord.iAvCnt > iLargest;
+    const bool bClamp = MultiWindowShared::showChannelFields<Ui_win_otamulticontav_settings>(*this, cRecord, bUse);
     cb_dutycycle->setChecked(cRecord.bDutyCycle);
     cb_dutycycle->setEnabled(bUse);
     le_dutycycle->setVal(cRecord.dDutyCycle);
     le_dutycycle->setEnabled(cRecord.bDutyCycle && bUse);
-    cb_winmanual->setChecked(cRecord.bManualAper);
-    cb_winmanual->setEnabled(bUse);
-    le_win->setMinVal(cRecord.dAperMin);
-    le_win->setMaxVal(cRecord.dAperMax);
-    le_win->setVal(cRecord.dAperture);
-    le_win->setEnabled(cRecord.bManualAper && bUse);
     const tOTAMath& cMath = m_vecMath[m_iCurMath];
     cb_chan_a->setCurrentIndex(cMath.iSensA == 0 ? 0 : 3 * cMath.iSensA - 2 + cMath.iAntA);
     cb_chan_b->setCurrentIndex(3 * cMath.iSensB + cMath.iAntB);
@@ -241,14 +227,7 @@ bool OTAMultiDlg::takePanelSettings()
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)
         return false;
     for (tOTASensorChannel& cRecord : m_vecChannels) {
-        cRecord.dOffset = le_offset->getDoubleValue();
-        cRecord.dFreq = le_foffset->getDoubleValue();
-        cRecord.iAvMode = cb_filter->currentIndex();
-        cRecord.iAvCnt = MultiWindowShared::shownCount(cb_avcnt->currentText());
-        cRecord.bDutyCycle = cb_dutycycle->isChecked();
-        cRecord.dDutyCycle = le_dutycycle->getDoubleValue();
-        cRecord.bManualAper = cb_winmanual->isChecked();
-        cRecord.dAperture = le_win->getDoubleValue();
+        MultiWindowShared::readChannelFields<Ui_win_otamulticontav_settings>(*this, cRecord);
         cRecord.bSPara = false;
         cRecord.iSParaProfile = 0;
     }
@@ -280,11 +259,6 @@ bool OTAMultiDlg::gui_transfer_settings()
     return true;
 }
 
-bool OTAMultiDlg::isRunning()
-{
-    return m_pMeas->isRunning();
-}
-
 QString OTAMultiDlg::getMyName()
 {
     return QStringLiteral("OTA Multi Sensor");
@@ -305,12 +279,6 @@ void OTAMultiDlg::start()
     startWorker(m_pMeas, [this]() { return takePanelSettings(); });
 }
 
-void OTAMultiDlg::stop()
-{
-    if (m_pMeas->isRunning())
-        m_pMeas->stop();
-}
-
 void OTAMultiDlg::setDebugOptions(QStringList& lstOptions)
 {
     takeCustomCommands(lstOptions, QStringLiteral("otamulti.cmd"), m_pMeas->isRunning());
@@ -329,7 +297,6 @@ void OTAMultiDlg::req_datasink_channels()
 void OTAMultiDlg::meas_started()
 {
     enterMeasuring(cb_sensor);
-    emit send_message(tr("OTA Multi Channel Measurement started."));
     emit datasink_init();
     emit started();
 }
@@ -337,50 +304,33 @@ void OTAMultiDlg::meas_started()
 void OTAMultiDlg::meas_finished()
 {
     leaveMeasuring(cb_sensor);
-    emit send_message(tr("OTA Multi Channel Measurement stopped."));
-    emit stopped();
 }
 
 void OTAMultiDlg::meas_error()
 {
-    emit send_message(tr("OTA Multi measurement error. See log for details."));
-    logWorkerError(m_pMeas);
+    logWorkerError();
 }
 
 void OTAMultiDlg::meas_hasdata()
 {
-    const int n = m_iMaxSensors;
-    CMeasOTAMulti::MultiMeasData cData;
-    double dTime = 0.0;
-    int iCount = 0;
-    while (m_pMeas->getData(cData, dTime, iCount)) {
-        const int i = cData.iChannel;
-        if (i < 0 || i >= n) {
-            emit send_message(tr("Measurement error. See log for details."));
-            Tracer::Error(tr("OTAMultiDlg::meas_hasdata() - Invalid channel index."));
-            return;
-        }
-        const tOTASensorChannel& cChannel = m_vecChannels[i];
-        if (!cChannel.bInUse)
-            continue;
-        CWidgetOTAMulti::COTAMeasData cTile = m_vecTiles[i];
-        fillChannelTile(cTile, cChannel, cData, i);
-        cTile.ucAntMask = cChannel.iAntMask;
-        const double adValues[3] = {cData.dAvg1, cData.dAvg2, cData.dAvg3};
-        for (int k = 0; k < 3; ++k) {
-            cTile.sAntName[k] = cChannel.sAntAlias[k];
-            cTile.dAntValue[k] = adValues[k];
-        }
-        m_vecTiles[i] = cTile;
-        const QString* apFeeds[3] = {&_FEED_MULTICHW1_, &_FEED_MULTICHW2_, &_FEED_MULTICHW3_};
-        for (int k = 0; k < 3; ++k) {
-            if (!std::isnan(adValues[k]) && (cTile.ucAntMask & (1u << k)) != 0)
-                emit datasink_send_data(apFeeds[k]->arg(i + 1), adValues[k], cData.dTime);
-        }
-        for (int m = 0; m < m_vecMath.size(); ++m)
-            computeMath(m, cData.dTime);
-    }
-    refreshWhenDue();
+    drainResults(m_pMeas, QStringLiteral("OTAMultiDlg::meas_hasdata()"),
+                 [&](CWidgetOTAMulti::COTAMeasData& cTile, const tOTASensorChannel& cChannel,
+                     const CMeasOTAMulti::MultiMeasData& cData, int i) {
+                     cTile.ucAntMask = cChannel.iAntMask;
+                     const double adValues[3] = {cData.dAvg1, cData.dAvg2, cData.dAvg3};
+                     for (int k = 0; k < 3; ++k) {
+                         cTile.sAntName[k] = cChannel.sAntAlias[k];
+                         cTile.dAntValue[k] = adValues[k];
+                     }
+                     m_vecTiles[i] = cTile;
+                     const QString* apFeeds[3] = {&_FEED_MULTICHW1_, &_FEED_MULTICHW2_, &_FEED_MULTICHW3_};
+                     for (int k = 0; k < 3; ++k) {
+                         if (!std::isnan(adValues[k]) && (cTile.ucAntMask & (1u << k)) != 0)
+                             emit datasink_send_data(apFeeds[k]->arg(i + 1), adValues[k], cData.dTime);
+                     }
+                     for (int m = 0; m < m_vecMath.size(); ++m)
+                         computeMath(m, cData.dTime);
+                 });
 }
 
 void OTAMultiDlg::computeMath(int m, double dTime)

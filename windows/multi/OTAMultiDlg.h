@@ -45,7 +45,6 @@ public:
     static const QString _FEED_MULTICHW3_; // "OTA Multi:Ch %1 Ant 3:W"
     static const QString _FEED_MULTICHM_;  // "OTA Multi:Math %1:1"
 
-    bool isRunning() override;
     QString getMyName() override;
     QPixmap getIcon() override;
 
@@ -57,7 +56,6 @@ signals:
 
 public slots:
     void start() override;
-    void stop() override;
     void req_datasink_channels() override;
     void setDebugOptions(QStringList& lstOptions) override;
     void wait_for_stop_and_terminate(int iMSec) override;

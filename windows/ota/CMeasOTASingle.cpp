@@ -2,11 +2,8 @@
 
 #include <QMutexLocker>
 
-QSemaphore CMeasOTASingle::freeSpace(CMeasOTASingle::s_iQueueSize);
-QSemaphore CMeasOTASingle::usedSpace(0);
-
 CMeasOTASingle::CMeasOTASingle(QObject* pParent, CDeviceVisa* pDevice)
-    : CMeasSingle(pParent, pDevice), m_cQueue(freeSpace, usedSpace, s_iQueueSize)
+    : CMeasSingleQueued(pParent, pDevice)
 {
 }
 
@@ -35,11 +32,6 @@ bool CMeasOTASingle::addData(const CDeviceZrmZ::ContData3Ch& cData)
     return m_cQueue.add(cData);
 }
 
-void CMeasOTASingle::clearBuffer()
-{
-    m_cQueue.clear();
-}
-
 bool CMeasOTASingle::setupDevice()
 {
     return m_pDevice->SetupOTASingle(m_cConfig);
@@ -48,11 +40,6 @@ bool CMeasOTASingle::setupDevice()
 int CMeasOTASingle::measure(CPrecisionTimer& cTimer)
 {
     return m_pDevice->MeasureOTASingle(m_cLast, &m_bStop, &m_bReconfigure, cTimer);
-}
-
-void CMeasOTASingle::queueResult()
-{
-    m_cQueue.add(m_cLast, &m_bStop);
 }
 
 QString CMeasOTASingle::configuringText() const

@@ -1,26 +1,18 @@
 #pragma once
 
 #include "CDeviceVisa.h"
-#include "CMeasSingle.h"
-#include "CResultQueue.h"
-
-#include <QSemaphore>
+#include "CMeasSingleQueued.h"
 
 // The worker of the over-the-air single-sensor window: measures the three
 // antenna powers of one three-antenna sensor over and over through the
 // window's device object and queues every result, which the window takes
 // with getData. After each zeroing the sensor is set up again before it
 // measures.
-class CMeasOTASingle : public CMeasSingle
+class CMeasOTASingle : public CMeasSingleQueued<CDeviceZrmZ::ContData3Ch>
 {
     Q_OBJECT
 
 public:
-    // Bound of the result queue, and its slots shared by the class.
-    static constexpr int s_iQueueSize = 10000;
-    static QSemaphore freeSpace;
-    static QSemaphore usedSpace;
-
     CMeasOTASingle(QObject* pParent, CDeviceVisa* pDevice);
     // Stops the run and waits for the thread to end.
     ~CMeasOTASingle() override;
@@ -32,18 +24,11 @@ public:
     // outputs untouched, when none is queued.
     bool getData(CDeviceZrmZ::ContData3Ch& cData, double& dTime, int& iCount);
     bool addData(const CDeviceZrmZ::ContData3Ch& cData);
-    void clearBuffer() override;
 
 protected:
     bool setupDevice() override;
     int measure(CPrecisionTimer& cTimer) override;
-    void queueResult() override;
     QString configuringText() const override;
     QString timeoutText() const override;
     bool reconfigureAfterZero() const override { return true; }
-
-private:
-    CDeviceZrmZ::ContConfig m_cConfig;
-    CResultQueue<CDeviceZrmZ::ContData3Ch> m_cQueue;
-    CDeviceZrmZ::ContData3Ch m_cLast;
 };

@@ -7,7 +7,6 @@
 #include "SingleSensorResources.h"
 #include "Tracer.h"
 
-#include <QGridLayout>
 
 #include <cmath>
 
@@ -33,16 +32,8 @@ OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 {
     initSingleSensorResources();
     Ui_win_contav_3ch::setupUi(this);
-    const int aiUnits[] = {CPowerValue::UNIT_W, CPowerValue::UNIT_DBM, CPowerValue::UNIT_DBW, CPowerValue::UNIT_V,
-                           CPowerValue::UNIT_DBUV};
-    for (int i = 0; i < cb_unit->count(); ++i)
-        cb_unit->setItemData(i, aiUnits[i]);
-
-    m_pSettingsWidget = new QWidget(this);
-    m_pSettingsWidget->setWindowFlags(Qt::Widget);
-    Ui_win_contav_settings_3ch::setupUi(m_pSettingsWidget);
-    m_pSettingsWidget->layout()->setAlignment(Qt::AlignTop);
-    m_pSettingsWidget->hide();
+    buildSettingsPanel<Ui_win_contav_settings_3ch>(*this);
+    setupUnitsAndFields(cb_unit, le_win, le_dutycycle);
     for (QCheckBox* pTx : {cb_tx1, cb_tx2, cb_tx3})
         pTx->hide();
     for (QToolButton* pToggle : {tb_averaging, tb_other, tb_channels})
@@ -50,14 +41,9 @@ OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     l_zero->setEnabled(false);
     pb_zero->setEnabled(false);
 
-    auto* pLayout = new QGridLayout(w_numeric);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     m_pReadout = new CWidgetNumeric3Ch(w_numeric);
-    pLayout->addWidget(m_pReadout, 0, 0);
+    hostReadout(w_numeric, m_pReadout);
 
-    le_win->setModeTime(1e-6, 0.1, 0.001, 3);
-    le_dutycycle->setModePercent(0.001, 99.999, 10.0, 2);
-    le_dutycycle->setMaxPrecision(3);
     initAvCntComboBox();
 
     m_pMeas = new CMeasOTASingle(this, &m_cDevice);
