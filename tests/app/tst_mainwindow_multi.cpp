@@ -126,8 +126,6 @@ private slots:
 
 void TestMainWindowMulti::everyKindOfSensor()
 {
-    // Legacy sensors answer on real time.
-    CClock::reset();
     m_cBus.plug("ZRM-Z81", "100001");
     std::unique_ptr<MainDlg> pMain = newMainWindowWith({"MultiDlg", "OTAMultiDlg"});
     QVERIFY(pMain);
@@ -183,7 +181,6 @@ void TestMainWindowMulti::everyKindOfSensor()
 
 void TestMainWindowMulti::legacySensorUnpluggedMidRun()
 {
-    CClock::reset();
     const std::string sLegacy = m_cBus.plug("ZRM-Z81", "100001");
     std::unique_ptr<MainDlg> pMain = newMainWindowWith({"MultiDlg"});
     QVERIFY(pMain);

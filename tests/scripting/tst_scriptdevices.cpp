@@ -58,8 +58,6 @@ void TestScriptDevices::init()
 {
     CVisaSensorTest::init();
     control(QStringLiteral("define\n[%1]\nidn = ACME,BOX100,17,1.0\n").arg(instrument()));
-    // Legacy sensors answer within the driver's time-outs of real time.
-    CClock::reset();
     m_cBus.plug("ZRM-Z11", "112007");
 }
 

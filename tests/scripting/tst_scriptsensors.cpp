@@ -37,8 +37,6 @@ private:
 void TestScriptSensors::init()
 {
     CVisaSensorTest::init();
-    // Legacy sensors answer within the driver's time-outs of real time.
-    CClock::reset();
     m_sLegacy = m_cBus.plug("ZRM-Z11", "112007", "level=0.002");
 }
 

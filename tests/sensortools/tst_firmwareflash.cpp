@@ -310,7 +310,6 @@ private slots:
 
     void sensorListAndPicks()
     {
-        CClock::reset();
         m_cBus.plug("ZRM-Z11", "110001", s_pszLegacyInfo);
         Window w;
         const QStringList lstDashes = {"---", "---", "---", "---"};
@@ -426,16 +425,18 @@ private slots:
     {
         QTest::addColumn<QString>("sBootLoader");
         QTest::addColumn<QString>("sSerial");
+        QTest::addColumn<QString>("sFailure"); // the updater's text when the failure arises
         // A sensor of its own each: one left in its boot loader does not answer the next.
-        QTest::newRow("bad checksum") << "bad-checksum" << "110011";
-        QTest::newRow("failed download") << "download-fails" << "110012";
-        QTest::newRow("never back") << "never-back" << "110013";
+        QTest::newRow("bad checksum") << "bad-checksum" << "110011" << "Error in checksum";
+        QTest::newRow("failed download") << "download-fails" << "110012" << "Downloading data failed";
+        QTest::newRow("never back") << "never-back" << "110013" << "Timeout while waiting for device";
     }
 
     void legacyUpdateFailures()
     {
         QFETCH(QString, sBootLoader);
         QFETCH(QString, sSerial);
+        QFETCH(QString, sFailure);
         CClock::reset();
         CSimSensors::control("clock scale 0.05");
         m_cBus.plug("ZRM-Z11", sSerial.toStdString(), "bootloader=" + sBootLoader.toStdString());
@@ -448,12 +449,15 @@ private slots:
         QVERIFY(w.waitForStopped());
         QCOMPARE(w.cStopped.count(), 1);
         QVERIFY(!w.pWindow->isRunning());
-        QCOMPARE(w.text("l_updatestatus"), QString("Failed"));
+        // The updater's text at the first poll that saw the failure: its own
+        // while it still restarts the sensor, "Failed" once it has ended.
+        const QString sShown = w.text("l_updatestatus");
+        QVERIFY2(sShown == sFailure || sShown == QLatin1String("Failed"), qPrintable(sShown));
         QVERIFY(!w.label("l_warning")->isHidden());
         QVERIFY(w.progress()->isHidden());
         // The failure logged as an error; abort and cleanup found the updater.
         const QStringList lstErrors = m_cLog.takeErrors();
-        QCOMPARE(lstErrors.join('\n'), QString("Failed"));
+        QCOMPARE(lstErrors.join('\n'), sShown);
         CSimSensors::control("clock scale 1");
     }
 

@@ -2,7 +2,6 @@
 // sensor (legacy sensors on the simulated USB bus, sensors of the simulated
 // VISA library, the simulated sensor), its page and telegrams, the
 // extended information, the legacy usage and the self test.
-#include "CClock.h"
 #include "CLegacyBus.h"
 #include "CMessageBoxes.h"
 #include "CScreenshot.h"
@@ -91,9 +90,6 @@ void TestSensorWindow::firstCallConnectsThenSameSensorDoesNothing()
 
 void TestSensorWindow::legacySensor()
 {
-    // The legacy driver's waits for the sensor's answers run in real time here:
-    // shortened a thousand times they give up on a busy machine.
-    CClock::reset();
     m_cBus.plug("ZRM-Z11", "110001",
                 "info=\"Type:ZRM-Z11\\nSerial:110001\\nSW Build:4.10\\nMinPower:1e-10\\nMaxPower:0.1\\n"
                 "MinFreq:10e6\\nMaxFreq:8e9\\nCal. Abs.:2025-11-30\"");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CClock.h"
 #include "CTestDevice.h"
 #include "SimSensors.h"
 #include "vkzrmz.h"
@@ -37,9 +38,13 @@ public:
     }
 
     // Plugs a sensor of the type that answers the driver; its name on the bus.
-    // sSettings are further plug keys, as info=... .
+    // sSettings are further plug keys, as info=... . The bus answers on real
+    // time, so a scaled clock returns to real speed: a driver wait scaled down
+    // by an earlier test step would time out on a slow machine. A manual clock
+    // stays manual; a test that wants a scaled one sets it after plugging.
     std::string plug(const std::string& sType, const std::string& sSerial, const std::string& sSettings = {})
     {
+        CClock::setScale(1.0);
         const std::string sName = "d" + std::to_string(++m_iPlugged);
         CSimSensors::control("plug " + sName + " serial=" + sSerial + " type=" + sType + " product="
                              + productOf(sType) + " dialogue=driver " + sSettings);

@@ -272,8 +272,6 @@ void TestMeasContAv::sensorInUseEndsQuietly()
 // moves them by 0.0009 dB is no range change, one of 0.0011 dB is.
 void TestMeasContAv::rangeChangeBeyondAMilliDecibel()
 {
-    // The simulated bus answers on real time.
-    CClock::reset();
     CLegacyBus cBus;
     cBus.plug("ZRM-Z81", "100001");
     CDeviceVisa cDevice;

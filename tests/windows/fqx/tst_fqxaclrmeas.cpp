@@ -105,7 +105,8 @@ void TestFqxAclrMeas::resultCodes()
         FqxAclrData cData;
         CFqxMeasData cState;
         int iCount = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(cMeas.getData(cData, cState, iCount), 10000);
+        // getData takes the result: asked once per try (QTRY would ask again after its success).
+        QVERIFY(QTest::qWaitFor([&] { return cMeas.getData(cData, cState, iCount); }, 10000));
         QCOMPARE(cData.values, (QVector<double>{0.001, 1e-06, 1.2e-06, 1e-08, 1.1e-08}));
         QVERIFY(cState.valid);
         QVERIFY(cData.timestamp > 0.0);

@@ -85,8 +85,6 @@ private:
             case E_SIM:
                 break;
             case E_LEGACY:
-                // The simulated bus answers on real time: the driver's waits must not shrink with the clock.
-                CClock::reset();
                 m_sLegacy = m_cBus.plug("ZRM-Z81", "810001", "level=2e-3");
                 pDevice->SetSensorType(QStringLiteral("ZRM-Z81"));
                 pDevice->SetSensorSerial(QStringLiteral("810001"));

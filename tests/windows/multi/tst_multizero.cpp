@@ -278,8 +278,7 @@ void TestMultiZero::customCommandReachesTheSensor()
 
 void TestMultiZero::waitingForTheEndWaitsForZeroing()
 {
-    // The legacy sensor answers on real time; its zeroing ends when released.
-    CClock::reset();
+    // The legacy sensor's zeroing ends when released.
     const std::string sName = m_cBus.plug("ZRM-Z81", "810001", "hold=CAL:ZERO:AUTO");
     MultiDlg cMulti;
     scanAndAssign<MultiDlg, M>(cMulti, {{"ZRM-Z81", "810001", "", ""}});

@@ -197,8 +197,6 @@ void TestMeasOTASingle::legacySensorRefusesTheMode()
     QFETCH(bool, bHeld);
     QFETCH(int, iErrors);
     QFETCH(QString, sLogged);
-    // The simulated bus answers on real time, so the driver's waits run on it too.
-    CClock::reset();
     m_cBus.plug("ZRM-Z81", "810001");
     CDeviceVisa cFree;
     CHeldDevice cHeld;

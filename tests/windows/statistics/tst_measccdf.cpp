@@ -129,8 +129,6 @@ void TestMeasCcdf::faults()
     QString sSerial = QStringLiteral("100937");
     if (sType == QLatin1String("ZRM-Z81")) {
         sSerial = QStringLiteral("130001");
-        // The simulated bus answers on real time: the driver's waits must not shrink with the clock.
-        CClock::reset();
         m_cBus.plug("ZRM-Z81", sSerial.toStdString());
     } else if (sType == QLatin1String("ZRM18S") && sFault != QLatin1String("unanswered")) {
         answerDistributions();
@@ -305,7 +303,6 @@ void TestMeasCcdf::stopDuringASetupReturnsAtOnce()
 {
     // The legacy sensor keeps back its receipt of the reference level, so the
     // set-up waits on the USB time-out with the worker's mutex held.
-    CClock::setScale(1.0);
     const std::string sName = m_cBus.plug("ZRM-Z81", "130003");
     CSimSensors::control("set " + sName + " hold=SENS:STAT:SCALE:X:RLEV");
     CSelectedDevice cDevice(QStringLiteral("ZRM-Z81"), QStringLiteral("130003"));

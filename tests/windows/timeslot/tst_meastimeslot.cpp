@@ -305,7 +305,6 @@ void TestMeasTimeslot::emptyMailboxLeavesTheArgument()
 void TestMeasTimeslot::stopDuringAMeasurementKeepsItsResult()
 {
     // The legacy sensor keeps back its answer to the start of the measurement.
-    CClock::setScale(1.0);
     const std::string sName = m_cBus.plug("ZRM-Z81", "130002");
     CSelectedDevice cDevice(QStringLiteral("ZRM-Z81"), QStringLiteral("130002"));
     cDevice.SetDefaultMeasTimeout(10.0);

@@ -110,8 +110,6 @@ void TestMeasTrace::peers()
     QFETCH(QString, sSerial);
     QFETCH(bool, bPulse);
     if (sType == QLatin1String("ZRM-Z81")) {
-        // The simulated bus answers on real time: the driver's waits must not shrink with the clock.
-        CClock::reset();
         m_cBus.plug("ZRM-Z81", sSerial.toStdString());
     }
     CDeviceVisa cDevice;
