@@ -19,7 +19,10 @@ public:
     using CDeviceVisa::m_sSensorInfo;
 };
 
-// A device object with its sensor selected.
+// A device object with its sensor selected. Its measurements may take the
+// longest time-out: at the tests' scaled clock the default of 2 s lasts 2 ms,
+// which a busy machine's scheduler alone can use up. A test of the time-out
+// sets a shorter one.
 class CSelectedDevice : public CDeviceVisa
 {
 public:
@@ -27,6 +30,7 @@ public:
     {
         SetSensorType(sType);
         SetSensorSerial(sSerial);
+        SetDefaultMeasTimeout(120.0);
     }
 };
 

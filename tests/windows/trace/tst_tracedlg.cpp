@@ -403,6 +403,9 @@ void TestTraceDlg::sensorRefusedWhileRunning()
     TraceDlg cDlg;
     QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z00"), QStringLiteral("1"), QString()));
     QVERIFY(cDlg.isEnabled());
+    // A frequency the sensor takes (the window's own 1 Hz, until the main
+    // window sends one, ends the run at its set-up).
+    cDlg.setFreqGHz(1e9);
     cDlg.start();
     QVERIFY(cDlg.isRunning());
     m_cLog.take();
