@@ -106,7 +106,8 @@ void TestMeasCcdf::faults_data()
                                        << false << 0 << "Firmware version is";
     QTest::newRow("VISA refused set-up") << "ZRM18S" << QString() << -90.0 << false << false << 0
                                          << "Reference level out of range.";
-    QTest::newRow("VISA failing measurement") << "ZRM18S" << "unanswered" << dGood << true << false << 1
+    // The sensor's own measurement outlasts every time-out, however slowly the test runs.
+    QTest::newRow("VISA failing measurement") << "ZRM18S" << "cav.meastime = 1e6" << dGood << true << false << 1
                                               << QString();
     QTest::newRow("simulated results") << "ZRM-Z00" << QString() << dGood << true << true << 1 << QString();
     QTest::newRow("simulated refused set-up") << "ZRM-Z00" << QString() << -90.0 << false << false << 0
@@ -130,10 +131,10 @@ void TestMeasCcdf::faults()
     if (sType == QLatin1String("ZRM-Z81")) {
         sSerial = QStringLiteral("130001");
         m_cBus.plug("ZRM-Z81", sSerial.toStdString());
-    } else if (sType == QLatin1String("ZRM18S") && sFault != QLatin1String("unanswered")) {
+    } else if (sType == QLatin1String("ZRM18S") && sFault.isEmpty()) {
         answerDistributions();
     }
-    if (!sFault.isEmpty() && sFault != QLatin1String("unanswered"))
+    if (!sFault.isEmpty())
         set(s_pszUsb, sFault);
     cDevice.SetSensorType(sType);
     cDevice.SetSensorSerial(sSerial);
