@@ -124,7 +124,9 @@ void TestTraceSimulated::pulseAndItsAnalysis()
     for (double dValue : {d.dDutyCycle, d.dPulsePeriod, d.dRiseOvershoot, d.dFallOvershoot, d.dPulseAvg, d.dPulseMin})
         QVERIFY(std::isnan(dValue));
     QCOMPARE(d.dPulseMax, *std::max_element(d.adAvg, d.adAvg + 1000));
-    QVERIFY2(std::fabs(d.dPulseBase - 5e-9) < 2e-8, qPrintable(QString::number(d.dPulseBase)));
+    // The base is the mean of the 760 points outside the pulse: pink noise of
+    // 5e-9 W wanders, so that mean spreads by about 7e-9 W; 5e-8 is seven times that.
+    QVERIFY2(std::fabs(d.dPulseBase - 5e-9) < 5e-8, qPrintable(QString::number(d.dPulseBase)));
     QVERIFY(!d.bEquivSampling);
 
     // The occurrences are the crossings of the duration level, counted from the trigger.
