@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of fuzz_settings into corpus/settings/: a settings file
-as the program writes it (the main window's groups, the windows' groups, the
-remembered sensors, "FQX"), then files it must read without harm: broken typed
-values (@Point, @Size, @ByteArray, @Variant), huge and negative numbers, empty
-groups, unknown keys, a long sensor list and bytes that are not UTF-8."""
+"""Writes the seed corpus of fuzz_settings into corpus/settings/: files the
+program must read without harm: broken typed values (@Point, @Size, @ByteArray,
+@Variant), huge and negative numbers, empty groups, unknown keys, a long sensor
+list and bytes that are not UTF-8. The corpus also holds "as-written", a
+settings file as a main window on an 800 x 600 screen writes it after its first
+scan (its groups, the windows' groups, the remembered sensors, "FQX"); the
+program made it, so this script leaves it as it is."""
 import pathlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 OUT = HERE / "corpus" / "settings"
-
-# As a main window on an 800 x 600 screen writes it after its first scan.
-FULL = (HERE / "settings-as-written.ini").read_bytes()
 
 
 def ini(groups, extra=b""):
@@ -67,7 +66,6 @@ SEEDS = {
                                                    ("alias", f"S{i}"))}}),
     "not-utf8": b"[Global]\nmisc.sens.type=\xff\xfe\x80ZRM\nmisc.sens.serial=\xc3\x28\n[\xe2\x82]\nx=\xf0\x9f\n",
     "empty": b"",
-    "as-written": FULL,
 }
 
 OUT.mkdir(parents=True, exist_ok=True)
