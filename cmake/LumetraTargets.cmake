@@ -8,12 +8,18 @@
 # INI files that the test may read and no test touches the user's own settings,
 # and the LAN instrument search reaches loopback only.
 # GUI tests run on the offscreen platform and are left out of sanitizer builds.
+# Every test joins the target lumetra_tests, which builds the suite and no more.
 function(lumetra_add_test name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
     if(T_GUI AND LUMETRA_SANITIZE)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
+    lumetra_add_to_suite(${name})
+    # The code under test keeps the build's optimisation; the tests' own code
+    # gains nothing from it and compiles much faster without.
+    target_compile_options(${name} PRIVATE -O0)
+    set_target_properties(${name} PROPERTIES LUMETRA_TEST ON)
     target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
     add_test(NAME ${name} COMMAND ${name})
@@ -44,6 +50,14 @@ function(lumetra_add_test name)
         TIMEOUT 300)
 endfunction()
 
+# lumetra_add_to_suite(<target>): what CTest runs needs <target> built.
+function(lumetra_add_to_suite target)
+    if(NOT TARGET lumetra_tests)
+        add_custom_target(lumetra_tests)
+    endif()
+    add_dependencies(lumetra_tests ${target})
+endfunction()
+
 # lumetra_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
 function(lumetra_add_benchmark name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
@@ -70,7 +84,7 @@ function(lumetra_add_sensor_test name)
     endif()
     lumetra_add_test(${name}
         SOURCES ${S_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CVisaSensorTest.h
-            ${PROJECT_SOURCE_DIR}/tests/sim/visa/SimVisaApi.h ${PROJECT_SOURCE_DIR}/sim/visa/SimText.cpp
+            ${PROJECT_SOURCE_DIR}/tests/sim/visa/SimVisaApi.h
         LIBS ${S_LIBS} lumetra_simvisa
         ENV LUMETRA_VISA_LIBRARY=$<TARGET_FILE:LumetraSimVisa>
         ${gui})

@@ -2,6 +2,7 @@
 // set-up transcripts with their checks, the measurement with its blocks,
 // wait, abort and error queue, and the legacy path of other sensors.
 #include "CVisaSensorTest.h"
+#include "CSleepPump.h"
 
 #include <algorithm>
 #include <atomic>
@@ -470,7 +471,13 @@ void TestTraceVisa::autoTriggerEveryCycleFromOneSecond()
     commands(s_pszUsb);
     cDevice.m_dMeasTimeout = 5.0;
     auto pData = std::make_unique<CDeviceZrmZ::TrcData>();
-    QCOMPARE(measure(cDevice, *pData), 3);
+    {
+        // On the manual clock the polls, not the machine's speed, fill the 5 s:
+        // the forced triggers start after the first second whatever the load.
+        CClock::setManual(true);
+        CSleepPump cPump;
+        QCOMPARE(measure(cDevice, *pData), 3);
+    }
     const QStringList cCommands = commands(s_pszUsb);
     const int iFirst = cCommands.indexOf("TRIG:IMM");
     QVERIFY(iFirst >= 2); // never before the first poll

@@ -1,0 +1,118 @@
+# Precompiled Qt headers for every target that uses Qt (gcc only).
+#
+# Four small host targets compile the headers of cmake/pch once each: QtCore,
+# QtCore with QtTest, the widget headers, and the widget headers with QtTest
+# (the last two for the tests of lumetra_add_test).
+# Every other target reuses the host whose Qt module macros (QT_CORE_LIB,
+# QT_GUI_LIB, QT_WIDGETS_LIB) match its own, since gcc takes a precompiled header
+# only where the macros it was made with are defined alike. Targets that reach
+# QtGui without QtWidgets, or no Qt at all (VkZrmLib, the simulated VISA
+# library), compile as before.
+option(LUMETRA_PCH "Precompile the Qt headers that most sources include (gcc)" ON)
+
+# Which Qt modules a target's usage requirements bring: 0 none, 1 QtCore,
+# 2 QtGui, 3 QtWidgets. <libs> are the entries of a link list; entries that only
+# link ($<LINK_ONLY:...>) bring no usage requirements.
+function(_lumetra_qt_level libs out)
+    set(level 0)
+    foreach(lib IN LISTS libs)
+        if(lib MATCHES "^\\$<" OR NOT TARGET ${lib})
+            continue()
+        endif()
+        if(lib STREQUAL "Qt5::Widgets")
+            set(found 3)
+        elseif(lib STREQUAL "Qt5::Gui")
+            set(found 2)
+        elseif(lib STREQUAL "Qt5::Core")
+            set(found 1)
+        else()
+            get_property(found GLOBAL PROPERTY _lumetra_qt_level_${lib})
+            if("${found}" STREQUAL "")
+                get_target_property(interface ${lib} INTERFACE_LINK_LIBRARIES)
+                if(NOT interface)
+                    set(interface "")
+                endif()
+                _lumetra_qt_level("${interface}" found)
+                set_property(GLOBAL PROPERTY _lumetra_qt_level_${lib} ${found})
+            endif()
+        endif()
+        if(found GREATER level)
+            set(level ${found})
+        endif()
+    endforeach()
+    set(${out} ${level} PARENT_SCOPE)
+endfunction()
+
+function(_lumetra_pch_host name header)
+    set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "")
+    endif()
+    add_library(${name} STATIC ${source})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    _lumetra_pch_cacheable(${name})
+endfunction()
+
+# The compiler cache caches compilations that make or use a precompiled header
+# only with this option.
+function(_lumetra_pch_cacheable target)
+    if(CCACHE_PROGRAM)
+        target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+endfunction()
+
+# The targets of <dir> and of the folders below it.
+function(_lumetra_targets_below dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        _lumetra_targets_below(${sub} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# lumetra_use_pch(): called once at the end of the top-level CMakeLists.txt.
+function(lumetra_use_pch)
+    if(NOT LUMETRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    _lumetra_pch_host(lumetra_pch_core QtCoreHeaders.h Qt5::Core)
+    _lumetra_pch_host(lumetra_pch_core_test QtCoreTestHeaders.h Qt5::Core Qt5::Test)
+    _lumetra_pch_host(lumetra_pch_widgets QtWidgetsHeaders.h Qt5::Widgets)
+    _lumetra_pch_host(lumetra_pch_widgets_test QtWidgetsTestHeaders.h Qt5::Widgets Qt5::Test)
+    # The tests compile without optimisation (lumetra_add_test), and so must
+    # their precompiled headers.
+    target_compile_options(lumetra_pch_core_test PRIVATE -O0)
+    target_compile_options(lumetra_pch_widgets_test PRIVATE -O0)
+
+    _lumetra_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+                OR target MATCHES "^lumetra_pch_")
+            continue()
+        endif()
+        get_target_property(libs ${target} LINK_LIBRARIES)
+        if(NOT libs)
+            continue()
+        endif()
+        _lumetra_qt_level("${libs}" level)
+        set(host)
+        if(level EQUAL 1)
+            set(host lumetra_pch_core)
+        elseif(level EQUAL 3)
+            set(host lumetra_pch_widgets)
+        endif()
+        if(host)
+            get_target_property(test ${target} LUMETRA_TEST)
+            if(test)
+                string(APPEND host _test)
+            endif()
+            target_precompile_headers(${target} REUSE_FROM ${host})
+            _lumetra_pch_cacheable(${target})
+        endif()
+    endforeach()
+endfunction()
