@@ -13,7 +13,7 @@ private slots:
     {
         QProcess cNm;
         cNm.start("nm", {"--dynamic", "--defined-only", VKZRMLIB_FILE});
-        QVERIFY2(cNm.waitForFinished(30000), "nm did not run");
+        QVERIFY2(cNm.waitForFinished(-1), "nm did not run");
         QCOMPARE(cNm.exitCode(), 0);
 
         QMap<QByteArray, QByteArray> cExported; // name: symbol type

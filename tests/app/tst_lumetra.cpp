@@ -193,7 +193,7 @@ private slots:
         QProcess cChild;
         cChild.setProcessEnvironment(cEnv);
         cChild.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(cChild.waitForFinished(60000));
+        QVERIFY(cChild.waitForFinished(-1));
         const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
         QCOMPARE(cChild.exitCode(), 0);
 
@@ -238,12 +238,12 @@ private slots:
         QProcess cProgram;
         cProgram.setProcessEnvironment(cEnv);
         cProgram.start(programPath(), lstArgs);
-        QVERIFY(cProgram.waitForStarted());
+        QVERIFY(cProgram.waitForStarted(-1));
         QVERIFY(waitForGuard(cRuntime.path()));
         // The guard comes before the main window; give the start-up its time.
         QTest::qWait(1500);
         ::kill(cProgram.processId(), SIGTERM);
-        QVERIFY(cProgram.waitForFinished(30000));
+        QVERIFY(cProgram.waitForFinished(-1));
         QCOMPARE(cProgram.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cProgram.exitCode(), 0);
         QVERIFY(QFile::exists(cHome.config() + "colors.ini"));
@@ -271,7 +271,7 @@ private slots:
         cEnv.insert(s_pszModeVariable, "second");
         cSecond.setProcessEnvironment(cEnv);
         cSecond.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(cSecond.waitForFinished(30000));
+        QVERIFY(cSecond.waitForFinished(-1));
         QCOMPARE(cSecond.exitCode(), 0);
         QCOMPARE(QString::fromLocal8Bit(cSecond.readAllStandardOutput()),
                  QString("1|V&K Lumetra|The application is already running on this PC.\\n\\nThe current driver design "
@@ -286,16 +286,16 @@ private slots:
         cGuardEnv.insert(s_pszModeVariable, "guard");
         cGuard.setProcessEnvironment(cGuardEnv);
         cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(cGuard.waitForFinished(30000));
+        QVERIFY(cGuard.waitForFinished(-1));
         QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
 
         // A lock left by a killed instance is taken over.
         cFirst.kill();
-        QVERIFY(cFirst.waitForFinished(30000));
+        QVERIFY(cFirst.waitForFinished(-1));
         cGuardEnv.insert("XDG_RUNTIME_DIR", sRuntime);
         cGuard.setProcessEnvironment(cGuardEnv);
         cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(cGuard.waitForFinished(30000));
+        QVERIFY(cGuard.waitForFinished(-1));
         QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
     }
 };

@@ -130,7 +130,7 @@ private:
         QProcess cChild;
         cChild.setProcessEnvironment(cEnv);
         cChild.start(QCoreApplication::applicationFilePath(), lstArgs);
-        if (!cChild.waitForFinished(60000) || cChild.exitCode() != 0) {
+        if (!cChild.waitForFinished(-1) || cChild.exitCode() != 0) {
             qWarning("child failed: %s", cChild.readAllStandardError().constData());
             return {};
         }

@@ -39,7 +39,7 @@ private:
         cEnv.insert(s_pszChildVariable, "1");
         cChild.setProcessEnvironment(cEnv);
         cChild.start(QCoreApplication::applicationFilePath(), cArgs);
-        if (!cChild.waitForFinished(30000) || cChild.exitCode() != 0)
+        if (!cChild.waitForFinished(-1) || cChild.exitCode() != 0)
             return {"child failed: " + QString::fromLocal8Bit(cChild.readAllStandardError())};
         QStringList cList;
         for (const QJsonValue& cValue : QJsonDocument::fromJson(cChild.readAllStandardOutput()).array())

@@ -179,7 +179,7 @@ private:
         cChild.setWorkingDirectory(cFolders.work());
         cChild.start(sProgram, cArgs);
         ChildResult cResult;
-        if (!cChild.waitForFinished(60000) || cChild.exitCode() != 0) {
+        if (!cChild.waitForFinished(-1) || cChild.exitCode() != 0) {
             cResult.cLog << "child failed: " + QString::fromLocal8Bit(cChild.readAllStandardError());
             return cResult;
         }

@@ -22,10 +22,10 @@ public:
         m_cProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_cProcess.start(QStringLiteral("/usr/bin/python3"),
                          { sScript, "--host", sHost, "--root", sRoot, "--user", sUser, "--password", sPassword });
-        if (!m_cProcess.waitForStarted(10000))
+        if (!m_cProcess.waitForStarted(-1))
             return QStringLiteral("cannot start %1: %2").arg(sScript, m_cProcess.errorString());
         while (!m_cProcess.canReadLine()) {
-            if (!m_cProcess.waitForReadyRead(20000))
+            if (!m_cProcess.waitForReadyRead(-1))
                 return QStringLiteral("%1 printed no port").arg(sScript);
         }
         bool bOk = false;

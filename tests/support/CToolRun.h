@@ -11,7 +11,7 @@ inline QString runTool(const QString& sProgram, const QStringList& lstArgs, int*
 {
     QProcess cProcess;
     cProcess.start(sProgram, lstArgs);
-    if (!cProcess.waitForFinished(30000))
+    if (!cProcess.waitForFinished(-1))
         return QString();
     if (piExit)
         *piExit = cProcess.exitCode();

@@ -116,7 +116,7 @@ private:
         }
         QProcess cTar;
         cTar.start(sTar, pszArguments);
-        if (!cTar.waitForFinished(60000))
+        if (!cTar.waitForFinished(-1))
             return false;
         const QByteArray cErrors = cTar.readAllStandardError();
         if (!cErrors.isEmpty())

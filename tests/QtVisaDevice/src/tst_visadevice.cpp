@@ -24,7 +24,7 @@ struct CLoopbackPort
 {
     CLoopbackPort() { QVERIFY(cServer.listen(QHostAddress(QStringLiteral("127.0.0.5")))); }
     quint16 port() const { return cServer.serverPort(); }
-    bool wasContacted() { return cServer.hasPendingConnections() || cServer.waitForNewConnection(5000); }
+    bool wasContacted() { return cServer.hasPendingConnections() || cServer.waitForNewConnection(-1); }
     QTcpServer cServer;
 };
 

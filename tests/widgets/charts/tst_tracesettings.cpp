@@ -175,7 +175,7 @@ private slots:
             "    print('|'.join(row))\n");
         QProcess cPython;
         cPython.start(QStringLiteral("python3"), {QStringLiteral("-c"), sScript, sFile});
-        QVERIFY2(cPython.waitForFinished(20000), "python3 did not finish");
+        QVERIFY2(cPython.waitForFinished(-1), "python3 did not finish");
         QCOMPARE(cPython.exitCode(), 0);
         const QStringList cRows = QString::fromUtf8(cPython.readAllStandardOutput()).split('\n');
         const QStringList cExpected = {

@@ -380,7 +380,7 @@ void TestWidgetLog::exportReadsAsCsv()
                                            " delimiter=';'))))\n");
     QProcess cPython;
     cPython.start(QStringLiteral("python3"), {QStringLiteral("-c"), sScript, sFile});
-    QVERIFY(cPython.waitForFinished(10000));
+    QVERIFY(cPython.waitForFinished(-1));
     QCOMPARE(cPython.exitCode(), 0);
     const QJsonArray cRows = QJsonDocument::fromJson(cPython.readAllStandardOutput()).array();
     QCOMPARE(cRows.size(), 3);

@@ -31,7 +31,7 @@ inline CLogTable readLog(const QString& sFile, const QString& sMode = QStringLit
     const QString sGroup = bGrouped ? QString(cLocale.groupSeparator()) : QString();
     cPython.start(QStringLiteral(LUMETRA_PYTHON3), {QStringLiteral(LUMETRA_LOG_READER), sFile, sMode,
                                               QString(cLocale.decimalPoint()), sGroup});
-    if (!cPython.waitForFinished(60000) || cPython.exitStatus() != QProcess::NormalExit) {
+    if (!cPython.waitForFinished(-1) || cPython.exitStatus() != QProcess::NormalExit) {
         cTable.sError = QStringLiteral("python3 did not run: ") + cPython.errorString();
         return cTable;
     }

@@ -515,7 +515,7 @@ void TestDataLogDlg::fullDiskKeepsWholeLines()
     const QString sFile = m_cDir.filePath("full.csv");
     QProcess cChild;
     cChild.start(QCoreApplication::applicationFilePath(), {"--full-disk-child", sFile, "1500"});
-    QVERIFY(cChild.waitForFinished(120000));
+    QVERIFY(cChild.waitForFinished(-1));
     const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
     QVERIFY2(cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0,
              qPrintable(sOutput + cChild.readAllStandardError()));

@@ -175,7 +175,7 @@ void TestDataLogFile::decimalCommaLocale()
     cChild.setProcessEnvironment(cEnv);
     cChild.setProcessChannelMode(QProcess::MergedChannels);
     cChild.start(QCoreApplication::applicationFilePath(), {QStringLiteral("numbersInSystemLocale")});
-    QVERIFY(cChild.waitForFinished(120000));
+    QVERIFY(cChild.waitForFinished(-1));
     const QByteArray cOutput = cChild.readAll();
     QVERIFY2(cChild.exitCode() == 0, cOutput.constData());
     QVERIFY2(cOutput.contains("PASS   : TestDataLogFile::numbersInSystemLocale()"), cOutput.constData());

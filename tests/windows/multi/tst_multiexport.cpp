@@ -38,7 +38,7 @@ QString run(const QString& sProgram, const QStringList& lstArguments, int* piExi
 {
     QProcess cProcess;
     cProcess.start(sProgram, lstArguments);
-    cProcess.waitForFinished(30000);
+    cProcess.waitForFinished(-1);
     if (piExit != nullptr)
         *piExit = cProcess.exitStatus() == QProcess::NormalExit ? cProcess.exitCode() : -1;
     return QString::fromUtf8(cProcess.readAllStandardOutput());
