@@ -35,8 +35,8 @@ set(LUMETRA_PACKAGE_MAINTAINER "Valdmark Lumetra team <lumetra@valdmark.example>
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LUMETRA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Lumetra is a desktop application with which an engineer at a bench connects
+# The extended description; CPack puts the summary above it as the synopsis.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumetra is a desktop application with which an engineer at a bench connects
 RF power sensors and watches their measurements live: continuous average,
 trace, timeslot, statistics and frequency-selective modes, data logging and
 limit monitoring. Legacy USB sensors are reached through the program's own
