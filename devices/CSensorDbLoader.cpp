@@ -20,9 +20,10 @@ QByteArray readAtMost(QFile& cFile)
 } // namespace
 
 CSensorDbLoader::CSensorDbLoader(const QString& sProgramFolder, const QString& sUserFolder,
-                                 const QByteArray& cKey)
+                                 const QByteArray& cKey, const QString& sInstalledFolder)
     : m_sProgramFile(databasePath(sProgramFolder)),
       m_sUserFile(databasePath(sUserFolder)),
+      m_sInstalledFile(databasePath(sInstalledFolder)),
       m_cCodec(cKey)
 {
 }
@@ -52,7 +53,7 @@ QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::load(const QStringList& cArgument
 {
     QString sExisting;
     if (!bRebuild) {
-        for (const QString& sPath : {m_sProgramFile, m_sUserFile}) {
+        for (const QString& sPath : {m_sProgramFile, m_sUserFile, m_sInstalledFile}) {
             if (!sPath.isEmpty() && QFileInfo::exists(sPath)) {
                 sExisting = sPath;
                 break;

@@ -9,9 +9,10 @@
 // Finds, rebuilds and reads the enciphered sensor database file.
 //
 // The file "sensordb.bin" is read from the program folder, or else from its
-// copy in the user folder. It is rebuilt from the text database when neither
-// exists or when asked to: into the program folder, or, when that cannot be
-// written, into the user folder; the file just written is then read back.
+// copy in the user folder, or else from the installed data folder. It is
+// rebuilt from the text database when none exists or when asked to: into the
+// program folder, or, when that cannot be written, into the user folder (never
+// into the installed data folder); the file just written is then read back.
 // Every failure is logged and gives an empty database.
 class CSensorDbLoader
 {
@@ -19,7 +20,8 @@ class CSensorDbLoader
 
 public:
     // An empty folder stands for one that does not exist.
-    CSensorDbLoader(const QString& sProgramFolder, const QString& sUserFolder, const QByteArray& cKey);
+    CSensorDbLoader(const QString& sProgramFolder, const QString& sUserFolder, const QByteArray& cKey,
+                    const QString& sInstalledFolder = QString());
 
     // A rebuild reads "_sensordb.txt" in the working folder, or the path of
     // the first argument of cArguments (the real command line, program path
@@ -41,5 +43,6 @@ private:
 
     QString m_sProgramFile;
     QString m_sUserFile;
+    QString m_sInstalledFile;
     CSensorDbCodec m_cCodec;
 };

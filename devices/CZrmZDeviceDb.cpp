@@ -20,7 +20,10 @@ void CZrmZDeviceDb::readDataBaseFromFile()
     const QStringList cArguments = bApplication ? QCoreApplication::arguments() : QStringList();
     const QString sDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString sUserFolder = sDataFolder.isEmpty() ? QString() : sDataFolder + QStringLiteral("/Valdmark/Lumetra");
-    const CSensorDbLoader cLoader(sProgramFolder, sUserFolder, CSensorDbCodec::keyFromSettings());
+    // Installed, the program's data folder lies at a fixed place beside its own.
+    const QString sInstalledFolder =
+        sProgramFolder.isEmpty() ? QString() : sProgramFolder + QStringLiteral("/" LUMETRA_DATADIR_FROM_PROGRAM);
+    const CSensorDbLoader cLoader(sProgramFolder, sUserFolder, CSensorDbCodec::keyFromSettings(), sInstalledFolder);
     s_cDb = cLoader.load(cArguments, QArguments::contains(QStringLiteral("--update-db")));
 }
 

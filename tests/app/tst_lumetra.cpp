@@ -5,6 +5,7 @@
 #include "CColorRepository.h"
 #include "CLegacyBus.h"
 #include "CMessageBoxes.h"
+#include "CProgramRun.h"
 #include "CScreenshot.h"
 #include "GeneralDlg.h"
 #include "LumetraMain.h"
@@ -13,20 +14,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-const char* const s_pszModeVariable = "TST_LUMETRA_MODE";
 
 QString selectionOf(MainDlg& cMain)
 {
@@ -111,41 +106,6 @@ int runChild(int argc, char** argv, const QByteArray& cMode)
     return iResult;
 }
 
-// A HOME with its configuration and runtime folders for one program run.
-struct CHome
-{
-    QTemporaryDir cDir;
-    QString config() const { return cDir.path() + "/.config/Valdmark/Lumetra/"; }
-    QProcessEnvironment env(const QString& sRuntime) const
-    {
-        QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
-        cEnv.insert("HOME", cDir.path());
-        cEnv.insert("XDG_CONFIG_HOME", cDir.path() + "/.config");
-        cEnv.insert("XDG_RUNTIME_DIR", sRuntime);
-        cEnv.insert("QT_QPA_PLATFORM", "offscreen");
-        cEnv.remove(s_pszModeVariable);
-        return cEnv;
-    }
-};
-
-QString newRuntime(QTemporaryDir& cDir)
-{
-    QFile::setPermissions(cDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return cDir.path();
-}
-
-// Waits until the guard's server of the runtime folder accepts a connection.
-bool waitForGuard(const QString& sRuntime)
-{
-    return QTest::qWaitFor(
-        [&] {
-            QLocalSocket cSocket;
-            cSocket.connectToServer(sRuntime + "/Lumetra.socket");
-            return cSocket.waitForConnected(100);
-        },
-        30000);
-}
-
 QString programPath()
 {
     return QCoreApplication::applicationDirPath() + "/Lumetra";
@@ -214,11 +174,13 @@ private slots:
         QTest::addColumn<QStringList>("lstArgs");
         QTest::addColumn<QByteArray>("cSimBus");
         QTest::addColumn<QString>("sType");
-        QTest::newRow("no options") << QStringList() << QByteArray() << QString();
+        QTest::addColumn<QString>("sSerial");
+        QTest::newRow("no options") << QStringList() << QByteArray() << "ZRM-Z00" << "000000";
         QTest::newRow("legacy sensor on the bus")
             << QStringList() << QByteArray("plug s1 serial=100001 type=ZRM-Z81 product=0x0023 dialogue=driver\n")
-            << QString();
-        QTest::newRow("--SENSOR ZRM-Z00") << QStringList{"--SENSOR", "ZRM-Z00"} << QByteArray() << QString("ZRM-Z00");
+            << "ZRM-Z81" << "100001";
+        QTest::newRow("--SENSOR ZRM-Z00") << QStringList{"--SENSOR", "ZRM-Z00"} << QByteArray() << "ZRM-Z00"
+                                          << "000000";
     }
 
     void builtProgramEndsOnSigterm()
@@ -226,33 +188,8 @@ private slots:
         QFETCH(QStringList, lstArgs);
         QFETCH(QByteArray, cSimBus);
         QFETCH(QString, sType);
-        CHome cHome;
-        QTemporaryDir cRuntime;
-        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
-        if (!cSimBus.isEmpty()) {
-            QFile cBus(cHome.cDir.filePath("bus.txt"));
-            QVERIFY(cBus.open(QIODevice::WriteOnly));
-            cBus.write(cSimBus);
-            cEnv.insert("LUMETRA_ZRM_SIMBUS", cBus.fileName());
-        }
-        QProcess cProgram;
-        cProgram.setProcessEnvironment(cEnv);
-        cProgram.start(programPath(), lstArgs);
-        QVERIFY(cProgram.waitForStarted(-1));
-        QVERIFY(waitForGuard(cRuntime.path()));
-        // The guard comes before the main window; give the start-up its time.
-        QTest::qWait(1500);
-        ::kill(cProgram.processId(), SIGTERM);
-        QVERIFY(cProgram.waitForFinished(-1));
-        QCOMPARE(cProgram.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(cProgram.exitCode(), 0);
-        QVERIFY(QFile::exists(cHome.config() + "colors.ini"));
-        QSettings cSettings(cHome.config() + "settings.ini", QSettings::IniFormat);
-        QCOMPARE(cSettings.value("MainWindow/settings.toolbar.state").toInt(), 1);
-        if (!sType.isEmpty()) {
-            QCOMPARE(cSettings.value("Global/misc.sens.type").toString(), sType);
-            QCOMPARE(cSettings.value("Global/misc.sens.serial").toString(), QString("000000"));
-        }
+        QFETCH(QString, sSerial);
+        checkOffersSensorAndEndsOnSigterm(programPath(), LUMETRA_START_PROBE, lstArgs, cSimBus, sType, sSerial);
     }
 
     void secondInstanceIsRefused()

@@ -305,6 +305,45 @@ private slots:
         QVERIFY(!m_cLog.take().contains("Building binary sensor database."));
     }
 
+    // Installed, the database of the program's data folder serves until the
+    // user has a copy of its own; a rebuild never writes there.
+    void installedDatabaseComesAfterTheUsersCopy()
+    {
+        Folders cFolders;
+        QVERIFY(QDir::setCurrent(cFolders.work()));
+        const QString sInstalled = cFolders.cRoot.filePath("installed");
+        QVERIFY(QDir().mkpath(sInstalled));
+        QVERIFY(writeFile(sInstalled + "/sensordb.bin", encoded(s_cText)));
+        // The program folder cannot be written: the rebuild below goes to the user folder.
+        QVERIFY(writeFile(cFolders.cRoot.filePath("plain"), "x"));
+        const CSensorDbLoader cLoader(cFolders.cRoot.filePath("plain/bin"), cFolders.user(),
+                                      CSensorDbCodec::defaultKey(), sInstalled);
+
+        QCOMPARE(firstName(cLoader.load({}, false)), QString("ZRM-Z00"));
+        QVERIFY(!m_cLog.take().contains("Building binary sensor database."));
+        QVERIFY(!QFileInfo::exists(cFolders.user() + "/sensordb.bin"));
+
+        QVERIFY(writeFile(cFolders.work() + "/_sensordb.txt", s_cOtherText));
+        QCOMPARE(firstName(cLoader.load({}, true)), QString("OTHER-Z00"));
+        QCOMPARE(readFile(cFolders.user() + "/sensordb.bin"), encoded(s_cOtherText));
+        QCOMPARE(readFile(sInstalled + "/sensordb.bin"), encoded(s_cText));
+        // The next start reads the user's rebuilt copy.
+        QCOMPARE(firstName(cLoader.load({}, false)), QString("OTHER-Z00"));
+    }
+
+    // The program itself looks in "../share/lumetra" beside its folder.
+    void programFindsTheInstalledDatabase()
+    {
+        Folders cFolders;
+        const QString sInstalled = cFolders.cRoot.filePath("share/lumetra");
+        QVERIFY(QDir().mkpath(sInstalled));
+        QVERIFY(writeFile(sInstalled + "/sensordb.bin", encoded(s_cOtherText)));
+        const ChildResult cResult = runChild(cFolders, {}, {"s NAME 0"});
+        QCOMPARE(cResult.cAnswers, QStringList({"OTHER-Z00"}));
+        QVERIFY(!cResult.cLog.contains("Building binary sensor database."));
+        QVERIFY(!QFileInfo::exists(cFolders.program() + "/sensordb.bin"));
+    }
+
     void rebuildWithoutTextLeavesTheDatabaseEmpty()
     {
         Folders cFolders;
