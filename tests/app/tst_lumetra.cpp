@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -67,6 +69,12 @@ void runStartChecks()
         std::printf("entry colour %s\n",
                     qPrintable(CColorRepository::GetScreenColor(CColorRepository::ApplicationEntryEdit, false).name()));
         std::printf("screenshot %s\n", qPrintable(saveScreenshot(*pMain, "lumetra_started")));
+        // What the start said about damaged files.
+        for (const QListWidgetItem* pItem : pMain->findChild<QListWidget*>("lw_log")->findItems("", Qt::MatchContains)) {
+            const QString sText = pItem->text().mid(pItem->text().indexOf(' ') + 1);
+            if (sText.contains("damaged") || sText.contains("no colour name"))
+                std::printf("log %s\n", qPrintable(sText));
+        }
         s_pBus->plug("ZRM-Z81", "100001");
         ++s_iStep;
         return again();
@@ -207,6 +215,46 @@ private slots:
         QFile cColors(cHome.config() + "colors.ini");
         QVERIFY(cColors.open(QIODevice::ReadOnly));
         QVERIFY(cColors.readAll().contains("#123456"));
+    }
+
+    // Damaged colour and settings files are named at start, with the invalid
+    // colour; what they held is taken and the exit writes them cleanly.
+    void damagedFilesAreNamedAtStart()
+    {
+        CHome cHome;
+        QVERIFY(QDir().mkpath(cHome.config()));
+        const QString sColors = cHome.config() + "colors.ini";
+        QFile cColors(sColors);
+        QVERIFY(cColors.open(QIODevice::WriteOnly));
+        cColors.write("[General]\nMarkedBackground=#654321\nPanelBackground=notacolour\n[broken\n");
+        cColors.close();
+        const QString sSettings = cHome.config() + "settings.ini";
+        QFile cSettingsFile(sSettings);
+        QVERIFY(cSettingsFile.open(QIODevice::WriteOnly));
+        cSettingsFile.write("[MainWindow]\nsettings.toolbar.state=0\n[broken\n");
+        cSettingsFile.close();
+        QTemporaryDir cRuntime;
+        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+        cEnv.insert(s_pszModeVariable, "start");
+        QProcess cChild;
+        cChild.setProcessEnvironment(cEnv);
+        cChild.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cChild.waitForFinished(60000));
+        QCOMPARE(cChild.exitCode(), 0);
+        const QStringList lstOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput()).split('\n');
+        QCOMPARE(lstOutput.filter(QRegularExpression("^log ")),
+                 QStringList({"log Colour file '" + sColors
+                                  + "' is damaged; what could not be read is set to the defaults.",
+                              "log Settings file '" + sSettings
+                                  + "' is damaged; what could not be read is set to the defaults.",
+                              "log CColorRepository::readColorMap(): \"notacolour\" in \"PanelBackground\" of '"
+                                  + sColors + "' is no colour name; using red."}));
+        QSettings cWritten(sColors, QSettings::IniFormat);
+        QCOMPARE(cWritten.status(), QSettings::NoError);
+        QCOMPARE(cWritten.value("MarkedBackground").toString(), QString("#654321"));
+        QSettings cSettingsWritten(sSettings, QSettings::IniFormat);
+        QCOMPARE(cSettingsWritten.status(), QSettings::NoError);
+        QCOMPARE(cSettingsWritten.value("MainWindow/settings.toolbar.state").toInt(), 1);
     }
 
     void builtProgramEndsOnSigterm_data()
