@@ -142,6 +142,21 @@ QString newRuntime(QTemporaryDir& cDir)
     return cDir.path();
 }
 
+// The entry function with the start-up checks in a child in cHome: true when
+// it ended with 0; sOutput is what it printed.
+bool runStartChild(const CHome& cHome, QString& sOutput)
+{
+    QTemporaryDir cRuntime;
+    QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+    cEnv.insert(s_pszModeVariable, "start");
+    QProcess cChild;
+    cChild.setProcessEnvironment(cEnv);
+    cChild.start(QCoreApplication::applicationFilePath(), QStringList());
+    const bool bFinished = cChild.waitForFinished(60000);
+    sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
+    return bFinished && cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0;
+}
+
 // Waits until the guard's server of the runtime folder accepts a connection.
 bool waitForGuard(const QString& sRuntime)
 {
@@ -195,15 +210,8 @@ private slots:
         QVERIFY(cOptions.open(QIODevice::WriteOnly));
         cOptions.write("--NATIVE\n");
         cOptions.close();
-        QTemporaryDir cRuntime;
-        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
-        cEnv.insert(s_pszModeVariable, "start");
-        QProcess cChild;
-        cChild.setProcessEnvironment(cEnv);
-        cChild.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(cChild.waitForFinished(60000));
-        const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
-        QCOMPARE(cChild.exitCode(), 0);
+        QString sOutput;
+        QVERIFY(runStartChild(cHome, sOutput));
 
         CColorRepository::setColorSet(CColorRepository::ColorSet(0));
         CColorRepository::initColorMap();
@@ -233,15 +241,9 @@ private slots:
         QVERIFY(cSettingsFile.open(QIODevice::WriteOnly));
         cSettingsFile.write("[MainWindow]\nsettings.toolbar.state=0\n[broken\n");
         cSettingsFile.close();
-        QTemporaryDir cRuntime;
-        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
-        cEnv.insert(s_pszModeVariable, "start");
-        QProcess cChild;
-        cChild.setProcessEnvironment(cEnv);
-        cChild.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(cChild.waitForFinished(60000));
-        QCOMPARE(cChild.exitCode(), 0);
-        const QStringList lstOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput()).split('\n');
+        QString sOutput;
+        QVERIFY(runStartChild(cHome, sOutput));
+        const QStringList lstOutput = sOutput.split('\n');
         QCOMPARE(lstOutput.filter(QRegularExpression("^log ")),
                  QStringList({"log Colour file '" + sColors
                                   + "' is damaged; what could not be read is set to the defaults.",

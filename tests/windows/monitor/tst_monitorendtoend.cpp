@@ -26,6 +26,35 @@ class TestMonitorEndToEnd : public CVisaSensorTest
 private slots:
     void levelCrossesTheLimits();
     void sixteenFlippingChannelsLeaveTheLoopRunning();
+
+private:
+    // The source wired to the monitor as the main window wires them, the
+    // monitor on its feeds with the server on and no event file.
+    static void wire(ContAvDlg& cSource, MonitorDlg& cMonitor)
+    {
+        connect(&cSource, &ContAvDlg::datasink_init, &cMonitor, &MonitorDlg::slot_datasink_init);
+        connect(&cSource, &ContAvDlg::datasink_configure, &cMonitor, &MonitorDlg::slot_datasink_configure);
+        connect(&cSource, &ContAvDlg::datasink_send_data, &cMonitor, &MonitorDlg::slot_datasink_receive_data);
+        cSource.req_datasink_channels();
+        cMonitor.selectMeasurement("Continuous");
+        for (const char* pszBox : {"cb_enable", "cb_socket"})
+            cMonitor.findChild<QCheckBox*>(pszBox)->setChecked(true);
+        cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
+    }
+    // The source on the simulated sensor without a measuring time; the
+    // monitor's server once it listens, null when it does not.
+    QTcpServer* startAtFullRate(ContAvDlg& cSource, MonitorDlg& cMonitor)
+    {
+        set(s_pszUsb, "cav.meastime = 0");
+        if (!cSource.setSensor("ZRM18S", "100937", QString()))
+            return nullptr;
+        cSource.setFreqGHz(1e9);
+        cSource.start();
+        QTcpServer* pServer = cMonitor.findChild<QTcpServer*>();
+        if (!cSource.isRunning() || !QTest::qWaitFor([&] { return pServer->isListening(); }, 20000))
+            return nullptr;
+        return pServer;
+    }
 };
 
 void TestMonitorEndToEnd::levelCrossesTheLimits()
@@ -37,15 +66,7 @@ void TestMonitorEndToEnd::levelCrossesTheLimits()
     CScriptedSound cSound;
     ContAvDlg cSource;
     MonitorDlg cMonitor;
-    connect(&cSource, &ContAvDlg::datasink_init, &cMonitor, &MonitorDlg::slot_datasink_init);
-    connect(&cSource, &ContAvDlg::datasink_configure, &cMonitor, &MonitorDlg::slot_datasink_configure);
-    connect(&cSource, &ContAvDlg::datasink_send_data, &cMonitor, &MonitorDlg::slot_datasink_receive_data);
-    cSource.req_datasink_channels();
-    cMonitor.selectMeasurement("Continuous");
-
-    for (const char* pszBox : {"cb_enable", "cb_socket"})
-        cMonitor.findChild<QCheckBox*>(pszBox)->setChecked(true);
-    cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
+    wire(cSource, cMonitor);
     auto& cChannel = Access::channel(cMonitor, 0);
     cChannel.sMeasurand = "Pav /W";
     cChannel.iPwrUnit = 1;
@@ -61,14 +82,9 @@ void TestMonitorEndToEnd::levelCrossesTheLimits()
     cServer.bAuth = true;
     cServer.sPassword = CMonitorPassword::makeForm("secret", 1000);
 
-    set(s_pszUsb, "cav.meastime = 0");
     set(s_pszUsb, "cav.level=0.00001");
-    QVERIFY(cSource.setSensor("ZRM18S", "100937", QString()));
-    cSource.setFreqGHz(1e9);
-    cSource.start();
-    QVERIFY(cSource.isRunning());
-    QTcpServer* pServer = cMonitor.findChild<QTcpServer*>();
-    QVERIFY(QTest::qWaitFor([&] { return pServer->isListening(); }, 20000));
+    QTcpServer* pServer = startAtFullRate(cSource, cMonitor);
+    QVERIFY(pServer);
 
     QTcpSocket cClient;
     QByteArray cIn;
@@ -129,14 +145,7 @@ void TestMonitorEndToEnd::sixteenFlippingChannelsLeaveTheLoopRunning()
     CScriptedSound cSound;
     ContAvDlg cSource;
     MonitorDlg cMonitor;
-    connect(&cSource, &ContAvDlg::datasink_init, &cMonitor, &MonitorDlg::slot_datasink_init);
-    connect(&cSource, &ContAvDlg::datasink_configure, &cMonitor, &MonitorDlg::slot_datasink_configure);
-    connect(&cSource, &ContAvDlg::datasink_send_data, &cMonitor, &MonitorDlg::slot_datasink_receive_data);
-    cSource.req_datasink_channels();
-    cMonitor.selectMeasurement("Continuous");
-    for (const char* pszBox : {"cb_enable", "cb_socket"})
-        cMonitor.findChild<QCheckBox*>(pszBox)->setChecked(true);
-    cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
+    wire(cSource, cMonitor);
     for (int i = 0; i < MonitorDlg::s_iChannels; ++i) {
         auto& cChannel = Access::channel(cMonitor, i);
         cChannel.sMeasurand = "Pav /W";
@@ -147,15 +156,10 @@ void TestMonitorEndToEnd::sixteenFlippingChannelsLeaveTheLoopRunning()
     Access::refresh(cMonitor);
     Access::server(cMonitor).iPort = 0;
 
-    set(s_pszUsb, "cav.meastime = 0");
     set(s_pszUsb, "cav.level=0.0001");
     set(s_pszUsb, "cav.noise=0.5");
-    QVERIFY(cSource.setSensor("ZRM18S", "100937", QString()));
-    cSource.setFreqGHz(1e9);
-    cSource.start();
-    QVERIFY(cSource.isRunning());
-    QTcpServer* pServer = cMonitor.findChild<QTcpServer*>();
-    QVERIFY(QTest::qWaitFor([&] { return pServer->isListening(); }, 20000));
+    QTcpServer* pServer = startAtFullRate(cSource, cMonitor);
+    QVERIFY(pServer);
 
     int iResults = 0;
     connect(&cSource, &ContAvDlg::datasink_send_data, this, [&](const QString& sName, double, double) {
