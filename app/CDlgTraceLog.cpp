@@ -30,6 +30,8 @@ CDlgTraceLog::CDlgTraceLog(QWidget* pParent) : QDialog(pParent)
     m_cIconInfo = QIcon(QStringLiteral(":/tracer/default.png"));
     connect(pb_clear, &QPushButton::clicked, this, &CDlgTraceLog::slot_clear_all);
     connect(pb_copy, &QPushButton::clicked, this, &CDlgTraceLog::slot_copy_to_clipboard);
+    // Entries of one height, so that adding one lays out no others.
+    lw_log->setUniformItemSizes(true);
 }
 
 CDlgTraceLog::~CDlgTraceLog() = default;
@@ -63,8 +65,14 @@ void CDlgTraceLog::AddTraceEntries(const QList<Tracer::TraceEntry>& lstEntries)
             bError = true;
     }
 
+    // A call that finds the lines taken by an earlier one changes nothing.
+    if (vLines.isEmpty())
+        return;
+
     // Lines that the bound would push out again within this burst are never
-    // added: the result equals adding each and dropping the oldest.
+    // added: the result equals adding each and dropping the oldest. The view
+    // is drawn once for the whole burst.
+    lw_log->setUpdatesEnabled(false);
     const int iFirst = qMax(0, vLines.size() - s_iMaxEntries);
     const int iKeep = s_iMaxEntries - (vLines.size() - iFirst);
     if (iKeep == 0)
@@ -73,9 +81,10 @@ void CDlgTraceLog::AddTraceEntries(const QList<Tracer::TraceEntry>& lstEntries)
         delete lw_log->takeItem(0);
     for (int i = iFirst; i < vLines.size(); ++i)
         lw_log->addItem(new QListWidgetItem(iconOfLevel(vLines[i].iLevel), vLines[i].sText));
-
     lw_log->scrollToBottom();
-    if (bError) {
+    lw_log->setUpdatesEnabled(true);
+    // Lines taken after the main window closed do not bring the log back.
+    if (bError && (!parentWidget() || parentWidget()->isVisible())) {
         show();
         raise();
     }

@@ -9,7 +9,8 @@
 
 // The window "Message Log": the lines of the process-wide log, newest last,
 // each with the icon of its level. It keeps the newest s_iMaxEntries entries
-// and shows and raises itself when an error line arrives. GUI thread only;
+// and shows and raises itself when an error line arrives while its parent
+// is shown. GUI thread only;
 // lines logged elsewhere reach TraceDataAvailable() as queued calls.
 class CDlgTraceLog : public QDialog, private Ui_tracelog
 {

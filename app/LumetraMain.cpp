@@ -6,6 +6,7 @@
 #include "MainDlg.h"
 #include "QArguments.h"
 #include "QtSingleApplication.h"
+#include "SettingsFileCheck.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -100,6 +101,11 @@ int lumetraMain(int& argc, char** argv)
     CColorRepository::initColorMap();
     QSettings cColors(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
                       QStringLiteral("colors"));
+    SettingsFileCheck::warnIfUnread(cColors, QObject::tr("Colour file"));
+    // The first reader of the settings file is the one that learns it is damaged.
+    SettingsFileCheck::warnIfUnread(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                              QStringLiteral("Valdmark/Lumetra"), QStringLiteral("settings")),
+                                    QObject::tr("Settings file"));
     CColorRepository::readColorMap(cColors);
     if (bStyleSheet)
         cApp.setStyleSheet(CStyleSheetRepository::createAppStylesheet());

@@ -84,7 +84,9 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
 
     m_pLogDlg = new CDlgTraceLog(this);
     m_cTracer.SetTrcFlags(m_cStartOptions.has(QStringLiteral("--DEBUG")) ? 31 : 15);
-    connect(&m_cTracer, SIGNAL(TraceDataAvailable()), m_pLogDlg, SLOT(TraceDataAvailable()));
+    // Queued also for lines of the GUI thread: a burst is taken by one call
+    // once it is over, and the window comes up at most once for it.
+    connect(&m_cTracer, SIGNAL(TraceDataAvailable()), m_pLogDlg, SLOT(TraceDataAvailable()), Qt::QueuedConnection);
 
     m_pDevice = new CDeviceVisa();
     m_bShiftDown = false;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -199,8 +200,9 @@ private:
     // Visits every window with a sub-window and a name inside its group "MDI-<name>".
     void forEachWindowGroup(QSettings* pSettings,
                             const std::function<void(int, QMdiSubWindowX*, const QString&)>& fVisit);
-    // Ends a settings or project file: sync and status; false on failure.
-    bool finishSettingsFile(QSettings* pSettings);
+    // Ends a settings or project file: sync and the write's status (eRead:
+    // the status before writing); false on failure.
+    bool finishSettingsFile(QSettings* pSettings, QSettings::Status eRead);
     static QString projectFolder();
 
     bool m_bSaveOnExit = true;

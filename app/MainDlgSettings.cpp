@@ -14,6 +14,7 @@
 #include "GeneralDlg.h"
 #include "QArguments.h"
 #include "QMdiSubWindowX.h"
+#include "SettingsFileCheck.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -61,6 +62,7 @@ void MainDlg::forEachWindowGroup(QSettings* pSettings,
 
 void MainDlg::readSettings(QSettings* pSettings)
 {
+    SettingsFileCheck::warnIfUnread(*pSettings, tr("Settings file"));
     QSettings* s = pSettings;
     const bool bClassic = QArguments::contains(QStringLiteral("--CLASSIC-LM"));
     const QRect cScreen = QGuiApplication::primaryScreen()->geometry();
@@ -156,6 +158,7 @@ void MainDlg::readSettings(QSettings* pSettings)
 
 bool MainDlg::writeSettings(QSettings* pSettings)
 {
+    const QSettings::Status eRead = pSettings->status();
     QSettings* s = pSettings;
     s->beginGroup(QStringLiteral("MainWindow"));
     s->setValue(QStringLiteral("pos"), pos());
@@ -217,13 +220,13 @@ bool MainDlg::writeSettings(QSettings* pSettings)
     if (m_pFqxSettingsDlg)
         m_pFqxSettingsDlg->writeSettings(s);
     emit writePrgSettings(s);
-    return finishSettingsFile(s);
+    return finishSettingsFile(s, eRead);
 }
 
-bool MainDlg::finishSettingsFile(QSettings* pSettings)
+bool MainDlg::finishSettingsFile(QSettings* pSettings, QSettings::Status eRead)
 {
     pSettings->sync();
-    if (pSettings->status() == QSettings::NoError)
+    if (SettingsFileCheck::written(*pSettings, eRead))
         return true;
     const QString sText = tr("Cannot write the settings to '%1'.").arg(pSettings->fileName());
     Tracer::Error(sText);

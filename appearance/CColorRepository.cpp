@@ -129,8 +129,9 @@ void CColorRepository::readColorMap(QSettings& cSettings)
         const QString sText = cSettings.value(sName, sDefault).toString();
         QColor cColor(sText);
         if (!cColor.isValid()) {
-            Tracer::Warning(tr("CColorRepository::readColorMap(): \"%1\" in \"%2\" is no colour name; using red.")
-                                .arg(sText, sName));
+            Tracer::Warning(tr("CColorRepository::readColorMap(): \"%1\" in \"%2\" of '%3' is no colour name; "
+                               "using red.")
+                                .arg(sText, sName, cSettings.fileName()));
             cColor = Qt::red;
         }
         s_cColorMap.insert(iId, cColor);

@@ -94,7 +94,7 @@ QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::rebuild(const QStringList& cArgum
         Tracer::Info(tr("Cannot write %1: %2").arg(sPath, sReason));
     }
     // Nowhere to keep it: this process still uses what it built.
-    return parse(cData);
+    return parse(cData, sTextPath);
 }
 
 bool CSensorDbLoader::write(const QString& sPath, const QByteArray& cData, QString& sReason)
@@ -122,14 +122,18 @@ QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::read(const QString& sPath) const
         return {};
     }
     const QByteArray cData = readAtMost(cFile);
-    return parse(cData);
+    return parse(cData, sPath);
 }
 
-QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::parse(const QByteArray& cData) const
+QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::parse(const QByteArray& cData, const QString& sPath) const
 {
+    if (cData.isEmpty()) {
+        Tracer::Error(tr("Sensor database %1 is empty.").arg(sPath));
+        return {};
+    }
     QList<CZrmZDeviceDb::DbEntry> cEntries;
     QString sError;
     if (!CSensorDbParser::parse(QString::fromLocal8Bit(m_cCodec.decode(cData)), cEntries, sError))
-        Tracer::Error(sError);
+        Tracer::Error(tr("Sensor database %1: %2").arg(sPath, sError));
     return cEntries;
 }

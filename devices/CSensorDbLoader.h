@@ -37,7 +37,8 @@ private:
     static bool dbFileArgument(const QStringList& cArguments, QString& sPath);
     QList<CZrmZDeviceDb::DbEntry> rebuild(const QStringList& cArguments) const;
     QList<CZrmZDeviceDb::DbEntry> read(const QString& sPath) const;
-    QList<CZrmZDeviceDb::DbEntry> parse(const QByteArray& cData) const;
+    // sPath names the file in the messages.
+    QList<CZrmZDeviceDb::DbEntry> parse(const QByteArray& cData, const QString& sPath) const;
     // False with the reason when the file cannot be written whole.
     static bool write(const QString& sPath, const QByteArray& cData, QString& sReason);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseDlg.h"
+#include "CResultDrain.h"
 #include "CTermData.h"
 #include "ui_win_terminal.h"
 
@@ -112,6 +113,7 @@ private:
     QStringList m_lstRedo;
     QString m_sLastText;
     CMeasScripting* m_pScript;
+    CResultDrain m_cDrain{this, [this] { meas_hasdata(); }};
     QString m_sFolder;
     static bool s_bHideWarned;
 };

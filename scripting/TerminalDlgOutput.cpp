@@ -96,7 +96,9 @@ void TerminalDlg::meas_hasdata()
 {
     CTermData cData;
     int iCount = 0;
-    while (m_pScript->getData(cData, iCount)) {
+    m_cDrain.batch([&] {
+        if (!m_pScript->getData(cData, iCount))
+            return false;
         if (!cData.sMsg.isEmpty()) {
             if (cData.bError)
                 add_log_err(cData.iLine, cData.sMsg, cData.dTime);
@@ -108,7 +110,8 @@ void TerminalDlg::meas_hasdata()
         if ((cData.iType & TERM_SINK) && cData.iChannel >= 1 && cData.iChannel <= s_iFeeds)
             emit datasink_send_data(feedName(cData.iChannel), cData.dValue, cData.dTime);
         dispatchPanels(cData);
-    }
+        return true;
+    });
 }
 
 void TerminalDlg::dispatchPanels(const CTermData& cData)

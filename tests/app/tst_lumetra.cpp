@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,6 +64,12 @@ void runStartChecks()
         std::printf("entry colour %s\n",
                     qPrintable(CColorRepository::GetScreenColor(CColorRepository::ApplicationEntryEdit, false).name()));
         std::printf("screenshot %s\n", qPrintable(saveScreenshot(*pMain, "lumetra_started")));
+        // What the start said about damaged files.
+        for (const QListWidgetItem* pItem : pMain->findChild<QListWidget*>("lw_log")->findItems("", Qt::MatchContains)) {
+            const QString sText = pItem->text().mid(pItem->text().indexOf(' ') + 1);
+            if (sText.contains("damaged") || sText.contains("no colour name"))
+                std::printf("log %s\n", qPrintable(sText));
+        }
         s_pBus->plug("ZRM-Z81", "100001");
         ++s_iStep;
         return again();
@@ -106,6 +114,21 @@ int runChild(int argc, char** argv, const QByteArray& cMode)
     return iResult;
 }
 
+// The entry function with the start-up checks in a child in cHome: true when
+// it ended with 0; sOutput is what it printed.
+bool runStartChild(const CHome& cHome, QString& sOutput)
+{
+    QTemporaryDir cRuntime;
+    QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+    cEnv.insert(s_pszModeVariable, "start");
+    QProcess cChild;
+    cChild.setProcessEnvironment(cEnv);
+    cChild.start(QCoreApplication::applicationFilePath(), QStringList());
+    const bool bFinished = cChild.waitForFinished(-1);
+    sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
+    return bFinished && cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0;
+}
+
 QString programPath()
 {
     return QCoreApplication::applicationDirPath() + "/Lumetra";
@@ -147,15 +170,8 @@ private slots:
         QVERIFY(cOptions.open(QIODevice::WriteOnly));
         cOptions.write("--NATIVE\n");
         cOptions.close();
-        QTemporaryDir cRuntime;
-        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
-        cEnv.insert(s_pszModeVariable, "start");
-        QProcess cChild;
-        cChild.setProcessEnvironment(cEnv);
-        cChild.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(cChild.waitForFinished(-1));
-        const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
-        QCOMPARE(cChild.exitCode(), 0);
+        QString sOutput;
+        QVERIFY(runStartChild(cHome, sOutput));
 
         CColorRepository::setColorSet(CColorRepository::ColorSet(0));
         CColorRepository::initColorMap();
@@ -167,6 +183,40 @@ private slots:
         QFile cColors(cHome.config() + "colors.ini");
         QVERIFY(cColors.open(QIODevice::ReadOnly));
         QVERIFY(cColors.readAll().contains("#123456"));
+    }
+
+    // Damaged colour and settings files are named at start, with the invalid
+    // colour; what they held is taken and the exit writes them cleanly.
+    void damagedFilesAreNamedAtStart()
+    {
+        CHome cHome;
+        QVERIFY(QDir().mkpath(cHome.config()));
+        const QString sColors = cHome.config() + "colors.ini";
+        QFile cColors(sColors);
+        QVERIFY(cColors.open(QIODevice::WriteOnly));
+        cColors.write("[General]\nMarkedBackground=#654321\nPanelBackground=notacolour\n[broken\n");
+        cColors.close();
+        const QString sSettings = cHome.config() + "settings.ini";
+        QFile cSettingsFile(sSettings);
+        QVERIFY(cSettingsFile.open(QIODevice::WriteOnly));
+        cSettingsFile.write("[MainWindow]\nsettings.toolbar.state=0\n[broken\n");
+        cSettingsFile.close();
+        QString sOutput;
+        QVERIFY(runStartChild(cHome, sOutput));
+        const QStringList lstOutput = sOutput.split('\n');
+        QCOMPARE(lstOutput.filter(QRegularExpression("^log ")),
+                 QStringList({"log Colour file '" + sColors
+                                  + "' is damaged; what could not be read is set to the defaults.",
+                              "log Settings file '" + sSettings
+                                  + "' is damaged; what could not be read is set to the defaults.",
+                              "log CColorRepository::readColorMap(): \"notacolour\" in \"PanelBackground\" of '"
+                                  + sColors + "' is no colour name; using red."}));
+        QSettings cWritten(sColors, QSettings::IniFormat);
+        QCOMPARE(cWritten.status(), QSettings::NoError);
+        QCOMPARE(cWritten.value("MarkedBackground").toString(), QString("#654321"));
+        QSettings cSettingsWritten(sSettings, QSettings::IniFormat);
+        QCOMPARE(cSettingsWritten.status(), QSettings::NoError);
+        QCOMPARE(cSettingsWritten.value("MainWindow/settings.toolbar.state").toInt(), 1);
     }
 
     void builtProgramEndsOnSigterm_data()

@@ -509,6 +509,52 @@ private slots:
         QCOMPARE(status(m), sError);
     }
 
+    // A project that does not read cleanly is named when it is loaded; what
+    // it held is still read.
+    void damagedProjectIsNamed()
+    {
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QTemporaryDir cFolder;
+        const QString sProject = cFolder.filePath("damaged.ini");
+        {
+            QFile cFile(sProject);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write("[Global]\nmisc.rf.offset=-1.5\n[broken\nx=1\n");
+        }
+        CScriptedFileDialogs cDialogs;
+        cDialogs.push(sProject);
+        m.gui_loadsettings();
+        const QString sWarning =
+            "Settings file '" + sProject + "' is damaged; what could not be read is set to the defaults.";
+        QCOMPARE(logLines(m).count(sWarning), 1);
+        QCOMPARE(m.generalDlg()->getOfs(), -1.5);
+    }
+
+    // Lines logged on the GUI thread do not touch the message log while they
+    // are logged: the burst is taken once it is over, and the window comes up
+    // for its errors.
+    void logBurstIsTakenOnceItIsOver()
+    {
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QCoreApplication::processEvents();
+        m.logDlg()->hide();
+        QListWidget* pList = m.logDlg()->findChild<QListWidget*>(QStringLiteral("lw_log"));
+        const QString sLast = pList->count() > 0 ? pList->item(pList->count() - 1)->text() : QString();
+        for (int i = 0; i < 300; ++i)
+            Tracer::Error(QStringLiteral("burst %1").arg(i));
+        QCOMPARE(pList->count() > 0 ? pList->item(pList->count() - 1)->text() : QString(), sLast);
+        QVERIFY(!m.logDlg()->isVisible());
+        const QStringList lstLines = logLines(m);
+        QCOMPARE(lstLines.size(), CDlgTraceLog::s_iMaxEntries);
+        QCOMPARE(lstLines.first(), QStringLiteral("burst 44"));
+        QCOMPARE(lstLines.last(), QStringLiteral("burst 299"));
+        QVERIFY(m.logDlg()->isVisible());
+    }
+
     void closingWithAPendingScanStartsNone()
     {
         MainPtr pMain = start();

@@ -399,19 +399,26 @@ private slots:
         QCOMPARE(m_cLog.take().count("Cannot write binary sensor database."), 2);
     }
 
-    void unreadableFilesFailAtTheFirstLine_data()
+    // A damaged or empty file is named with what is wrong with it.
+    void unreadableFilesAreNamed_data()
     {
         QTest::addColumn<QByteArray>("cData");
-        QTest::newRow("length not a multiple of 8") << encoded(s_cText) + "12345";
-        QTest::newRow("other key") << CSensorDbCodec(QByteArray("other key")).encode(s_cText);
+        QTest::addColumn<QString>("sError");
+        QTest::newRow("length not a multiple of 8") << encoded(s_cText) + "12345" << ": Invalid file content. Line 1.";
+        QTest::newRow("other key") << CSensorDbCodec(QByteArray("other key")).encode(s_cText)
+                                   << ": Invalid file content. Line 1.";
+        QTest::newRow("empty") << QByteArray() << " is empty.";
     }
-    void unreadableFilesFailAtTheFirstLine()
+    void unreadableFilesAreNamed()
     {
         QFETCH(QByteArray, cData);
+        QFETCH(QString, sError);
         Folders cFolders;
-        QVERIFY(writeFile(cFolders.program() + "/sensordb.bin", cData));
+        const QString sFile = cFolders.program() + "/sensordb.bin";
+        QVERIFY(writeFile(sFile, cData));
         QVERIFY(loader(cFolders).load({}, false).isEmpty());
-        QVERIFY(m_cLog.take().contains("Invalid file content. Line 1."));
+        const QStringList cLog = m_cLog.take();
+        QVERIFY2(cLog.contains("Sensor database " + sFile + sError), qPrintable(cLog.join('\n')));
     }
 
     // The lazy load of the class, in a program started from its own folder.

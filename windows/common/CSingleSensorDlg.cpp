@@ -22,13 +22,17 @@ constexpr int s_iPollMs = 20;
 } // namespace
 
 CSingleSensorDlg::CSingleSensorDlg(QWidget* pParent, Qt::WindowFlags eFlags, const QString& sRunName)
-    : BaseDlg(pParent, eFlags), m_iUnit(CPowerValue::UNIT_DBM), m_sRunName(sRunName)
+    : BaseDlg(pParent, eFlags),
+      m_cDrain(this, [this] { meas_hasdata(); }),
+      m_iUnit(CPowerValue::UNIT_DBM),
+      m_sRunName(sRunName)
 {
 }
 
 CSingleSensorDlg::~CSingleSensorDlg()
 {
     m_cTimer.stop();
+    m_cDrain.cancel();
     delete m_pWorker;
     m_pWorker = nullptr;
 }
@@ -134,6 +138,7 @@ void CSingleSensorDlg::meas_finished()
     showRunState(false);
     // Results still queued stay there until the next run empties the queue.
     m_cTimer.stop();
+    m_cDrain.cancel();
     const QString sText = tr("%1 measurement stopped.").arg(m_sRunName);
     emit send_message(sText);
     Tracer::Info(sText);

@@ -4,6 +4,7 @@
 #include "CContPanel.h"
 #include "CDeviceVisa.h"
 #include "CRefreshGate.h"
+#include "CResultDrain.h"
 #include "CWarningSound.h"
 #include "SettingsPanel.h"
 
@@ -19,7 +20,7 @@ class QtNumericEdit;
 
 // What the two single-sensor continuous windows share: the sensor's device
 // object and the worker that measures it, the 20 ms timer that drains the
-// worker's queue, the refresh gate, the warning sound, the zeroing lamp, run
+// worker's queue in bounded batches, the refresh gate, the warning sound, the zeroing lamp, run
 // control with its texts ("<run name> measurement started."), the sensor
 // checks, the common part of the device configuration and the debug options.
 // The window supplies its readouts through the hooks. GUI thread only.
@@ -98,6 +99,7 @@ protected:
     virtual void holdReadout() = 0;
 
     QTimer m_cTimer;
+    CResultDrain m_cDrain;
     QWidget* m_pSettingsWidget = nullptr;
     CZeroLamp* m_pZeroLamp = nullptr;
     CDeviceVisa m_cDevice;

@@ -151,7 +151,9 @@ void ContAvDlg::meas_hasdata()
     CDeviceZrmZ::ContData cData;
     CFqxMeasData cFqx;
     int iCount = 0;
-    while (m_pMeas->getData(cData, cFqx, m_dMeasTime, iCount)) {
+    m_cDrain.batch([&] {
+        if (!m_pMeas->getData(cData, cFqx, m_dMeasTime, iCount))
+            return false;
         const bool bRefresh = m_cRefresh.pass(m_dMeasTime);
         takeResult(cData, cFqx);
         if (bRefresh) {
@@ -166,7 +168,8 @@ void ContAvDlg::meas_hasdata()
             m_pBar->update();
         }
         sendFeeds();
-    }
+        return true;
+    });
 }
 
 void ContAvDlg::takeResult(const CDeviceZrmZ::ContData& cData, const CFqxMeasData& cFqx)

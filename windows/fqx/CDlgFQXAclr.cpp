@@ -210,6 +210,7 @@ void CDlgFQXAclr::showStarted()
 void CDlgFQXAclr::showStopped()
 {
     m_cTimer.stop();
+    m_cDrain.cancel();
     m_pChart->update();
     Tracer::Info(texts().sStopped);
 }
@@ -225,18 +226,21 @@ void CDlgFQXAclr::meas_hasdata()
     FqxAclrData cResult;
     CFqxMeasData cState;
     int iCount = 0;
-    while (m_pMeas->getData(cResult, cState, iCount)) {
+    m_cDrain.batch([&] {
+        if (!m_pMeas->getData(cResult, cState, iCount))
+            return false;
         m_dLastTime = cResult.timestamp;
         const bool bRefresh = int((cResult.timestamp - m_dLastRefresh) * 1000.0) >= s_iRefreshMs;
         if (bRefresh)
             m_dLastRefresh = cResult.timestamp;
         if (cResult.values.size() != s_iValues)
-            continue;
+            return true;
         if (bRefresh && !refresh(cResult.values, cResult.overload, cResult.timestamp, cState))
-            return;
+            return false;
         for (int i = 0; i < s_iValues; ++i)
             emit datasink_send_data(QLatin1String(s_apszFeeds[i]), cResult.values[i], m_dLastTime);
-    }
+        return true;
+    });
 }
 
 bool CDlgFQXAclr::refresh(const QVector<double>& cValues, bool bOverload, double dTime, const CFqxMeasData& cState)

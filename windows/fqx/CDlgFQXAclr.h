@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFqxDlg.h"
+#include "CResultDrain.h"
 #include "ui_win_dlgfqxaclr.h"
 #include "ui_win_fqxaclrsettings.h"
 
@@ -13,7 +14,7 @@ class CWidgetTimeslot;
 // in the lower and upper adjacent and alternate channels of the
 // frequency-selective sensor, with the sensor's attenuation, filter and
 // frequency tracking as info lines and a warning while it is overloaded.
-// A 20 ms poll drains the worker's queue, sends every result as five feeds
+// A 20 ms poll drains the worker's queue in bounded batches, sends every result as five feeds
 // and refreshes the bars at most once per 200 ms of measurement time. The
 // settings page holds zeroing, the vertical scale and the ACLR bandwidth.
 // GUI thread only.
@@ -63,6 +64,7 @@ private:
     CFQXAclrMeas* m_pMeas = nullptr;
     CWidgetTimeslot* m_pChart = nullptr;
     QTimer m_cTimer;
+    CResultDrain m_cDrain{this, [this] { meas_hasdata(); }};
     double m_dLastTime = 0.0;
     double m_dLastRefresh = 0.0;
 };

@@ -23,8 +23,15 @@ void CDlgServer::ServerSettings::read(QSettings* pSettings)
     sPassword.clear();
     if (pSettings->contains(s_sKeyHash)) {
         const QString sForm = pSettings->value(s_sKeyHash).toString();
+        const qint64 lRounds = sForm.section(QLatin1Char('$'), 1, 1).toLongLong();
         if (CMonitorPassword::isForm(sForm))
             sPassword = sForm;
+        else if (lRounds > CMonitorPassword::s_iMaxIterations)
+            Tracer::Warning(QStringLiteral("Limit monitor: the stored server password (key \"%1\") asks for %2 "
+                                           "rounds, more than the %3 allowed; no password is set.")
+                                .arg(s_sKeyHash)
+                                .arg(lRounds)
+                                .arg(CMonitorPassword::s_iMaxIterations));
         else if (!sForm.isEmpty())
             Tracer::Warning(QStringLiteral("Limit monitor: the stored server password (key \"%1\") cannot be read; "
                                            "no password is set.")

@@ -11,8 +11,6 @@ namespace {
 const QLatin1String s_sScheme("pbkdf2-sha256");
 constexpr int s_iSaltBytes = 16;
 constexpr int s_iKeyBytes = 32;
-// Bounds a stored count, so that a crafted form cannot make each check run for minutes.
-constexpr int s_iMaxIterations = 10000000;
 
 struct ParsedForm
 {
@@ -28,7 +26,7 @@ bool parse(const QString& sForm, ParsedForm* pForm)
         return false;
     bool bOk = false;
     pForm->iIterations = lstParts[1].toInt(&bOk);
-    if (!bOk || pForm->iIterations < 1 || pForm->iIterations > s_iMaxIterations)
+    if (!bOk || pForm->iIterations < 1 || pForm->iIterations > CMonitorPassword::s_iMaxIterations)
         return false;
     const auto eOptions = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
     const auto cSalt = QByteArray::fromBase64Encoding(lstParts[2].toLatin1(), eOptions);

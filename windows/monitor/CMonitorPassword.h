@@ -9,6 +9,8 @@ class CMonitorPassword
 {
 public:
     static constexpr int s_iIterations = 100000;
+    // A form asking for more rounds is refused.
+    static constexpr int s_iMaxIterations = 1000000;
 
     // A new form of sPassword with a fresh 16-byte salt from the system's
     // random generator; two forms of one password differ.

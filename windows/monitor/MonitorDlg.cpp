@@ -1,5 +1,6 @@
 #include "MonitorDlg.h"
 
+#include "CClock.h"
 #include "CSound.h"
 #include "LimitMonResources.h"
 
@@ -28,6 +29,8 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     initLimitMonResources();
     m_pServer = new QTcpServer(this);
     connect(m_pServer, &QTcpServer::newConnection, this, &MonitorDlg::handleConnRequest);
+    m_cLoginTimer.setInterval(qMax(1, int(s_iLoginPollMs * CClock::scale())));
+    connect(&m_cLoginTimer, &QTimer::timeout, this, &MonitorDlg::checkLoginTimeout);
     m_pSound = new CSound(QStringLiteral(":/wav/warning.wav"), this);
     m_pSound->setLoops(3);
 
@@ -41,6 +44,11 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     cFont.setStyleHint(QFont::TypeWriter);
     cFont.setFixedPitch(true);
     lv_messages->setFont(cFont);
+    // Entries of one height, so that adding one lays out no others.
+    lv_messages->setUniformItemSizes(true);
+    m_cScrollTimer.setSingleShot(true);
+    m_cScrollTimer.setInterval(0);
+    connect(&m_cScrollTimer, &QTimer::timeout, lv_messages, &QListWidget::scrollToBottom);
     if (pParent)
         resize(pParent->size());
 
@@ -70,6 +78,7 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 MonitorDlg::~MonitorDlg()
 {
     gui_setup_connections(false);
+    abandonLoginCheck();
     // The client socket is the server's child.
     delete m_pServer;
     m_pServer = nullptr;

@@ -4,6 +4,7 @@
 #include "CDlgMonitorFile.h"
 #include "CDlgServer.h"
 #include "CMonitorEventFile.h"
+#include "CRepeatedLog.h"
 #include "CSinkFeeds.h"
 #include "MonitorChannel.h"
 #include "ui_win_monitor.h"
@@ -14,10 +15,13 @@
 #include <QMetaObject>
 #include <QStringList>
 #include <QTime>
+#include <QTimer>
 #include <QVector>
 
 class CSound;
 class QHostAddress;
+template <typename T>
+class QFutureWatcher;
 class QTcpServer;
 class QTcpSocket;
 
@@ -35,7 +39,10 @@ class QTcpSocket;
 // the event file and, while the server listens, to its one logged-in client.
 // The server admits a peer by its allow and deny lists, asks for login name
 // and password when required, drops a client that does not read and locks an
-// address out for a minute after ten failed logins in a row. GUI thread only.
+// address out for a minute after ten failed logins in a row. A password is
+// checked on a pool thread while the client's input waits, and a client that
+// has not logged in within s_iLoginTimeoutMs of the program clock is told
+// and dropped, so that it cannot hold the only slot. GUI thread only.
 class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monitor_settings
 {
     Q_OBJECT
@@ -52,6 +59,9 @@ public:
     static constexpr int s_iFailuresPerConnection = 3;
     static constexpr int s_iFailuresPerAddress = 10;
     static constexpr qint64 s_iLockOutMs = 60000;
+    static constexpr qint64 s_iLoginTimeoutMs = 30000;
+    // The login time-out is looked at this often on the program clock.
+    static constexpr int s_iLoginPollMs = 500;
 
     explicit MonitorDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~MonitorDlg() override;
@@ -129,6 +139,11 @@ private:
     void writeTcpIpEntry(const QString& sText);
     void setServerMessage(const QString& sMsg);
     void handleLine(const QString& sLine);
+    // The password test runs on a pool thread; the client's input waits.
+    void checkPassword(const QString& sLine);
+    void passwordChecked(QFutureWatcher<bool>* pCheck);
+    void abandonLoginCheck();
+    void checkLoginTimeout();
     void loginFailed();
     bool isLockedOut(const QString& sAddress) const;
     // Forgets the client; a graceful close sends what waits first.
@@ -166,4 +181,11 @@ private:
     QString m_sClientAddress;
     int m_iClientFailures;
     QHash<QString, LoginFailures> m_mapFailures;
+    QFutureWatcher<bool>* m_pLoginCheck = nullptr;
+    quint64 m_uLoginDeadlineNs = 0;
+    QTimer m_cLoginTimer;
+    // What a peer can make the server log over and over.
+    CRepeatedLog m_cPeerLog{this};
+    // The message list scrolls to its newest entry once per turn.
+    QTimer m_cScrollTimer;
 };

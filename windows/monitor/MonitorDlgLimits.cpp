@@ -74,9 +74,9 @@ void MonitorDlg::writeLogEntry(int iCh)
     const QString sLine = monitorEventLine(cChannel);
     while (lv_messages->count() >= s_iMaxMessages)
         delete lv_messages->takeItem(0);
-    auto* pItem = new QListWidgetItem(QIcon(cChannel.stateIcon()), sLine);
-    lv_messages->addItem(pItem);
-    lv_messages->scrollToItem(pItem);
+    lv_messages->addItem(new QListWidgetItem(QIcon(cChannel.stateIcon()), sLine));
+    // One scroll for all events of this turn of the event loop.
+    m_cScrollTimer.start();
     writeLogFile(sLine);
     writeTcpIpEntry(sLine + QLatin1Char('\n'));
 }

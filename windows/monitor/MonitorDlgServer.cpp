@@ -6,7 +6,9 @@
 #include "CMonitorPassword.h"
 #include "Tracer.h"
 
+#include <QFutureWatcher>
 #include <QHostAddress>
+#include <QtConcurrent>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -67,18 +69,20 @@ void MonitorDlg::handleConnRequest()
         if (!pSocket)
             return;
         const QString sAddress = peerAddressText(pSocket->peerAddress());
-        Tracer::Info(tr("Connection request from IP address '") + sAddress + QLatin1Char('\''));
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Connection request from IP address '") + sAddress + QLatin1Char('\''),
+                       sAddress);
         if (m_pClient) {
             pSocket->abort();
             pSocket->deleteLater();
-            Tracer::Error(tr("Request rejected because another client is already connected."));
+            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected because another client is already connected."),
+                           sAddress);
             continue;
         }
         const bool bAdmitted = admitsPeer(m_cServerSettings, sAddress);
         if (!bAdmitted || isLockedOut(sAddress)) {
             pSocket->abort();
             pSocket->deleteLater();
-            Tracer::Error(tr("Request rejected due to server restrictions."));
+            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected due to server restrictions."), sAddress);
             continue;
         }
         m_pClient = pSocket;
@@ -98,6 +102,8 @@ void MonitorDlg::handleConnRequest()
             server_send(tr("\nLogin: "));
             m_iConnState = 1;
             setServerMessage(tr("authentication"));
+            m_uLoginDeadlineNs = CClock::nowNs() + static_cast<quint64>(s_iLoginTimeoutMs) * 1000000u;
+            m_cLoginTimer.start();
         } else {
             m_iConnState = 3;
             setServerMessage(tr("connected"));
@@ -107,12 +113,14 @@ void MonitorDlg::handleConnRequest()
 
 void MonitorDlg::handleDataRead()
 {
-    while (m_pClient && m_pClient->bytesAvailable() > 0) {
+    // The input waits while a password is checked.
+    while (m_pClient && !m_pLoginCheck && m_pClient->bytesAvailable() > 0) {
         QByteArray cPiece = m_pClient->read(s_iReadPiece);
         if (cPiece.isEmpty())
             return;
         if (cPiece.size() == s_iReadPiece) {
-            Tracer::Error(tr("TCP/IP Server: Too much inbound data. Ignoring packet."));
+            m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: Too much inbound data. Ignoring packet."),
+                           m_sClientAddress);
             continue;
         }
         const int iNul = cPiece.indexOf('\0');
@@ -123,7 +131,9 @@ void MonitorDlg::handleDataRead()
             if (m_sLineBuffer.size() <= s_iReadPiece) {
                 m_sLineBuffer += sText;
             } else {
-                Tracer::Error(tr("TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."));
+                m_cPeerLog.log(Tracer::LevelError,
+                               tr("TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."),
+                               m_sClientAddress);
                 m_sLineBuffer.clear();
             }
             continue;
@@ -146,20 +156,67 @@ void MonitorDlg::handleLine(const QString& sLine)
         }
         break;
     case 2:
-        if (CMonitorPassword::matches(m_cServerSettings.sPassword, sLine)) {
-            m_mapFailures.remove(m_sClientAddress);
-            server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
-            m_iConnState = 3;
-            Tracer::Info(tr("Client authentication: successful"));
-            setServerMessage(tr("connected"));
-        } else {
-            loginFailed();
-        }
+        checkPassword(sLine);
         break;
     default:
         Tracer::Info(tr("Inbound message: ") + sLine);
         break;
     }
+}
+
+void MonitorDlg::checkPassword(const QString& sLine)
+{
+    auto* pCheck = new QFutureWatcher<bool>(this);
+    m_pLoginCheck = pCheck;
+    connect(pCheck, &QFutureWatcherBase::finished, this, [this, pCheck] { passwordChecked(pCheck); });
+    pCheck->setFuture(QtConcurrent::run(&CMonitorPassword::matches, m_cServerSettings.sPassword, sLine));
+}
+
+void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
+{
+    pCheck->deleteLater();
+    if (pCheck != m_pLoginCheck)
+        return;
+    m_pLoginCheck = nullptr;
+    if (pCheck->result()) {
+        m_mapFailures.remove(m_sClientAddress);
+        m_cLoginTimer.stop();
+        server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
+        m_iConnState = 3;
+        Tracer::Info(tr("Client authentication: successful"));
+        setServerMessage(tr("connected"));
+    } else {
+        loginFailed();
+    }
+    // What the client sent meanwhile.
+    if (m_pClient && m_pClient->bytesAvailable() > 0)
+        handleDataRead();
+}
+
+// The running check's answer is dropped; its thread ends on its own.
+void MonitorDlg::abandonLoginCheck()
+{
+    if (!m_pLoginCheck)
+        return;
+    m_pLoginCheck->disconnect(this);
+    m_pLoginCheck->deleteLater();
+    m_pLoginCheck = nullptr;
+}
+
+void MonitorDlg::checkLoginTimeout()
+{
+    if (!m_pClient || m_iConnState == 3) {
+        m_cLoginTimer.stop();
+        return;
+    }
+    if (CClock::nowNs() < m_uLoginDeadlineNs)
+        return;
+    Tracer::Warning(tr("Client at %1 did not log in within %2 s; connection closed.")
+                        .arg(m_sClientAddress)
+                        .arg(s_iLoginTimeoutMs / 1000));
+    server_send(tr("\nLogin timed out. Connection closed by server.\n"));
+    closeClient(true);
+    clientDropped();
 }
 
 void MonitorDlg::loginFailed()
@@ -212,6 +269,8 @@ void MonitorDlg::closeClient(bool bGraceful)
     m_pClient = nullptr;
     m_iConnState = 0;
     m_sLineBuffer.clear();
+    abandonLoginCheck();
+    m_cLoginTimer.stop();
     if (!pSocket)
         return;
     disconnect(pSocket, nullptr, this, nullptr);
@@ -245,5 +304,7 @@ void MonitorDlg::handleConnDisc()
     m_pClient = nullptr;
     m_iConnState = 0;
     m_sLineBuffer.clear();
+    abandonLoginCheck();
+    m_cLoginTimer.stop();
     clientDropped();
 }

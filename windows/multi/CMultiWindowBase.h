@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseDlg.h"
+#include "CResultDrain.h"
 #include "CDeviceVisa.h"
 #include "CMeasMultiBase.h"
 #include "CMeasMultiWorker.h"
@@ -173,6 +174,8 @@ protected:
     virtual void updateSettings() = 0;
     // Emits the window's send_message.
     virtual void sendMessage(const QString& sText) = 0;
+    // The poll of the worker's queue (drainResults); runs again for each batch.
+    virtual void meas_hasdata() = 0;
 
     // The zero buttons, clicked to request zeroing of the current or all channels.
     void attachZeroButtons(QAbstractButton* pZeroThis, QAbstractButton* pZeroAll)
@@ -372,6 +375,7 @@ protected:
         pSensorBox->setEnabled(true);
         setZeroButtons(true);
         m_cPollTimer.stop();
+        m_cDrain.cancel();
         sendMessage(m_cTexts.sStopped);
         emit stopped();
     }
@@ -405,30 +409,39 @@ protected:
         cTile.bDutyCycle = cChannel.bDutyCycle;
         cTile.bSParam = cChannel.bSPara;
     }
-    // Drains the worker's queue: the tile of each result of a channel in use,
-    // filled by fillChannelTile, goes with the record and the result to
-    // fnTake, which sets its values, stores it and sends the feeds; then the
-    // grid is refreshed when due. A result of an unknown channel ends the
-    // drain with the status message and sWhere's log line.
+    // Drains the worker's queue, one bounded batch per turn of the event
+    // loop: the tile of each result of a channel in use, filled by
+    // fillChannelTile, goes with the record and the result to fnTake, which
+    // sets its values, stores it and sends the feeds; then the grid is
+    // refreshed when due. A result of an unknown channel ends the drain with
+    // the status message and sWhere's log line.
     template <typename TWorker, typename TTake>
     void drainResults(TWorker* pWorker, const QString& sWhere, TTake fnTake)
     {
         typename TWorker::MultiMeasData cData;
         double dTime = 0.0;
         int iCount = 0;
-        while (pWorker->getData(cData, dTime, iCount)) {
+        bool bInvalid = false;
+        m_cDrain.batch([&] {
+            if (!pWorker->getData(cData, dTime, iCount))
+                return false;
             const int i = cData.iChannel;
             if (i < 0 || i >= m_iMaxSensors) {
-                sendMessage(BaseDlg::tr("Measurement error. See log for details."));
-                Tracer::Error(sWhere + QStringLiteral(" - Invalid channel index."));
-                return;
+                bInvalid = true;
+                return false;
             }
             const TRecord& cChannel = m_vecChannels[i];
-            if (!cChannel.bInUse)
-                continue;
-            TTile cTile = m_vecTiles[i];
-            fillChannelTile(cTile, cChannel, cData, i);
-            fnTake(cTile, cChannel, cData, i);
+            if (cChannel.bInUse) {
+                TTile cTile = m_vecTiles[i];
+                fillChannelTile(cTile, cChannel, cData, i);
+                fnTake(cTile, cChannel, cData, i);
+            }
+            return true;
+        });
+        if (bInvalid) {
+            sendMessage(BaseDlg::tr("Measurement error. See log for details."));
+            Tracer::Error(sWhere + QStringLiteral(" - Invalid channel index."));
+            return;
         }
         refreshWhenDue();
     }
@@ -486,6 +499,7 @@ protected:
     TGrid* m_pReadout = nullptr;
     CMeasZeroMulti* m_pZero = nullptr;
     QTimer m_cPollTimer;
+    CResultDrain m_cDrain{this, [this] { meas_hasdata(); }};
     quint64 m_lRefreshNs = 0;
     int m_iMaxSensors;
     int m_iCurChannel = 0;

@@ -66,7 +66,7 @@ private slots:
     void meas_started();
     void meas_finished();
     void meas_error();
-    void meas_hasdata();
+    void meas_hasdata() override;
     void gui_setup_connections(bool bEnable);
     void gui_update_settings();
     void gui_validate_sensors();

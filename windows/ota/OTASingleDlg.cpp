@@ -105,7 +105,9 @@ void OTASingleDlg::meas_hasdata()
 {
     CDeviceZrmZ::ContData3Ch cData;
     int iCount = 0;
-    while (m_pMeas->getData(cData, m_dMeasTime, iCount)) {
+    m_cDrain.batch([&] {
+        if (!m_pMeas->getData(cData, m_dMeasTime, iCount))
+            return false;
         const bool bRefresh = m_cRefresh.pass(m_dMeasTime);
         takeResult(cData);
         if (bRefresh) {
@@ -113,7 +115,8 @@ void OTASingleDlg::meas_hasdata()
             meas_update();
         }
         sendFeeds();
-    }
+        return true;
+    });
 }
 
 void OTASingleDlg::takeResult(const CDeviceZrmZ::ContData3Ch& cData)

@@ -59,6 +59,7 @@ class TestContAvDlg : public CVisaSensorTest
 private slots:
     void refreshGate();
     void feedsPerResult();
+    void drainLeavesTheEventLoopTurns();
     void unitsAndPeakGate_data();
     void unitsAndPeakGate();
     void scaleEnds_data();
@@ -97,6 +98,39 @@ void TestContAvDlg::refreshGate()
     QCOMPARE(Readout::value(cReadout), sFirst);
     feed(cDlg, {result(0.402, 0.3)});
     QVERIFY(Readout::value(cReadout) != sFirst);
+}
+
+void TestContAvDlg::drainLeavesTheEventLoopTurns()
+{
+    // A backlog of ten batches: the poll takes one batch per turn of the event
+    // loop, so an event posted while the first result is handled is answered
+    // before the backlog is gone; every result reaches the feeds, in order.
+    const int iResults = 10 * CResultDrain::s_iMaxResults;
+    ContAvDlg cDlg;
+    CMeasContAv* pMeas = cDlg.findChild<CMeasContAv*>();
+    for (int i = 0; i < iResults; ++i)
+        pMeas->addData(result(0.001 * (i + 1)), CFqxMeasData());
+    QList<double> lstTimes;
+    int iTakenWhenAnswered = -1;
+    connect(&cDlg, &ContAvDlg::datasink_send_data, this, [&](const QString& sName, double, double dTime) {
+        if (sName != QLatin1String("Continuous:Pav:W"))
+            return;
+        lstTimes << dTime;
+        if (lstTimes.size() == 1)
+            QMetaObject::invokeMethod(
+                this, [&] { iTakenWhenAnswered = lstTimes.size(); }, Qt::QueuedConnection);
+    });
+    QVERIFY(QMetaObject::invokeMethod(&cDlg, "meas_hasdata"));
+    QCOMPARE(lstTimes.size(), CResultDrain::s_iMaxResults);
+    QVERIFY(QTest::qWaitFor([&] { return lstTimes.size() == iResults && iTakenWhenAnswered > 0; }, 20000));
+    QVERIFY2(iTakenWhenAnswered <= 2 * CResultDrain::s_iMaxResults, qPrintable(QString::number(iTakenWhenAnswered)));
+    for (int i = 0; i < iResults; ++i)
+        QCOMPARE(lstTimes[i], 0.001 * (i + 1));
+    CDeviceZrmZ::ContData cLeft;
+    CFqxMeasData cFqx;
+    double dTime = 0.0;
+    int iCount = 0;
+    QVERIFY(!pMeas->getData(cLeft, cFqx, dTime, iCount));
 }
 
 void TestContAvDlg::feedsPerResult()

@@ -1,6 +1,7 @@
 // The limit monitor fed by the continuous-average window on a sensor of the
 // simulated VISA library, wired as the main window wires a source to a sink:
 // a logged-in client receives the event lines as the level crosses the limits.
+#include "CClock.h"
 #include "CMonitorPassword.h"
 #include "CSound.h"
 #include "CVisaSensorTest.h"
@@ -8,6 +9,7 @@
 #include "MonitorDlg.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -23,23 +25,48 @@ class TestMonitorEndToEnd : public CVisaSensorTest
 
 private slots:
     void levelCrossesTheLimits();
+    void sixteenFlippingChannelsLeaveTheLoopRunning();
+
+private:
+    // The source wired to the monitor as the main window wires them, the
+    // monitor on its feeds with the server on and no event file.
+    static void wire(ContAvDlg& cSource, MonitorDlg& cMonitor)
+    {
+        connect(&cSource, &ContAvDlg::datasink_init, &cMonitor, &MonitorDlg::slot_datasink_init);
+        connect(&cSource, &ContAvDlg::datasink_configure, &cMonitor, &MonitorDlg::slot_datasink_configure);
+        connect(&cSource, &ContAvDlg::datasink_send_data, &cMonitor, &MonitorDlg::slot_datasink_receive_data);
+        cSource.req_datasink_channels();
+        cMonitor.selectMeasurement("Continuous");
+        for (const char* pszBox : {"cb_enable", "cb_socket"})
+            cMonitor.findChild<QCheckBox*>(pszBox)->setChecked(true);
+        cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
+    }
+    // The source on the simulated sensor without a measuring time; the
+    // monitor's server once it listens, null when it does not.
+    QTcpServer* startAtFullRate(ContAvDlg& cSource, MonitorDlg& cMonitor)
+    {
+        set(s_pszUsb, "cav.meastime = 0");
+        if (!cSource.setSensor("ZRM18S", "100937", QString()))
+            return nullptr;
+        cSource.setFreqGHz(1e9);
+        cSource.start();
+        QTcpServer* pServer = cMonitor.findChild<QTcpServer*>();
+        if (!cSource.isRunning() || !QTest::qWaitFor([&] { return pServer->isListening(); }, 20000))
+            return nullptr;
+        return pServer;
+    }
 };
 
 void TestMonitorEndToEnd::levelCrossesTheLimits()
 {
+    // The client's login takes real time: the server's login time-out runs
+    // on the program clock, which this fixture otherwise speeds up.
+    CClock::setScale(1.0);
     typedef MonitorDlgTestAccess Access;
     CScriptedSound cSound;
     ContAvDlg cSource;
     MonitorDlg cMonitor;
-    connect(&cSource, &ContAvDlg::datasink_init, &cMonitor, &MonitorDlg::slot_datasink_init);
-    connect(&cSource, &ContAvDlg::datasink_configure, &cMonitor, &MonitorDlg::slot_datasink_configure);
-    connect(&cSource, &ContAvDlg::datasink_send_data, &cMonitor, &MonitorDlg::slot_datasink_receive_data);
-    cSource.req_datasink_channels();
-    cMonitor.selectMeasurement("Continuous");
-
-    for (const char* pszBox : {"cb_enable", "cb_socket"})
-        cMonitor.findChild<QCheckBox*>(pszBox)->setChecked(true);
-    cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
+    wire(cSource, cMonitor);
     auto& cChannel = Access::channel(cMonitor, 0);
     cChannel.sMeasurand = "Pav /W";
     cChannel.iPwrUnit = 1;
@@ -55,14 +82,9 @@ void TestMonitorEndToEnd::levelCrossesTheLimits()
     cServer.bAuth = true;
     cServer.sPassword = CMonitorPassword::makeForm("secret", 1000);
 
-    set(s_pszUsb, "cav.meastime = 0");
     set(s_pszUsb, "cav.level=0.00001");
-    QVERIFY(cSource.setSensor("ZRM18S", "100937", QString()));
-    cSource.setFreqGHz(1e9);
-    cSource.start();
-    QVERIFY(cSource.isRunning());
-    QTcpServer* pServer = cMonitor.findChild<QTcpServer*>();
-    QVERIFY(QTest::qWaitFor([&] { return pServer->isListening(); }, 20000));
+    QTcpServer* pServer = startAtFullRate(cSource, cMonitor);
+    QVERIFY(pServer);
 
     QTcpSocket cClient;
     QByteArray cIn;
@@ -111,6 +133,64 @@ void TestMonitorEndToEnd::levelCrossesTheLimits()
     QVERIFY2(lstStates.size() >= 3 && lstStates.first() == "WARN HIGH" && lstStates.contains("ERROR HIGH")
                  && lstStates.last() == "OK",
              qPrintable(lstStates.join(", ")));
+}
+
+// The source at full rate onto 16 channels of one feed whose limit lies at
+// the level, so that the noise flips them between two states all the time:
+// the event loop still turns between the source's batches, a posted event
+// is answered within a few of them, and a new client is greeted.
+void TestMonitorEndToEnd::sixteenFlippingChannelsLeaveTheLoopRunning()
+{
+    typedef MonitorDlgTestAccess Access;
+    CScriptedSound cSound;
+    ContAvDlg cSource;
+    MonitorDlg cMonitor;
+    wire(cSource, cMonitor);
+    for (int i = 0; i < MonitorDlg::s_iChannels; ++i) {
+        auto& cChannel = Access::channel(cMonitor, i);
+        cChannel.sMeasurand = "Pav /W";
+        cChannel.bWarn = true;
+        cChannel.dWarnUp = 0.0001;
+        cChannel.dWarnLo = -1.0;
+    }
+    Access::refresh(cMonitor);
+    Access::server(cMonitor).iPort = 0;
+
+    set(s_pszUsb, "cav.level=0.0001");
+    set(s_pszUsb, "cav.noise=0.5");
+    QTcpServer* pServer = startAtFullRate(cSource, cMonitor);
+    QVERIFY(pServer);
+
+    int iResults = 0;
+    connect(&cSource, &ContAvDlg::datasink_send_data, this, [&](const QString& sName, double, double) {
+        if (sName == QLatin1String("Continuous:Pav:W"))
+            ++iResults;
+    });
+    QListWidget* pMessages = cMonitor.findChild<QListWidget*>("lv_messages");
+    QVERIFY(QTest::qWaitFor([&] { return iResults >= 1000 && pMessages->count() == MonitorDlg::s_iMaxMessages; },
+                            60000));
+    for (int iRound = 0; iRound < 5; ++iRound) {
+        const int iPosted = iResults;
+        int iAnswered = -1;
+        QMetaObject::invokeMethod(this, [&] { iAnswered = iResults; }, Qt::QueuedConnection);
+        QVERIFY(QTest::qWaitFor([&] { return iAnswered >= 0; }, 20000));
+        // The poll's continuation and its timer may each bring one batch first.
+        QVERIFY2(iAnswered - iPosted <= 3 * CResultDrain::s_iMaxResults, qPrintable(QString::number(iAnswered - iPosted)));
+    }
+
+    QTcpSocket cClient;
+    QByteArray cIn;
+    cClient.connectToHost(QHostAddress::LocalHost, pServer->serverPort());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            cIn += cClient.readAll();
+            return cIn.contains("Limit Monitoring Server\r\n\r\n");
+        },
+        20000));
+    QVERIFY(cSource.isRunning());
+    cSource.stop();
+    QVERIFY(QTest::qWaitFor([&] { return !cSource.isRunning(); }, 20000));
+    cMonitor.all_stopped();
 }
 
 QTEST_MAIN(TestMonitorEndToEnd)

@@ -60,6 +60,7 @@ void TestMonitorPassword::malformedFormsMatchNothing_data()
     QTest::newRow("other scheme") << with(0, QStringLiteral("pbkdf2-sha1"));
     QTest::newRow("no iterations") << with(1, QStringLiteral("0"));
     QTest::newRow("iterations not a number") << with(1, QStringLiteral("1e5"));
+    QTest::newRow("one round over the cap") << with(1, QString::number(CMonitorPassword::s_iMaxIterations + 1));
     QTest::newRow("absurd iterations") << with(1, QStringLiteral("2000000000"));
     QTest::newRow("empty salt") << with(2, QString());
     QTest::newRow("salt not base64") << with(2, QStringLiteral("!!!!"));

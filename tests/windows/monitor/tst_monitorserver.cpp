@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -26,6 +29,10 @@ struct MonitorDlgTestAccess {
     static QString lineBuffer(MonitorDlg& d) { return d.m_sLineBuffer; }
     static void event(MonitorDlg& d, const QString& sText) { d.writeTcpIpEntry(sText); }
     static void refresh(MonitorDlg& d) { d.gui_update_settings(); }
+    static bool checkingPassword(MonitorDlg& d) { return d.m_pLoginCheck != nullptr; }
+    static void lookAtLoginTimeout(MonitorDlg& d) { d.checkLoginTimeout(); }
+    static bool hasClient(MonitorDlg& d) { return d.m_pClient != nullptr; }
+    static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
 };
 
 namespace {
@@ -138,10 +145,14 @@ private slots:
     void dualStackListener();
     void ipv6Client();
     void abusiveInput();
+    void floodsOfJunkAndRefusalsAreCounted();
     void partialLineDoesNotJoinTheNextLogin();
     void reconnectsLeaveNoDescriptors();
     void clientThatNeverReads();
     void failedLoginsLockOut();
+    void passwordCheckLeavesTheEventLoopRunning();
+    void formAskingTooManyRoundsIsRefused();
+    void silentClientDroppedAfterTheLoginTimeout();
     void startFailures_data();
     void startFailures();
 
@@ -238,6 +249,7 @@ void TestMonitorServer::noPasswordNoLogin()
 
 void TestMonitorServer::oneClientAtATime()
 {
+    CClock::setManual(true);
     Server s;
     Client cFirst;
     QVERIFY(cFirst.open(s.port()));
@@ -252,7 +264,15 @@ void TestMonitorServer::oneClientAtATime()
         QVERIFY(pOther->cSocket.readAll().isEmpty());
     }
     qDeleteAll(lstOthers);
-    QCOMPARE(m_cLog.takeErrors().filter("Request rejected because another client is already connected.").size(), 9);
+    // The same refusal of one peer is logged once and then counted.
+    QCOMPARE(m_cLog.takeErrors().filter("Request rejected because another client is already connected.").size(), 1);
+    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_cLog.takeErrors().contains(
+                "Request rejected because another client is already connected. (repeated 8 times)");
+        },
+        s_iWaitMs));
     QCOMPARE(cFirst.cSocket.state(), QAbstractSocket::ConnectedState);
     Access::event(s.cDlg, "still here\n");
     QCOMPARE(cFirst.readUntil("\r\n"), QByteArray("still here\r\n"));
@@ -459,6 +479,64 @@ void TestMonitorServer::abusiveInput()
     withClient([](Client&) {}, "kilo\nsecret\n", s_cLogin);
 }
 
+void TestMonitorServer::floodsOfJunkAndRefusalsAreCounted()
+{
+    // The program clock stands still: everything below falls in one second.
+    CClock::setManual(true);
+    Server s(true);
+    const auto junkLines = [](const QStringList& lstLog) {
+        return lstLog.filter(QRegularExpression("^TCP/IP Server: Too much inbound data"));
+    };
+    {
+        Client cJunk;
+        QVERIFY(cJunk.open(s.port()));
+        QCOMPARE(cJunk.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        cJunk.send(QByteArray(1024 * 1024, 'j'));
+        QVERIFY(QTest::qWaitFor([&] { return cJunk.cSocket.bytesToWrite() == 0; }, s_iWaitMs));
+        cJunk.cSocket.disconnectFromHost();
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    // 1 MB is a thousand dropped pieces, each kind of them logged once.
+    QStringList lstJunk = junkLines(m_cLog.take());
+    QVERIFY2(!lstJunk.isEmpty() && lstJunk.size() <= 2 && lstJunk.removeDuplicates() == 0,
+             qPrintable(lstJunk.join('\n')));
+    // A new client is greeted.
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+
+    // Refused peers while the user is connected: one line, then the count.
+    QList<Client*> lstRefused;
+    for (int i = 0; i < 30; ++i) {
+        lstRefused << new Client;
+        QVERIFY(lstRefused.last()->open(s.port()));
+    }
+    for (Client* pRefused : lstRefused)
+        QVERIFY(pRefused->waitClosed());
+    qDeleteAll(lstRefused);
+    QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected because another client is already connected."}));
+
+    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    QStringList lstCounts;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            lstCounts += m_cLog.take();
+            return lstCounts.contains("Request rejected because another client is already connected. "
+                                      "(repeated 29 times)");
+        },
+        s_iWaitMs));
+    QVERIFY(lstCounts.contains("Connection request from IP address '127.0.0.1' (repeated 31 times)"));
+    QVERIFY(!junkLines(lstCounts).filter(QRegularExpression(" \\(repeated \\d+ times\\)$")).isEmpty());
+    // A second without repeats forgets them: the next refusal is logged at once.
+    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    QVERIFY(QTest::qWaitFor([&] { return !Access::peerLogPending(s.cDlg); }, s_iWaitMs));
+    Client cLate;
+    QVERIFY(cLate.open(s.port()));
+    QVERIFY(cLate.waitClosed());
+    QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected because another client is already connected."}));
+    QCOMPARE(cUser.cSocket.state(), QAbstractSocket::ConnectedState);
+}
+
 void TestMonitorServer::partialLineDoesNotJoinTheNextLogin()
 {
     Server s(true);
@@ -521,6 +599,119 @@ void TestMonitorServer::clientThatNeverReads()
     Client c;
     QVERIFY(c.open(s.port()));
     QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+}
+
+void TestMonitorServer::passwordCheckLeavesTheEventLoopRunning()
+{
+    // The most rounds a stored form may ask for: the check takes long enough
+    // that a timer on the GUI thread fires while it runs, and the client's
+    // next input waits for its answer.
+    Server s(true);
+    Access::server(s.cDlg).sPassword = CMonitorPassword::makeForm("secret", CMonitorPassword::s_iMaxIterations);
+    Client c;
+    QVERIFY(c.open(s.port()));
+    c.readUntil(s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    int iTicksWhileChecking = 0;
+    QTimer cTick;
+    cTick.setInterval(0);
+    connect(&cTick, &QTimer::timeout, this, [&] {
+        if (Access::checkingPassword(s.cDlg))
+            ++iTicksWhileChecking;
+    });
+    cTick.start();
+    c.send("secret\n");
+    QVERIFY(QTest::qWaitFor([&] { return Access::checkingPassword(s.cDlg); }, s_iWaitMs));
+    c.send("hello\n");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            c.cIn += c.cSocket.readAll();
+            return c.cIn.contains(s_cAccepted);
+        },
+        120000));
+    QVERIFY(iTicksWhileChecking > 0);
+    QCOMPARE(c.cIn, s_cAccepted);
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+    // The line sent behind the password is read once the check answered.
+    QVERIFY(QTest::qWaitFor([&] { return m_cLog.take().contains("Inbound message: hello"); }, s_iWaitMs));
+
+    // A client that leaves during the check is forgotten; its answer is dropped.
+    s.cDlg.all_stopped();
+    s.cDlg.slot_datasink_init();
+    Client cGone;
+    QVERIFY(cGone.open(s.port()));
+    cGone.readUntil(s_cLogin);
+    QCOMPARE(cGone.ask("kilo\n", s_cPassword), s_cPassword);
+    cGone.send("secret\n");
+    QVERIFY(QTest::qWaitFor([&] { return Access::checkingPassword(s.cDlg); }, s_iWaitMs));
+    cGone.cSocket.abort();
+    QVERIFY(s.waitStatus("disconnected"));
+    QVERIFY(!Access::checkingPassword(s.cDlg));
+    m_cLog.take();
+    Client cNext;
+    QVERIFY(cNext.open(s.port()));
+    QCOMPARE(cNext.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(s.status(), QStringLiteral("authentication"));
+    QVERIFY(!m_cLog.take().contains("Client authentication: successful"));
+}
+
+void TestMonitorServer::formAskingTooManyRoundsIsRefused()
+{
+    QTemporaryDir cDir;
+    QSettings cFile(cDir.filePath("monitor.ini"), QSettings::IniFormat);
+    QStringList lstParts = CMonitorPassword::makeForm("secret", 1000).split('$');
+    lstParts[1] = QString::number(CMonitorPassword::s_iMaxIterations + 1);
+    cFile.setValue("mon.passwd.hash", lstParts.join('$'));
+    CDlgServer::ServerSettings cSettings;
+    cSettings.read(&cFile);
+    QVERIFY(cSettings.sPassword.isEmpty());
+    QCOMPARE(m_cLog.take(), QStringList({"Limit monitor: the stored server password (key \"mon.passwd.hash\") asks "
+                                         "for 1000001 rounds, more than the 1000000 allowed; no password is set."}));
+
+    // No login succeeds until the password is set again.
+    Server s(true);
+    Access::server(s.cDlg).sPassword = cSettings.sPassword;
+    Client c;
+    QVERIFY(c.open(s.port()));
+    c.readUntil(s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(c.ask("secret\n", s_cLogin), s_cLogin);
+}
+
+void TestMonitorServer::silentClientDroppedAfterTheLoginTimeout()
+{
+    CClock::setManual(true);
+    Server s(true);
+    Client cSilent;
+    QVERIFY(cSilent.open(s.port()));
+    QCOMPARE(cSilent.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    // Wrong answers do not extend the time.
+    QCOMPARE(cSilent.ask("guest\n", s_cLogin), s_cLogin);
+    CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs - 1);
+    Access::lookAtLoginTimeout(s.cDlg);
+    QVERIFY(Access::hasClient(s.cDlg));
+    QCOMPARE(s.status(), QStringLiteral("authentication"));
+    m_cLog.take();
+    CClock::advanceMs(1);
+    // The window's own look at the clock finds it.
+    QCOMPARE(cSilent.readUntil("never"), QByteArray("\r\nLogin timed out. Connection closed by server.\r\n"));
+    QVERIFY(cSilent.waitClosed());
+    QVERIFY(s.waitStatus("disconnected"));
+    const QStringList lstLog = m_cLog.take();
+    QVERIFY(lstLog.contains("Client at 127.0.0.1 did not log in within 30 s; connection closed."));
+    QVERIFY(lstLog.contains("Client disconnected from TCP/IP server."));
+
+    // The slot is free; a client that logs in in time is never timed out.
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(cUser.ask("secret\n", s_cAccepted), s_cAccepted);
+    CClock::advanceMs(10 * MonitorDlg::s_iLoginTimeoutMs);
+    Access::lookAtLoginTimeout(s.cDlg);
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(s.status(), QStringLiteral("connected"));
 }
 
 void TestMonitorServer::failedLoginsLockOut()
