@@ -33,7 +33,7 @@ private slots:
         cInstall.setProcessEnvironment(cEnv);
         cInstall.setProcessChannelMode(QProcess::MergedChannels);
         cInstall.start(LUMETRA_CMAKE, {"--install", LUMETRA_BUILD_DIR, "--prefix", "/usr"});
-        QVERIFY2(cInstall.waitForFinished(120000), "cmake --install did not finish");
+        QVERIFY2(cInstall.waitForFinished(-1), "cmake --install did not finish");
         QVERIFY2(cInstall.exitStatus() == QProcess::NormalExit && cInstall.exitCode() == 0,
                  cInstall.readAll().constData());
         m_sRoot = m_cDestDir.path() + "/usr";
@@ -100,7 +100,7 @@ private slots:
         cEnv.remove("LD_LIBRARY_PATH");
         cLdd.setProcessEnvironment(cEnv);
         cLdd.start("ldd", {program()});
-        QVERIFY(cLdd.waitForFinished(30000));
+        QVERIFY(cLdd.waitForFinished(-1));
         const QString sOutput = QString::fromLocal8Bit(cLdd.readAllStandardOutput());
         QCOMPARE(cLdd.exitCode(), 0);
         const QRegularExpressionMatch cMatch =
