@@ -33,7 +33,12 @@ public:
             std::printf("shown\n");
             std::fflush(stdout);
             QTimer::singleShot(0, pWindow, &QWidget::close);
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            // The window may be shown, and the timers run, in events processed
+            // before the application's event loop has started, where a quit is
+            // lost: asked again until the loop runs and ends.
+            auto* pQuit = new QTimer(QCoreApplication::instance());
+            QObject::connect(pQuit, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+            pQuit->start(10);
         }
         return false;
     }
