@@ -74,11 +74,14 @@ void MainDlg::hostWindow(int i, BaseDlg* pWindow)
         std::_Exit(1);
     }
     m_lstSubWindows.append(pSubWindow);
+    // The sub-window joins the area before it takes the window: moving a
+    // sub-window that holds a polished window re-polishes all its widgets
+    // against the application style sheet, so each window is polished once.
+    m_pMdiArea->addSubWindow(pSubWindow, Qt::WindowFlags());
     pSubWindow->setWidget(pWindow);
     pSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     const QString sName = pWindow->getMyName();
     pSubWindow->setWindowTitle(sName);
-    m_pMdiArea->addSubWindow(pSubWindow, Qt::WindowFlags());
     pSubWindow->setVisible(i == 0);
 
     m_lstSettingsAreas.append(nullptr);

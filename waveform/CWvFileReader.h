@@ -28,6 +28,8 @@ private:
     bool readUnknownTag(const QString& sName);
     bool readWaveform(const QString& sName);
     bool readSamples(qint64 lSamples);
+    // The sample (after the gain) into the statistics block in progress; writes a full or last block.
+    bool addToStatistics(double dI, double dQ, double dP, bool bLast);
     bool writeStatistics();
 
     // Binary and transition lists into the marker stream.

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -324,89 +325,91 @@ bool CWvFileReader::readSamples(qint64 lSamples)
     double dMeanP = 0.0;
     double dMaxP = 0.0;
     int iCounter = 0;
-    QByteArray cChunk;
-    int iChunkPos = 0;
     m_cBlock = CBlock();
 
-    for (qint64 i = 0; i < lSamples; ++i) {
-        if (iCounter < s_iProgressSamples) {
-            ++iCounter;
-        } else {
-            iCounter = 0;
-            const quint64 lNowNs = CClock::nowNs();
-            if (lNowNs - lLastStepNs > lIntervalNs) {
-                lLastStepNs = lNowNs;
-                emit m_cOwner.ProgressUpdate(int(double(i) / double(lSamples) * 100.0), -1);
-                if (bEvents)
-                    wvformat::letEventsRun();
-                if (m_cOwner.checkUserBreak())
-                    return Tracer::Error(tr("Action aborted by user."));
-            }
-        }
-        if (iChunkPos == cChunk.size()) {
-            const int iWant = int(qMin<qint64>(lSamples - i, s_iReadChunkSamples)) * wvformat::s_iSampleBytes;
-            cChunk.resize(iWant);
-            const int iGot = m_cStream.readRawData(cChunk.data(), iWant);
-            if (iGot < wvformat::s_iSampleBytes) {
-                Tracer::Error(tr("Cannot read enough data from xWAVEFORM tag!"));
-                return Tracer::Error(tr("Trying to read %1 samples. End of tag reached after %2 samples.")
-                                         .arg(lSamples)
-                                         .arg(i + 1));
-            }
-            cChunk.resize(iGot - iGot % wvformat::s_iSampleBytes);
-            iChunkPos = 0;
-        }
-        const uchar* pWords = reinterpret_cast<const uchar*>(cChunk.constData()) + iChunkPos;
-        iChunkPos += wvformat::s_iSampleBytes;
-        const quint16 iWordI = qFromLittleEndian<quint16>(pWords);
-        const quint16 iWordQ = qFromLittleEndian<quint16>(pWords + 2);
-        double dI = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordI);
-        double dQ = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordQ);
-        if (m_lMarkerLength == 0) {
-            if (m_cData.eType == VkFileIO::WV_UBRO && !m_b16Bit)
-                m_iMarkerLast = quint8((iWordI & 3u) | ((iWordQ & 3u) << 2));
-            else if (m_cData.eType == VkFileIO::WV_YQ300)
-                m_iMarkerLast = quint8((iWordI >> 15) | ((iWordQ >> 15) << 1));
-        }
-        if (m_iRangeReports < s_iMaxRangeReports && (std::fabs(dI) > 1.0 || std::fabs(dQ) > 1.0)) {
-            ++m_iRangeReports;
-            Tracer::Warning(tr("I/Q value out of range: I=0x%1, Q=0x%2 -> I=%3, Q=%4")
-                                .arg(iWordI, 4, 16, QLatin1Char('0'))
-                                .arg(iWordQ, 4, 16, QLatin1Char('0'))
-                                .arg(dI, 0, 'g', 6)
-                                .arg(dQ, 0, 'g', 6));
-        }
-        dI *= dGain;
-        dQ *= dGain;
-        if (!m_cData.pIqStream->write(complex(dI, dQ)))
+    // One chunk of sample words at a time; its samples and control bytes
+    // reach the streams together, and before any failure is reported.
+    QByteArray cChunk;
+    std::vector<complex> vIq(size_t(qMin<qint64>(lSamples, s_iReadChunkSamples)));
+    QByteArray cMarkers(int(vIq.size()), Qt::Uninitialized);
+    unsigned int iIq = 0;
+    int iMarkers = 0;
+    auto flush = [&] {
+        const bool bIq = iIq == 0 || m_cData.pIqStream->write(vIq.data(), iIq);
+        const bool bMarkers = !bIq || iMarkers == 0 || pMarkers->writeBytes(unsigned(iMarkers), cMarkers.data());
+        iIq = 0;
+        iMarkers = 0;
+        if (!bIq)
             return Tracer::Error(tr("Cannot write to temporary file!"));
-        if (pMarkers && i >= m_lMarkerLength && !pMarkers->write(char(m_iMarkerLast)))
+        if (!bMarkers)
             return Tracer::Error(tr("Cannot write to marker file!"));
-        const double dP = dI * dI + dQ * dQ;
-        if (m_cData.pStatStream) {
-            CBlock& c = m_cBlock;
-            if (c.iCount == 0) {
-                c = CBlock();
-                c.dMinI = c.dMaxI = dI;
-                c.dMinQ = c.dMaxQ = dQ;
-                c.dMinP = c.dMaxP = dP;
-            } else {
-                c.dMinI = qMin(c.dMinI, dI);
-                c.dMaxI = qMax(c.dMaxI, dI);
-                c.dMinQ = qMin(c.dMinQ, dQ);
-                c.dMaxQ = qMax(c.dMaxQ, dQ);
-                c.dMinP = qMin(c.dMinP, dP);
-                c.dMaxP = qMax(c.dMaxP, dP);
-            }
-            c.dSumI += dI;
-            c.dSumQ += dQ;
-            c.dSumP += dP;
-            ++c.iCount;
-            if ((c.iCount == s_iStatBlock || i == lSamples - 1) && !writeStatistics())
-                return false;
+        return true;
+    };
+
+    qint64 i = 0;
+    while (i < lSamples) {
+        const int iWant = int(qMin<qint64>(lSamples - i, s_iReadChunkSamples)) * wvformat::s_iSampleBytes;
+        cChunk.resize(iWant);
+        const int iGot = m_cStream.readRawData(cChunk.data(), iWant);
+        if (iGot < wvformat::s_iSampleBytes) {
+            Tracer::Error(tr("Cannot read enough data from xWAVEFORM tag!"));
+            return Tracer::Error(tr("Trying to read %1 samples. End of tag reached after %2 samples.")
+                                     .arg(lSamples)
+                                     .arg(i + 1));
         }
-        dMeanP = dMeanP * (double(i) / double(i + 1)) + dP / double(i + 1);
-        dMaxP = qMax(dMaxP, dP);
+        const uchar* pWords = reinterpret_cast<const uchar*>(cChunk.constData());
+        const uchar* const pEnd = pWords + (iGot - iGot % wvformat::s_iSampleBytes);
+        for (; pWords < pEnd; pWords += wvformat::s_iSampleBytes, ++i) {
+            if (iCounter < s_iProgressSamples) {
+                ++iCounter;
+            } else {
+                iCounter = 0;
+                const quint64 lNowNs = CClock::nowNs();
+                if (lNowNs - lLastStepNs > lIntervalNs) {
+                    lLastStepNs = lNowNs;
+                    emit m_cOwner.ProgressUpdate(int(double(i) / double(lSamples) * 100.0), -1);
+                    if (bEvents)
+                        wvformat::letEventsRun();
+                    if (m_cOwner.checkUserBreak()) {
+                        if (!flush())
+                            return false;
+                        return Tracer::Error(tr("Action aborted by user."));
+                    }
+                }
+            }
+            const quint16 iWordI = qFromLittleEndian<quint16>(pWords);
+            const quint16 iWordQ = qFromLittleEndian<quint16>(pWords + 2);
+            double dI = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordI);
+            double dQ = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordQ);
+            if (m_lMarkerLength == 0) {
+                if (m_cData.eType == VkFileIO::WV_UBRO && !m_b16Bit)
+                    m_iMarkerLast = quint8((iWordI & 3u) | ((iWordQ & 3u) << 2));
+                else if (m_cData.eType == VkFileIO::WV_YQ300)
+                    m_iMarkerLast = quint8((iWordI >> 15) | ((iWordQ >> 15) << 1));
+            }
+            if (m_iRangeReports < s_iMaxRangeReports && (std::fabs(dI) > 1.0 || std::fabs(dQ) > 1.0)) {
+                ++m_iRangeReports;
+                Tracer::Warning(tr("I/Q value out of range: I=0x%1, Q=0x%2 -> I=%3, Q=%4")
+                                    .arg(iWordI, 4, 16, QLatin1Char('0'))
+                                    .arg(iWordQ, 4, 16, QLatin1Char('0'))
+                                    .arg(dI, 0, 'g', 6)
+                                    .arg(dQ, 0, 'g', 6));
+            }
+            dI *= dGain;
+            dQ *= dGain;
+            vIq[iIq++] = complex(dI, dQ);
+            if (pMarkers && i >= m_lMarkerLength)
+                cMarkers[iMarkers++] = char(m_iMarkerLast);
+            const double dP = dI * dI + dQ * dQ;
+            if (m_cData.pStatStream && !addToStatistics(dI, dQ, dP, i == lSamples - 1)) {
+                flush();
+                return false;
+            }
+            dMeanP = dMeanP * (double(i) / double(i + 1)) + dP / double(i + 1);
+            dMaxP = qMax(dMaxP, dP);
+        }
+        if (!flush())
+            return false;
     }
     m_cData.dRmsOffsetMeasured = VkFileIO::IQLOGSCALE * std::log10(1.0 / (std::sqrt(dMeanP) + 1e-7));
     m_cData.dPeakOffsetMeasured = VkFileIO::IQLOGSCALE * std::log10(1.0 / (std::sqrt(dMaxP) + 1e-7));
@@ -415,6 +418,29 @@ bool CWvFileReader::readSamples(qint64 lSamples)
         m_cData.dPeakOffset = m_cData.dPeakOffsetMeasured;
     }
     return true;
+}
+
+bool CWvFileReader::addToStatistics(double dI, double dQ, double dP, bool bLast)
+{
+    CBlock& c = m_cBlock;
+    if (c.iCount == 0) {
+        c = CBlock();
+        c.dMinI = c.dMaxI = dI;
+        c.dMinQ = c.dMaxQ = dQ;
+        c.dMinP = c.dMaxP = dP;
+    } else {
+        c.dMinI = qMin(c.dMinI, dI);
+        c.dMaxI = qMax(c.dMaxI, dI);
+        c.dMinQ = qMin(c.dMinQ, dQ);
+        c.dMaxQ = qMax(c.dMaxQ, dQ);
+        c.dMinP = qMin(c.dMinP, dP);
+        c.dMaxP = qMax(c.dMaxP, dP);
+    }
+    c.dSumI += dI;
+    c.dSumQ += dQ;
+    c.dSumP += dP;
+    ++c.iCount;
+    return (c.iCount != s_iStatBlock && !bLast) || writeStatistics();
 }
 
 bool CWvFileReader::writeStatistics()

@@ -7,11 +7,15 @@
 
 #include "Tracer.h"
 
+#include <QtEndian>
+
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr qint64 s_lSampleStep = 1000000;
+constexpr qint64 s_lWriteChunkSamples = 16384;
 constexpr qint64 s_lControlStep = 50000;
 constexpr int s_iMaxChanges = 65;
 
@@ -209,12 +213,16 @@ bool CWvWriter::writeSamples()
     const float* pQ = m_cData.vQ.constData();
     m_cStep.restart();
     const wvformat::CStepClock cTotal;
-    qint64 lCounter = 0;
-    for (qint64 i = 0; i < m_lSamples; ++i) {
-        if (lCounter < s_lSampleStep) {
-            ++lCounter;
-        } else {
-            lCounter = 0;
+    // Samples go in chunks that end where a progress step is due: at the
+    // 1,000,001st sample and every 1,000,001 samples after it.
+    qint64 lNextStep = s_lSampleStep;
+    const int iChunk = int(qMin<qint64>(m_lSamples, s_lWriteChunkSamples));
+    std::vector<complex> vIq(m_pIq ? size_t(iChunk) : 0u);
+    QByteArray cWords(iChunk * wvformat::s_iSampleBytes, Qt::Uninitialized);
+    qint64 i = 0;
+    while (i < m_lSamples) {
+        if (i == lNextStep) {
+            lNextStep += s_lSampleStep + 1;
             if (m_cStep.passed(m_cOwner.m_iUpdateInterval)) {
                 const double dDone = double(i) / double(m_lSamples);
                 const int iPercent = 50 + int(dDone * 50.0);
@@ -235,25 +243,19 @@ bool CWvWriter::writeSamples()
             if (!m_cOut.ok())
                 return false;
         }
-        double dI = 0.0;
-        double dQ = 0.0;
-        if (m_pIq) {
-            complex cValue;
-            if (!m_pIq->read(cValue))
-                return Tracer::Error(tr("Error reading I/Q data from temporary file for sample %1.").arg(i + 1));
-            dI = cValue.real();
-            dQ = cValue.imag();
-        } else {
-            dI = pI[i];
-            dQ = pQ[i];
+        const int iCount = int(qMin<qint64>(qMin<qint64>(m_lSamples, lNextStep) - i, iChunk));
+        const int iRead = m_pIq ? int(m_pIq->read(vIq.data(), unsigned(iCount))) : iCount;
+        uchar* pWords = reinterpret_cast<uchar*>(cWords.data());
+        for (int k = 0; k < iRead; ++k, pWords += wvformat::s_iSampleBytes) {
+            const double dI = m_pIq ? vIq[size_t(k)].real() : double(pI[i + k]);
+            const double dQ = m_pIq ? vIq[size_t(k)].imag() : double(pQ[i + k]);
+            qToLittleEndian(bGeneric ? wvformat::encodeOffset(dI) : wvformat::encodeSigned(dI), pWords);
+            qToLittleEndian(bGeneric ? wvformat::encodeOffset(dQ) : wvformat::encodeSigned(dQ), pWords + 2);
         }
-        if (bGeneric) {
-            m_cOut.writeWord(wvformat::encodeOffset(dI));
-            m_cOut.writeWord(wvformat::encodeOffset(dQ));
-        } else {
-            m_cOut.writeWord(wvformat::encodeSigned(dI));
-            m_cOut.writeWord(wvformat::encodeSigned(dQ));
-        }
+        m_cOut.write(cWords.constData(), iRead * wvformat::s_iSampleBytes);
+        i += iRead;
+        if (iRead < iCount)
+            return Tracer::Error(tr("Error reading I/Q data from temporary file for sample %1.").arg(i + 1));
     }
     return true;
 }

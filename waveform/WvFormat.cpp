@@ -30,18 +30,6 @@ const CFileType* findFileType(const QString& sType)
     return nullptr;
 }
 
-double decodeWord(VkFileIO::E_WV_TYPE eType, bool b16Bit, quint16 iWord)
-{
-    switch (eType) {
-    case VkFileIO::WV_UBRO:
-        return b16Bit ? decodeOffset16(iWord) : decodeOffset14(iWord);
-    case VkFileIO::WV_YQ300:
-        return decodeYq300(iWord);
-    default:
-        return decodeSigned(iWord);
-    }
-}
-
 bool skipToTagStart(QDataStream& cStream)
 {
     char cByte = 0;

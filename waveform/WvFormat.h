@@ -89,7 +89,17 @@ inline double decodeYq300(quint16 iWord)
     return (double((iWord & 0x7FFEu) >> 1) - 8192.0) / 8192.0;
 }
 // A word of a file of the type; b16Bit for WV files with a 16-bit RESOLUTION.
-double decodeWord(VkFileIO::E_WV_TYPE eType, bool b16Bit, quint16 iWord);
+inline double decodeWord(VkFileIO::E_WV_TYPE eType, bool b16Bit, quint16 iWord)
+{
+    switch (eType) {
+    case VkFileIO::WV_UBRO:
+        return b16Bit ? decodeOffset16(iWord) : decodeOffset14(iWord);
+    case VkFileIO::WV_YQ300:
+        return decodeYq300(iWord);
+    default:
+        return decodeSigned(iWord);
+    }
+}
 
 // Sample words as the writers code them. Values beyond full scale are
 // clipped; a value that is not a number is written as positive full scale.

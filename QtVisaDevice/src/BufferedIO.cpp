@@ -24,6 +24,33 @@ constexpr qint64 s_lWriteChunk = 16384;
 // Blocks between two looks at the progress clock while enciphering.
 constexpr int s_iBlocksPerProgressCheck = 1000;
 constexpr qint64 s_lHeaderSize = 8;
+// A sample in the stream: the imaginary, then the real part as little-endian floats.
+constexpr unsigned int s_iSampleBytes = 8;
+// Samples converted in one pass of a block read or write.
+constexpr unsigned int s_iSamplesPerPass = 4096;
+
+complex decodeSample(const uchar* pBytes)
+{
+    const quint32 iImag = qFromLittleEndian<quint32>(pBytes);
+    const quint32 iReal = qFromLittleEndian<quint32>(pBytes + 4);
+    float fImag;
+    float fReal;
+    std::memcpy(&fImag, &iImag, sizeof fImag);
+    std::memcpy(&fReal, &iReal, sizeof fReal);
+    return complex(fReal, fImag);
+}
+
+void encodeSample(const complex& cValue, uchar* pBytes)
+{
+    const float fImag = float(cValue.imag());
+    const float fReal = float(cValue.real());
+    quint32 iImag;
+    quint32 iReal;
+    std::memcpy(&iImag, &fImag, sizeof iImag);
+    std::memcpy(&iReal, &fReal, sizeof iReal);
+    qToLittleEndian(iImag, pBytes);
+    qToLittleEndian(iReal, pBytes + 4);
+}
 
 QByteArray randomCodes(int iCount)
 {
@@ -461,17 +488,25 @@ bool BufferedIO::writeBytes(unsigned int iCount, char* pSrc)
 
 bool BufferedIO::read(complex& cValue)
 {
-    uchar aBytes[8];
-    if (!readBytes(sizeof aBytes, reinterpret_cast<char*>(aBytes)))
-        return false;
-    const quint32 iImag = qFromLittleEndian<quint32>(aBytes);
-    const quint32 iReal = qFromLittleEndian<quint32>(aBytes + 4);
-    float fImag;
-    float fReal;
-    std::memcpy(&fImag, &iImag, sizeof fImag);
-    std::memcpy(&fReal, &iReal, sizeof fReal);
-    cValue = complex(fReal, fImag);
-    return true;
+    return read(&cValue, 1) == 1;
+}
+
+unsigned int BufferedIO::read(complex* pValues, unsigned int iCount)
+{
+    uchar aBytes[s_iSampleBytes * s_iSamplesPerPass];
+    unsigned int iDone = 0;
+    while (iDone < iCount) {
+        const unsigned int iPass = qMin(iCount - iDone, s_iSamplesPerPass);
+        const qint64 lStart = m_lReadPos;
+        const bool bRead = readBytes(s_iSampleBytes * iPass, reinterpret_cast<char*>(aBytes));
+        const unsigned int iGot = bRead ? iPass : unsigned((m_lReadPos - lStart) / s_iSampleBytes);
+        for (unsigned int i = 0; i < iGot; ++i)
+            pValues[iDone + i] = decodeSample(aBytes + s_iSampleBytes * i);
+        iDone += iGot;
+        if (!bRead)
+            break;
+    }
+    return iDone;
 }
 
 bool BufferedIO::read(char& cValue)
@@ -486,16 +521,22 @@ bool BufferedIO::read(unsigned char& cValue)
 
 bool BufferedIO::write(const complex& cValue)
 {
-    const float fImag = float(cValue.imag());
-    const float fReal = float(cValue.real());
-    quint32 iImag;
-    quint32 iReal;
-    std::memcpy(&iImag, &fImag, sizeof iImag);
-    std::memcpy(&iReal, &fReal, sizeof iReal);
-    uchar aBytes[8];
-    qToLittleEndian(iImag, aBytes);
-    qToLittleEndian(iReal, aBytes + 4);
-    return writeBytes(sizeof aBytes, reinterpret_cast<char*>(aBytes));
+    return write(&cValue, 1);
+}
+
+bool BufferedIO::write(const complex* pValues, unsigned int iCount)
+{
+    uchar aBytes[s_iSampleBytes * s_iSamplesPerPass];
+    while (iCount > 0) {
+        const unsigned int iPass = qMin(iCount, s_iSamplesPerPass);
+        for (unsigned int i = 0; i < iPass; ++i)
+            encodeSample(pValues[i], aBytes + s_iSampleBytes * i);
+        if (!writeBytes(s_iSampleBytes * iPass, reinterpret_cast<char*>(aBytes)))
+            return false;
+        pValues += iPass;
+        iCount -= iPass;
+    }
+    return true;
 }
 
 bool BufferedIO::write(const char* pszText)

@@ -59,10 +59,13 @@ public:
     bool readBytes(unsigned int iCount, char* pDst);
     // An 8-byte sample: the imaginary, then the real part as little-endian floats.
     bool read(complex& cValue);
+    // iCount samples in a row; the number of whole samples read, fewer after a failure.
+    unsigned int read(complex* pValues, unsigned int iCount);
     bool read(char& cValue);
     bool read(unsigned char& cValue);
     bool writeBytes(unsigned int iCount, char* pSrc);
     bool write(const complex& cValue);
+    bool write(const complex* pValues, unsigned int iCount);
     // The characters of a zero-terminated string, without the terminator.
     bool write(const char* pszText);
     bool write(char cValue);

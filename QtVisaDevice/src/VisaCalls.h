@@ -29,6 +29,10 @@ bool VisaDevice::lookUp(typename TFns::Pointer&... pfFns)
 
 namespace visaio {
 
+// The most that one read of a definite-length block's data asks for: the
+// whole rest of the block up to this bound.
+constexpr ViUInt32 s_iBlockReadChunk = 4u << 20;
+
 // A read that delivered its bytes: success, ended by the termination
 // character or by the count.
 inline bool isAcceptedReadStatus(ViStatus iStatus)

@@ -13,7 +13,6 @@ constexpr int s_iMaxAnswerBytes = 16 * 1024 * 1024;
 // Answers of "*OPC?" and ":SYST:ERR?".
 constexpr ViUInt32 s_iShortAnswerBytes = 1023;
 constexpr qint64 s_lTransferBlock = 2048;
-constexpr ViUInt32 s_iReadBlock = 1024;
 constexpr int s_iMaxErrorQueries = 20;
 constexpr int s_iLoggedAnswerChars = 200;
 
@@ -371,7 +370,8 @@ bool VisaDevice::ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuie
         return Tracer::Error(tr("Buffer size is %1 bytes. Data length is %2 bytes.").arg(iMaxSize).arg(lLength));
     }
     if (!bQuiet)
-        Tracer::Info(tr("Reading with binary block size of %1 bytes.").arg(s_iReadBlock));
+        Tracer::Info(tr("Reading with binary block size of %1 bytes.")
+                         .arg(qMin<qint64>(lLength, visaio::s_iBlockReadChunk)));
 
     if (!withTermCharOff(cFns, [&] { return readBlockData(cFns, cData, lLength); }) || !readBlockEnd(cFns))
         return false;
@@ -383,31 +383,31 @@ bool VisaDevice::ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuie
 
 bool VisaDevice::readBlockData(const BlockReadFns& cFns, QVector<unsigned char>& cData, qint64 lLength)
 {
-    cData.reserve(int(lLength));
+    // The whole block is taken at once; the vector is cut to what arrived.
+    cData.resize(int(lLength));
     emit ProgressUpdate(0);
     visaio::ProgressClock cProgress(m_iProgressIntervalMs);
-    qint64 lRest = lLength;
-    while (lRest > 0) {
-        const ViUInt32 iAsk = ViUInt32(qMin<qint64>(lRest, s_iReadBlock));
-        const int iHave = cData.size();
-        cData.resize(iHave + int(iAsk));
+    qint64 lTotal = 0;
+    while (lTotal < lLength) {
+        const ViUInt32 iAsk = ViUInt32(qMin<qint64>(lLength - lTotal, visaio::s_iBlockReadChunk));
         ViUInt32 iDone = 0;
-        const ViStatus iStatus = readInto(cFns, reinterpret_cast<char*>(cData.data() + iHave), iAsk, iDone);
-        cData.resize(iHave + int(iDone));
+        const ViStatus iStatus = readInto(cFns, reinterpret_cast<char*>(cData.data() + lTotal), iAsk, iDone);
+        lTotal += iDone;
         if (!visaio::isAcceptedReadStatus(iStatus)) {
+            cData.resize(int(lTotal));
             cFns.pfClear(m_iSession);
             Tracer::Error(tr("Reading failed."));
             traceViError(iStatus);
             return false;
         }
-        lRest -= iDone;
         if (cProgress.isDue())
-            emit ProgressUpdate(int(double(cData.size()) / double(lLength) * 100.0));
+            emit ProgressUpdate(int(double(lTotal) / double(lLength) * 100.0));
         if (iDone < iAsk)
             break;
     }
-    if (lRest > 0)
-        return Tracer::Error(tr("Binary data ended after %1 of %2 bytes.").arg(cData.size()).arg(lLength));
+    cData.resize(int(lTotal));
+    if (lTotal < lLength)
+        return Tracer::Error(tr("Binary data ended after %1 of %2 bytes.").arg(lTotal).arg(lLength));
     return true;
 }
 

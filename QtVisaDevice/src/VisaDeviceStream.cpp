@@ -7,8 +7,6 @@
 
 namespace {
 
-// Every read of a block into a stream asks at most this much.
-constexpr ViUInt32 s_iStreamReadBlock = 2048;
 // Characters between the brackets of the large-length form.
 constexpr int s_iMaxBracketChars = 16;
 constexpr ViUInt32 s_iAsyncChunk = 1024;
@@ -43,7 +41,8 @@ bool VisaDevice::ReadBin(BufferedIO* pBuffer, long long lMaxSize)
     if (!pBuffer->restartAtBeginning() || !pBuffer->write("IQF"))
         return Tracer::Error(tr("Cannot initialize temporary data buffer."));
     if (Tracer::isEnabled(Tracer::LevelDebug))
-        Tracer::Debug(tr("Reading with binary block size of %1 bytes.").arg(s_iStreamReadBlock));
+        Tracer::Debug(tr("Reading with binary block size of %1 bytes.")
+                          .arg(qMin<qint64>(lLength, visaio::s_iBlockReadChunk)));
 
     qint64 lTotal = 0;
     if (!withTermCharOff(cFns, [&] { return readStreamBlockData(cFns, pBuffer, lLength, lMaxSize, lTotal); }))
@@ -107,20 +106,21 @@ bool VisaDevice::readStreamBlockData(const BlockReadFns& cFns, BufferedIO* pBuff
 {
     emit ProgressUpdate(0);
     visaio::ProgressClock cProgress(m_iProgressIntervalMs);
-    char aChunk[s_iStreamReadBlock];
+    // One chunk buffer for the whole block, so that the block need not fit in memory.
+    QByteArray cChunk(int(qMin<qint64>(lLength, visaio::s_iBlockReadChunk)), Qt::Uninitialized);
     qint64 lRemaining = lLength;
     lTotal = 0;
     while (lRemaining > 0) {
-        const ViUInt32 iAsk = ViUInt32(qMin<qint64>(lRemaining, s_iStreamReadBlock));
+        const ViUInt32 iAsk = ViUInt32(qMin<qint64>(lRemaining, cChunk.size()));
         ViUInt32 iDone = 0;
-        const ViStatus iStatus = readInto(cFns, aChunk, iAsk, iDone);
+        const ViStatus iStatus = readInto(cFns, cChunk.data(), iAsk, iDone);
         if (!visaio::isAcceptedReadStatus(iStatus)) {
             cFns.pfClear(m_iSession);
             Tracer::Error(tr("Reading failed."));
             traceViError(iStatus);
             return false;
         }
-        if (!pBuffer->writeBytes(iDone, aChunk)) {
+        if (!pBuffer->writeBytes(iDone, cChunk.data())) {
             cFns.pfClear(m_iSession);
             return Tracer::Error(tr("Cannot write data to temporary buffer."));
         }

@@ -20,7 +20,8 @@ namespace {
 
 const char* const s_pszModeVariable = "BENCH_STARTUP_MODE";
 
-// Reports the first main window shown and closes it, which quits the child.
+// Reports the first main window shown, closes it and quits the child: a
+// program may keep other windows (splash, message log) that would keep it running.
 class CShowReporter : public QObject
 {
 public:
@@ -32,6 +33,12 @@ public:
             std::printf("shown\n");
             std::fflush(stdout);
             QTimer::singleShot(0, pWindow, &QWidget::close);
+            // The window may be shown, and the timers run, in events processed
+            // before the application's event loop has started, where a quit is
+            // lost: asked again until the loop runs and ends.
+            auto* pQuit = new QTimer(QCoreApplication::instance());
+            QObject::connect(pQuit, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+            pQuit->start(10);
         }
         return false;
     }
@@ -58,8 +65,9 @@ int runChild(int argc, char** argv, const QByteArray& cMode)
     return QApplication::exec();
 }
 
-// Milliseconds from the child's start until it reported its main window; -1 on failure.
-double timeChild(const QString& sProgram, const char* pszMode, const QString& sHome)
+// Milliseconds from the child's start until it reported its main window, or
+// what went wrong (sFault, and -1).
+double timeChild(const QString& sProgram, const char* pszMode, const QString& sHome, QString& sFault)
 {
     QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
     cEnv.insert(s_pszModeVariable, pszMode);
@@ -75,13 +83,28 @@ double timeChild(const QString& sProgram, const char* pszMode, const QString& sH
     QByteArray cOutput;
     while (!cOutput.contains("shown") && cChild.waitForReadyRead(30000))
         cOutput += cChild.readAll();
-    const double dShown = cOutput.contains("shown") ? double(cTimer.nsecsElapsed()) / 1e6 : -1.0;
-    if (!cChild.waitForFinished(30000)) {
+    const bool bShown = cOutput.contains("shown");
+    const double dShown = double(cTimer.nsecsElapsed()) / 1e6;
+    const bool bFinished = cChild.waitForFinished(30000);
+    if (!bFinished) {
         cChild.kill();
         cChild.waitForFinished(5000);
-        return -1.0;
     }
-    return cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0 ? dShown : -1.0;
+    const QString sMode = QLatin1String(pszMode);
+    const QString sErrors = QString::fromLocal8Bit(cChild.readAllStandardError()).right(400);
+    if (!bShown)
+        sFault = sMode + QStringLiteral(": no main window was shown within 30 s");
+    else if (!bFinished)
+        sFault = sMode + QStringLiteral(": the child did not quit within 30 s after its main window was shown");
+    else if (cChild.exitStatus() != QProcess::NormalExit)
+        sFault = sMode + QStringLiteral(": the child crashed");
+    else if (cChild.exitCode() != 0)
+        sFault = sMode + QStringLiteral(": the child exited with code %1").arg(cChild.exitCode());
+    else
+        return dShown;
+    if (!sErrors.isEmpty())
+        sFault += QStringLiteral("; its last error output: ") + sErrors;
+    return -1.0;
 }
 
 void BM_StartUp(benchmark::State& cState)
@@ -91,10 +114,11 @@ void BM_StartUp(benchmark::State& cState)
     double dLumetra = 0.0;
     double dBare = 0.0;
     for (auto _ : cState) {
-        const double dOne = timeChild(sProgram, "lumetra", cHome.path());
-        const double dOther = timeChild(sProgram, "bare", cHome.path());
-        if (dOne < 0.0 || dOther < 0.0) {
-            cState.SkipWithError("a child did not show its main window");
+        QString sFault;
+        const double dOne = timeChild(sProgram, "lumetra", cHome.path(), sFault);
+        const double dOther = sFault.isEmpty() ? timeChild(sProgram, "bare", cHome.path(), sFault) : -1.0;
+        if (!sFault.isEmpty()) {
+            cState.SkipWithError(sFault.toLocal8Bit().constData());
             return;
         }
         dLumetra += dOne;

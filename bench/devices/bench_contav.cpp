@@ -2,9 +2,12 @@
 // against each simulated peer: the simulated sensor of the device object, a
 // sensor of the simulated VISA library whose measurements take no time, and a
 // legacy sensor on VkZrmLib's simulated USB bus measuring one aperture of
-// 20 us. The program clock runs a thousand times faster, so that the waits of
-// the simulated sensor and the 1 ms completion polls of the legacy path cost
-// little time; what remains is the work of the program and its peers.
+// 20 us. For the first two the program clock runs a thousand times faster, so
+// that the waits of the simulated sensor cost little time; what remains is the
+// work of the program and its peers. The simulated bus answers in real time,
+// so the legacy case runs on the real clock: on a faster one its time-outs
+// would end before the bus's threads had answered on a busy machine, and its
+// 1 ms completion polls are part of what it measures.
 //
 // "readings" is the rate of readings per second. The CPU column is the CPU
 // time per reading of the measuring thread (the program's own work, and for
@@ -27,6 +30,7 @@ namespace {
 
 const char* const s_pszVisaSensor = "USB0::0x1D7E::0x0138::100937::INSTR";
 constexpr int s_iTranscriptClearEvery = 1000;
+constexpr double s_dFastClock = 0.001;
 
 double processCpuSeconds()
 {
@@ -110,8 +114,16 @@ void BM_ContavVisaSensor(benchmark::State& cState)
 }
 BENCHMARK(BM_ContavVisaSensor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The program clock at real speed while it lives.
+struct CRealClock
+{
+    CRealClock() { CClock::setScale(1.0); }
+    ~CRealClock() { CClock::setScale(s_dFastClock); }
+};
+
 void BM_ContavUsbSensor(benchmark::State& cState)
 {
+    const CRealClock cRealClock;
     CSimSensors cBus;
     bool bPlugged = false;
     CSimSensors::control("plug bench serial=210001 type=ZRM-Z21 product=0x0003 dialogue=driver", &bPlugged);
@@ -136,7 +148,7 @@ int main(int argc, char** argv)
     // The binding loads the simulated library as it would load a real one.
     qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
     QCoreApplication cApp(argc, argv);
-    CClock::setScale(0.001);
+    CClock::setScale(s_dFastClock);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,7 @@
-// Writing a waveform file from a 100 MB I/Q stream and reading it back, in
-// MB/s of the waveform file (the "MB" rate counter), beside fwrite and fread
-// of the same number of bytes in the same run.
+// Writing a waveform file from a 100 MB I/Q stream and reading it back into
+// such a stream, beside fwrite and fread of the waveform file's bytes in the
+// same run. All times are wall-clock times: "MB" is the rate of the waveform
+// file's bytes, "IQ MB" that of the I/Q stream's.
 #include "BufferedIO.h"
 #include "VkFileIO.h"
 
@@ -25,16 +26,20 @@ struct CFixture
     QTemporaryDir cDir;
     BufferedIO cStream;
     QString sFile;
-    qint64 lFileBytes = 0;
 
     CFixture()
     {
         sFile = cDir.filePath(QStringLiteral("bench.wv"));
         cStream.initBuffer(false, false);
         cStream.resetAndWriteHeader(QStringLiteral("IQF"));
-        for (qint64 i = 0; i < s_lSamples; ++i)
-            cStream.write(complex(std::sin(double(i) * 0.001) * 0.7, std::cos(double(i) * 0.001) * 0.7));
-        lFileBytes = 4 * s_lSamples + 200;
+        std::vector<complex> vChunk(4096);
+        for (qint64 i = 0; i < s_lSamples; i += qint64(vChunk.size())) {
+            for (size_t k = 0; k < vChunk.size(); ++k) {
+                const double dPhase = double(i + qint64(k)) * 0.001;
+                vChunk[k] = complex(std::sin(dPhase) * 0.7, std::cos(dPhase) * 0.7);
+            }
+            cStream.write(vChunk.data(), unsigned(qMin<qint64>(s_lSamples - i, qint64(vChunk.size()))));
+        }
     }
 };
 
@@ -44,11 +49,15 @@ CFixture& fixture()
     return s_cFixture;
 }
 
-void reportRate(benchmark::State& cState, qint64 lBytes)
+// Rates per wall-clock second: the benchmarks run on real time.
+void reportRate(benchmark::State& cState, qint64 lBytes, const char* pszName = "MB")
 {
-    cState.counters["MB"] =
+    cState.counters[pszName] =
         benchmark::Counter(double(cState.iterations()) * double(lBytes) / 1e6, benchmark::Counter::kIsRate);
 }
+
+// The waveform file, written once when no benchmark has written it yet.
+bool haveFile(CFixture& c);
 
 bool writeFile(CFixture& c)
 {
@@ -65,18 +74,27 @@ void BM_GenerateWvFile(benchmark::State& cState)
 {
     CFixture& c = fixture();
     for (auto _ : cState) {
-        if (!writeFile(c))
+        if (!writeFile(c)) {
             cState.SkipWithError("generateWvFile failed");
+            return;
+        }
     }
-    c.lFileBytes = QFile(c.sFile).size();
-    reportRate(cState, c.lFileBytes);
+    reportRate(cState, QFile(c.sFile).size());
+    reportRate(cState, s_lStreamBytes, "IQ MB");
+}
+
+bool haveFile(CFixture& c)
+{
+    return QFile::exists(c.sFile) || writeFile(c);
 }
 
 void BM_ReadWvFile(benchmark::State& cState)
 {
     CFixture& c = fixture();
-    if (!QFile::exists(c.sFile) && !writeFile(c))
+    if (!haveFile(c)) {
         cState.SkipWithError("generateWvFile failed");
+        return;
+    }
     BufferedIO cTarget;
     cTarget.initBuffer(false, false);
     for (auto _ : cState) {
@@ -84,16 +102,33 @@ void BM_ReadWvFile(benchmark::State& cState)
         VkFileIO::cWvInData cData;
         cData.sFileName = c.sFile;
         cData.pIqStream = &cTarget;
-        if (!cIo.ReadWvFile(cData))
+        if (!cIo.ReadWvFile(cData) || cData.lSamples != s_lSamples) {
             cState.SkipWithError("ReadWvFile failed");
+            return;
+        }
     }
     reportRate(cState, QFile(c.sFile).size());
+    reportRate(cState, s_lStreamBytes, "IQ MB");
+}
+
+// The waveform file's bytes.
+std::vector<char> fileBytes(CFixture& c)
+{
+    QFile cFile(c.sFile);
+    if (!haveFile(c) || !cFile.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray cBytes = cFile.readAll();
+    return std::vector<char>(cBytes.constData(), cBytes.constData() + cBytes.size());
 }
 
 void BM_Fwrite(benchmark::State& cState)
 {
     CFixture& c = fixture();
-    const std::vector<char> cBytes(size_t(c.lFileBytes), 'x');
+    const std::vector<char> cBytes = fileBytes(c);
+    if (cBytes.empty()) {
+        cState.SkipWithError("no waveform file");
+        return;
+    }
     const QByteArray cPath = QFile::encodeName(c.cDir.filePath(QStringLiteral("plain.bin")));
     for (auto _ : cState) {
         std::FILE* pFile = std::fopen(cPath.constData(), "wb");
@@ -102,12 +137,16 @@ void BM_Fwrite(benchmark::State& cState)
         if (pFile)
             std::fclose(pFile);
     }
-    reportRate(cState, c.lFileBytes);
+    reportRate(cState, qint64(cBytes.size()));
 }
 
 void BM_Fread(benchmark::State& cState)
 {
     CFixture& c = fixture();
+    if (!haveFile(c)) {
+        cState.SkipWithError("generateWvFile failed");
+        return;
+    }
     const QByteArray cPath = QFile::encodeName(c.sFile);
     std::vector<char> cBytes(size_t(QFile(c.sFile).size()));
     for (auto _ : cState) {
@@ -123,9 +162,9 @@ void BM_Fread(benchmark::State& cState)
 
 } // namespace
 
-BENCHMARK(BM_GenerateWvFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Fwrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadWvFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Fread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenerateWvFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Fwrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadWvFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Fread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // Sensors of the simulated VISA library without measurement time in fast
-// mode: results per second through worker, queue and window, with the GUI
-// thread's CPU time per result, for the continuous-average window beside the
-// bare device loop and beside the over-the-air single-sensor window on a
-// three-antenna sensor, in the same run.
+// mode: results per second through worker, queue and window, with the CPU
+// time per result of the GUI thread, of the program and of the simulated
+// library, for the continuous-average window beside the bare device loop and
+// beside the over-the-air single-sensor window on a three-antenna sensor, in
+// the same run.
 #include "BenchSimVisa.h"
 #include "CMeasContAv.h"
 #include "ContAvDlg.h"

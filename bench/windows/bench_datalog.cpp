@@ -34,6 +34,28 @@ QString logFile()
     return folder().filePath(QStringLiteral("bench.csv"));
 }
 
+// The log file holds a line for every interval that ended before the last
+// value, each with fresh values of all channels; empty when it does.
+QString checkFile()
+{
+    QFile cFile(logFile());
+    if (!cFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("no log file");
+    const double dLast = (s_iValues / s_iChannels - 1) * s_dStep;
+    const int iExpected = int(dLast / 0.1);
+    int iLines = 0;
+    while (!cFile.atEnd()) {
+        const QByteArray cLine = cFile.readLine();
+        if (cLine.contains("Old Data"))
+            return QStringLiteral("line %1 has old data: %2").arg(iLines + 1).arg(QString::fromLocal8Bit(cLine));
+        ++iLines;
+    }
+    // The interval ends add up 0.1 s at a time, so the last one may fall on either side.
+    if (qAbs(iLines - iExpected) > 1)
+        return QStringLiteral("%1 lines instead of %2").arg(iLines).arg(iExpected);
+    return QString();
+}
+
 // One log of all values; the seconds it took.
 double logOnce(QStringList& lstFeeds)
 {
@@ -69,6 +91,11 @@ void BM_DataLogReceive(benchmark::State& cState)
         const double d = logOnce(lstFeeds);
         cState.SetIterationTime(d);
         dSeconds += d;
+        const QString sFault = checkFile();
+        if (!sFault.isEmpty()) {
+            cState.SkipWithError(qPrintable(sFault));
+            break;
+        }
     }
     CClock::reset();
     cState.counters["values/s"] = double(s_iValues) * cState.iterations() / dSeconds;

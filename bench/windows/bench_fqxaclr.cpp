@@ -1,7 +1,8 @@
 // The simulated frequency-selective sensor without measurement time, in the
 // ACLR window's fast mode: results per second through worker, queue, poll
-// and feeds, with the GUI thread's CPU time per result, beside the bare
-// device loop of MeasureFQXAclr.
+// and feeds, with the CPU time per result of the GUI thread, of the program
+// and of the simulated library, beside the bare device loop of
+// MeasureFQXAclr.
 #include "BenchSimVisa.h"
 #include "CDlgFQXAclr.h"
 #include "CFQXAclrMeas.h"

@@ -1,7 +1,9 @@
 // Traces of 8192 points (the most a sensor delivers) from a sensor of the
 // simulated VISA library without measurement time: traces and points per
 // second through the trace worker to a receiver in the GUI thread that takes
-// each with getData, beside the decoding of the same data block alone; and
+// each with getData, with the CPU time per trace of the GUI thread, of the
+// program's threads and of the simulated library, beside the decoding of the
+// same data block alone; and
 // one automatic adjustment on a 10 kHz pulse train beside as many plain
 // probe acquisitions as it took.
 #include "BenchSimVisa.h"
@@ -60,6 +62,9 @@ void BM_TraceThroughWorker(benchmark::State& cState)
     });
     CDeviceZrmZ::TrcConfig cConfig = config(s_iPoints);
     cMeas.SetupTrace(cConfig, 0, nullptr);
+    const double dGuiStart = threadCpuSeconds();
+    const double dProcessStart = processCpuSeconds();
+    const double dSimStart = simVisaCpuSeconds();
     cMeas.startRun();
     for (auto _ : cState) {
         const int iTarget = iTaken + 1;
@@ -69,6 +74,13 @@ void BM_TraceThroughWorker(benchmark::State& cState)
     const bool bFailed = cMeas.isFinished();
     cMeas.stop();
     cMeas.wait();
+    // Per trace: the GUI thread, every thread of the program apart from the
+    // simulated library's share, and that share.
+    const double dSim = simVisaCpuSeconds() - dSimStart;
+    const double dPerTrace = 1e6 / double(qMax<int64_t>(cState.iterations(), 1));
+    cState.counters["GUI CPU us/trace"] = (threadCpuSeconds() - dGuiStart) * dPerTrace;
+    cState.counters["program CPU us/trace"] = (processCpuSeconds() - dProcessStart - dSim) * dPerTrace;
+    cState.counters["sim VISA CPU us/trace"] = dSim * dPerTrace;
     if (bFailed)
         cState.SkipWithError("the worker ended");
     cState.counters["traces/s"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);

@@ -5,6 +5,7 @@
 #include "CSimSession.h"
 #include "VisaTypes.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,10 @@ public:
     // reason in sReply.
     bool control(const std::string& sRequest, std::string& sReply);
 
+    // CPU time that callers' threads spent inside the VISA functions, ns.
+    void addCallCpuNs(uint64_t iNs) { m_iCallCpuNs += iNs; }
+    uint64_t callCpuNs() const { return m_iCallCpuNs; }
+
 private:
     struct FindList
     {
@@ -70,6 +75,7 @@ private:
     std::string libraryStateLocked() const;
 
     std::mutex m_cMutex;
+    std::atomic<uint64_t> m_iCallCpuNs{0};
     ViObject m_iLastHandle = 0;
     std::map<ViSession, std::set<ViObject>> m_cRmSessions;
     std::map<ViSession, std::shared_ptr<CSimSession>> m_cSessions;

@@ -133,6 +133,10 @@ bool CSimVisaLibrary::control(const std::string& sRequest, std::string& sReply)
         sReply = libraryStateLocked();
         return true;
     }
+    if (sCommand == "cpu" && sRest.empty()) {
+        sReply = std::to_string(callCpuNs());
+        return true;
+    }
     if (sCommand == "clock") {
         std::string sWord;
         std::string sMs;

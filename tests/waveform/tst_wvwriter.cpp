@@ -1,6 +1,7 @@
 // The single and the older-format waveform writers.
 #include "TraceCapture.h"
 #include "VkFileIO.h"
+#include "WvFormat.h"
 #include "WvWriteFixture.h"
 
 #include <QSignalSpy>
@@ -67,6 +68,8 @@ private slots:
     void refusedInput();
     void fullDisk();
     void cancel();
+    void longStreamsReadBack_data();
+    void longStreamsReadBack();
 
 private:
     TraceCapture m_cTrace;
@@ -397,6 +400,70 @@ void TestWvWriter::cancel()
     // The samples up to the step stay; the last two are missing.
     const QByteArray cFile = readFile(sFile);
     QCOMPARE(cFile.size() - cFile.indexOf('#') - 1, 4 * 1000000);
+}
+
+void TestWvWriter::longStreamsReadBack_data()
+{
+    QTest::addColumn<int>("iTarget");
+    QTest::addColumn<int>("iMissing");
+    // Samples are moved in chunks of 16384: these counts end inside a chunk.
+    QTest::newRow("KUX, whole stream") << int(VkFileIO::WV_TARGET_KUX) << 0;
+    QTest::newRow("generic, whole stream") << int(VkFileIO::WV_TARGET_GENERIC) << 0;
+    QTest::newRow("KUX, stream five samples short") << int(VkFileIO::WV_TARGET_KUX) << 5;
+}
+
+void TestWvWriter::longStreamsReadBack()
+{
+    QFETCH(int, iTarget);
+    QFETCH(int, iMissing);
+    const int iSamples = 40007;
+    QVector<complex> cSamples;
+    for (int i = 0; i < iSamples - iMissing; ++i)
+        cSamples.append(complex(std::sin(i * 0.01) * 1.2, std::cos(i * 0.003) * 0.9));
+    std::unique_ptr<BufferedIO> pIq = iqStream(cSamples);
+    VkFileIO cIo;
+    VkFileIO::cWvOutData cData = twoSamples(VkFileIO::E_WV_TARGET(iTarget));
+    cData.vI.clear();
+    cData.vQ.clear();
+    cData.lSamples = iSamples;
+    const QString sFile = m_cDir.filePath("long.wv");
+    QCOMPARE(cIo.generateWvFile(&cData, sFile, pIq.get(), nullptr, nullptr, false), iMissing == 0);
+    const QByteArray cFile = readFile(sFile);
+    const int iFirst = cFile.indexOf('#') + 1;
+    if (iMissing > 0) {
+        // The samples that could be read are in the file, and the message names the first missing one.
+        QCOMPARE(m_cTrace.errors().last(),
+                 QStringLiteral("Error reading I/Q data from temporary file for sample %1.").arg(iSamples - iMissing + 1));
+        QCOMPARE(cFile.size() - iFirst, 4 * (iSamples - iMissing));
+        return;
+    }
+    QCOMPARE(cFile.size() - iFirst, 4 * iSamples + 1);
+    const bool bGeneric = iTarget == VkFileIO::WV_TARGET_GENERIC;
+    for (int i = 0; i < iSamples; ++i) {
+        // The stream holds the values as floats.
+        const complex cValue(float(cSamples[i].real()), float(cSamples[i].imag()));
+        const int iOffset = iFirst + 4 * i;
+        const quint16 iWordI = bGeneric ? wvformat::encodeOffset(cValue.real()) : wvformat::encodeSigned(cValue.real());
+        const quint16 iWordQ = bGeneric ? wvformat::encodeOffset(cValue.imag()) : wvformat::encodeSigned(cValue.imag());
+        if (wordAt(cFile, iOffset) != iWordI || wordAt(cFile, iOffset + 2) != iWordQ)
+            QFAIL(qPrintable(QStringLiteral("sample %1 is written wrongly").arg(i)));
+    }
+    // Read back: every sample decodes to its word's value.
+    std::unique_ptr<BufferedIO> pBack = newStream();
+    VkFileIO::cWvInData cIn;
+    cIn.sFileName = sFile;
+    cIn.pIqStream = pBack.get();
+    QVERIFY(cIo.ReadWvFile(cIn));
+    const QVector<complex> cRead = samplesOf(*pBack);
+    QCOMPARE(cRead.size(), iSamples);
+    const VkFileIO::E_WV_TYPE eType = bGeneric ? VkFileIO::WV_UBRO : VkFileIO::WV_KUX;
+    for (int i = 0; i < iSamples; ++i) {
+        const int iOffset = iFirst + 4 * i;
+        const complex cExpected(float(wvformat::decodeWord(eType, false, wordAt(cFile, iOffset))),
+                                float(wvformat::decodeWord(eType, false, wordAt(cFile, iOffset + 2))));
+        if (cRead[i] != cExpected)
+            QFAIL(qPrintable(QStringLiteral("sample %1 reads back wrongly").arg(i)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWvWriter)

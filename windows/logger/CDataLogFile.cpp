@@ -48,7 +48,7 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     if (QFileInfo::exists(sName))
         Tracer::Warning(QStringLiteral("OVERWRITING EXISTING FILE"));
     m_cFile.setFileName(sName);
-    // Unbuffered, so that a failing write shows at the line that caused it.
+    // Unbuffered, so that a failing write shows at the batch of lines that caused it.
     if (!m_cFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered)) {
         m_sError = QStringLiteral("Cannot open log file '%1': %2").arg(sName, m_cFile.errorString());
         return false;
@@ -58,6 +58,7 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     if (m_cLocale.language() == QLocale::C)
         m_cLocale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_pCodec = QTextCodec::codecForLocale();
+    m_lWritten = 0;
     m_cStartTime = cStart;
     m_dInterval = dInterval;
     m_dNextEntry = dInterval;
@@ -79,10 +80,17 @@ bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
     if (iChannel < 0 || iChannel >= c_iChannels)
         return false;
     const double dTime = double(lTimeMs) / 1000.0;
-    while (m_dNextEntry < dTime) {
-        if (!writeLine())
+    if (m_dNextEntry < dTime) {
+        // The lines of all intervals that have ended go out in one write.
+        QByteArray cLines;
+        QVector<int> vLineEnds;
+        while (m_dNextEntry < dTime) {
+            cLines += composeLine();
+            vLineEnds.append(cLines.size());
+            m_dNextEntry += m_dInterval;
+        }
+        if (!writeLines(cLines, vLineEnds))
             return false;
-        m_dNextEntry += m_dInterval;
     }
     TLogStat& cStat = m_cCurStat[iChannel];
     if (cStat.iCount == 0 || dValue > cStat.dMax)
@@ -100,38 +108,47 @@ QString CDataLogFile::number(double dValue) const
     return m_cLocale.toString(dValue, 'g', 6);
 }
 
-bool CDataLogFile::writeLine()
+QByteArray CDataLogFile::composeLine()
 {
     const QString sEnd = QStringLiteral(" %1 ").arg(QLatin1String(s_pszSeparator));
     const QDateTime cStamp = m_cStartTime.addSecs(qint64(std::trunc(m_dNextEntry)));
     QString sLine = m_cLocale.toString(cStamp, QLocale::ShortFormat) + sEnd + number(m_dNextEntry) + sEnd;
     QString sOld;
-    bool abFresh[c_iChannels] = {};
     for (int i = 0; i < c_iChannels; ++i) {
         if (!m_abActive[i])
             continue;
-        abFresh[i] = m_cCurStat[i].iCount > 0;
-        const TLogStat& cStat = abFresh[i] ? m_cCurStat[i] : m_cLastStat[i];
+        const bool bFresh = m_cCurStat[i].iCount > 0;
+        const TLogStat& cStat = bFresh ? m_cCurStat[i] : m_cLastStat[i];
         sLine += number(cStat.dMin) + sEnd + number(cStat.dMax) + sEnd + number(cStat.dAvg) + sEnd;
-        if (!abFresh[i])
+        if (bFresh)
+            m_cCurStat[i] = s_cEmpty;
+        else
             sOld += QString::number(i + 1) + QLatin1Char(' ');
     }
     if (!sOld.isEmpty())
         sOld.prepend(QStringLiteral("Old Data "));
     sLine += sOld + sEnd + QLatin1Char('\n');
+    return m_pCodec ? m_pCodec->fromUnicode(sLine) : sLine.toLocal8Bit();
+}
 
-    const QByteArray cBytes = m_pCodec ? m_pCodec->fromUnicode(sLine) : sLine.toLocal8Bit();
-    const qint64 iGood = m_cFile.pos();
-    if (m_cFile.write(cBytes) != cBytes.size() || !m_cFile.flush()) {
-        m_sError = QStringLiteral("Log file '%1': %2").arg(m_cFile.fileName(), m_cFile.errorString());
-        // A line cut short would spoil the file for a reader: cut it away again.
-        if (m_cFile.size() > iGood)
-            m_cFile.resize(iGood);
-        return false;
+bool CDataLogFile::writeLines(const QByteArray& cLines, const QVector<int>& vLineEnds)
+{
+    if (m_cFile.write(cLines) == cLines.size() && m_cFile.flush()) {
+        m_lWritten += cLines.size();
+        return true;
     }
-    for (int i = 0; i < c_iChannels; ++i) {
-        if (abFresh[i])
-            m_cCurStat[i] = s_cEmpty;
+    m_sError = QStringLiteral("Log file '%1': %2").arg(m_cFile.fileName(), m_cFile.errorString());
+    // A line cut short would spoil the file for a reader: what reached the
+    // file is cut back to its last whole line.
+    const qint64 lOnDisk = m_cFile.size() - m_lWritten;
+    qint64 lKeep = 0;
+    for (const int iEnd : vLineEnds) {
+        if (iEnd > lOnDisk)
+            break;
+        lKeep = iEnd;
     }
-    return true;
+    if (lOnDisk > lKeep)
+        m_cFile.resize(m_lWritten + lKeep);
+    m_lWritten += lKeep;
+    return false;
 }

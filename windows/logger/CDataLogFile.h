@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QString>
+#include <QVector>
 
 class QTextCodec;
 
@@ -60,10 +61,16 @@ public:
     const TLogStat& last(int iChannel) const { return m_cLastStat[iChannel]; }
 
 private:
-    bool writeLine();
+    // The line of the interval ending at m_dNextEntry; the fresh statistics start anew.
+    QByteArray composeLine();
+    // Writes the lines at once (vLineEnds: the end of each in cLines). On a
+    // failure the file keeps the whole lines that reached it.
+    bool writeLines(const QByteArray& cLines, const QVector<int>& vLineEnds);
     QString number(double dValue) const;
 
     QFile m_cFile;
+    // Bytes of whole lines in the file.
+    qint64 m_lWritten = 0;
     QLocale m_cLocale;
     QTextCodec* m_pCodec;
     QDateTime m_cStartTime;

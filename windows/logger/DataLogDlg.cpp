@@ -46,6 +46,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pSettingsWidget = newSettingsPanel<Ui_win_datalog_settings>(this, *this);
 
     cChannelCombos = {cb_ch_1, cb_ch_2, cb_ch_3, cb_ch_4, cb_ch_5, cb_ch_6, cb_ch_7, cb_ch_8};
+    m_pRoutes.reset(new CFeedRoutes(cb_measurement, cChannelCombos));
 
     auto* pMenuBar = new QMenuBar(this);
     windowLayout->setMenuBar(pMenuBar);
@@ -302,30 +303,21 @@ void DataLogDlg::reset_timer()
     gui_stop();
 }
 
-int DataLogDlg::channelOf(const QString& sChannel, const QString& sUnit) const
-{
-    for (int i = cChannelCombos.size() - 1; i >= 0; --i) {
-        if (CSinkFeeds::selects(cChannelCombos[i], sChannel, sUnit))
-            return i;
-    }
-    return -1;
-}
-
 void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double dTimeStamp)
 {
     if (!bRunning)
         return;
-    QString sMeas, sChannel, sUnit;
-    if (!CSinkFeeds::split(sName, sMeas, sChannel, sUnit)) {
+    const CFeedRoutes::CRoute& cRoute = m_pRoutes->route(sName);
+    if (!cRoute.bValid) {
         gui_stop();
         Tracer::Error(QStringLiteral("Invalid data telegram send to data log."));
         return;
     }
-    if (sMeas != cb_measurement->currentText())
+    // A feed that several channels select goes to the last of them.
+    if (cRoute.vChannels.isEmpty())
         return;
-    const int iChannel = channelOf(sChannel, sUnit);
-    if (iChannel < 0)
-        return;
+    const int iChannel = cRoute.vChannels.last();
+    const QString sUnit = cRoute.sUnit;
     if (dTimeStamp < dLastTime) {
         gui_stop();
         Tracer::Error(QStringLiteral("Data log telegrams received in wrong order."));

@@ -2,6 +2,7 @@
 
 #include "BaseDlg.h"
 #include "CDataLogFile.h"
+#include "CFeedRoutes.h"
 #include "CPrecisionTimer.h"
 #include "CSinkFeeds.h"
 #include "ui_win_datalog.h"
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QScopedPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -86,7 +88,6 @@ private:
     bool refuse(const QString& sError, const QString& sDetail = QString());
     void setupChart(double dCapture);
     void setIdleControls();
-    int channelOf(const QString& sChannel, const QString& sUnit) const;
 
     QList<QComboBox*> cChannelCombos;
     bool bRunning;
@@ -94,6 +95,8 @@ private:
     CWidgetLog* m_pLog;
     QDateTime cStartTime;
     CSinkFeeds m_cFeeds;
+    // Built once the channel boxes exist.
+    QScopedPointer<CFeedRoutes> m_pRoutes;
     // The capture deadline on the program clock, checked periodically: a
     // capture time of up to 100 days exceeds a timer's millisecond count.
     QTimer m_cCaptureTimer;

@@ -89,9 +89,9 @@ void BarChartDlg::gui_resetpk()
         dPeak = 0.0;
 }
 
-void BarChartDlg::routeValue(const QString& sMeas, const QString& sChannel, const QString& sUnit, double dData)
+void BarChartDlg::routeValue(const CFeedRoutes::CRoute& cRoute, double dData)
 {
-    l_headline->setText(sMeas);
+    l_headline->setText(cRoute.sMeas);
     const bool bDue = repaintDue();
     int n = 0;
     for (const QComboBox* pCombo : channelCombos())
@@ -100,10 +100,10 @@ void BarChartDlg::routeValue(const QString& sMeas, const QString& sChannel, cons
     setLength(m_cBars.cAvg, n);
     setLength(m_cBars.cPeak, n);
     int iBar = 0;
-    for (const QComboBox* pCombo : channelCombos()) {
-        if (!channelOn(pCombo))
+    for (int i = 0; i < channelCombos().size(); ++i) {
+        if (!channelOn(channelCombos()[i]))
             continue;
-        if (CSinkFeeds::selects(pCombo, sChannel, sUnit)) {
+        if (cRoute.vChannels.contains(i)) {
             m_cBars.cAvg[iBar] = dData;
             if (dData > m_cBars.cPeak[iBar])
                 m_cBars.cPeak[iBar] = dData;

@@ -36,7 +36,7 @@ public slots:
     void gui_resetpk();
 
 protected:
-    void routeValue(const QString& sMeas, const QString& sChannel, const QString& sUnit, double dData) override;
+    void routeValue(const CFeedRoutes::CRoute& cRoute, double dData) override;
     void writeKeysBeforeChannels(QSettings& cSettings) override;
     void readKeysBeforeChannels(QSettings& cSettings) override;
     void readKeysAfterChannels(QSettings& cSettings) override;

@@ -38,6 +38,7 @@ void SinkPanelDlg::attach(const Controls& cControls, const ChannelFrames& cFrame
 {
     m_cControls = cControls;
     m_cFrames = cFrames;
+    m_pRoutes.reset(new CFeedRoutes(m_cControls.pSource, m_cControls.lstChannels));
     connect(m_cControls.pSource, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int iIndex) { selectMeasurement(m_cControls.pSource->itemText(iIndex)); });
     if (!m_cFrames.lstFrames.isEmpty()) {
@@ -160,21 +161,18 @@ void SinkPanelDlg::slot_datasink_receive_data(QString sName, double dData, doubl
         gui_start();
     if (!m_bRunning)
         return;
-    QString sMeas, sChannel, sUnit;
-    if (!CSinkFeeds::split(sName, sMeas, sChannel, sUnit))
+    // A copy: the displays that take the value may change the boxes.
+    const CFeedRoutes::CRoute cRoute = m_pRoutes->route(sName);
+    if (!cRoute.bSource)
         return;
-    if (sMeas != m_cControls.pSource->currentText())
-        return;
-    routeValue(sMeas, sChannel, sUnit, dData);
+    routeValue(cRoute, dData);
 }
 
-void SinkPanelDlg::routeValue(const QString&, const QString& sChannel, const QString& sUnit, double dData)
+void SinkPanelDlg::routeValue(const CFeedRoutes::CRoute& cRoute, double dData)
 {
     const bool bDue = repaintDue();
-    for (int i = 0; i < m_cControls.lstChannels.size(); ++i) {
-        if (CSinkFeeds::selects(m_cControls.lstChannels[i], sChannel, sUnit))
-            takeValue(i, dData, sUnit);
-    }
+    for (const int i : cRoute.vChannels)
+        takeValue(i, dData, cRoute.sUnit);
     if (bDue)
         repaintDisplays();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "BaseDlg.h"
+#include "CFeedRoutes.h"
 #include "CPrecisionTimer.h"
 #include "CSinkFeeds.h"
 
 #include <QList>
+#include <QScopedPointer>
 #include <QString>
 
 class QComboBox;
@@ -123,7 +125,7 @@ protected:
     // A value of the selected measurement after the autorun and name checks:
     // by default each channel that selects the feed takes it, then the
     // displays are repainted when the repaint interval has passed.
-    virtual void routeValue(const QString& sMeas, const QString& sChannel, const QString& sUnit, double dData);
+    virtual void routeValue(const CFeedRoutes::CRoute& cRoute, double dData);
     // Channel i (zero-based) selects the feed of a value in sUnit.
     virtual void takeValue(int i, double dData, const QString& sUnit);
     virtual void repaintDisplays();
@@ -152,6 +154,8 @@ private:
     Controls m_cControls;
     ChannelFrames m_cFrames;
     CSinkFeeds m_cFeeds;
+    // Built by attach(), on the source and channel boxes.
+    QScopedPointer<CFeedRoutes> m_pRoutes;
     bool m_bRunning;
     CPrecisionTimer m_cRepaintClock;
     bool m_bClockRunning;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,8 @@ private slots:
     void encryptedFileLayout_data();
     void encryptedFileLayout();
     void sampleBytes();
+    void sampleBlocks_data();
+    void sampleBlocks();
     void tags_data();
     void tags();
     void releaseDiscardsOrKeeps();
@@ -244,6 +247,52 @@ void TestBufferedIO::largeStreamCrossesWindows()
         QCOMPARE(readBack(cBuffer, 100), cData.mid((2 << 20) - 50, 100));
     }
     QCOMPARE(m_cTrace.errors(), QStringList());
+}
+
+void TestBufferedIO::sampleBlocks_data()
+{
+    QTest::addColumn<bool>("bEncrypt");
+    QTest::addColumn<int>("iSamples");
+    // A window of 4096 bytes holds 512 samples; one pass converts 4096.
+    QTest::newRow("one sample") << false << 1;
+    QTest::newRow("inside a window") << false << 300;
+    QTest::newRow("across windows") << false << 1500;
+    QTest::newRow("more than one pass") << false << 9000;
+    QTest::newRow("encrypted, across windows") << true << 1500;
+    QTest::newRow("encrypted, more than one pass") << true << 9000;
+}
+
+void TestBufferedIO::sampleBlocks()
+{
+    QFETCH(bool, bEncrypt);
+    QFETCH(int, iSamples);
+    std::vector<complex> vSamples;
+    for (int i = 0; i < iSamples; ++i)
+        vSamples.emplace_back(0.25 * i, -0.5 * i + 1.0);
+    // A block written at an odd offset reads back sample by sample, and the
+    // other way round; a block read stops at the stream's end with the count.
+    BufferedIO cBuffer;
+    QVERIFY(cBuffer.setCacheSize(4096));
+    QVERIFY(cBuffer.initBuffer(bEncrypt, false));
+    QVERIFY(cBuffer.write("IQF"));
+    QVERIFY(cBuffer.write(vSamples.data(), unsigned(iSamples)));
+    QVERIFY(cBuffer.restartAtPosition(3));
+    for (int i = 0; i < iSamples; ++i) {
+        complex cValue;
+        QVERIFY(cBuffer.read(cValue));
+        QCOMPARE(cValue, vSamples[size_t(i)]);
+    }
+    QVERIFY(cBuffer.restartAtPosition(3));
+    for (const complex& cValue : vSamples)
+        QVERIFY(cBuffer.write(cValue));
+    QVERIFY(cBuffer.write("tail"));
+    QVERIFY(cBuffer.restartAtPosition(3));
+    std::vector<complex> vRead(size_t(iSamples) + 2);
+    m_cTrace.clear();
+    QCOMPARE(cBuffer.read(vRead.data(), unsigned(vRead.size())), unsigned(iSamples));
+    QCOMPARE(m_cTrace.errors().value(0), QString("BufferedIO::readBytes() - Read request beyond end of stream."));
+    vRead.resize(size_t(iSamples));
+    QVERIFY(vRead == vSamples);
 }
 
 void TestBufferedIO::readsAtAndPastTheEnd()

@@ -92,7 +92,8 @@ private:
     {
         QTcpServer cSocketPort;
         QVERIFY(cSocketPort.listen(QHostAddress(QStringLiteral("127.0.0.5"))));
-        define(QStringLiteral("[%1]\nidn = %2\nsocket = %3\nanswer MEAS? = 2.5\nblock DATA? = pattern:3000\n")
+        define(QStringLiteral("[%1]\nidn = %2\nsocket = %3\nanswer MEAS? = 2.5\nblock DATA? = pattern:3000\n"
+                               "block BIG? = pattern:5242880\n")
                    .arg(s_pszLan, s_pszIdn)
                    .arg(cSocketPort.serverPort()));
         QVERIFY(cDevice.open(QStringLiteral("TCPIP0::127.0.0.5::%1::SOCKET").arg(cSocketPort.serverPort()), false));
@@ -254,7 +255,7 @@ void TestVisaIo::failedSendIsTraced()
 void TestVisaIo::readBinReadsBlock()
 {
     set("block DATA? = bytes:HELLO");
-    set("block TRACE? = pattern:4096");
+    set("block TRACE? = pattern:5242880");
     QSignalSpy cProgress(&device(), &VisaDevice::ProgressUpdate);
     QVector<unsigned char> cData(10, 'x');
     QVERIFY(device().Write("DATA?"));
@@ -263,14 +264,15 @@ void TestVisaIo::readBinReadsBlock()
     QCOMPARE(bytes(cData), QByteArray("HELLO"));
     QCOMPARE(m_cTrace.texts(Tracer::LevelInfo),
              (QStringList{ "The header length is 1 bytes.", "Instrument sends 5 bytes.",
-                           "Reading with binary block size of 1024 bytes.", "Reading of 5 bytes completed." }));
+                           "Reading with binary block size of 5 bytes.", "Reading of 5 bytes completed." }));
     QCOMPARE(percents(cProgress).first(), 0);
     QCOMPARE(percents(cProgress).last(), 100);
     QVERIFY(sessionLine(s_pszSensor).contains("termchar_en=0"));
 
-    // A block of 4096 bytes comes in four reads of 1024. On a standing clock
-    // no progress comes between the first and the last signal; on a clock
-    // that runs a million times faster, more than 100 ms pass at every read.
+    // A block of 5 MiB comes in a read of 4 MiB and one of the rest. On a
+    // standing clock no progress comes between the first and the last
+    // signal; on a clock that runs a million times faster, more than 100 ms
+    // pass at every read.
     for (const bool bFast : { false, true }) {
         QVERIFY(device().Write("TRACE?"));
         control(QStringLiteral("transcript %1 clear").arg(s_pszSensor));
@@ -280,12 +282,12 @@ void TestVisaIo::readBinReadsBlock()
             CClock::setScale(1e-6);
         else
             CClock::setManual(true);
-        QVERIFY(device().ReadBin(cData, 100000, true));
+        QVERIFY(device().ReadBin(cData, 6000000, true));
         CClock::reset();
-        QCOMPARE(bytes(cData), pattern(4096));
+        QCOMPARE(bytes(cData), pattern(5242880));
         QCOMPARE(m_cTrace.all(), QStringList());
-        QCOMPARE(m_cSim.stateValue(s_pszSensor, "read_sizes"), QString("1,1,4,1024,1024,1024,1024,1"));
-        QCOMPARE(percents(cProgress), bFast ? (QList<int>{ 0, 25, 50, 75, 100, 100 }) : (QList<int>{ 0, 100 }));
+        QCOMPARE(m_cSim.stateValue(s_pszSensor, "read_sizes"), QString("1,1,7,4194304,1048576,1"));
+        QCOMPARE(percents(cProgress), bFast ? (QList<int>{ 0, 80, 100, 100 }) : (QList<int>{ 0, 100 }));
     }
 }
 
@@ -346,15 +348,15 @@ void TestVisaIo::readBinFailureClearsAndRestores()
 {
     VisaDevice cDevice;
     openOverSocket(cDevice);
-    QVERIFY(cDevice.Write("DATA?"));
-    // Header mark, digit count, length, two data reads; the third fails.
-    control(QStringLiteral("set %1 fail viRead = VI_ERROR_IO after 5 times 1").arg(s_pszLan));
+    QVERIFY(cDevice.Write("BIG?"));
+    // Header mark, digit count, length, a data read of 4 MiB; the second fails.
+    control(QStringLiteral("set %1 fail viRead = VI_ERROR_IO after 4 times 1").arg(s_pszLan));
     const QString sClears = m_cSim.stateValue(s_pszLan, "clears");
     QVector<unsigned char> cData;
     m_cTrace.clear();
-    QVERIFY(!cDevice.ReadBin(cData, 3000));
+    QVERIFY(!cDevice.ReadBin(cData, 6000000));
     QCOMPARE(m_cTrace.errors().value(0), QString("Reading failed."));
-    QCOMPARE(bytes(cData), pattern(2048));
+    QCOMPARE(bytes(cData), pattern(4194304));
     QCOMPARE(m_cSim.stateValue(s_pszLan, "clears").toInt(), sClears.toInt() + 1);
     QVERIFY(sessionLine(s_pszLan).contains("termchar_en=1"));
 }

@@ -5,7 +5,6 @@
 
 #include <QDir>
 
-#include <algorithm>
 
 namespace {
 
@@ -23,11 +22,9 @@ QByteArray pattern(int iSize)
 // The whole stream from its start.
 QByteArray streamBytes(BufferedIO& cBuffer)
 {
-    QByteArray cData;
-    char cByte;
-    cBuffer.restartAtBeginning();
-    while (cData.size() <= (1 << 20) && cBuffer.read(cByte))
-        cData.append(cByte);
+    QByteArray cData(int(cBuffer.streamLength()), '\0');
+    if (!cBuffer.restartAtBeginning() || !cBuffer.readBytes(unsigned(cData.size()), cData.data()))
+        return QByteArray("<unreadable>");
     return cData;
 }
 
@@ -114,18 +111,22 @@ void TestVisaStream::readBinIntoStream_data()
         << QStringList{ "Instrument sends 5 bytes.", "Data buffer too small.",
                         "ERROR: VI_SUCCESS_MAX_CNT: The read transferred the number of bytes asked for." }
         << "1,1,1";
-    QTest::newRow("5000 bytes in three reads")
+    QTest::newRow("5000 bytes in one read")
         << "pattern:5000" << qint64(5000) << "" << true << "IQF" + pattern(5000)
-        << QStringList{ "Instrument sends 5000 bytes.", "Reading of 5000 bytes completed." } << "1,1,4,2048,2048,904,1";
+        << QStringList{ "Instrument sends 5000 bytes.", "Reading of 5000 bytes completed." } << "1,1,4,5000,1";
+    QTest::newRow("5 MiB in reads of at most 4 MiB")
+        << "pattern:5242880" << qint64(5242880) << "" << true << "IQF" + pattern(5242880)
+        << QStringList{ "Instrument sends 5242880 bytes.", "Reading of 5242880 bytes completed." }
+        << "1,1,7,4194304,1048576,1";
     QTest::newRow("block cut short") << "bytes:HELLO" << qint64(100) << "malformed = short" << false
                                      << QByteArray("IQFHE\n")
                                      << QStringList{ "Instrument sends 5 bytes.", "Binary data ended after 3 of 5 bytes." }
                                      << "1,1,1,5";
     QTest::newRow("failing data read")
-        << "pattern:5000" << qint64(5000) << "fail viRead = VI_ERROR_IO after 4 times 1" << false
-        << "IQF" + pattern(2048)
-        << QStringList{ "Instrument sends 5000 bytes.", "Reading failed.", "ERROR: VI_ERROR_IO: An input or output error occurred." }
-        << "1,1,4,2048,2048";
+        << "pattern:5242880" << qint64(5242880) << "fail viRead = VI_ERROR_IO after 4 times 1" << false
+        << "IQF" + pattern(4194304)
+        << QStringList{ "Instrument sends 5242880 bytes.", "Reading failed.", "ERROR: VI_ERROR_IO: An input or output error occurred." }
+        << "1,1,7,4194304,1048576";
     QTest::newRow("failing header read")
         << "bytes:#15hello" << qint64(100) << "fail viRead = VI_ERROR_TMO after 1 times 1" << false
         << QByteArray("old")
@@ -166,8 +167,9 @@ void TestVisaStream::readBinIntoStream()
     QCOMPARE(streamBytes(cBuffer), cStream);
     if (!sReadSizes.isEmpty())
         QCOMPARE(m_cSim.stateValue(s_pszSensor, "read_sizes"), sReadSizes);
+    // No read asks for more than 4 MiB.
     for (const QString& sSize : m_cSim.stateValue(s_pszSensor, "read_sizes").split(',', Qt::SkipEmptyParts))
-        QVERIFY(sSize.toInt() >= 0 && sSize.toInt() <= 2048);
+        QVERIFY(sSize.toInt() >= 0 && sSize.toInt() <= 4194304);
     QVERIFY2(sessionLine(s_pszSensor).contains("termchar_en=1"), qPrintable(sessionLine(s_pszSensor)));
 }
 
@@ -192,24 +194,21 @@ void TestVisaStream::readBinPreconditions()
 
 void TestVisaStream::readBinProgressAgainstLimit()
 {
-    // 1 MB against a limit of 2 MB: on a clock that runs a million times
-    // faster every read is a progress step, and no step passes 50.
-    set("block DATA? = pattern:1000000");
+    // 8 MiB against a limit of 16 MiB: on a clock that runs a million times
+    // faster each of the two reads of 4 MiB is a progress step, and no step
+    // passes 50.
+    set("block DATA? = pattern:8388608");
     BufferedIO cBuffer;
     QVERIFY(cBuffer.initBuffer(true, false));
     QVERIFY(m_pDevice->Write("DATA?"));
     QSignalSpy cProgress(m_pDevice.data(), &VisaDevice::ProgressUpdate);
     CClock::setScale(1e-6);
-    QVERIFY(m_pDevice->ReadBin(&cBuffer, 2000000));
+    QVERIFY(m_pDevice->ReadBin(&cBuffer, 16777216));
     CClock::reset();
     QList<int> cPercents;
     for (const QList<QVariant>& cSignal : cProgress)
         cPercents << cSignal.at(0).toInt();
-    QVERIFY(cPercents.size() > 100);
-    QCOMPARE(cPercents.first(), 0);
-    QCOMPARE(cPercents.last(), 100);
-    cPercents.removeLast();
-    QCOMPARE(*std::max_element(cPercents.begin(), cPercents.end()), 50);
+    QCOMPARE(cPercents, (QList<int>{ 0, 25, 50, 100 }));
     QByteArray cStart(3 + 4096, '\0');
     QVERIFY(cBuffer.resetAndValidateHeader("IQF"));
     QVERIFY(cBuffer.readBytes(4096, cStart.data()));

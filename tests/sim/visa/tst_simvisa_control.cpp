@@ -316,6 +316,21 @@ private slots:
         QVERIFY(m_cApi.reply("state").contains("sessions=1"));
     }
 
+    void cpuCountsTimeInsideTheCalls()
+    {
+        define();
+        const ViSession iSession = openSession(s_pszUsb);
+        bool bNumber = false;
+        const qint64 iBefore = m_cApi.reply("cpu").toLongLong(&bNumber);
+        QVERIFY(bNumber);
+        // The calls take CPU time, however little: the count grows with them and only with them.
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(m_cApi.query(iSession, "*IDN?").isEmpty(), false);
+        const qint64 iAfter = m_cApi.reply("cpu").toLongLong();
+        QVERIFY2(iAfter > iBefore, qPrintable(QStringLiteral("%1 -> %2").arg(iBefore).arg(iAfter)));
+        QCOMPARE(m_cApi.reply("cpu").toLongLong(), iAfter);
+    }
+
     void shortCountsCarryFewerBytes()
     {
         define();

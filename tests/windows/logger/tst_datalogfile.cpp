@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+
 namespace {
 
 struct CValue
@@ -24,6 +28,25 @@ QByteArray readAll(const QString& sFile)
 {
     QFile cFile(sFile);
     return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray("<unreadable>");
+}
+
+// In a child process: on a disk that takes sLimit bytes, one value, then one
+// 100 s later that closes a thousand intervals of 0.1 s at once.
+int batchOnFullDiskChild(const QString& sFile, const QString& sLimit)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t uLimit = sLimit.toULong();
+    const rlimit cLimit{uLimit, uLimit};
+    if (setrlimit(RLIMIT_FSIZE, &cLimit) != 0)
+        return 3;
+    const bool abActive[CDataLogFile::c_iChannels] = {true};
+    CDataLogFile cFile;
+    if (!cFile.open(sFile, 0.1, s_cStart, abActive) || !cFile.WriteFileEntry(1.0, 50, 0))
+        return 4;
+    if (cFile.WriteFileEntry(2.0, 100000, 0))
+        return 5;
+    printf("%s\n", qPrintable(cFile.errorText()));
+    return 0;
 }
 
 } // namespace
@@ -46,6 +69,7 @@ private slots:
     void fileNames();
     void openingLogsAndOverwrites();
     void openFailureNamesFileAndReason();
+    void fullDiskInABatchKeepsWholeLines();
 
 private:
     CLogCapture m_cLog;
@@ -254,5 +278,35 @@ void TestDataLogFile::openFailureNamesFileAndReason()
     }
 }
 
-QTEST_GUILESS_MAIN(TestDataLogFile)
+void TestDataLogFile::fullDiskInABatchKeepsWholeLines()
+{
+    const QString sFile = m_cDir.filePath(QStringLiteral("batch.csv"));
+    QProcess cChild;
+    cChild.start(QCoreApplication::applicationFilePath(), {"--batch-full-child", sFile, "1500"});
+    QVERIFY(cChild.waitForFinished(120000));
+    const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
+    QVERIFY2(cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0,
+             qPrintable(sOutput + cChild.readAllStandardError()));
+    QVERIFY2(sOutput.startsWith("Log file '" + sFile + "': "), qPrintable(sOutput));
+    // The lines that fitted are there, each whole: no more than one line's room is left.
+    const QByteArray cBytes = readAll(sFile);
+    const QList<QByteArray> lstLines = cBytes.split('\n');
+    QVERIFY(cBytes.endsWith('\n'));
+    QVERIFY(cBytes.size() <= 1500);
+    QVERIFY2(1500 - cBytes.size() < 2 * (lstLines.first().size() + 1), cBytes.constData());
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), cBytes.count('\n'));
+    for (int i = 0; i < cTable.lstValues.size(); ++i)
+        QVERIFY(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-9);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication cApp(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--batch-full-child")
+        return batchOnFullDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestDataLogFile cTest;
+    return QTest::qExec(&cTest, argc, argv);
+}
 #include "tst_datalogfile.moc"
