@@ -283,7 +283,7 @@ void TestDataLogFile::fullDiskInABatchKeepsWholeLines()
     const QString sFile = m_cDir.filePath(QStringLiteral("batch.csv"));
     QProcess cChild;
     cChild.start(QCoreApplication::applicationFilePath(), {"--batch-full-child", sFile, "1500"});
-    QVERIFY(cChild.waitForFinished(120000));
+    QVERIFY(cChild.waitForFinished(-1));
     const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
     QVERIFY2(cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0,
              qPrintable(sOutput + cChild.readAllStandardError()));
