@@ -113,6 +113,9 @@ public:
     virtual UsbStatus abortPipe(uint8_t iPipe) = 0;
     // Runs fRemoved once on pLoop's thread when the device leaves the bus.
     virtual bool addRemovalNotification(const std::shared_ptr<EventLoop>& pLoop, std::function<void()> fRemoved) = 0;
+    // True while another application has the device open, so that no session of
+    // this library can start on it.
+    virtual bool heldElsewhere() const { return false; }
 };
 
 // A device on the bus as the host sees it before it picks an interface.

@@ -30,6 +30,8 @@ public:
     // Clears the stalls, aborts both pipes and ends the read chain; false when not open.
     bool Close();
     bool isOpen() const { return m_bOpen; }
+    // True while another application has the sensor open.
+    bool heldElsewhere() const { return m_pDescriptor->interface() && m_pDescriptor->interface()->heldElsewhere(); }
     // True once a transfer has found the device gone from the bus.
     bool hasLeftBus() const { return m_bLeftBus; }
 

@@ -61,6 +61,8 @@ long ZrmDevice::Open()
     Synchronize cLock(m_cMutex);
     if (m_cUsb.isOpen())
         return ZRM_ERR_INVALID_RESOURCE;
+    if (m_cUsb.heldElsewhere())
+        return ZRM_ERR_IN_USE;
     if (!m_cUsb.Open(this))
         return ZRM_ERR_DISCONNECTED;
     if (needsSessionRequests())

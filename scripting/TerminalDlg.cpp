@@ -13,6 +13,7 @@
 #include <QHideEvent>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 const char* const TerminalDlg::_FEED_CH1_ = "Script:Ch1:1";
 const char* const TerminalDlg::_FEED_CH2_ = "Script:Ch2:1";
@@ -244,7 +245,7 @@ void TerminalDlg::script_changed()
         return;
     if (te_commands->document()->blockCount() > s_iMaxLines) {
         Tracer::Error(tr("Script has more than %1 lines.").arg(s_iMaxLines));
-        setScriptText(m_sLastText);
+        takeBackEdit();
         return;
     }
     while (m_lstUndo.size() > s_iMaxHistory - 1)
@@ -284,6 +285,25 @@ void TerminalDlg::restoreText(QStringList& lstFrom, QStringList& lstTo, QPushBut
     if (iCaret > 0)
         cCursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, iCaret - 1);
     te_commands->setTextCursor(cCursor);
+}
+
+void TerminalDlg::takeBackEdit()
+{
+    disconnect(te_commands, &QPlainTextEdit::textChanged, this, &TerminalDlg::script_changed);
+    QTextDocument* pDocument = te_commands->document();
+    // The editor's own undo puts the caret back where the edit began.
+    if (pDocument->isUndoAvailable())
+        te_commands->undo();
+    pDocument->clearUndoRedoStacks(QTextDocument::RedoStack);
+    if (te_commands->toPlainText() != m_sLastText) {
+        // The edit was not the editor's last undo step: restore the text, caret kept.
+        const int iCaret = te_commands->textCursor().position();
+        te_commands->setPlainText(m_sLastText);
+        QTextCursor cCursor = te_commands->textCursor();
+        cCursor.setPosition(qMin(iCaret, m_sLastText.size()));
+        te_commands->setTextCursor(cCursor);
+    }
+    connect(te_commands, &QPlainTextEdit::textChanged, this, &TerminalDlg::script_changed);
 }
 
 void TerminalDlg::setScriptText(const QString& sText)

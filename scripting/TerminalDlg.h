@@ -100,7 +100,11 @@ private:
     void dispatchPanels(const CTermData& cData);
     // Puts a text into the editor without recording an undo step.
     void setScriptText(const QString& sText);
+    // Takes back the editor's last edit, which made the script too long.
+    void takeBackEdit();
     void restoreText(QStringList& lstFrom, QStringList& lstTo, QPushButton* pFromButton, QPushButton* pToButton);
+    // Reads a plain script or a project into the editor; false when it is refused.
+    bool readScript(const QString& sName);
     bool loadPlain(const QByteArray& baBytes);
     bool loadProject(const QByteArray& baBytes);
     QByteArray projectBytes();

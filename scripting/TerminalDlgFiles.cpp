@@ -94,39 +94,39 @@ void TerminalDlg::slot_load(QString sName)
 {
     if (m_bRunning)
         return;
+    QString sPicked;
     if (sName.isEmpty()) {
-        const QString sAnswer = CFileDialogs::getOpenFileName(
+        sPicked = CFileDialogs::getOpenFileName(
             this, tr("Open Script Project"), m_sFolder, tr("Script Project Files (*.scp);;Plain Script Files (*.txt)"));
-        if (sAnswer.isEmpty())
+        if (sPicked.isEmpty())
             return;
-        sName = sAnswer;
-        m_sFileName = sAnswer;
+        sName = sPicked;
     }
     m_lstUndo.clear();
     m_lstRedo.clear();
     m_sLastText.clear();
     pb_undo->setEnabled(false);
     pb_redo->setEnabled(false);
+    // A refused file never becomes the current one, so that Save cannot write
+    // the editor's old script over it.
+    if (readScript(sName) && !sPicked.isEmpty())
+        m_sFileName = sPicked;
     showFile();
     m_sFolder = m_sFileName.isEmpty() ? QString() : QFileInfo(m_sFileName).absolutePath();
+}
 
+bool TerminalDlg::readScript(const QString& sName)
+{
     const bool bPlain = isPlainScript(sName);
     const qint64 iLimit = bPlain ? s_iMaxPlainBytes : s_iMaxProjectBytes;
     QFile cFile(sName);
-    if (!cFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Tracer::Error(QStringLiteral("Cannot read the script '%1': %2").arg(sName, cFile.errorString()));
-        return;
-    }
-    if (cFile.size() > iLimit) {
-        Tracer::Error(QStringLiteral("The script '%1' has more than %2 bytes.").arg(sName).arg(iLimit));
-        return;
-    }
+    if (!cFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Tracer::Error(QStringLiteral("Cannot read the script '%1': %2").arg(sName, cFile.errorString()));
+    if (cFile.size() > iLimit)
+        return Tracer::Error(QStringLiteral("The script '%1' has more than %2 bytes.").arg(sName).arg(iLimit));
     const QByteArray baBytes = cFile.readAll();
     cFile.close();
-    if (bPlain)
-        loadPlain(baBytes);
-    else
-        loadProject(baBytes);
+    return bPlain ? loadPlain(baBytes) : loadProject(baBytes);
 }
 
 bool TerminalDlg::loadPlain(const QByteArray& baBytes)

@@ -9,6 +9,7 @@
 #include "CWidgetTrace.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -168,14 +169,17 @@ void TerminalDlg::dispatchPanels(const CTermData& cData)
             pTable->setRowCount(n);
             for (int i = 0; i < n; ++i) {
                 pTable->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
-                pTable->setItem(i, 1, new QTableWidgetItem(QString::number(lstValues.at(i), 'g', -1)));
+                // The shortest text that reads back as the same value.
+                const QString sValue = QString::number(lstValues.at(i), 'g', QLocale::FloatingPointShortest);
+                pTable->setItem(i, 1, new QTableWidgetItem(sValue));
             }
             pTable->horizontalHeader()->setStretchLastSection(true);
         }
     } else {
         for (QTextEdit* pText : targets<QTextEdit>(m_pPanelArea, cData.sChannel)) {
+            // Script and instrument texts are shown as they are, never as markup.
             pText->clear();
-            pText->setText(cData.sData);
+            pText->setPlainText(cData.sData);
         }
     }
 }

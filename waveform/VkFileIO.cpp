@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <cstdio>
@@ -113,14 +114,17 @@ bool VkFileIO::SaveIQAsIbn(const QString& sFile, const QList<float>& cI, const Q
     return true;
 }
 
-void createLargeTestFile()
+bool createLargeTestFile(QTemporaryFile& cFile)
 {
-    QFile cFile(QDir::temp().filePath(QStringLiteral("test.txt")));
-    if (!cFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
+    // A unique name of the temporary folder: an existing file or a planted link
+    // is never written through.
+    if (!cFile.isOpen() && !cFile.open())
+        return false;
     for (int i = 0; i < 100; ++i) {
         char szLine[32];
-        std::snprintf(szLine, sizeof szLine, "0x%04x    0x%04x\n", i, i);
-        cFile.write(szLine);
+        const int iLength = std::snprintf(szLine, sizeof szLine, "0x%04x    0x%04x\n", i, i);
+        if (cFile.write(szLine, iLength) != iLength)
+            return false;
     }
+    return cFile.flush();
 }

@@ -10,6 +10,7 @@
 
 class BufferedIO;
 class QDataStream;
+class QTemporaryFile;
 
 // Reads the maker's tagged waveform files (a file's header alone, or the whole
 // file into buffered streams) and writes the plain I/Q export file.
@@ -272,5 +273,6 @@ private:
     const std::atomic<bool>* m_pbAbort2 = nullptr;
 };
 
-// Writes 100 numbered lines into "test.txt" in the system's temporary folder.
-void createLargeTestFile();
+// Writes 100 numbered lines into the temporary file, which it opens when it is
+// not open yet; the file is removed by its owner. False when a write fails.
+bool createLargeTestFile(QTemporaryFile& cFile);

@@ -290,6 +290,7 @@ bool SimBusControl::set(const std::vector<std::string>& asWords, std::string& sR
     KeySetters cKeys = {
         {"ready", switchKey([&cSensor](bool b) { cSensor.setReady(b); })},
         {"busy", switchKey([&cSensor](bool b) { cSensor.setInterfaceBusy(b); })},
+        {"in-use", switchKey([&cSensor](bool b) { cSensor.setHeldElsewhere(b); })},
         {"reads",
          {[&cSensor](const std::string& sValue) {
               if (sValue != "ok" && sValue != "refused")

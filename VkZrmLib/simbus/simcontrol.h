@@ -45,7 +45,9 @@ class SimUsbBus;
 //                                   receipt) and the dialogue keys below
 //   unplug <name>
 //   set <name> key=value ...        ready=0|1, busy=0|1 (another client holds the
-//                                   interface), reads=ok|refused,
+//                                   interface), in-use=0|1 (another
+//                                   application has the sensor open: opening
+//                                   it answers 0xC0000022), reads=ok|refused,
 //                                   write-budget=<bytes>|none; for a sensor plugged
 //                                   with dialogue=driver also the dialogue keys:
 //                                   identification=<text> (what "*IDN?" answers),

@@ -190,6 +190,18 @@ bool SimSensor::interfaceBusy() const
     return m_bInterfaceBusy || !m_bAttached;
 }
 
+void SimSensor::setHeldElsewhere(bool bHeld)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_bHeldElsewhere = bHeld;
+}
+
+bool SimSensor::heldElsewhere() const
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    return m_bHeldElsewhere;
+}
+
 UsbStatus SimSensor::deviceRequest(usb_control_req& cRequest, uint32_t* pDone)
 {
     uint32_t iDone = 0;

@@ -100,6 +100,8 @@ public:
     void setWriteBudget(std::optional<size_t> iBytes);
     void setReadsRefused(bool bRefused);
     void setInterfaceBusy(bool bBusy);
+    // Another application has the sensor open: a session cannot start on it.
+    void setHeldElsewhere(bool bHeld);
     void setReady(bool bReady);
 
 private:
@@ -131,6 +133,7 @@ private:
     void abort(uint8_t iPipe);
     bool addRemovalNotification(const std::shared_ptr<EventLoop>& pLoop, std::function<void()> fRemoved);
     bool interfaceBusy() const;
+    bool heldElsewhere() const;
     void detach();
 
     void addDefaultVendorHandlers();
@@ -145,6 +148,7 @@ private:
     bool m_bAttached = true;
     bool m_bReadsRefused = false;
     bool m_bInterfaceBusy = false;
+    bool m_bHeldElsewhere = false;
     bool m_bReady;
     std::optional<size_t> m_iWriteBudget;
     std::deque<std::vector<uint8_t>> m_cToHost;

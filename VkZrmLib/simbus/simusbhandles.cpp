@@ -132,5 +132,10 @@ bool SimUsbInterface::addRemovalNotification(const std::shared_ptr<EventLoop>& p
     return m_pSensor->addRemovalNotification(pLoop, std::move(fRemoved));
 }
 
+bool SimUsbInterface::heldElsewhere() const
+{
+    return m_pSensor->heldElsewhere();
+}
+
 } // namespace sim
 } // namespace zrmlib

@@ -49,6 +49,7 @@ public:
     UsbStatus clearPipeStallBothEnds(uint8_t iPipe) override;
     UsbStatus abortPipe(uint8_t iPipe) override;
     bool addRemovalNotification(const std::shared_ptr<EventLoop>& pLoop, std::function<void()> fRemoved) override;
+    bool heldElsewhere() const override;
 
 private:
     bool isBulkPipe(uint8_t iPipe, uint8_t iDirection) const;

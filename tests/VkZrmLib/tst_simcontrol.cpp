@@ -128,6 +128,11 @@ private slots:
         SimUsbDeviceNode cNode(pSensor);
         const std::unique_ptr<UsbInterface> pInterface = cNode.openInterface(0);
         QVERIFY(pInterface);
+        QVERIFY(!pInterface->heldElsewhere());
+        run("set s1 in-use=1", &bDone);
+        QVERIFY(bDone && pInterface->heldElsewhere());
+        run("set s1 in-use=0", &bDone);
+        QVERIFY(bDone && !pInterface->heldElsewhere());
         uint32_t iDone = 0;
         QCOMPARE(pInterface->writePipe(1, "*IDN?\n\r", 7, 0, &iDone), UsbStatus::Success);
         const char aBlock[] = "CAL #13abc";

@@ -364,6 +364,13 @@ private slots:
         QCOMPARE(f.pList->OpenSensor("USB::*::*::R", &lSession), ZRM_ERR_DISCONNECTED);
         QCOMPARE(lSession, 0l);
         pRefusing->setReadsRefused(false);
+        // Held by another application: in use, and it stays closed.
+        pRefusing->setHeldElsewhere(true);
+        lSession = 77;
+        QCOMPARE(f.pList->OpenSensor("USB::*::*::R", &lSession), ZRM_ERR_IN_USE);
+        QCOMPARE(lSession, 0l);
+        QVERIFY(!pRefusing->readPending());
+        pRefusing->setHeldElsewhere(false);
         QCOMPARE(f.pList->OpenSensor("USB::*::*::R", &lSession), ZRM_SUCCESS);
         QCOMPARE(lSession, 1l);
     }

@@ -121,11 +121,19 @@ private slots:
     void fileKinds();
     void versionsAndMalformedXml();
     void lineLimit();
+    void refusedEditIsTakenBack_data();
+    void refusedEditIsTakenBack();
     void failedSave();
     void openDialog();
+    void refusedLoadKeepsTheCurrentFile_data();
+    void refusedLoadKeepsTheCurrentFile();
     void outputLines_data();
     void outputLines();
     void panelDispatch();
+    void tableCellsReadBack_data();
+    void tableCellsReadBack();
+    void textPanelShowsMarkupAsText_data();
+    void textPanelShowsMarkupAsText();
     void screenshot();
 
 private:
@@ -486,6 +494,45 @@ void TestTerminalDlg::lineLimit()
     QVERIFY(errorLines(m_cLog).join('\n').contains(QStringLiteral("Script has more than 512 lines.")));
 }
 
+void TestTerminalDlg::refusedEditIsTakenBack_data()
+{
+    QTest::addColumn<bool>("bPaste");
+    QTest::newRow("a new line typed") << false;
+    QTest::newRow("lines pasted") << true;
+}
+
+// An edit beyond 512 lines is taken back alone: the caret stays where it was and
+// the editor's own undo history survives.
+void TestTerminalDlg::refusedEditIsTakenBack()
+{
+    QFETCH(bool, bPaste);
+    QStringList lstLines;
+    for (int i = 0; i < 512; ++i)
+        lstLines << QStringLiteral("x%1").arg(i);
+    const QString sFull = lstLines.join(QLatin1Char('\n'));
+    TerminalDlg w;
+    CodeEditor& cEditor = editor(w);
+    cEditor.setPlainText(sFull);
+    QTextCursor cCursor = cEditor.textCursor();
+    cCursor.setPosition(5);
+    cEditor.setTextCursor(cCursor);
+    QTest::keyClicks(&cEditor, QStringLiteral("ok"));
+    const QString sAccepted = cEditor.toPlainText();
+    QCOMPARE(sAccepted, QString(sFull).insert(5, QStringLiteral("ok")));
+    QCOMPARE(cEditor.textCursor().position(), 7);
+    if (bPaste)
+        cEditor.insertPlainText(QStringLiteral("a\nb"));
+    else
+        QTest::keyClick(&cEditor, Qt::Key_Return);
+    QCOMPARE(cEditor.toPlainText(), sAccepted);
+    QCOMPARE(cEditor.textCursor().position(), 7);
+    QVERIFY(errorLines(m_cLog).join('\n').contains(QStringLiteral("Script has more than 512 lines.")));
+    QVERIFY(!cEditor.document()->isRedoAvailable());
+    QVERIFY(cEditor.document()->isUndoAvailable());
+    cEditor.undo();
+    QCOMPARE(cEditor.toPlainText(), sFull);
+}
+
 void TestTerminalDlg::failedSave()
 {
     const QString sFolderAsFile = m_cDir.filePath(QStringLiteral("folder.scp"));
@@ -539,6 +586,60 @@ void TestTerminalDlg::openDialog()
     QSignalSpy cStopped(&w, &BaseDlg::stopped);
     w.stop();
     QVERIFY(cStopped.wait(20000));
+}
+
+void TestTerminalDlg::refusedLoadKeepsTheCurrentFile_data()
+{
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<QByteArray>("baBytes"); // null: no such file
+    QStringList lstLines;
+    for (int i = 0; i < 513; ++i)
+        lstLines << QStringLiteral("x");
+    const QString sLong = lstLines.join(QLatin1Char('\n'));
+    QTest::newRow("missing") << "missing.scp" << QByteArray();
+    QTest::newRow("plain script too large") << "large.txt" << QByteArray(10241, 'x');
+    QTest::newRow("project too large") << "large.scp" << QByteArray(102401, 'x');
+    QTest::newRow("plain script too long") << "long.txt" << sLong.toUtf8();
+    QTest::newRow("project too long") << "long.scp" << project(QStringLiteral("2"), sLong);
+    QTest::newRow("malformed project") << "bad.scp" << QByteArray("<SCP><Script><Main>x</Script></SCP>");
+}
+
+// A file that the open dialog picked but that cannot be loaded never becomes the
+// current file: Save still writes to the file loaded before.
+void TestTerminalDlg::refusedLoadKeepsTheCurrentFile()
+{
+    QFETCH(QString, sName);
+    QFETCH(QByteArray, baBytes);
+    const QString sGood = m_cDir.filePath(QStringLiteral("good.scp"));
+    QVERIFY(writeFile(sGood, project(QStringLiteral("2"), QStringLiteral("good"))));
+    QVERIFY(QDir(m_cDir.path()).mkpath(QStringLiteral("refused")));
+    const QString sRefused = m_cDir.filePath(QStringLiteral("refused/") + sName);
+    QFile::remove(sRefused);
+    if (!baBytes.isNull())
+        QVERIFY(writeFile(sRefused, baBytes));
+    CScriptedFileDialogs cDialogs;
+    TerminalDlg w;
+    cDialogs.push(sGood);
+    child<QToolButton>(w, "pb_load")->click();
+    QCOMPARE(editor(w).toPlainText(), QStringLiteral("good"));
+    editor(w).setPlainText(QStringLiteral("edited"));
+    cDialogs.push(sRefused);
+    child<QToolButton>(w, "pb_load")->click();
+    QCOMPARE(editor(w).toPlainText(), QStringLiteral("edited"));
+    QVERIFY(!errorLines(m_cLog).isEmpty());
+    QCOMPARE(child<QLabel>(w, "l_file")->text(), QStringLiteral("good.scp"));
+    QCOMPARE(child<QLabel>(w, "l_file")->toolTip(), sGood);
+    child<QToolButton>(w, "pb_save")->click();
+    QCOMPARE(cDialogs.requests().size(), 2);
+    QVERIFY(readFile(sGood).contains("<Main>edited</Main>"));
+    if (baBytes.isNull())
+        QVERIFY(!QFileInfo::exists(sRefused));
+    else
+        QCOMPARE(readFile(sRefused), baBytes);
+    // The next open dialog starts beside the current file.
+    child<QToolButton>(w, "pb_load")->click();
+    QCOMPARE(cDialogs.requests().size(), 3);
+    QCOMPARE(cDialogs.requests().last().sFolder, QFileInfo(sGood).absolutePath());
 }
 
 void TestTerminalDlg::outputLines_data()
@@ -629,6 +730,55 @@ void TestTerminalDlg::panelDispatch()
     QVERIFY(cFeeds.at(0).at(2).toDouble() >= 0.0);
     QVERIFY(cFeeds.at(1).at(2).toDouble() >= cFeeds.at(0).at(2).toDouble());
     QCOMPARE(cFeeds.at(1).at(0).toString(), QStringLiteral("Script:Ch8:1"));
+}
+
+void TestTerminalDlg::tableCellsReadBack_data()
+{
+    QTest::addColumn<QString>("sValues");
+    QTest::addColumn<QStringList>("lstCells");
+    QTest::newRow("ten digits") << "1234567890" << QStringList({"1234567890"});
+    QTest::newRow("a third") << "0.3333333333333333" << QStringList({"0.3333333333333333"});
+    QTest::newRow("seventeen digits") << "0.30000000000000004" << QStringList({"0.30000000000000004"});
+    QTest::newRow("exponents") << "1e-300,-2.5e20,0.1" << QStringList({"1e-300", "-2.5e+20", "0.1"});
+}
+
+// Every table cell reads back as the value the script sent.
+void TestTerminalDlg::tableCellsReadBack()
+{
+    QFETCH(QString, sValues);
+    QFETCH(QStringList, lstCells);
+    TerminalDlg w;
+    loadLayout(*child<EditWidget>(w, "w_edit"), {{QStringLiteral("Table"), QRect(0, 20, 160, 80), QStringLiteral("tab")}});
+    QVERIFY(runToEnd(w, QStringLiteral("lma.sendArrayToTable('%1', 'tab');").arg(sValues)));
+    const QTableWidget* pTable = panelArea(w).findChildren<QTableWidget*>().first();
+    QStringList lstShown;
+    for (int i = 0; i < pTable->rowCount(); ++i)
+        lstShown << pTable->item(i, 1)->text();
+    QCOMPARE(lstShown, lstCells);
+    const QStringList lstSent = sValues.split(QLatin1Char(','));
+    for (int i = 0; i < lstSent.size(); ++i)
+        QCOMPARE(lstShown.at(i).toDouble(), lstSent.at(i).toDouble());
+}
+
+void TestTerminalDlg::textPanelShowsMarkupAsText_data()
+{
+    QTest::addColumn<QString>("sText");
+    QTest::newRow("bold") << "<b>bold</b>";
+    QTest::newRow("image") << "<img src=\":/32points/document.png\">";
+    QTest::newRow("paragraphs") << "<p>one</p><p>two</p>";
+    QTest::newRow("markup and an ampersand") << "<i>x</i> & <u>y</u>";
+}
+
+// A text that looks like markup is shown as the script sent it.
+void TestTerminalDlg::textPanelShowsMarkupAsText()
+{
+    QFETCH(QString, sText);
+    TerminalDlg w;
+    loadLayout(*child<EditWidget>(w, "w_edit"), {{QStringLiteral("Text"), QRect(0, 20, 160, 80), QStringLiteral("x")}});
+    QVERIFY(runToEnd(w, QStringLiteral("lma.sendStringToTextField('%1', 'x');").arg(sText)));
+    const QTextEdit* pText = panelArea(w).findChildren<QTextEdit*>().first();
+    QCOMPARE(pText->toPlainText(), sText);
+    QVERIFY(!pText->toHtml().contains(QLatin1String("<img")));
 }
 
 void TestTerminalDlg::screenshot()

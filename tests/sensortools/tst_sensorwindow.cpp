@@ -43,6 +43,7 @@ private slots:
     void simulatedSensor();
     void unknownTypeIsRefused();
     void unreachableAndFailedDisconnect();
+    void legacySensorInUseElsewhere();
     void oldFirmwareWarns();
 
     void extendedInformation();
@@ -204,6 +205,36 @@ void TestSensorWindow::unreachableAndFailedDisconnect()
     QVERIFY(cHost.takeLogLines().contains("Failed to disconnect."));
     cHost.window().show_properties();
     QCOMPARE(cHost.window().pageText(), QString("No sensor information available."));
+}
+
+// Another application has the legacy sensor open: the device's warning alone,
+// no status text and no "Failed to connect.", for the selection and for the
+// extended information alike.
+void TestSensorWindow::legacySensorInUseElsewhere()
+{
+    const std::string sName = m_cBus.plug("ZRM-Z11", "110002");
+    CSimSensors::control("set " + sName + " in-use=1");
+    CSensorWindowHost cHost;
+    CScriptedMessageBoxes cBoxes;
+    QVERIFY(!cHost.window().setSensor("ZRM-Z11", "110002", ""));
+    QCOMPARE(cHost.takeEvents(), QStringList());
+    QStringList cLog = cHost.takeLogLines();
+    QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
+    QVERIFY(!cLog.contains("Failed to connect."));
+
+    cHost.window().read_info();
+    QCOMPARE(cHost.takeEvents(), QStringList({ "started", "stopped" }));
+    QCOMPARE(cHost.window().pageText(),
+             QString("<h2>Extended Sensor Information</h2><p>Cannot connect to sensor.</p>"));
+    cLog = cHost.takeLogLines();
+    QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
+    QVERIFY(!cLog.contains("Failed to connect."));
+
+    // Free again, it connects.
+    CSimSensors::control("set " + sName + " in-use=0");
+    cHost.window().slot_RefreshSensor();
+    const QStringList cTelegrams = telegrams(cHost.takeEvents());
+    QVERIFY2(cTelegrams.contains("type=ZRM-Z11"), qPrintable(cTelegrams.join(" | ")));
 }
 
 void TestSensorWindow::oldFirmwareWarns()

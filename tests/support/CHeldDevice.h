@@ -4,7 +4,8 @@
 #include "Tracer.h"
 
 // A sensor that another application holds: connecting gives the legacy
-// driver's in-use answer, which the library of this program never produces.
+// driver's in-use answer, which the library produces only for a simulated
+// sensor set "in-use=1".
 class CHeldDevice : public CDeviceVisa
 {
 public:

@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <cstring>
@@ -28,6 +30,7 @@ private slots:
     void exportRefusalsKeepOldFile();
     void exportToFullDisk();
     void fileListOrder();
+    void largeTestFile_data();
     void largeTestFile();
 
     void readContent_data();
@@ -183,17 +186,58 @@ void TestVkFileIO::fileListOrder()
     QCOMPARE(lSize, qint64(0));
 }
 
+void TestVkFileIO::largeTestFile_data()
+{
+    QTest::addColumn<QString>("sPlanted"); // what waits under the name "test.txt"
+    QTest::newRow("nothing") << "";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link to another file") << "link";
+}
+
+// The test file gets a name of its own in the temporary folder: nothing there is
+// written through, and the file goes with its owner.
 void TestVkFileIO::largeTestFile()
 {
-    const QString sPath = QDir::temp().filePath("test.txt");
-    createLargeTestFile();
-    QFile cFile(sPath);
-    QVERIFY(cFile.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QList<QByteArray> cLines = cFile.readAll().split('\n');
-    QCOMPARE(cLines.size(), 101);
-    QCOMPARE(cLines.first(), QByteArray("0x0000    0x0000"));
-    QCOMPARE(cLines.at(99), QByteArray("0x0063    0x0063"));
-    cFile.remove();
+    QFETCH(QString, sPlanted);
+    QTemporaryDir cFolder;
+    QVERIFY(cFolder.isValid());
+    const QByteArray baTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(cFolder.path()));
+    const auto cRestore = qScopeGuard([&baTmpDir]() {
+        if (baTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", baTmpDir);
+    });
+    const QDir cTemp(cFolder.path());
+    const QString sFixed = cTemp.filePath("test.txt");
+    const QString sTarget = cTemp.filePath("target");
+    const auto contents = [](const QString& sPath) {
+        QFile cFile(sPath);
+        return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
+    };
+    {
+        QFile cFile(sPlanted == "file" ? sFixed : sTarget);
+        QVERIFY(cFile.open(QIODevice::WriteOnly) && cFile.write("kept") == 4);
+    }
+    if (sPlanted == "link")
+        QVERIFY(QFile::link(sTarget, sFixed));
+
+    QString sWritten;
+    {
+        QTemporaryFile cFile;
+        QVERIFY(createLargeTestFile(cFile));
+        sWritten = cFile.fileName();
+        QCOMPARE(QFileInfo(sWritten).absolutePath(), cTemp.absolutePath());
+        QVERIFY(QFileInfo(sWritten).fileName() != "test.txt");
+        const QList<QByteArray> cLines = contents(sWritten).split('\n');
+        QCOMPARE(cLines.size(), 101);
+        QCOMPARE(cLines.first(), QByteArray("0x0000    0x0000"));
+        QCOMPARE(cLines.at(99), QByteArray("0x0063    0x0063"));
+        QCOMPARE(cLines.at(100), QByteArray());
+    }
+    QVERIFY(!QFileInfo::exists(sWritten));
+    QCOMPARE(contents(sPlanted == "file" ? sFixed : sTarget), QByteArray("kept"));
 }
 
 void TestVkFileIO::readContent_data()

@@ -157,6 +157,8 @@ private slots:
     void modulationDepth();
 
     void markerSymbols();
+    void validDeltaMarkerLeftOfThePlot_data();
+    void validDeltaMarkerLeftOfThePlot();
     void markerRows();
     void readingsScroll_data();
     void readingsScroll();
@@ -912,6 +914,50 @@ void TestTracePaint::markerSymbols()
         QCOMPARE(cEdge.at(0).x, dTime < 0 ? 15 : 785);
         QCOMPARE(cEdge.at(0).y, 48);
     }
+}
+
+void TestTracePaint::validDeltaMarkerLeftOfThePlot_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<int>("y");
+    QTest::newRow("marker 1") << 1 << 48;
+    QTest::newRow("marker 2") << 2 << 58;
+    QTest::newRow("marker 3") << 3 << 68;
+    QTest::newRow("marker 4") << 4 << 78;
+}
+
+// Half a sample before the scan's start a delta marker is still valid (the
+// level is extrapolated) but lies left of the plot: an arrow at the left edge,
+// 10 pixels lower for each further marker, and no symbol.
+void TestTracePaint::validDeltaMarkerLeftOfThePlot()
+{
+    QFETCH(int, k);
+    QFETCH(int, y);
+    CTraceRecorder cChart;
+    cChart.SetLabelsEn(true);
+    cChart.bReadingsHidden = true;
+    cChart.SetMarkerDisplayState(true);
+    feed(cChart, 100, 0.001);
+    cChart.SetTStart(-0.0005);
+    const double dSample = 10.0 * cChart.dTDiv / 100.0;
+    CDlgMarkers::CMarkerSettings t{};
+    t.bRefEnabled = true;
+    t.dRefTime = cChart.dTStart + 10.0 * dSample;
+    t.bDeltaEnabled[k - 1] = true;
+    t.eDeltaMode[k - 1] = CDlgMarkers::MRK_FIXED_TIME;
+    t.dDeltaTime[k - 1] = -10.5 * dSample;
+    cChart.MkrSettingsChanged(t);
+    cChart.paint();
+    QVERIFY(cChart.tMarker.bRefValid);
+    QVERIFY(cChart.tMarker.bDeltaValid[k - 1]);
+    QVERIFY(cChart.scaleX(cChart.tMarker.dDeltaPosTime[k - 1], 800, 15) < 15);
+    const QList<CArrow> cDelta = cChart.arrowsOf(cChart.colour(CColorRepository::SecondaryMarker));
+    QCOMPARE(cDelta.size(), 1);
+    QCOMPARE(cDelta.at(0).iType, int(CWidgetBase::ArrowLeft));
+    QCOMPARE(QPoint(cDelta.at(0).x, cDelta.at(0).y), QPoint(15, y));
+    QVERIFY(cDelta.at(0).bAway);
+    QCOMPARE(cDelta.at(0).iLength, 5);
+    QCOMPARE(cDelta.at(0).iHalfWidth, 5);
 }
 
 void TestTracePaint::markerRows()

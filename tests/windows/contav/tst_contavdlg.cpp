@@ -34,6 +34,14 @@ struct CWidgetBarTestAccess {
     static double max(const CWidgetBar& w) { return w.m_dStoredMax; }
 };
 
+struct DeviceTimeout : CDeviceZrmZ {
+    static double of(const CDeviceZrmZ& cDevice) { return cDevice.*(&DeviceTimeout::m_dMeasTimeout); }
+};
+
+struct WindowDevice : ContAvDlg {
+    static const CDeviceVisa& of(const ContAvDlg& cDlg) { return cDlg.*(&WindowDevice::m_cDevice); }
+};
+
 namespace {
 
 typedef CWidgetNumericTestAccess Readout;
@@ -65,6 +73,7 @@ private slots:
     void scaleEnds_data();
     void scaleEnds();
     void sensorChanges();
+    void timeoutOnTheProgramClock();
     void settingsDefaultsAndKeysOnDisk();
     void averagingListFollowsTheSensor();
     void debugOptions();
@@ -264,9 +273,50 @@ void TestContAvDlg::sensorChanges()
     QCOMPARE(readout(cDlg).toolTip(), QString("ZRM18S 101010"));
     QCOMPARE(cDlg.getMyName(), QString("Continuous"));
     QVERIFY(!cDlg.getIcon().isNull());
-    // The measurement time-out in seconds: 1.5 s, not 1 s.
+}
+
+// The time-out arrives in ms and goes to the device in s; a measurement that
+// never ends is given up after the whole seconds of it, on the program clock.
+void TestContAvDlg::timeoutOnTheProgramClock()
+{
+    constexpr int s_iStepMs = 20;
+    set(s_pszUsb, "cav.meastime = 1000");
+    ContAvDlg cDlg;
+    cDlg.setFreqGHz(1e9);
+    QVERIFY(cDlg.setSensor("ZRM18S", "100937", QString()));
     cDlg.setMTimo(1500);
+    QCOMPARE(DeviceTimeout::of(WindowDevice::of(cDlg)), 1.5);
+    const auto initiated = [this]() {
+        for (const auto& cWrite : m_cSim.transcript(QLatin1String(s_pszUsb))) {
+            if (cWrite.second.contains("INIT:IMM"))
+                return true;
+        }
+        return false;
+    };
+    const QString sTimeout = QStringLiteral("Power measurement did not complete in time and was aborted.");
+    CClock::setManual(true);
     cDlg.start();
+    qint64 iInitMs = -1;
+    qint64 iTimeoutMs = -1;
+    // Steps the clock whenever the worker sleeps, at most for 4 s of it.
+    for (int iStep = 0; iStep < 200 && iTimeoutMs < 0 && cDlg.isRunning(); ++iStep) {
+        const bool bSleeping = CClock::waitForSleepers(1, 1000);
+        const qint64 iNowMs = qint64(CClock::nowNs() / 1000000);
+        if (iInitMs < 0 && initiated())
+            iInitMs = iNowMs;
+        for (const QString& sError : m_cLog.takeErrors()) {
+            if (sError.contains(sTimeout))
+                iTimeoutMs = iNowMs;
+        }
+        if (bSleeping && iTimeoutMs < 0)
+            CClock::advanceMs(s_iStepMs);
+        QCoreApplication::processEvents();
+    }
+    CClock::setManual(false);
+    QVERIFY(iInitMs >= 0);
+    QVERIFY2(iTimeoutMs >= 0, "no time-out within 4 s of the program clock");
+    QVERIFY2(iTimeoutMs - iInitMs >= 1000 && iTimeoutMs - iInitMs <= 1000 + s_iStepMs,
+             qPrintable(QString::number(iTimeoutMs - iInitMs)));
     QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
 }
 

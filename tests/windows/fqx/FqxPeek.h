@@ -14,6 +14,8 @@ struct SpectrumPeek : QtWidgetSpectrumEx
     static QStringList info(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumPeek::m_pszInfoText); }
     static QString centre(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumPeek::m_sCenterText); }
     static int points(const QtWidgetSpectrumEx& c) { return (c.*(&SpectrumPeek::m_cSpectrum)).size(); }
+    // The levels of the spectrum as handed to the view, in dB.
+    static QList<double> spectrum(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumPeek::m_cSpectrum); }
     static QList<double> hold(const QtWidgetSpectrumEx& c) { return (c.*(&SpectrumPeek::m_cRefCurves))[0]; }
     static double clock(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumPeek::m_dClockFreq); }
     static double marked(const QtWidgetSpectrumEx& c) { return c.*(&SpectrumPeek::m_dMarkedRange); }

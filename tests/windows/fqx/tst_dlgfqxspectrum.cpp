@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
 #include <memory>
 
 class TestDlgFqxSpectrum : public CVisaSensorTest
@@ -60,8 +61,27 @@ void TestDlgFqxSpectrum::maximumHoldFromTheSecondResult()
     QCOMPARE(SpectrumPeek::points(cView), 512);
     QVERIFY(SpectrumPeek::hold(cView).isEmpty());
     QCOMPARE(SpectrumPeek::clock(cView), 1e6);
-    QVERIFY(FqxRun::nextResult(*pDlg));
-    QCOMPARE(SpectrumPeek::hold(cView).size(), 512);
+    // Each point holds the highest level of every spectrum since the start.
+    QList<double> cHighest = SpectrumPeek::spectrum(cView);
+    bool bRose = false; // some point of a later spectrum above the hold
+    bool bFell = false; // and some below it
+    for (int iResult = 2; iResult <= 3; ++iResult) {
+        QVERIFY(FqxRun::nextResult(*pDlg));
+        const QList<double> cLevels = SpectrumPeek::spectrum(cView);
+        QCOMPARE(cLevels.size(), 512);
+        for (int i = 0; i < cLevels.size(); ++i) {
+            bRose = bRose || cLevels.at(i) > cHighest.at(i);
+            bFell = bFell || cLevels.at(i) < cHighest.at(i);
+            cHighest[i] = std::max(cHighest.at(i), cLevels.at(i));
+        }
+        const QList<double> cHold = SpectrumPeek::hold(cView);
+        QCOMPARE(cHold.size(), 512);
+        for (int i = 0; i < cHold.size(); ++i)
+            QVERIFY2(std::fabs(cHold.at(i) - cHighest.at(i)) < 1e-9,
+                     qPrintable(QStringLiteral("result %1, point %2: %3 dB held, %4 dB highest")
+                                    .arg(iResult).arg(i).arg(cHold.at(i)).arg(cHighest.at(i))));
+    }
+    QVERIFY(bRose && bFell);
     QVERIFY(saveScreenshot(*pDlg, QStringLiteral("fqx_sigcheck")).isEmpty());
     // A new record length restarts the hold: not shown with its first result.
     QVERIFY(FqxRun::nextResult(*pDlg, [&]() {
