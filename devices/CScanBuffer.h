@@ -113,46 +113,40 @@ public:
     }
 
 private:
-    // Both averages in one pass: the exponential one with the weights 32/33
-    // and 1 - 32/33, the moving one over the n scans of the history, sliding
-    // (mean + (new - removed) / n) once scans leave. Each product and sum in float.
+    // The exponential average with the weights 32/33 and 1 - 32/33, and the
+    // moving one over the n scans of the history, sliding (mean + (new -
+    // removed) / n) once scans leave; each product and sum in float, and no
+    // temporary scan.
     void updateAverages(const Scan& cScan, const Scan* pRemoved)
     {
-        const float fOwn = float(0.9696969696969697);
-        const float fWeight = float(0.030303030303030276);
         const int n = scans.size();
         const float fNew = float(1.0 / n);
-        const float fKeep = float(double(n - 1) / n);
         const int iCount = std::min({expAverageScan.count(), meanScan.count(), cScan.count()});
-        T* pExp = expAverageScan.samples.data();
         T* pMean = meanScan.samples.data();
         const T* pNew = cScan.samples.constData();
-        const T* pOld = pRemoved ? pRemoved->samples.constData() : nullptr;
-        for (int i = 0; i < iCount; ++i) {
-            T& e = pExp[i];
-            const T& b = pNew[i];
-            e.average = e.average * fOwn + b.average * fWeight;
-            e.random = e.random * fOwn + b.random * fWeight;
-            e.peak = e.peak * fOwn + b.peak * fWeight;
+        blend(expAverageScan.samples.data(), pNew, iCount, float(0.9696969696969697), float(0.030303030303030276));
+        if (!pRemoved) {
+            blend(pMean, pNew, iCount, float(double(n - 1) / n), fNew);
+            return;
         }
-        if (pOld) {
-            const int iOld = std::min(iCount, pRemoved->count());
-            for (int i = 0; i < iOld; ++i) {
-                T& a = pMean[i];
-                const T& b = pNew[i];
-                const T& r = pOld[i];
-                a.average += (b.average - r.average) * fNew;
-                a.random += (b.random - r.random) * fNew;
-                a.peak += (b.peak - r.peak) * fNew;
-            }
-        } else {
-            for (int i = 0; i < iCount; ++i) {
-                T& a = pMean[i];
-                const T& b = pNew[i];
-                a.average = a.average * fKeep + b.average * fNew;
-                a.random = a.random * fKeep + b.random * fNew;
-                a.peak = a.peak * fKeep + b.peak * fNew;
-            }
+        const T* pOld = pRemoved->samples.constData();
+        const int iOld = std::min(iCount, pRemoved->count());
+        for (int i = 0; i < iOld; ++i) {
+            T& a = pMean[i];
+            a.average += (pNew[i].average - pOld[i].average) * fNew;
+            a.random += (pNew[i].random - pOld[i].random) * fNew;
+            a.peak += (pNew[i].peak - pOld[i].peak) * fNew;
+        }
+    }
+
+    // pTarget = pTarget * fOwn + pNew * fNew over iCount points.
+    static void blend(T* pTarget, const T* pNew, int iCount, float fOwn, float fNew)
+    {
+        for (int i = 0; i < iCount; ++i) {
+            T& a = pTarget[i];
+            a.average = a.average * fOwn + pNew[i].average * fNew;
+            a.random = a.random * fOwn + pNew[i].random * fNew;
+            a.peak = a.peak * fOwn + pNew[i].peak * fNew;
         }
     }
 

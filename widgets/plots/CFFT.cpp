@@ -11,17 +11,6 @@ bool isPowerOfTwo(unsigned int n)
     return n != 0 && (n & (n - 1)) == 0;
 }
 
-// The next index of a counter that counts in reversed bit order.
-unsigned int nextReversed(unsigned int j, unsigned int n)
-{
-    unsigned int iBit = n >> 1;
-    while (j & iBit) {
-        j &= ~iBit;
-        iBit >>= 1;
-    }
-    return j | iBit;
-}
-
 // x * w, or x * conj(w) for the inverse direction.
 template <bool bInverse>
 inline complex rotate(const complex &x, const complex &w)
@@ -160,20 +149,25 @@ void CFFT::Perform(complex *pData, unsigned int n, bool bInverse)
 
 void CFFT::Rearrange(complex const *pIn, complex *pOut, unsigned int n)
 {
-    unsigned int j = 0;
-    for (unsigned int k = 0; k < n; ++k) {
-        pOut[j] = pIn[k];
-        j = nextReversed(j, n);
+    if (n < 2) {
+        if (n == 1)
+            pOut[0] = pIn[0];
+        return;
     }
+    const unsigned int *pReversed = CFFTTwiddles::forSize(n).reversed().data();
+    for (unsigned int k = 0; k < n; ++k)
+        pOut[pReversed[k]] = pIn[k];
 }
 
 void CFFT::Rearrange(complex *pData, unsigned int n)
 {
-    unsigned int j = 0;
+    if (n < 2)
+        return;
+    const unsigned int *pReversed = CFFTTwiddles::forSize(n).reversed().data();
     for (unsigned int k = 0; k < n; ++k) {
+        const unsigned int j = pReversed[k];
         if (k < j)
             std::swap(pData[k], pData[j]);
-        j = nextReversed(j, n);
     }
 }
 

@@ -16,8 +16,11 @@ const CFFTTwiddles &CFFTTwiddles::forSize(unsigned int n)
     return *pTable;
 }
 
-CFFTTwiddles::CFFTTwiddles(unsigned int n) : m_bOddPower(log2(n) % 2 == 1), m_cOffsets(32, 0)
+CFFTTwiddles::CFFTTwiddles(unsigned int n) : m_bOddPower(log2(n) % 2 == 1), m_cOffsets(32, 0), m_cReversed(n, 0)
 {
+    const unsigned int iBits = log2(n);
+    for (unsigned int k = 1; k < n; ++k)
+        m_cReversed[k] = (m_cReversed[k >> 1] >> 1) | ((k & 1u) << (iBits - 1));
     for (unsigned int nLength = m_bOddPower ? 2 : 1; nLength < n; nLength *= 4) {
         m_cOffsets[log2(nLength)] = m_cFactors.size();
         const double dStep = -2.0 * M_PI / (4.0 * nLength);
