@@ -1,15 +1,21 @@
 #pragma once
 
+#include "CScanLogEnvelope.h"
 #include "CSingleScan.h"
 
 #include <QList>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 // A history of scans, oldest first, with the moving average, the exponential
 // moving average and the maximum and minimum envelopes derived from it.
 //
-// The averages are updated with every addScan; the envelopes are computed on
-// request (all four in one pass over the history) and cached until the next
-// addScan, clear or trimToNewest. A scan
+// The averages are updated with every addScan. An envelope is computed on its
+// first request and from then on follows every addScan incrementally (only
+// the points that a new or a leaving scan changes); the public caches hold it
+// from a request until the next addScan, clear or trimToNewest. A scan
 // whose point count differs from the history's restarts the buffer. References
 // returned by the buffer stay valid until the next addScan, clear or trimToNewest.
 template <typename T>
@@ -30,7 +36,9 @@ public:
     void clear()
     {
         scans.clear();
+        m_uFirstSeq = 0;
         dropEnvelopes();
+        resetTracking();
         meanScan = Scan();
         expAverageScan = Scan();
     }
@@ -41,12 +49,14 @@ public:
         bool bRemoved = false;
         if (scans.size() >= maxScans && !scans.isEmpty()) {
             cRemoved = scans.takeFirst();
+            ++m_uFirstSeq;
             bRemoved = true;
         }
         const bool bRestart = pointCount() != cScan.count();
         if (bRestart)
             clear();
         scans.append(cScan);
+        // Emptied before the tracked envelopes change, so that these are not shared.
         dropEnvelopes();
 
         if (bRestart) {
@@ -54,21 +64,11 @@ public:
             meanScan = cScan;
             return;
         }
-        // The weights of the exponential average: 32/33 and 1 - 32/33.
-        blend(expAverageScan, float(0.9696969696969697), cScan, float(0.030303030303030276));
-
-        const int n = scans.size();
-        const float fNew = float(1.0 / n);
-        if (bRemoved) {
-            // Sliding mean over the last n scans: mean + (new - removed) / n.
-            meanScan.combine(cScan - cRemoved, [fNew](T& a, const T& d) {
-                a.average += d.average * fNew;
-                a.random += d.random * fNew;
-                a.peak += d.peak * fNew;
-            });
-        } else {
-            blend(meanScan, float(double(n - 1) / n), cScan, fNew);
+        for (CScanEnvelope<T>* pEnvelope : envelopes()) {
+            if (pEnvelope->isActive())
+                pEnvelope->update(scans, m_uFirstSeq, bRemoved);
         }
+        updateAverages(cScan, bRemoved ? &cRemoved : nullptr);
     }
 
     // Point count of the history (that of the oldest scan); 0 when empty.
@@ -84,18 +84,18 @@ public:
         return scans.at(scans.size() - 1 - i);
     }
 
-    const Scan& maxHold() { return hold(maxHoldScan); }
-    const Scan& minHold() { return hold(minHoldScan); }
+    const Scan& maxHold() { return hold(maxHoldScan, m_cMax); }
+    const Scan& minHold() { return hold(minHoldScan, m_cMin); }
 
     // The envelopes in dBm. dMinDbm, bNoPeakFix and the power conversion
     // preference take effect when the cache is next rebuilt.
     const Scan& maxHoldLog(double dMinDbm, bool bNoPeakFix)
     {
-        return holdLog(maxHoldLogScan, m_cLogMax, dMinDbm, bNoPeakFix);
+        return holdLog(maxHoldLogScan, m_cLogMax, m_cMax, m_cAbsMax, dMinDbm, bNoPeakFix);
     }
     const Scan& minHoldLog(double dMinDbm, bool bNoPeakFix)
     {
-        return holdLog(minHoldLogScan, m_cLogMin, dMinDbm, bNoPeakFix);
+        return holdLog(minHoldLogScan, m_cLogMin, m_cMin, m_cAbsMin, dMinDbm, bNoPeakFix);
     }
 
     // Keeps only the newest scan and restarts the derived scans from it.
@@ -107,30 +107,46 @@ public:
         meanScan = cNewest;
         expAverageScan = cNewest;
         dropEnvelopes();
+        resetTracking();
         maxHoldScan = cNewest;
         minHoldScan = cNewest;
     }
 
 private:
-    // cTarget = cTarget * fOwn + cScan * fNew, each product and the sum in
-    // float; points beyond cScan are only scaled.
-    static void blend(Scan& cTarget, float fOwn, const Scan& cScan, float fNew)
+    // The exponential average with the weights 32/33 and 1 - 32/33, and the
+    // moving one over the n scans of the history, sliding (mean + (new -
+    // removed) / n) once scans leave; each product and sum in float, and no
+    // temporary scan.
+    void updateAverages(const Scan& cScan, const Scan* pRemoved)
     {
-        const int iCommon = std::min(cTarget.count(), cScan.count());
-        T* pOwn = cTarget.samples.data();
+        const int n = scans.size();
+        const float fNew = float(1.0 / n);
+        const int iCount = std::min({expAverageScan.count(), meanScan.count(), cScan.count()});
+        T* pMean = meanScan.samples.data();
         const T* pNew = cScan.samples.constData();
-        for (int i = 0; i < cTarget.count(); ++i) {
-            T& a = pOwn[i];
-            if (i < iCommon) {
-                const T& b = pNew[i];
-                a.average = a.average * fOwn + b.average * fNew;
-                a.random = a.random * fOwn + b.random * fNew;
-                a.peak = a.peak * fOwn + b.peak * fNew;
-            } else {
-                a.average *= fOwn;
-                a.random *= fOwn;
-                a.peak *= fOwn;
-            }
+        blend(expAverageScan.samples.data(), pNew, iCount, float(0.9696969696969697), float(0.030303030303030276));
+        if (!pRemoved) {
+            blend(pMean, pNew, iCount, float(double(n - 1) / n), fNew);
+            return;
+        }
+        const T* pOld = pRemoved->samples.constData();
+        const int iOld = std::min(iCount, pRemoved->count());
+        for (int i = 0; i < iOld; ++i) {
+            T& a = pMean[i];
+            a.average += (pNew[i].average - pOld[i].average) * fNew;
+            a.random += (pNew[i].random - pOld[i].random) * fNew;
+            a.peak += (pNew[i].peak - pOld[i].peak) * fNew;
+        }
+    }
+
+    // pTarget = pTarget * fOwn + pNew * fNew over iCount points.
+    static void blend(T* pTarget, const T* pNew, int iCount, float fOwn, float fNew)
+    {
+        for (int i = 0; i < iCount; ++i) {
+            T& a = pTarget[i];
+            a.average = a.average * fOwn + pNew[i].average * fNew;
+            a.random = a.random * fOwn + pNew[i].random * fNew;
+            a.peak = a.peak * fOwn + pNew[i].peak * fNew;
         }
     }
 
@@ -140,64 +156,52 @@ private:
         minHoldScan = Scan();
         maxHoldLogScan = Scan();
         minHoldLogScan = Scan();
-        m_cLogMax = Scan();
-        m_cLogMin = Scan();
     }
 
-    const Scan& hold(const Scan& cCache)
+    void resetTracking()
+    {
+        for (CScanEnvelope<T>* pEnvelope : envelopes())
+            pEnvelope->reset();
+        m_cLogMax.reset();
+        m_cLogMin.reset();
+    }
+
+    std::array<CScanEnvelope<T>*, 4> envelopes() { return {{&m_cMax, &m_cMin, &m_cAbsMax, &m_cAbsMin}}; }
+
+    const Scan& tracked(CScanEnvelope<T>& cEnvelope)
+    {
+        if (!cEnvelope.isActive())
+            cEnvelope.build(scans, m_uFirstSeq);
+        return cEnvelope.value();
+    }
+
+    const Scan& hold(Scan& cCache, CScanEnvelope<T>& cEnvelope)
     {
         if (cCache.count() != pointCount())
-            mergeHistory();
+            cCache = tracked(cEnvelope);
         return cCache;
     }
 
-    const Scan& holdLog(Scan& cCache, const Scan& cLinear, double dMinDbm, bool bNoPeakFix)
+    // The dBm envelopes follow the linear ones when clipping and the
+    // magnitude envelopes otherwise.
+    const Scan& holdLog(Scan& cCache, CScanLogEnvelope<T>& cLog, CScanEnvelope<T>& cByValue,
+                        CScanEnvelope<T>& cByMagnitude, double dMinDbm, bool bNoPeakFix)
     {
         if (cCache.count() == pointCount())
             return cCache;
-        if (cLinear.count() != pointCount())
-            mergeHistory();
-        cCache = cLinear.toLog(dMinDbm, bNoPeakFix);
+        const bool bClip = CPrgSettings::s_cPrgSettings.iTracePConv != 0;
+        CScanEnvelope<T>& cSource = bClip ? cByValue : cByMagnitude;
+        tracked(cSource);
+        cLog.refresh(cSource, dMinDbm, bNoPeakFix, bClip);
+        cCache = cLog.value();
         return cCache;
     }
 
-    // All four envelopes in one pass over the history, newest scan first: the
-    // history is far larger than the caches, so it is read once. The dBm
-    // envelopes merge by value when clipping and by magnitude otherwise.
-    void mergeHistory()
-    {
-        const bool bClip = CPrgSettings::s_cPrgSettings.iTracePConv != 0;
-        Scan cMax = at(0);
-        Scan cMin = at(0);
-        Scan cAbsMax = bClip ? Scan() : at(0);
-        Scan cAbsMin = bClip ? Scan() : at(0);
-        const int iCount = cMax.count();
-        T* pMax = cMax.samples.data();
-        T* pMin = cMin.samples.data();
-        T* pAbsMax = bClip ? nullptr : cAbsMax.samples.data();
-        T* pAbsMin = bClip ? nullptr : cAbsMin.samples.data();
-        for (int i = 1; i < scans.size(); ++i) {
-            const Scan& cOlder = at(i);
-            const T* pOlder = cOlder.samples.constData();
-            const int iCommon = std::min(iCount, cOlder.count());
-            for (int j = 0; j < iCommon; ++j) {
-                pMax[j].getMax(pOlder[j]);
-                pMin[j].getMin(pOlder[j]);
-            }
-            if (!bClip) {
-                for (int j = 0; j < iCommon; ++j) {
-                    pAbsMax[j].getAbsMax(pOlder[j]);
-                    pAbsMin[j].getAbsMin(pOlder[j]);
-                }
-            }
-        }
-        maxHoldScan = cMax;
-        minHoldScan = cMin;
-        m_cLogMax = bClip ? cMax : cAbsMax;
-        m_cLogMin = bClip ? cMin : cAbsMin;
-    }
-
-    // The history merged for the dBm envelopes, in W.
-    Scan m_cLogMax;
-    Scan m_cLogMin;
+    uint32_t m_uFirstSeq = 0; // number of the oldest scan; each scan added gets the next
+    CScanEnvelope<T> m_cMax{CScanEnvelope<T>::ORDER_MAX};
+    CScanEnvelope<T> m_cMin{CScanEnvelope<T>::ORDER_MIN};
+    CScanEnvelope<T> m_cAbsMax{CScanEnvelope<T>::ORDER_ABS_MAX};
+    CScanEnvelope<T> m_cAbsMin{CScanEnvelope<T>::ORDER_ABS_MIN};
+    CScanLogEnvelope<T> m_cLogMax;
+    CScanLogEnvelope<T> m_cLogMin;
 };

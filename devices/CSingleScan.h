@@ -192,10 +192,19 @@ public:
             fCombine(pOwn[i], pOther[i]);
     }
 
+    // The conversions of one value, as toLog does them: dBm of the magnitude;
+    // the power at or below which clipping gives dMinDbm; the clipped form; and
+    // whether the absolute form converts a value itself (else it substitutes).
+    static double toDbm(double dWatt) { return 10.0 * std::log10(std::fabs(dWatt)) + 30.0; }
+    static double floorWatt(double dMinDbm) { return std::pow(10.0, (dMinDbm - 30.0) * 0.1); }
+    static double clippedDbm(double dWatt, double dFloorW, double dMinDbm)
+    {
+        return dWatt <= dFloorW ? dMinDbm : toDbm(dWatt);
+    }
+    static bool convertsItself(double dWatt) { return std::fabs(dWatt) > 1e-12; }
+
 private:
     double value(int i, int iKind) const { return at(i).valueFromIndex(iKind); }
-
-    static double toDbm(double dWatt) { return 10.0 * std::log10(std::fabs(dWatt)) + 30.0; }
 
     static bool isAllZero(const QVector<T>& cSource, int iKind)
     {
@@ -208,12 +217,10 @@ private:
     {
         if (isAllZero(cSource, iKind))
             return;
-        const double dFloorW = std::pow(10.0, (dMinDbm - 30.0) * 0.1);
+        const double dFloorW = floorWatt(dMinDbm);
         T* pSample = samples.data();
-        for (int i = 0; i < cSource.size(); ++i) {
-            const double x = cSource.at(i).valueFromIndex(iKind);
-            pSample[i].setFromIndex(iKind, x <= dFloorW ? dMinDbm : toDbm(x));
-        }
+        for (int i = 0; i < cSource.size(); ++i)
+            pSample[i].setFromIndex(iKind, clippedDbm(cSource.at(i).valueFromIndex(iKind), dFloorW, dMinDbm));
     }
 
     // Powers are converted by their magnitude; one of at most 1e-12 W takes
@@ -223,7 +230,7 @@ private:
     {
         if (isAllZero(cSource, iKind))
             return;
-        const auto bUsable = [&](int j) { return std::fabs(cSource.at(j).valueFromIndex(iKind)) > 1e-12; };
+        const auto bUsable = [&](int j) { return convertsItself(cSource.at(j).valueFromIndex(iKind)); };
         const int iCount = cSource.size();
         T* pSample = samples.data();
         int iEarlier = -1; // last usable point before i

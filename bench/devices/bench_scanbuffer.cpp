@@ -1,8 +1,10 @@
 // Cost of feeding a trace history: 10000-point scans into a 256-scan buffer
 // with its moving and exponential averages, with and without the four
 // envelopes that the trace chart asks for after every scan, beside a plain
-// loop that sums the same arrays. Every figure is reported per point.
+// loop that sums the same arrays. Every figure is reported per point, and the
+// closing table gives each beside the plain loop.
 
+#include "CRatioReporter.h"
 #include "CSample.h"
 #include "CScanBuffer.h"
 
@@ -16,6 +18,9 @@ namespace {
 const int s_iPoints = 10000;
 const int s_iHistory = 256;
 const int s_iDistinctScans = 64;
+// More distinct scans than the history holds: the scan that leaves differs
+// from the one that enters, as with live noise.
+const int s_iFreshScans = 320;
 
 typedef CSingleScan<CSample> Scan;
 
@@ -25,11 +30,11 @@ struct Traces
     std::vector<std::vector<double>> cAverage, cPeak, cRandom;
     std::vector<Scan> cScans;
 
-    Traces()
+    explicit Traces(int iScans)
     {
         std::mt19937 cGen(7);
         std::uniform_real_distribution<double> cPower(1e-6, 1e-3);
-        for (int s = 0; s < s_iDistinctScans; ++s) {
+        for (int s = 0; s < iScans; ++s) {
             std::vector<double> a(s_iPoints), p(s_iPoints), r(s_iPoints);
             for (int i = 0; i < s_iPoints; ++i) {
                 a[i] = cPower(cGen);
@@ -46,7 +51,13 @@ struct Traces
 
 const Traces& traces()
 {
-    static const Traces s_cTraces;
+    static const Traces s_cTraces(s_iDistinctScans);
+    return s_cTraces;
+}
+
+const Traces& freshTraces()
+{
+    static const Traces s_cTraces(s_iFreshScans);
     return s_cTraces;
 }
 
@@ -54,39 +65,40 @@ void perPoint(benchmark::State& cState)
 {
     cState.counters["time/point"] =
         benchmark::Counter(double(s_iPoints), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    setItems(cState, s_iPoints);
 }
 
 // A full history, so that every added scan also replaces the oldest.
-CScanBuffer<CSample> fullBuffer()
+CScanBuffer<CSample> fullBuffer(const Traces& cTraces)
 {
     CScanBuffer<CSample> cBuffer;
     for (int s = 0; s < s_iHistory; ++s)
-        cBuffer.addScan(traces().cScans[size_t(s % s_iDistinctScans)]);
+        cBuffer.addScan(cTraces.cScans[size_t(s) % cTraces.cScans.size()]);
     return cBuffer;
 }
 
-// Adds scan after scan to a full history; fScan(i) gives the i-th scan to
-// add, fRead(cBuffer) reads what a caller reads after each scan.
+// Adds scan after scan of cTraces to a full history; fScan(cTraces, i) gives
+// the i-th scan to add, fRead(cBuffer) reads what a caller reads after each scan.
 template <typename TScan, typename TRead>
-void feed(benchmark::State& cState, TScan fScan, TRead fRead)
+void feed(benchmark::State& cState, TScan fScan, TRead fRead, const Traces& cTraces = traces())
 {
-    CScanBuffer<CSample> cBuffer = fullBuffer();
+    CScanBuffer<CSample> cBuffer = fullBuffer(cTraces);
     size_t s = 0;
     for (auto _ : cState) {
-        cBuffer.addScan(fScan(s++ % s_iDistinctScans));
+        cBuffer.addScan(fScan(cTraces, s++ % cTraces.cScans.size()));
         fRead(cBuffer);
     }
     perPoint(cState);
 }
 
-const Scan& storedScan(size_t i)
+const Scan& storedScan(const Traces& cTraces, size_t i)
 {
-    return traces().cScans[i];
+    return cTraces.cScans[i];
 }
 
-Scan scanFromArrays(size_t i)
+Scan scanFromArrays(const Traces& cTraces, size_t i)
 {
-    return Scan(s_iPoints, traces().cAverage[i].data(), traces().cPeak[i].data(), traces().cRandom[i].data());
+    return Scan(s_iPoints, cTraces.cAverage[i].data(), cTraces.cPeak[i].data(), cTraces.cRandom[i].data());
 }
 
 void readAverages(CScanBuffer<CSample>& cBuffer)
@@ -124,6 +136,13 @@ void BM_AddScanWithEnvelopes(benchmark::State& cState)
 }
 BENCHMARK(BM_AddScanWithEnvelopes)->Unit(benchmark::kMillisecond);
 
+// The same with every scan different from the one that leaves the history.
+void BM_AddFreshScanWithEnvelopes(benchmark::State& cState)
+{
+    feed(cState, storedScan, readEnvelopes, freshTraces());
+}
+BENCHMARK(BM_AddFreshScanWithEnvelopes)->Unit(benchmark::kMillisecond);
+
 // The floor: one pass over the three arrays of a scan.
 void BM_PlainSumOfArrays(benchmark::State& cState)
 {
@@ -144,4 +163,11 @@ BENCHMARK(BM_PlainSumOfArrays);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runWithRatios(argc, argv,
+                         {{"BM_AddScanWithAverages", "BM_PlainSumOfArrays"},
+                          {"BM_AddScanFromArrays", "BM_PlainSumOfArrays"},
+                          {"BM_AddScanWithEnvelopes", "BM_PlainSumOfArrays"},
+                          {"BM_AddFreshScanWithEnvelopes", "BM_PlainSumOfArrays"}});
+}

@@ -4,7 +4,9 @@
 
 #include <QtTest>
 
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 typedef CSingleScan<CSample> Scan;
@@ -51,6 +53,97 @@ bool same(const CSample& a, const CSample& b)
 bool near(double dActual, double dExpected)
 {
     return qAbs(dActual - dExpected) <= 1e-5 * qMax(1.0, qAbs(dExpected));
+}
+
+bool sameBits(const Scan& a, const Scan& b)
+{
+    return a.count() == b.count()
+           && std::memcmp(a.samples.constData(), b.samples.constData(), size_t(a.count()) * sizeof(CSample)) == 0;
+}
+
+// The history kept and merged the straightforward way: every envelope merged
+// over all scans, newest first, and the averages from explicit scan arithmetic.
+struct ReferenceBuffer
+{
+    int maxScans = 256;
+    QList<Scan> scans;
+    Scan meanScan;
+    Scan expAverageScan;
+
+    void clear()
+    {
+        scans.clear();
+        meanScan = Scan();
+        expAverageScan = Scan();
+    }
+    void addScan(const Scan& cScan)
+    {
+        Scan cRemoved;
+        bool bRemoved = false;
+        if (scans.size() >= maxScans && !scans.isEmpty()) {
+            cRemoved = scans.takeFirst();
+            bRemoved = true;
+        }
+        if ((scans.isEmpty() ? 0 : scans.first().count()) != cScan.count()) {
+            clear();
+            scans.append(cScan);
+            meanScan = cScan;
+            expAverageScan = cScan;
+            return;
+        }
+        scans.append(cScan);
+        const int n = scans.size();
+        expAverageScan = expAverageScan * 0.9696969696969697 + cScan * 0.030303030303030276;
+        if (bRemoved)
+            meanScan = meanScan + (cScan - cRemoved) * (1.0 / n);
+        else
+            meanScan = meanScan * (double(n - 1) / n) + cScan * (1.0 / n);
+    }
+    void trimToNewest()
+    {
+        while (scans.size() >= 2)
+            scans.removeFirst();
+        meanScan = scans.isEmpty() ? Scan() : scans.last();
+        expAverageScan = meanScan;
+    }
+    template <typename TMerge>
+    Scan merged(TMerge fMerge) const
+    {
+        if (scans.isEmpty())
+            return Scan();
+        Scan cResult = scans.last();
+        for (int i = scans.size() - 2; i >= 0; --i)
+            cResult.combine(scans.at(i), fMerge);
+        return cResult;
+    }
+    Scan maxHold() const { return merged([](CSample& a, const CSample& b) { a.getMax(b); }); }
+    Scan minHold() const { return merged([](CSample& a, const CSample& b) { a.getMin(b); }); }
+    Scan maxHoldLog(double dMinDbm, bool bNoPeakFix) const
+    {
+        const bool bClip = CPrgSettings::s_cPrgSettings.iTracePConv != 0;
+        const Scan cLinear = bClip ? maxHold() : merged([](CSample& a, const CSample& b) { a.getAbsMax(b); });
+        return cLinear.isEmpty() ? Scan() : Scan(cLinear.toLog(dMinDbm, bNoPeakFix));
+    }
+    Scan minHoldLog(double dMinDbm, bool bNoPeakFix) const
+    {
+        const bool bClip = CPrgSettings::s_cPrgSettings.iTracePConv != 0;
+        const Scan cLinear = bClip ? minHold() : merged([](CSample& a, const CSample& b) { a.getAbsMin(b); });
+        return cLinear.isEmpty() ? Scan() : Scan(cLinear.toLog(dMinDbm, bNoPeakFix));
+    }
+};
+
+// Noisy powers with the values where envelopes and conversions differ: ties of
+// either sign, zeros of both signs, NaN, negatives and powers too small to convert.
+float randomPower(std::mt19937& cGen, int iSpice)
+{
+    std::uniform_real_distribution<float> cUniform(0.0f, 1.0f);
+    const float r = cUniform(cGen);
+    if (r * 100.0f < float(iSpice)) {
+        static const float s_afSpecial[] = {0.0f, -0.0f, 1e-3f, -1e-3f, 1e-13f, -1e-14f, 5e-4f, -5e-4f,
+                                            std::numeric_limits<float>::quiet_NaN()};
+        return s_afSpecial[std::uniform_int_distribution<int>(0, 8)(cGen)];
+    }
+    return 1e-6f + cUniform(cGen) * 1e-3f;
 }
 
 } // namespace
@@ -383,6 +476,83 @@ private slots:
         Buffer cEmpty;
         cEmpty.trimToNewest();
         QVERIFY(cEmpty.meanScan.isEmpty() && cEmpty.maxHold().isEmpty());
+    }
+
+    // Random histories against the straightforward merge, bit for bit: scans
+    // that enter and leave, requests skipped for a while, a power mode or
+    // conversion settings changed between scans, a lowered history length,
+    // trims, clears and restarts by a new point count.
+    void envelopesMatchTheFullMerge_data()
+    {
+        QTest::addColumn<int>("iSeed");
+        QTest::addColumn<int>("iSpice");
+        QTest::addColumn<int>("iMaxScans");
+        QTest::newRow("plain noise, long history") << 1 << 0 << 40;
+        QTest::newRow("rare special values") << 2 << 2 << 24;
+        QTest::newRow("many special values") << 3 << 30 << 12;
+        QTest::newRow("short history") << 4 << 10 << 2;
+        QTest::newRow("single scan history") << 5 << 10 << 1;
+        QTest::newRow("only special values") << 6 << 100 << 8;
+    }
+    void envelopesMatchTheFullMerge()
+    {
+        QFETCH(int, iSeed);
+        QFETCH(int, iSpice);
+        QFETCH(int, iMaxScans);
+        std::mt19937 cGen{static_cast<unsigned>(iSeed)};
+        const auto chance = [&cGen](int iPercent) { return std::uniform_int_distribution<int>(0, 99)(cGen) < iPercent; };
+        Buffer cBuffer;
+        ReferenceBuffer cReference;
+        cBuffer.maxScans = cReference.maxScans = iMaxScans;
+        int iPoints = 37;
+        double dMinDbm = -80.0;
+        bool bNoPeakFix = false;
+        for (int iStep = 0; iStep < 600; ++iStep) {
+            if (chance(2)) {
+                cBuffer.clear();
+                cReference.clear();
+            } else if (chance(2)) {
+                cBuffer.trimToNewest();
+                cReference.trimToNewest();
+            } else if (chance(1)) {
+                cBuffer.maxScans = cReference.maxScans = qMax(1, iMaxScans / 2);
+            }
+            if (chance(2))
+                iPoints = iPoints == 37 ? 5 : 37;
+            if (chance(5))
+                CPrgSettings::s_cPrgSettings.iTracePConv = 1 - CPrgSettings::s_cPrgSettings.iTracePConv;
+            if (chance(5))
+                dMinDbm = dMinDbm == -80.0 ? -50.0 : -80.0;
+            if (chance(5))
+                bNoPeakFix = !bNoPeakFix;
+            // Runs of one value keep the holder of an extreme in the history longer.
+            const bool bFlat = chance(20);
+            const float fFlat = randomPower(cGen, iSpice);
+            Scan cScan;
+            cScan.samples.resize(iPoints);
+            for (CSample& cSample : cScan.samples) {
+                cSample.average = bFlat ? fFlat : randomPower(cGen, iSpice);
+                cSample.random = randomPower(cGen, iSpice);
+                cSample.peak = bFlat ? fFlat : randomPower(cGen, iSpice);
+            }
+            cBuffer.addScan(cScan);
+            cReference.addScan(cScan);
+            const QByteArray cAt = QByteArray("step ") + QByteArray::number(iStep);
+            QVERIFY2(sameBits(cBuffer.meanScan, cReference.meanScan), cAt);
+            QVERIFY2(sameBits(cBuffer.expAverageScan, cReference.expAverageScan), cAt);
+            if (chance(30))
+                continue;
+            if (chance(80))
+                QVERIFY2(sameBits(cBuffer.maxHold(), cReference.maxHold()), cAt + " max");
+            if (chance(80))
+                QVERIFY2(sameBits(cBuffer.minHold(), cReference.minHold()), cAt + " min");
+            if (chance(80))
+                QVERIFY2(sameBits(cBuffer.maxHoldLog(dMinDbm, bNoPeakFix), cReference.maxHoldLog(dMinDbm, bNoPeakFix)),
+                         cAt + " max dBm");
+            if (chance(80))
+                QVERIFY2(sameBits(cBuffer.minHoldLog(dMinDbm, bNoPeakFix), cReference.minHoldLog(dMinDbm, bNoPeakFix)),
+                         cAt + " min dBm");
+        }
     }
 
     void readsOutsideTheHistory()

@@ -378,6 +378,8 @@ private:
     void paintReference(PaintContext &c);
     void paintEnvelope(PaintContext &c, int n);
     void paintDots(PaintContext &c, int n);
+    // The newest iScans scans as the dots draw them (in dBm in log mode).
+    QVector<CSingleScan<CSample>> dotScans(int iScans);
     void paintLines(PaintContext &c, const CSingleScan<CSample> &cScan);
     void paintPulseMarks(PaintContext &c);
     void paintReadingsFrame(PaintContext &c);
@@ -390,4 +392,14 @@ private:
 
     QMetaObject::Connection m_cTrigWaitConnection;
     QVector<QPointF> m_cEnvelope; // grows to the largest envelope drawn
+    // The dBm forms of the scans the last dots paint drew, with the settings they were converted with.
+    struct DotLogs
+    {
+        double dMinDbm;
+        bool bNoPeakFix;
+        bool bClip;
+        QVector<CSingleScan<CSample>> cSources;
+        QVector<CSingleScan<CSample>> cLogs;
+    };
+    DotLogs m_cDotLogs{0.0, false, false, {}, {}};
 };

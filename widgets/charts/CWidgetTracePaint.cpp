@@ -1,6 +1,7 @@
 #include "CWidgetTrace.h"
 
 #include "CFontRepository.h"
+#include "TracePath.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -160,11 +161,14 @@ void CWidgetTrace::paintTraces(PaintContext &c)
     if (!cScanBuffer.scans.isEmpty() && n > 0) {
         ComputeNewData();
         switch (eViewMode) {
+        // A scan of one point has no time axis to spread over: nothing is drawn.
         case TRC_ENVELOPE:
-            paintEnvelope(c, n);
+            if (n >= 2)
+                paintEnvelope(c, n);
             break;
         case TRC_DOTS:
-            paintDots(c, n);
+            if (n >= 2)
+                paintDots(c, n);
             break;
         case TRC_AVERAGE:
         case TRC_EXP_AVERAGE:
@@ -252,26 +256,62 @@ void CWidgetTrace::paintDots(PaintContext &c, int n)
     const bool bWasAntiAliased = p.testRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::Antialiasing, false);
     const int iScans = std::min(32, int(cScanBuffer.scans.size()));
-    QVector<CSingleScan<CSample>> cScans;
-    cScans.reserve(iScans);
-    for (int j = 0; j < iScans; ++j) {
-        const CSingleScan<CSample> &cScan = cScanBuffer.at(j);
-        cScans << (m_bLinear ? cScan : CSingleScan<CSample>(cScan.toLog(dMinLogLevel, bOTAMode)));
-    }
-    const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
-    QVector<QPoint> cDots(iScans);
+    const QVector<CSingleScan<CSample>> cScans = dotScans(iScans);
+    const double dStep = 10 * dTDiv / (n - 1);
+    const QRect cClip(c.plotLeft, c.plotTop, c.plotWidth + 1, c.plotHeight + 1);
+    QVector<QPoint> cDots;
     for (int k = 0; k < 3; ++k) {
         if (!bTraceEnable[k])
             continue;
-        p.setPen(QPen(color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)), 1));
+        const QColor cTrace = color(CColorRepository::ColorId(CColorRepository::AverageTrace + k));
+        cDots.clear();
+        cDots.reserve(n * iScans);
         for (int i = 0; i < n; ++i) {
             const int x = px(c, dTStart + i * dStep) - 1;
             for (int j = 0; j < iScans; ++j)
-                cDots[j] = QPoint(x + (j + iScanCounter) % 3, py(c, cScans.at(j).at(i).valueFromIndex(k)));
-            p.drawPoints(cDots.constData(), iScans);
+                cDots << QPoint(x + (j + iScanCounter) % 3, py(c, cScans.at(j).at(i).valueFromIndex(k)));
         }
+        // An opaque dot drawn twice looks as drawn once.
+        if (cTrace.alpha() == 255)
+            TracePath::uniqueDots(cDots, cClip);
+        p.setPen(QPen(cTrace, 1));
+        p.drawPoints(cDots.constData(), cDots.size());
     }
     p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
+}
+
+QVector<CSingleScan<CSample>> CWidgetTrace::dotScans(int iScans)
+{
+    QVector<CSingleScan<CSample>> cScans;
+    cScans.reserve(iScans);
+    if (m_bLinear) {
+        for (int j = 0; j < iScans; ++j)
+            cScans << cScanBuffer.at(j);
+        return cScans;
+    }
+    // Scans are shared and never written in the buffer, so a scan's samples
+    // identify its conversion while the cache holds the scan.
+    const bool bClip = CPrgSettings::s_cPrgSettings.iTracePConv != 0;
+    if (m_cDotLogs.dMinDbm != dMinLogLevel || m_cDotLogs.bNoPeakFix != bOTAMode || m_cDotLogs.bClip != bClip)
+        m_cDotLogs = DotLogs{dMinLogLevel, bOTAMode, bClip, {}, {}};
+    QVector<CSingleScan<CSample>> cSources;
+    cSources.reserve(iScans);
+    for (int j = 0; j < iScans; ++j) {
+        const CSingleScan<CSample> &cScan = cScanBuffer.at(j);
+        const CSample *pSamples = cScan.samples.constData();
+        int iFound = -1;
+        for (int e = 0; e < m_cDotLogs.cSources.size() && iFound < 0; ++e) {
+            if (m_cDotLogs.cSources.at(e).samples.constData() == pSamples
+                && m_cDotLogs.cSources.at(e).count() == cScan.count())
+                iFound = e;
+        }
+        cSources << cScan;
+        cScans << (iFound >= 0 ? m_cDotLogs.cLogs.at(iFound)
+                               : CSingleScan<CSample>(cScan.toLog(dMinLogLevel, bOTAMode)));
+    }
+    m_cDotLogs.cSources = cSources;
+    m_cDotLogs.cLogs = cScans;
+    return cScans;
 }
 
 void CWidgetTrace::paintLines(PaintContext &c, const CSingleScan<CSample> &cScan)
@@ -281,17 +321,25 @@ void CWidgetTrace::paintLines(PaintContext &c, const CSingleScan<CSample> &cScan
     const bool bWasAntiAliased = p.testRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::Antialiasing, !m_bNoAntiAliasing);
     const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
+    QVector<QPoint> cPath;
+    QVector<QPoint> cReduced;
+    QVector<QLine> cSegments;
     for (int k = 0; k < 3; ++k) {
         if (!bTraceEnable[k] || n < 2)
             continue;
         p.setPen(QPen(color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)), bThickTraces ? 3 : 1,
                       Qt::SolidLine));
-        QPoint cLast(px(c, dTStart), py(c, cScan.samples.at(0).valueFromIndex(k)));
-        for (int i = 1; i < n; ++i) {
-            const QPoint cNext(px(c, dTStart + i * dStep), py(c, cScan.samples.at(i).valueFromIndex(k)));
-            p.drawLine(cLast, cNext);
-            cLast = cNext;
+        cPath.resize(n);
+        cPath[0] = QPoint(px(c, dTStart), py(c, cScan.samples.at(0).valueFromIndex(k)));
+        for (int i = 1; i < n; ++i)
+            cPath[i] = QPoint(px(c, dTStart + i * dStep), py(c, cScan.samples.at(i).valueFromIndex(k)));
+        // Wide lines keep every segment, as their caps decide the corners.
+        if (!bThickTraces) {
+            TracePath::reduceColumns(cPath, cReduced);
+            cPath.swap(cReduced);
         }
+        TracePath::segments(cPath, cSegments);
+        p.drawLines(cSegments);
     }
     p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
 }

@@ -1,4 +1,5 @@
 #include "CFFT.h"
+#include "CFFTTwiddles.h"
 
 #include <cmath>
 #include <utility>
@@ -10,15 +11,65 @@ bool isPowerOfTwo(unsigned int n)
     return n != 0 && (n & (n - 1)) == 0;
 }
 
-// The next index of a counter that counts in reversed bit order.
-unsigned int nextReversed(unsigned int j, unsigned int n)
+// x * w, or x * conj(w) for the inverse direction.
+template <bool bInverse>
+inline complex rotate(const complex &x, const complex &w)
 {
-    unsigned int iBit = n >> 1;
-    while (j & iBit) {
-        j &= ~iBit;
-        iBit >>= 1;
+    if (bInverse)
+        return {x.re * w.re + x.im * w.im, x.im * w.re - x.re * w.im};
+    return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im};
+}
+
+// x * (-i) forward, x * (+i) inverse.
+template <bool bInverse>
+inline complex quarter(const complex &x)
+{
+    if (bInverse)
+        return {-x.im, x.re};
+    return {x.im, -x.re};
+}
+
+// The passes on data in bit-reversed order: one radix-2 pass when log2(n) is
+// odd, then radix-4 passes that each merge four transforms of length L into
+// one of length 4L.
+template <bool bInverse>
+void butterflies(complex *pData, unsigned int n, const CFFTTwiddles &cTwiddles)
+{
+    unsigned int nLength = 1;
+    if (cTwiddles.oddPower()) {
+        for (unsigned int i = 0; i < n; i += 2) {
+            const complex a = pData[i];
+            const complex b = pData[i + 1];
+            pData[i] = a + b;
+            pData[i + 1] = a - b;
+        }
+        nLength = 2;
     }
-    return j | iBit;
+    for (; nLength < n; nLength *= 4) {
+        const complex *pW = cTwiddles.stage(nLength);
+        for (unsigned int b = 0; b < n; b += 4 * nLength) {
+            complex *p0 = pData + b;
+            complex *p1 = p0 + nLength;
+            complex *p2 = p1 + nLength;
+            complex *p3 = p2 + nLength;
+            for (unsigned int m = 0; m < nLength; ++m) {
+                // The inputs at m, m + L, m + 2L and m + 3L are the transforms
+                // of the samples 4k, 4k + 2, 4k + 1 and 4k + 3.
+                const complex a = p0[m];
+                const complex c = rotate<bInverse>(p1[m], pW[3 * m + 1]);
+                const complex bb = rotate<bInverse>(p2[m], pW[3 * m]);
+                const complex d = rotate<bInverse>(p3[m], pW[3 * m + 2]);
+                const complex s0 = a + c;
+                const complex s1 = a - c;
+                const complex s2 = bb + d;
+                const complex s3 = quarter<bInverse>(bb - d);
+                p0[m] = s0 + s2;
+                p2[m] = s0 - s2;
+                p1[m] = s1 + s3;
+                p3[m] = s1 - s3;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -87,47 +138,36 @@ bool CFFT::ForwardShifted(complex const *pIn, complex *pOut, unsigned int n)
 
 void CFFT::Perform(complex *pData, unsigned int n, bool bInverse)
 {
-    for (unsigned int nStep = 1; nStep < n; nStep <<= 1) {
-        const double dTheta = (bInverse ? M_PI : -M_PI) / nStep;
-        const double dSin = std::sin(dTheta / 2.0);
-        const double dWpr = -2.0 * dSin * dSin;
-        const double dWpi = std::sin(dTheta);
-        double dWRe = 1.0;
-        double dWIm = 0.0;
-        for (unsigned int m = 0; m < nStep; ++m) {
-            for (unsigned int i = m; i < n; i += 2 * nStep) {
-                complex &cLow = pData[i];
-                complex &cHigh = pData[i + nStep];
-                const double dTRe = cHigh.re * dWRe - cHigh.im * dWIm;
-                const double dTIm = cHigh.re * dWIm + cHigh.im * dWRe;
-                cHigh.re = cLow.re - dTRe;
-                cHigh.im = cLow.im - dTIm;
-                cLow.re += dTRe;
-                cLow.im += dTIm;
-            }
-            const double dOldRe = dWRe;
-            dWRe += dWRe * dWpr - dWIm * dWpi;
-            dWIm += dWIm * dWpr + dOldRe * dWpi;
-        }
-    }
+    if (n < 2)
+        return;
+    const CFFTTwiddles &cTwiddles = CFFTTwiddles::forSize(n);
+    if (bInverse)
+        butterflies<true>(pData, n, cTwiddles);
+    else
+        butterflies<false>(pData, n, cTwiddles);
 }
 
 void CFFT::Rearrange(complex const *pIn, complex *pOut, unsigned int n)
 {
-    unsigned int j = 0;
-    for (unsigned int k = 0; k < n; ++k) {
-        pOut[j] = pIn[k];
-        j = nextReversed(j, n);
+    if (n < 2) {
+        if (n == 1)
+            pOut[0] = pIn[0];
+        return;
     }
+    const unsigned int *pReversed = CFFTTwiddles::forSize(n).reversed().data();
+    for (unsigned int k = 0; k < n; ++k)
+        pOut[pReversed[k]] = pIn[k];
 }
 
 void CFFT::Rearrange(complex *pData, unsigned int n)
 {
-    unsigned int j = 0;
+    if (n < 2)
+        return;
+    const unsigned int *pReversed = CFFTTwiddles::forSize(n).reversed().data();
     for (unsigned int k = 0; k < n; ++k) {
+        const unsigned int j = pReversed[k];
         if (k < j)
             std::swap(pData[k], pData[j]);
-        j = nextReversed(j, n);
     }
 }
 

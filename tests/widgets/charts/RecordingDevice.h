@@ -6,13 +6,15 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRectF>
 #include <QStringList>
 
 #include <climits>
 
-// A paint device that keeps the texts, lines and rectangles painted on it
-// with the pen and brush colours they were painted with, and where images went.
+// A paint device that keeps the texts, lines, rectangles, polygons and points
+// painted on it with the pen and brush colours they were painted with, and
+// where images went.
 class CRecordingDevice : public QPaintDevice
 {
 public:
@@ -35,6 +37,12 @@ public:
         QColor cBrush;
     };
 
+    struct CShape
+    {
+        QPolygonF cPoints; // a polygon's corners, or dots
+        QColor cPen;
+    };
+
     struct CPixmap
     {
         QRectF cTarget;
@@ -49,6 +57,8 @@ public:
     const QList<CLine> &lines() const { return m_cEngine.cLines; }
     const QList<CRect> &rects() const { return m_cEngine.cRects; }
     const QList<CPixmap> &pixmaps() const { return m_cEngine.cPixmaps; }
+    const QList<CShape> &polygons() const { return m_cEngine.cPolygons; }
+    const QList<CShape> &points() const { return m_cEngine.cPoints; }
 
     // The texts that contain sPart, trimmed.
     QStringList textsWith(const QString &sPart) const
@@ -114,7 +124,14 @@ private:
             cPixmaps << CPixmap{painter()->transform().mapRect(cTarget), cPixmap.size()};
         }
         void drawPath(const QPainterPath &) override {}
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPointF *pPoints, int iCount, PolygonDrawMode) override
+        {
+            cPolygons << CShape{QPolygonF(QVector<QPointF>(pPoints, pPoints + iCount)), painter()->pen().color()};
+        }
+        void drawPoints(const QPointF *pPoints, int iCount) override
+        {
+            cPoints << CShape{QPolygonF(QVector<QPointF>(pPoints, pPoints + iCount)), painter()->pen().color()};
+        }
         void drawTextItem(const QPointF &cPos, const QTextItem &cItem) override
         {
             cTexts << CText{cPos, cItem.text(), painter()->pen().color()};
@@ -134,6 +151,8 @@ private:
         QList<CLine> cLines;
         QList<CRect> cRects;
         QList<CPixmap> cPixmaps;
+        QList<CShape> cPolygons;
+        QList<CShape> cPoints;
     };
 
     int m_iWidth;

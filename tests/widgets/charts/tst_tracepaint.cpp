@@ -1,10 +1,12 @@
 #include "ChartRecorder.h"
+#include "RecordingDevice.h"
 #include "TraceProbe.h"
 #include "CScreenshot.h"
 
 #include <QPainter>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -366,9 +368,22 @@ void TestTracePaint::onePointScanDrawsNothing()
     for (int iMode = 0; iMode <= 4; ++iMode) {
         cChart.ClearAll();
         cChart.SetViewMode(CWidgetTrace::TraceType(iMode));
-        for (int i = 0; i < 3; ++i)
-            feed(cChart, 1, 1e-3);
+        // Different levels, so that the envelope has a height.
+        for (double dWatt : {1e-3, 1e-2, 1e-4})
+            feed(cChart, 1, dWatt);
         QCOMPARE(countColour(cChart.paint(), cTrace, QRect(16, 19, 760, 560)), 0);
+        // At the plot's left edge the grid would hide a line or dots: nothing is drawn at all.
+        CRecordingDevice cDevice(800, 600);
+        QPainter cPainter(&cDevice);
+        QRect cRect(0, 0, 800, 600);
+        cChart.PaintToObj(cPainter, cRect);
+        cPainter.end();
+        const auto painted = [&cTrace](const QList<CRecordingDevice::CShape> &cShapes) {
+            return std::any_of(cShapes.cbegin(), cShapes.cend(),
+                               [&cTrace](const CRecordingDevice::CShape &s) { return s.cPen.rgb() == cTrace.rgb(); });
+        };
+        QVERIFY2(!painted(cDevice.polygons()) && !painted(cDevice.points()), qPrintable(QString::number(iMode)));
+        QVERIFY(cDevice.linesOf(cTrace).isEmpty());
     }
 }
 

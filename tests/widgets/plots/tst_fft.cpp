@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
+#include <thread>
+#include <vector>
 
 using Samples = QVector<complex>;
 using Doubles = QList<double>;
@@ -48,6 +51,49 @@ bool nearly(const Doubles &a, const Doubles &b, double dTolerance = 1e-15)
             return false;
     }
     return true;
+}
+
+Samples noise(int n, unsigned uSeed)
+{
+    std::mt19937 cGen(uSeed);
+    std::uniform_real_distribution<double> cValue(-1.0, 1.0);
+    Samples c(n);
+    for (complex &v : c)
+        v = complex(cValue(cGen), cValue(cGen));
+    return c;
+}
+
+// The transform by its definition in long double, each twiddle from the
+// exact angle (m k mod n).
+Samples directTransform(const Samples &cIn, bool bInverse)
+{
+    const int n = cIn.size();
+    const long double dSign = bInverse ? 1.0L : -1.0L;
+    const long double dPi = 3.141592653589793238462643383279502884L;
+    std::vector<long double> cCos(static_cast<size_t>(n)), cSin(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        cCos[size_t(r)] = std::cos(2.0L * dPi * r / n);
+        cSin[size_t(r)] = dSign * std::sin(2.0L * dPi * r / n);
+    }
+    Samples cOut(n);
+    for (int m = 0; m < n; ++m) {
+        long double dRe = 0.0L, dIm = 0.0L;
+        for (int k = 0; k < n; ++k) {
+            const size_t r = size_t((long long)m * k % n);
+            dRe += cIn[k].re * cCos[r] - cIn[k].im * cSin[r];
+            dIm += cIn[k].re * cSin[r] + cIn[k].im * cCos[r];
+        }
+        cOut[m] = complex(double(dRe), double(dIm));
+    }
+    return cOut;
+}
+
+double rms(const Samples &c)
+{
+    double dSum = 0.0;
+    for (const complex &v : c)
+        dSum += v.re * v.re + v.im * v.im;
+    return std::sqrt(dSum / c.size());
 }
 
 QByteArray text(const Doubles &c)
@@ -150,6 +196,60 @@ private slots:
                 QVERIFY(CFFT::Forward(cInPlace.data(), 256));
             }
             QCOMPARE(cInPlace, cOut);
+        }
+    }
+
+    void againstTheDefinition_data()
+    {
+        QTest::addColumn<int>("n");
+        for (int n = 1; n <= 4096; n *= 2)
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void againstTheDefinition()
+    {
+        QFETCH(int, n);
+        const Samples cIn = noise(n, unsigned(n));
+        for (bool bInverse : {false, true}) {
+            Samples cOut(n);
+            if (bInverse)
+                QVERIFY(CFFT::Inverse(cIn.constData(), cOut.data(), unsigned(n), false));
+            else
+                QVERIFY(CFFT::Forward(cIn.constData(), cOut.data(), unsigned(n)));
+            const Samples cExact = directTransform(cIn, bInverse);
+            const double dError = largestDifference(cOut, cExact) / rms(cExact);
+            QVERIFY2(dError < 1e-14, qPrintable(QString("%1 inverse %2").arg(dError).arg(bInverse)));
+        }
+    }
+
+    // Transforms of lengths no test used before, on eight threads at once, so
+    // that their tables are first needed by several threads together; each
+    // result equals the transform done alone afterwards.
+    void concurrentTransforms()
+    {
+        const std::vector<unsigned int> cSizes = {8192, 16384, 32768, 65536, 131072};
+        std::vector<std::vector<Samples>> cResults(8);
+        std::vector<std::thread> cThreads;
+        for (size_t t = 0; t < cResults.size(); ++t) {
+            cThreads.emplace_back([&, t] {
+                for (size_t s = 0; s < cSizes.size(); ++s) {
+                    const size_t i = (s + t) % cSizes.size();
+                    const Samples cIn = noise(int(cSizes[i]), cSizes[i]);
+                    Samples cOut(cIn.size());
+                    CFFT::Forward(cIn.constData(), cOut.data(), cSizes[i]);
+                    cResults[t].push_back(cOut);
+                }
+            });
+        }
+        for (std::thread &c : cThreads)
+            c.join();
+        for (size_t t = 0; t < cResults.size(); ++t) {
+            for (size_t s = 0; s < cSizes.size(); ++s) {
+                const size_t i = (s + t) % cSizes.size();
+                const Samples cIn = noise(int(cSizes[i]), cSizes[i]);
+                Samples cAlone(cIn.size());
+                CFFT::Forward(cIn.constData(), cAlone.data(), cSizes[i]);
+                QCOMPARE(cResults[t][s], cAlone);
+            }
         }
     }
 
