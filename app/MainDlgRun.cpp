@@ -444,7 +444,6 @@ void MainDlg::gui_settingschanged()
         emit setMTimo(c.iMeasTimo);
     emit setDisableLCD(c.bDisableLcd);
     emit setDisableAntiAliasing(c.bDisableAntiAliasing);
-    // The data logger's row sets its list separator here.
 }
 
 void MainDlg::gui_hardcopy()

@@ -138,8 +138,9 @@ void MainDlg::readSettings(QSettings* pSettings)
     c.sOptions = s->value(QStringLiteral("set.options"), QString()).toString();
     c.bCtcNoInvert = readFlag(s, "enable.ctc.noinvert");
     c.bCtcCustomSize = readFlag(s, "enable.ctc.customsize");
-    c.iCtcWidth = s->value(QStringLiteral("set.ctc.width"), 800).toInt();
-    c.iCtcHeight = s->value(QStringLiteral("set.ctc.height"), 600).toInt();
+    // Within the preference dialog's limits, so that an export always has an image.
+    c.iCtcWidth = qBound(320, s->value(QStringLiteral("set.ctc.width"), 800).toInt(), 2048);
+    c.iCtcHeight = qBound(250, s->value(QStringLiteral("set.ctc.height"), 600).toInt(), 2000);
     c.bDisableLcd = readFlag(s, "disable.lcd");
     c.bDisableAntiAliasing = readFlag(s, "disable.antialiasing");
     c.sListSep = s->value(QStringLiteral("set.listsep"), QStringLiteral(";")).toString();

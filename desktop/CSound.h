@@ -27,7 +27,9 @@ public:
     void play();
     void stop();
 
-    // At least one audio output device exists.
+    // At least one audio output device exists. The answer is kept until the
+    // list of sound devices changes (a device node of the system comes or
+    // goes, or a stand-in's list changes), so that asking is cheap.
     static bool hasOutputDevice();
 
 private:
@@ -37,8 +39,9 @@ private:
 };
 
 // While alive, stands for the audio output of the process: tells whether an
-// output device exists, records every play() and reports each sound as
-// playing from its play() until finishAll() or its stop().
+// output device exists (counting how often its device list is asked),
+// records every play() and reports each sound as playing from its play()
+// until finishAll() or its stop().
 class CScriptedSound
 {
 public:
@@ -53,8 +56,11 @@ public:
     CScriptedSound(const CScriptedSound&) = delete;
     CScriptedSound& operator=(const CScriptedSound&) = delete;
 
-    // Whether an output device exists; true by default.
-    void setOutputDevice(bool bPresent) { m_bOutput = bPresent; }
+    // Whether an output device exists; true by default. A change of the
+    // device list: the next hasOutputDevice() asks again.
+    void setOutputDevice(bool bPresent);
+    // How often the device list was asked.
+    int deviceQueries() const { return m_iDeviceQueries; }
     // Every sound started so far has ended.
     void finishAll() { m_lstPlaying.clear(); }
     const QList<Play>& plays() const { return m_lstPlays; }
@@ -66,6 +72,7 @@ private:
 
     CScriptedSound* m_pPrevious;
     bool m_bOutput = true;
+    int m_iDeviceQueries = 0;
     QList<Play> m_lstPlays;
     QList<const CSound*> m_lstPlaying;
 };

@@ -181,10 +181,12 @@ public:
 protected:
     // Sets the method text "CDeviceVisa::<operation>()".
     void setMethod(const char* pszOperation);
-    // A query whose answer is a number (0 when it is none); false when the query fails.
-    bool readNumber(const QString& sQuery, double& dValue);
-    // A query whose answer is a decimal integer (0 when it is none); false when the query fails.
-    bool readInteger(const QString& sQuery, int& iValue);
+    // A query whose answer is a number (0 when it is none); false when the
+    // query fails. bQuiet keeps it out of the debug log.
+    bool readNumber(const QString& sQuery, double& dValue, bool bQuiet = false);
+    // A query whose answer is a decimal integer (0 when it is none); false
+    // when the query fails. bQuiet keeps it out of the debug log.
+    bool readInteger(const QString& sQuery, int& iValue, bool bQuiet = false);
     // The text without one leading and one trailing double quote.
     static QString unquoted(QString sText);
     // An answer of lines: without carriage returns, then unquoted.

@@ -10,19 +10,19 @@ constexpr int s_iMaxBlockBytes = 1048576;
 
 } // namespace
 
-bool CDeviceVisa::readNumber(const QString& sQuery, double& dValue)
+bool CDeviceVisa::readNumber(const QString& sQuery, double& dValue, bool bQuiet)
 {
     QString sAnswer;
-    if (!m_cVisa.Read(sQuery, sAnswer, false))
+    if (!m_cVisa.Read(sQuery, sAnswer, bQuiet))
         return false;
     dValue = sAnswer.simplified().toDouble();
     return true;
 }
 
-bool CDeviceVisa::readInteger(const QString& sQuery, int& iValue)
+bool CDeviceVisa::readInteger(const QString& sQuery, int& iValue, bool bQuiet)
 {
     QString sAnswer;
-    if (!m_cVisa.Read(sQuery, sAnswer, false))
+    if (!m_cVisa.Read(sQuery, sAnswer, bQuiet))
         return false;
     iValue = sAnswer.toInt(nullptr, 10);
     return true;

@@ -124,8 +124,8 @@ bool CDeviceVisa::MeasureStatistics(CDeviceZrmZ::StatData* pData, CPrecisionTime
     double dRefLevel = 0.0;
     // A failing step reads the sensor's static error and then reports the points missing.
     const auto measured = [&]() {
-        if (!readNumber(QStringLiteral("SENS:STAT:SCALE:X:RANG?"), dRange)
-            || !readNumber(QStringLiteral("SENS:STAT:SCALE:X:RLEV?"), dRefLevel)
+        if (!readNumber(QStringLiteral("SENS:STAT:SCALE:X:RANG?"), dRange, s_bQuiet)
+            || !readNumber(QStringLiteral("SENS:STAT:SCALE:X:RLEV?"), dRefLevel, s_bQuiet)
             || !m_cVisa.Write(QStringLiteral("INIT:IMM"), s_bQuiet))
             return true;
         const quint64 iLimitNs = quint64(CContavRules::timeoutMs(m_dMeasTimeout)) * 1000000ull;
@@ -156,7 +156,7 @@ bool CDeviceVisa::MeasureStatistics(CDeviceZrmZ::StatData* pData, CPrecisionTime
             pData->cValues.append(sPart.trimmed().toDouble());
         return true;
     };
-    if (!readInteger(QStringLiteral("SENS:STAT:SCALE:X:POIN?"), iPoints)) {
+    if (!readInteger(QStringLiteral("SENS:STAT:SCALE:X:POIN?"), iPoints, s_bQuiet)) {
         iPoints = 0;
     } else if (iPoints > CStatisticsRules::s_iMaxPoints) {
         return Tracer::Error(QStringLiteral("Buffer not large enough for statistics data."));

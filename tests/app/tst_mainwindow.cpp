@@ -373,6 +373,8 @@ private slots:
             cFile.setValue("MainWindow/size", QSize(5000, 500));
             cFile.setValue("SpecialFn/set.trace.points", 2500);
             cFile.setValue("SpecialFn/set.trace.urate", -5);
+            cFile.setValue("SpecialFn/set.ctc.width", 0);
+            cFile.setValue("SpecialFn/set.ctc.height", 90000);
             cFile.setValue("Global/misc.rf.offset", 2.5);
             cFile.setValue("Rec-TraceDlg/value", "hand-written");
         }
@@ -381,6 +383,9 @@ private slots:
         MainDlg& m = *pMain;
         QCOMPARE(CPrgSettings::s_cPrgSettings.iTracePoints, 2000);
         QCOMPARE(CPrgSettings::s_cPrgSettings.iTraceURate, 0);
+        // The image size within the preference dialog's limits.
+        QCOMPARE(CPrgSettings::s_cPrgSettings.iCtcWidth, 320);
+        QCOMPARE(CPrgSettings::s_cPrgSettings.iCtcHeight, 2000);
         QCOMPARE(&MainDlg::s_cPrgSettings, &CPrgSettings::s_cPrgSettings);
         QCOMPARE(recording(m, "Trace")->m_sReadValue, QString("hand-written"));
         QCOMPARE(m.generalDlg()->getOfs(), 2.5);

@@ -49,6 +49,28 @@ private slots:
         QVERIFY(!CSound::hasOutputDevice());
         QCOMPARE(cOuter.plays().size(), 0);
     }
+
+    // A limit monitor asks at every value while a limit is violated: the
+    // device list is asked once, and again only after it changed.
+    void deviceListIsAskedOnceUntilItChanges()
+    {
+        CScriptedSound cScript;
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(CSound::hasOutputDevice());
+        QCOMPARE(cScript.deviceQueries(), 1);
+        cScript.setOutputDevice(false);
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(!CSound::hasOutputDevice());
+        QCOMPARE(cScript.deviceQueries(), 2);
+        {
+            // Another stand-in is another list; its end gives the first back.
+            CScriptedSound cInner;
+            QVERIFY(CSound::hasOutputDevice());
+            QCOMPARE(cInner.deviceQueries(), 1);
+        }
+        QVERIFY(!CSound::hasOutputDevice());
+        QCOMPARE(cScript.deviceQueries(), 3);
+    }
 };
 
 QTEST_MAIN(TestSound)

@@ -231,7 +231,12 @@ void TestStatisticsVisa::statisticsCurveIsScaledByMode()
     set(s_pszUsb, "answer FETCH? = " + sFetch);
     CDeviceZrmZ::StatData cData;
     cData.dAvgPower = 1.0;
-    QVERIFY2(m_cDevice.MeasureStatistics(&cData, m_cTimer), qPrintable(m_cLog.take().join('\n')));
+    m_cLog.take();
+    const bool bMeasured = m_cDevice.MeasureStatistics(&cData, m_cTimer);
+    const QStringList lstLog = m_cLog.take();
+    QVERIFY2(bMeasured, qPrintable(lstLog.join('\n')));
+    // The measurement's queries, the scale's included, stay out of the debug log.
+    QVERIFY2(lstLog.filter(QStringLiteral("VISA")).isEmpty(), qPrintable(lstLog.join('\n')));
     QCOMPARE(cData.cValues, cExpected);
     QCOMPARE(cData.cLevels, (QList<double>{-30.0, 20.0}));
     QCOMPARE(cData.dAvgPower, 0.0);

@@ -100,8 +100,6 @@ void CWidgetIQTrace::computeTrace()
     if (!m_bNewData)
         return;
     const int n = m_cData.size();
-    if (!m_cTempFile && n <= 3 && m_cStatData.isEmpty())
-        return;
 
     if (m_cTempFile) {
         const qint64 lRecord = m_iSource == SRC_IQ ? 8 : 4;
@@ -261,17 +259,20 @@ void CWidgetIQTrace::autoScale()
             dPeak = std::max(dPeak, c.re * c.re + c.im * c.im);
     }
 
-    // Divisions of a top value 1.0..9.9 times a power of ten: 10 plus its tenths.
+    // Divisions of a top value 1.0..9.9 times a power of ten: 10 plus its
+    // tenths. In double throughout: the top of very large samples is beyond
+    // an int; one that is not finite gets 10.
     auto divisions = [](double dTop) {
-        const int iExp = static_cast<int>(std::log10(dTop));
-        const double dMant = dTop / std::pow(10.0, iExp);
-        return 10 + static_cast<int>((dMant - static_cast<int>(dMant)) * 10.0 + 0.5);
+        if (!std::isfinite(dTop))
+            return 10;
+        const double dMant = dTop / std::pow(10.0, std::trunc(std::log10(dTop)));
+        return 10 + static_cast<int>((dMant - std::trunc(dMant)) * 10.0 + 0.5);
     };
 
     switch (m_eDspMode) {
     case DSP_VOLTAGE:
     case DSP_VOLTAGE_AVG: {
-        const int k = static_cast<int>(std::ceil(std::sqrt(dPeak) * 10.0 + 1.0));
+        const double k = std::ceil(std::sqrt(dPeak) * 10.0 + 1.0);
         m_dLinMagMin = 0.0;
         m_dLinMagMax = k * 0.1;
         m_iLinMagDivs = divisions(k * 0.1);
@@ -279,7 +280,7 @@ void CWidgetIQTrace::autoScale()
     }
     case DSP_POWER:
     case DSP_POWER_AVG: {
-        const int k = static_cast<int>(std::ceil(dPeak * 10.0 + 1.0));
+        const double k = std::ceil(dPeak * 10.0 + 1.0);
         const double w = k * 0.1;
         m_dLinMagMin = 0.0;
         m_iLinMagDivs = divisions(w);

@@ -100,9 +100,9 @@ void CWidgetIQTrace::paintEvent_Int(QPaintEvent *pEvent, QPainter &cPainter, QRe
     cPainter.fillRect(cArea, m_cColors.GetColor(CColorRepository::PanelBackground, true));
 
     // The reduction comes first: the grid's division text counts its samples.
+    // An empty block also replaces the one before (its count 0, no traces).
+    computeTrace();
     const bool bData = !m_cData.isEmpty() || !m_cStatData.isEmpty() || m_cTempFile;
-    if (bData)
-        computeTrace();
 
     const int iTraceBands = m_cSections.size() - (m_bMkrArea ? 1 : 0);
     eGrid eKind = GRID_IQ;

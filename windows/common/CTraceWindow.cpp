@@ -173,8 +173,11 @@ void CTraceWindow::takeSensorRanges()
     for (QtNumericEdit* pTime : {m_c.le_holdoff, m_c.le_dropout})
         pTime->setVal(0.0, s_dMaxTrigTime, pTime->getDoubleValue());
     config_trigger();
-    m_c.le_xdiv->setVal(cDevice.GetTraceMinTime() / TraceTimeBase::iDivisions,
-                        cDevice.GetTraceMaxTime() / TraceTimeBase::iDivisions, m_c.le_xdiv->getDoubleValue());
+    // A sensor without traces has the range 0 to 0: the time base keeps its
+    // range and value, so that the next save does not write 0 over it.
+    if (cDevice.GetTraceMaxTime() > 0.0)
+        m_c.le_xdiv->setVal(cDevice.GetTraceMinTime() / TraceTimeBase::iDivisions,
+                            cDevice.GetTraceMaxTime() / TraceTimeBase::iDivisions, m_c.le_xdiv->getDoubleValue());
     const double dTrace = traceTime();
     m_c.le_trigpos->setMinVal(TraceTimeBase::dEarliestTrigPos);
     m_c.le_trigpos->setMaxVal(-cDevice.GetTraceMinOfs(m_cPreferences.iTrcPoints, dTrace));

@@ -170,8 +170,9 @@ protected:
     // The trigger position keeps its fraction of a trace of dTraceTime,
     // within the range that the sensor allows for it.
     void reanchor(double dTraceTime);
-    // The sensor's ranges of the trigger times, the level, the time base and
-    // the trigger position, which keeps its fraction of the trace.
+    // The sensor's ranges of the trigger times, the level, the time base
+    // (when the sensor has one) and the trigger position, which keeps its
+    // fraction of the trace.
     void takeSensorRanges();
 
     // The trace drawn, unless it is in overrange, which the chart shows

@@ -29,7 +29,6 @@ void CZeroLamp::zeroComplete()
 {
     m_cBlink.stop();
     m_pLamp->setPixmap(QPixmap(QStringLiteral(":/14points/greenled.png")));
-    m_pLamp->setEnabled(true);
 }
 
 void CZeroLamp::zeroError()

@@ -6,10 +6,11 @@
 class QLabel;
 
 // The zeroing lamp of a single-sensor window's settings panel: blue while
-// the sensor zeros, green when it is done, red after a failure, blinking
-// nine times (150 ms off, 150 ms on) on a timer so that the window goes on
-// polling meanwhile; it ends enabled. The phases follow the program clock's
-// scale.
+// the sensor zeros, green when it is done (the lamp keeps its enabled
+// state, which only the start of a zeroing and the blink change), red after
+// a failure, blinking nine times (150 ms off, 150 ms on) on a timer so that
+// the window goes on polling meanwhile; it ends enabled. The phases follow
+// the program clock's scale.
 class CZeroLamp : public QObject
 {
     Q_OBJECT

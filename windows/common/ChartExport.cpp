@@ -19,6 +19,8 @@ QSize imageSize(bool bCustomSize, int iWidth, int iHeight)
 QPixmap render(CWidgetBase& cChart, const std::function<void(QPainter&, QRect&)>& fnPaint, bool bPrintColors,
                const QSize& cSize)
 {
+    if (cSize.isEmpty())
+        return QPixmap();
     if (bPrintColors)
         cChart.SetHardcopyColors(true);
     cChart.update();

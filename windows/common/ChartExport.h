@@ -20,7 +20,8 @@ QSize imageSize(bool bCustomSize, int iWidth, int iHeight);
 
 // Paints the chart through fnPaint into a pixmap of cSize (the rectangle
 // (0, 0) to (width - 1, height - 1)), in its print colours when bPrintColors;
-// the chart returns to its screen colours and is repainted.
+// the chart returns to its screen colours and is repainted. A null pixmap
+// for a size that cannot be made (an empty one leaves the chart untouched).
 QPixmap render(CWidgetBase& cChart, const std::function<void(QPainter&, QRect&)>& fnPaint, bool bPrintColors,
                const QSize& cSize);
 

@@ -103,13 +103,11 @@ CWidgetBase* CDlgFQXAclr::display() const
 
 void CDlgFQXAclr::sensorSelected(bool bKnown)
 {
+    if (!bKnown)
+        return;
     CDeviceVisa& cDevice = device();
-    if (bKnown) {
-        resetZeroLamp();
-        m_pChart->setToolTip(cDevice.GetSensorType() + QLatin1Char(' ') + cDevice.GetSensorSerial());
-    }
-    // A refused type leaves the simulated sensor selected: the chart says so.
-    m_pChart->setSimulation(!cDevice.IsDeviceSupported());
+    resetZeroLamp();
+    m_pChart->setToolTip(cDevice.GetSensorType() + QLatin1Char(' ') + cDevice.GetSensorSerial());
 }
 
 void CDlgFQXAclr::gui_settings_changed()

@@ -184,13 +184,6 @@ void CDlgFQXAnalyzer::setURate(int iMSec)
     m_iURate = iMSec;
 }
 
-void CDlgFQXAnalyzer::sensorSelected(bool bKnown)
-{
-    Q_UNUSED(bKnown);
-    // A refused type leaves the simulated sensor selected: the chart says so.
-    w_spectrum->setSimulation(!device().IsDeviceSupported());
-}
-
 void CDlgFQXAnalyzer::gui_sview_changed()
 {
     w_spectrum->setLevRange(leadingNumber(cb_range));

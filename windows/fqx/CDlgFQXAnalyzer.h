@@ -55,7 +55,6 @@ protected:
     Texts texts() const override;
     void clearDisplay() override;
     CWidgetBase* display() const override;
-    void sensorSelected(bool bKnown) override;
 
 private:
     void connectPanel();

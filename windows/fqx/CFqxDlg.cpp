@@ -30,7 +30,10 @@ bool CFqxDlg::setSensor(QString sType, QString sSerial, QString sHost)
     if (sSerial.isEmpty() || sType.isEmpty())
         return Tracer::Error(tr("Sensor change not possible. Invalid sensor settings."));
     CDeviceVisa& cDevice = device();
-    if (!cDevice.SetSensorType(sType)) {
+    const bool bKnown = cDevice.SetSensorType(sType);
+    // A refused type leaves the simulated sensor selected: the chart says so.
+    display()->setSimulation(!cDevice.IsDeviceSupported());
+    if (!bKnown) {
         sensorSelected(false);
         return Tracer::Error(tr("Sensor change not possible. Invalid sensor type."));
     }

@@ -38,7 +38,8 @@ public slots:
     void setFreqGHz(double dFreq) override;
 
 protected:
-    // The chart the window draws on.
+    // The chart the window draws on; a selection marks it as showing the
+    // simulated sensor when the device does not support the type.
     virtual CWidgetBase* display() const = 0;
     // After a selection: bKnown with the new sensor in force, else a
     // refused type (the device then holds the simulated sensor).

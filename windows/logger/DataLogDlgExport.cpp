@@ -27,6 +27,13 @@ void DataLogDlg::printReport(QPainter& cPainter, const QRect& cPagePixels, const
 
 void DataLogDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
 {
+    const QSize cChartSize = ChartExport::imageSize(bCustomSize, iWidth, iHeight);
+    if (cChartSize.isEmpty()) {
+        Tracer::Error(QStringLiteral("Cannot print the data log: no image of %1 x %2 pixels.")
+                          .arg(cChartSize.width())
+                          .arg(cChartSize.height()));
+        return;
+    }
     QPrinter cPrinter(QPrinter::HighResolution);
     cPrinter.setPageOrientation(QPageLayout::Portrait);
     cPrinter.setCreator(QStringLiteral("V&K Lumetra"));
@@ -42,8 +49,7 @@ void DataLogDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
     // The painter's origin is the top left corner of the printable area.
     const QPageLayout cLayout = cPrinter.pageLayout();
     const QRect cPage(QPoint(0, 0), cLayout.paintRectPixels(cPrinter.resolution()).size());
-    printReport(cPainter, cPage, cLayout.paintRect(QPageLayout::Millimeter).size(),
-                ChartExport::imageSize(bCustomSize, iWidth, iHeight));
+    printReport(cPainter, cPage, cLayout.paintRect(QPageLayout::Millimeter).size(), cChartSize);
 }
 
 void DataLogDlg::savedata(QString sSeparator)
@@ -59,7 +65,14 @@ void DataLogDlg::savedata(QString sSeparator)
 
 void DataLogDlg::copytoclipboard(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight)
 {
-    const QPixmap cImage = ChartExport::render(*m_pLog, !bNoInvert, ChartExport::imageSize(bCustomSize, iWidth, iHeight));
+    const QSize cSize = ChartExport::imageSize(bCustomSize, iWidth, iHeight);
+    const QPixmap cImage = ChartExport::render(*m_pLog, !bNoInvert, cSize);
+    if (cImage.isNull()) {
+        Tracer::Error(QStringLiteral("Cannot copy the data log to the clipboard: no image of %1 x %2 pixels.")
+                          .arg(cSize.width())
+                          .arg(cSize.height()));
+        return;
+    }
     ChartExport::copyToClipboard(cImage.toImage());
     emit send_message(QStringLiteral("Graphics copied to clipboard"));
 }

@@ -69,12 +69,26 @@ bool CMultiSensorList::add(const QString& sType, const QString& sSerial, const Q
 int CMultiSensorList::find(const QString& sType, const QString& sSerial, const QString& sHost) const
 {
     for (int i = m_pBox->count() - 1; i >= 0; --i) {
-        if (sensorSelectionMatches(m_pBox->itemData(i, ROLE_TYPE).toString(),
-                                   m_pBox->itemData(i, ROLE_SERIAL).toString(),
-                                   m_pBox->itemData(i, ROLE_HOST).toString(), sType, sSerial, sHost))
+        if (matches(i, sType, sSerial, sHost))
             return i;
     }
     return -1;
+}
+
+int CMultiSensorList::findFirst(const QString& sType, const QString& sSerial, const QString& sHost) const
+{
+    for (int i = 0; i < m_pBox->count(); ++i) {
+        if (matches(i, sType, sSerial, sHost))
+            return i;
+    }
+    return -1;
+}
+
+bool CMultiSensorList::matches(int iIndex, const QString& sType, const QString& sSerial, const QString& sHost) const
+{
+    return sensorSelectionMatches(m_pBox->itemData(iIndex, ROLE_TYPE).toString(),
+                                  m_pBox->itemData(iIndex, ROLE_SERIAL).toString(),
+                                  m_pBox->itemData(iIndex, ROLE_HOST).toString(), sType, sSerial, sHost);
 }
 
 QString CMultiSensorList::alias(const QString& sType, const QString& sSerial, const QString& sHost) const

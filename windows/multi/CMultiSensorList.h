@@ -37,6 +37,8 @@ public:
              bool bAvailable);
     // The last entry that is the sensor, -1 when none.
     int find(const QString& sType, const QString& sSerial, const QString& sHost) const;
+    // The first entry that is the sensor (the one a channel's panel shows), -1 when none.
+    int findFirst(const QString& sType, const QString& sSerial, const QString& sHost) const;
     QString alias(const QString& sType, const QString& sSerial, const QString& sHost) const;
     // A new alias; the entry loses its channel mark until the next marking.
     void updateAlias(const QString& sType, const QString& sSerial, const QString& sHost, const QString& sAlias);
@@ -47,6 +49,7 @@ public:
     bool isAvailable(int iIndex) const;
 
 private:
+    bool matches(int iIndex, const QString& sType, const QString& sSerial, const QString& sHost) const;
     static QString entryText(int iChannel, const QString& sType, const QString& sSerial, const QString& sHost,
                              const QString& sAlias);
 

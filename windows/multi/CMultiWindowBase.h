@@ -197,8 +197,6 @@ protected:
     {
         QString sError;
         m_pZero->getError(sError);
-        if (sError.isEmpty())
-            return;
         Tracer::Error(sError);
         sendMessage(sError);
     }

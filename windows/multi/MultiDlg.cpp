@@ -198,17 +198,9 @@ void MultiDlg::gui_update_settings()
     gui_setup_connections(false);
     l_sensor->setText(tr("Ch %1").arg(m_iCurChannel + 1));
     l_math->setText(tr("M %1").arg(m_iCurMath + 1));
-    for (int i = 0; i < cb_sensor->count(); ++i) {
-        const bool bMatch =
-            cRecord.sHost.isEmpty()
-                ? cb_sensor->itemData(i, CMultiSensorList::ROLE_TYPE).toString() == cRecord.sType
-                      && cb_sensor->itemData(i, CMultiSensorList::ROLE_SERIAL).toString() == cRecord.sSerial
-                : cb_sensor->itemData(i, CMultiSensorList::ROLE_HOST).toString() == cRecord.sHost;
-        if (bMatch) {
-            cb_sensor->setCurrentIndex(i);
-            break;
-        }
-    }
+    const int iEntry = m_cSensorList.findFirst(cRecord.sType, cRecord.sSerial, cRecord.sHost);
+    if (iEntry >= 0)
+        cb_sensor->setCurrentIndex(iEntry);
     const bool bFqx = cDevice.IsFreqSelective();
     if (bFqx) {
         cb_filter->setCurrentIndex(1);

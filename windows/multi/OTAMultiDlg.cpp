@@ -187,7 +187,7 @@ void OTAMultiDlg::gui_update_settings()
     gui_setup_connections(false);
     l_sensor->setText(tr("Ch %1").arg(m_iCurChannel + 1));
     l_math->setText(tr("M %1").arg(m_iCurMath + 1));
-    const int iEntry = m_cSensorList.find(cRecord.sType, cRecord.sSerial, cRecord.sHost);
+    const int iEntry = m_cSensorList.findFirst(cRecord.sType, cRecord.sSerial, cRecord.sHost);
     if (iEntry >= 0)
         cb_sensor->setCurrentIndex(iEntry);
     QCheckBox* apAnt[3] = {cb_ant1, cb_ant2, cb_ant3};

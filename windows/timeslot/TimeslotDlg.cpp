@@ -136,8 +136,12 @@ bool TimeslotDlg::setSensor(QString sType, QString sSerial, QString sHost)
     le_tslot_width->setMaxVal(s_dMaxTime);
     le_tslot_excludestart->setMinVal(0.0);
     le_tslot_excludestart->setMaxVal(s_dMaxTime);
-    le_tslot_excludestop->setMinVal(0.0);
-    le_tslot_excludestop->setMaxVal(cDevice.GetTSlotMaxExclStop());
+    // A sensor without timeslots has the range 0 to 0: the field keeps its
+    // range and value, so that the next save does not write 0 over it.
+    if (cDevice.GetTSlotMaxExclStop() > 0.0) {
+        le_tslot_excludestop->setMinVal(0.0);
+        le_tslot_excludestop->setMaxVal(cDevice.GetTSlotMaxExclStop());
+    }
     for (QtNumericEdit* pTime : {le_tslot_triggerdelay, le_tslot_holdoff, le_tslot_dropout}) {
         pTime->setMinVal(0.0);
         pTime->setMaxVal(s_dMaxTrigTime);

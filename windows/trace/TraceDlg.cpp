@@ -4,7 +4,6 @@
 #include "CDlgAutopulseDbg.h"
 #include "CMeasOptions.h"
 #include "CMeasTrace.h"
-#include "CZeroLamp.h"
 #include "DisplayImages.h"
 
 #include <QHideEvent>
@@ -95,7 +94,6 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pDlgAutopulseDbg->SetSettingsDataStruct(&m_tPulseSettings);
 
     connect(m_pMeas, &CMeasTrace::data_available, this, &TraceDlg::meas_hasdata);
-    connect(m_pMeas, &CMeasTrace::meas_error, zeroLamp(), &CZeroLamp::zeroComplete);
     connect(pb_autopulse, &QPushButton::clicked, this, &TraceDlg::gui_autopulsesettings_dbg);
     connect(pb_pulsemeas, &QPushButton::clicked, this, &TraceDlg::gui_autopulsesettings);
     connect(cb_enpmeas, &QCheckBox::stateChanged, this, [this]() { gui_settings_changed(); });

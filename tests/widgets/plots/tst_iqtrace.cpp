@@ -259,7 +259,8 @@ void TestIQTrace::clearKeepsOrRescales()
         QCOMPARE(cPlot.sampleCount(), 0);
         QCOMPARE(cPlot.markerCount(), 0);
         QCOMPARE(cPlot.samples(), 0LL);
-        QVERIFY(cPlot.newData());
+        // Marked new; the repaint reduces the empty block at once.
+        QCOMPARE(cPlot.newData(), !bUpdate);
         QCOMPARE(cPlot.column(0).iCount, 0);
         QCOMPARE(cPlot.column(1023).dMaxMag, 0.0);
         QCOMPARE(cPlot.linMagMax(), bUpdate ? 1.1 : 3.1);
@@ -413,6 +414,10 @@ void TestIQTrace::autoScale_data()
     QTest::newRow("series negative constant") << 9 << QList<double>{-1.0} << 2.0 << -3.0 << 10;
     QTest::newRow("series misses bottom") << 9 << QList<double>{0.25, 5.25, 1.0} << 6.0 << -4.0 << 10;
     QTest::newRow("level: unchanged") << 3 << QList<double>{5.0} << 1.0 << 0.0 << 10;
+    // Tops beyond an int.
+    QTest::newRow("voltage 1e9 V") << 7 << QList<double>{1e9, 2.0} << std::ceil(1e10 + 1.0) * 0.1 << 0.0 << 10;
+    QTest::newRow("power 1e5 V") << 5 << QList<double>{-1e5} << std::sqrt(std::ceil(1e11 + 1.0) * 0.1) << 0.0
+                                 << 10;
 }
 
 void TestIQTrace::autoScale()

@@ -72,7 +72,8 @@ class TestIQTraceReduce : public QObject
 private slots:
     void initTestCase();
     void init();
-    void fewSamplesWait();
+    void shortBlockReplacesTheLast_data();
+    void shortBlockReplacesTheLast();
     void oneColumnPerSample();
     void decimation_data();
     void decimation();
@@ -100,20 +101,37 @@ void TestIQTraceReduce::init()
     logLines();
 }
 
-void TestIQTraceReduce::fewSamplesWait()
+void TestIQTraceReduce::shortBlockReplacesTheLast_data()
 {
+    QTest::addColumn<int>("iSamples");
+    for (int n = 0; n <= 3; ++n)
+        QTest::newRow(qPrintable(QStringLiteral("%1 samples").arg(n))) << n;
+}
+
+void TestIQTraceReduce::shortBlockReplacesTheLast()
+{
+    QFETCH(int, iSamples);
     CIQTraceProbe cPlot;
     cPlot.setData(indexed(5), QVector<unsigned char>());
     cPlot.computeTrace();
     QCOMPARE(cPlot.column(4).iCount, 1);
-    for (int n = 1; n <= 3; ++n) {
-        cPlot.setData(indexed(n), QVector<unsigned char>());
-        cPlot.computeTrace();
-        QVERIFY(cPlot.newData());
-        QCOMPARE(cPlot.samples(), 5LL);
-        QCOMPARE(cPlot.column(4).iCount, 1); // the columns keep the earlier block
-        QCOMPARE(cPlot.column(4).dMaxI, 4.0);
+    cPlot.setData(indexed(iSamples), QVector<unsigned char>());
+    cPlot.computeTrace();
+    QVERIFY(!cPlot.newData());
+    QCOMPARE(cPlot.samples(), (long long)iSamples);
+    QVERIFY(cPlot.singlePoints());
+    for (int k = 0; k < 5; ++k) {
+        QCOMPARE(cPlot.column(k).iCount, k < iSamples ? 1 : 0);
+        QCOMPARE(cPlot.column(k).dMaxI, k < iSamples ? double(k) : 0.0);
     }
+    // The paint draws it: the division text counts the new block.
+    cPlot.setData(indexed(5), QVector<unsigned char>());
+    cPlot.computeTrace();
+    cPlot.setData(indexed(iSamples), QVector<unsigned char>());
+    QImage cImage(640, 400, QImage::Format_RGB32);
+    cPlot.render(&cImage);
+    QVERIFY(!cPlot.newData());
+    QCOMPARE(cPlot.samples(), (long long)iSamples);
 }
 
 void TestIQTraceReduce::oneColumnPerSample()

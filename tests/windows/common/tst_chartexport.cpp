@@ -51,6 +51,11 @@ private slots:
         const QImage cScreen = ChartExport::render(cChart, false, QSize(40, 30)).toImage();
         QCOMPARE(cChart.lstSwitches.size(), 2);
         QCOMPARE(cScreen.pixelColor(20, 15), QColor(Qt::black));
+        // No image to make: a null pixmap, the chart neither switched nor painted.
+        for (const QSize& cEmpty : {QSize(0, 0), QSize(-5, 30), QSize(40, 0)})
+            QVERIFY(ChartExport::render(cChart, true, cEmpty).isNull());
+        QCOMPARE(cChart.lstSwitches.size(), 2);
+        QCOMPARE(cChart.cRects.size(), 2);
     }
 
     void imageFileOnTheDesktopElseHome()

@@ -74,6 +74,8 @@ private slots:
     void scaleEnds();
     void sensorChanges();
     void timeoutOnTheProgramClock();
+    void settingsPanelToolTips_data();
+    void settingsPanelToolTips();
     void settingsDefaultsAndKeysOnDisk();
     void averagingListFollowsTheSensor();
     void debugOptions();
@@ -318,6 +320,37 @@ void TestContAvDlg::timeoutOnTheProgramClock()
     QVERIFY2(iTimeoutMs - iInitMs >= 1000 && iTimeoutMs - iInitMs <= 1000 + s_iStepMs,
              qPrintable(QString::number(iTimeoutMs - iInitMs)));
     QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
+}
+
+void TestContAvDlg::settingsPanelToolTips_data()
+{
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<QString>("sTip");
+    QTest::addColumn<bool>("bRange"); // a numeric field adds its range
+    QTest::newRow("cb_dutycycle") << "cb_dutycycle" << "Enable duty cycle correction." << false;
+    QTest::newRow("le_dutycycle") << "le_dutycycle" << "Duty cycle in %" << true;
+    QTest::newRow("cb_winmanual") << "cb_winmanual"
+                                  << "Specify measurement window length. Use this feature for low frequency AM."
+                                  << false;
+    QTest::newRow("le_win") << "le_win"
+                            << "Measurement window length. Use period time of low frequency AM to get most stable "
+                               "results."
+                            << true;
+    QTest::newRow("cb_smoothing") << "cb_smoothing" << "Set smoothing state for sampling window" << false;
+}
+
+void TestContAvDlg::settingsPanelToolTips()
+{
+    QFETCH(QString, sName);
+    QFETCH(QString, sTip);
+    QFETCH(bool, bRange);
+    ContAvDlg cDlg;
+    QWidget* pControl = cDlg.getSettingsWidget()->findChild<QWidget*>(sName);
+    QVERIFY(pControl);
+    if (bRange)
+        QVERIFY2(pControl->toolTip().startsWith(sTip + QStringLiteral("\n Min = ")), qPrintable(pControl->toolTip()));
+    else
+        QCOMPARE(pControl->toolTip(), sTip);
 }
 
 void TestContAvDlg::settingsDefaultsAndKeysOnDisk()

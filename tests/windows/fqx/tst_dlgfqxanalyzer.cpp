@@ -373,9 +373,11 @@ void TestDlgFqxAnalyzer::iqOptionTelegram()
     QCOMPARE(pDlg->isEnabled(), bEnabled);
     pDlg->sensor_info_receive(QStringLiteral("fqxiq"), QStringLiteral("2"));
     QVERIFY(!pDlg->isEnabled());
-    // The simulated sensor can always be started.
+    // The simulated sensor can always be started, and the view says so.
+    QVERIFY(!spectrum(*pDlg).m_bSimulation);
     QVERIFY(!pDlg->setSensor(QStringLiteral("NOSUCH"), QStringLiteral("1"), QString()));
     QVERIFY(pDlg->isEnabled());
+    QVERIFY(spectrum(*pDlg).m_bSimulation);
 }
 
 void TestDlgFqxAnalyzer::sensorSelectionRefusals()

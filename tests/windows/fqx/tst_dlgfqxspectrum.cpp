@@ -233,9 +233,14 @@ void TestDlgFqxSpectrum::sensorSelection()
     QVERIFY(FqxRun::stop(*pDlg));
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     QVERIFY(!pDlg->isEnabled());
+    QVERIFY(!pDlg->view()->m_bSimulation);
     QVERIFY(!pDlg->setSensor(QStringLiteral("NOSUCH"), QStringLiteral("1"), QString()));
     QVERIFY(m_cLog.take().contains("Sensor change not possible. Invalid sensor type."));
     QVERIFY(pDlg->isEnabled()); // the simulated sensor
+    // The view says so.
+    QVERIFY(pDlg->view()->m_bSimulation);
+    QVERIFY(pDlg->setSensor(QStringLiteral("FQX6"), QStringLiteral("100200"), QString()));
+    QVERIFY(!pDlg->view()->m_bSimulation);
 }
 
 void TestDlgFqxSpectrum::identity()

@@ -1,6 +1,7 @@
 // The data logger's printout, saved data and clipboard copy, on a log of
 // three channels.
 #include "CFileDialogs.h"
+#include "CLogCapture.h"
 #include "CPrintDialogs.h"
 #include "ChartExport.h"
 #include "CClock.h"
@@ -73,6 +74,8 @@ private slots:
     void savedDataAddsCsvOnlyWithoutSuffix();
     void clipboardInPrintOrScreenColours_data();
     void clipboardInPrintOrScreenColours();
+    void exportsWithoutAnImageSaySo_data();
+    void exportsWithoutAnImageSaySo();
 
 private:
     QTemporaryDir m_cDir;
@@ -220,6 +223,36 @@ void TestDataLogExport::clipboardInPrintOrScreenColours()
     QVERIFY(screenImage(cChart, false, cSize) == cScreen);
     QCOMPARE(cMessages.size(), 1);
     QCOMPARE(cMessages[0][0].toString(), QString("Graphics copied to clipboard"));
+}
+
+void TestDataLogExport::exportsWithoutAnImageSaySo_data()
+{
+    QTest::addColumn<QSize>("cSize");
+    QTest::newRow("0 x 0") << QSize(0, 0);
+    QTest::newRow("negative width") << QSize(-5, 600);
+    QTest::newRow("no height") << QSize(800, 0);
+}
+
+void TestDataLogExport::exportsWithoutAnImageSaySo()
+{
+    QFETCH(QSize, cSize);
+    DataLogDlg cDlg;
+    logSome(cDlg);
+    CLogCapture cLog;
+    QSignalSpy cMessages(&cDlg, &DataLogDlg::send_message);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    cDlg.copytoclipboard(true, true, cSize.width(), cSize.height());
+    QCOMPARE(cMessages.size(), 0);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    const QString sSize = QStringLiteral("%1 x %2").arg(cSize.width()).arg(cSize.height());
+    QCOMPARE(cLog.takeErrors(),
+             QStringList{"Cannot copy the data log to the clipboard: no image of " + sSize + " pixels."});
+    // The printout neither asks for a printer.
+    CScriptedPrintDialogs cDialogs;
+    cDialogs.push(m_cDir.filePath("never.pdf"));
+    cDlg.hardcopy(true, cSize.width(), cSize.height());
+    QCOMPARE(cDialogs.requests().size(), 0);
+    QCOMPARE(cLog.takeErrors(), QStringList{"Cannot print the data log: no image of " + sSize + " pixels."});
 }
 
 QTEST_MAIN(TestDataLogExport)

@@ -129,6 +129,7 @@ private slots:
     void clearingLeavesTheOffEntry();
     void listedSensorIsNotChanged();
     void identityRule();
+    void panelShowsTheFirstMatchingEntry();
     void eachWindowListsItsKind();
     void fullListChangesNothing();
     void aliasUpdateDropsTheMark();
@@ -500,6 +501,28 @@ void TestMultiDlg::identityRule()
     QCOMPARE(cMulti.findSensorItem("", "", "127.0.0.5"), 2);
     QCOMPARE(cMulti.findSensorItem("ZRM18SN", "101010", ""), 2);
     QCOMPARE(cMulti.findSensorItem("ZRM18S", "101010", ""), -1);
+}
+
+void TestMultiDlg::panelShowsTheFirstMatchingEntry()
+{
+    // The same sensor listed without and with its host: a channel without
+    // host matches both and shows the first.
+    MultiDlg cMulti;
+    cMulti.slot_addSensor("ZRM18SN", "101010", "", "");
+    cMulti.slot_addSensor("ZRM18SN", "101010", "127.0.0.5", "");
+    M::channels(cMulti)[0].sType = QStringLiteral("ZRM18SN");
+    M::channels(cMulti)[0].sSerial = QStringLiteral("101010");
+    M::update(cMulti);
+    QCOMPARE(child<QComboBox>(cMulti.getSettingsWidget(), "cb_sensor")->currentIndex(), 1);
+    OTAMultiDlg cOta;
+    cOta.slot_addSensor("ZRMM3", "300001", "", "");
+    cOta.slot_addSensor("ZRMM3", "300001", "127.0.0.7", "");
+    auto* pOtaSensor = child<QComboBox>(cOta.getSettingsWidget(), "cb_sensor");
+    QCOMPARE(pOtaSensor->count(), 3);
+    O::channels(cOta)[0].sType = QStringLiteral("ZRMM3");
+    O::channels(cOta)[0].sSerial = QStringLiteral("300001");
+    O::update(cOta);
+    QCOMPARE(pOtaSensor->currentIndex(), 1);
 }
 
 void TestMultiDlg::eachWindowListsItsKind()

@@ -52,6 +52,7 @@ private slots:
     void selection();
     void stateStringsMarkTheirChannels();
     void failedChannelEndsOnce();
+    void emptyErrorLineIsLogged();
     void overTheAirWindow();
     void requestsThatFindTheWindowBusy();
     void transferFailureStartsNoWorker();
@@ -181,6 +182,22 @@ void TestMultiZero::failedChannelEndsOnce()
     QVERIFY(M::zero(cMulti) != pFirst);
     QVERIFY(endedOnce(cStopped));
     QVERIFY(!M::tiles(cMulti)[2].bZeroError);
+}
+
+void TestMultiZero::emptyErrorLineIsLogged()
+{
+    MultiDlg cMulti;
+    threeChannels(cMulti);
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    cMulti.meas_ack_start(0);
+    QVERIFY(endedOnce(cStopped));
+    // A failure report whose text is empty (the thread's text was taken).
+    QSignalSpy cMessages(&cMulti, &MultiDlg::send_message);
+    m_cLog.take();
+    emit M::zero(cMulti)->meas_error();
+    QCOMPARE(m_cLog.takeErrors(), QStringList{QString()});
+    QCOMPARE(cMessages.size(), 1);
+    QCOMPARE(cMessages.first().at(0).toString(), QString());
 }
 
 void TestMultiZero::overTheAirWindow()

@@ -83,6 +83,8 @@ private slots:
     void controlsConfigureTheSensor_data();
     void controlsConfigureTheSensor();
     void legacyGetsTheExternalCode();
+    void sensorWithoutTimeslotsKeepsTheExclusion_data();
+    void sensorWithoutTimeslotsKeepsTheExclusion();
     void offsetIsLimitedAndShiftsTheLevels();
     void frequencyIsLimitedToTheSensors();
     void debugOptions();
@@ -354,6 +356,43 @@ void TestTimeslotDlg::legacyGetsTheExternalCode()
     const QStringList lstLog = m_cLog.take();
     QVERIFY2(lstLog.contains(QStringLiteral(" Function: vkzrmz_trigger_setSource(1)")), qPrintable(lstLog.join('\n')));
     QVERIFY(!m_cBus.sensors().commands(sName).contains(QStringLiteral("TRIG:SOUR EXT2")));
+}
+
+void TestTimeslotDlg::sensorWithoutTimeslotsKeepsTheExclusion_data()
+{
+    QTest::addColumn<QString>("sType");
+    for (const char* pszType : {"ZRM-Z51", "ZRM18T", "ZRM18TN", "ZRM18A"})
+        QTest::newRow(pszType) << pszType;
+}
+
+void TestTimeslotDlg::sensorWithoutTimeslotsKeepsTheExclusion()
+{
+    QFETCH(QString, sType);
+    QScopedPointer<CTestTimeslotDlg> pDlg(window());
+    TimeslotDlg& cDlg = *pDlg;
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QtNumericEdit* pStop = control<QtNumericEdit>(cDlg, "le_tslot_excludestop");
+    pStop->setVal(6e-6);
+    // The sensor's table gives no exclusion range: 0 to 0.
+    CDeviceVisa cSame;
+    QVERIFY(cSame.SetSensorType(sType));
+    QCOMPARE(cSame.GetTSlotMaxExclStop(), 0.0);
+    QVERIFY(cDlg.setSensor(sType, QStringLiteral("1"), QString()));
+    QCOMPARE(pStop->getDoubleValue(), 6e-6);
+    QCOMPARE(pStop->getMaxVal(), 0.1);
+    QString sFile;
+    {
+        QSettings cSettings(QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"), QStringLiteral("settings"));
+        sFile = cSettings.fileName();
+        cDlg.writeSettings(&cSettings);
+    }
+    QVERIFY(qAbs(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("Timeslot/tsl.val.exclstop")).toDouble()
+                 - 6.0)
+            < 1e-9);
+    // A sensor with a range limits it again.
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QCOMPARE(pStop->getMaxVal(), 0.1);
+    QCOMPARE(pStop->getDoubleValue(), 6e-6);
 }
 
 void TestTimeslotDlg::offsetIsLimitedAndShiftsTheLevels()

@@ -70,6 +70,8 @@ private slots:
     void retranslation();
     void sensorChange_data();
     void sensorChange();
+    void sensorWithoutTracesKeepsTheTimeBase_data();
+    void sensorWithoutTracesKeepsTheTimeBase();
     void sensorRefusedWhileRunning();
     void offsetLimits();
     void settingsDefaults();
@@ -396,6 +398,45 @@ void TestTraceDlg::sensorChange()
         QCOMPARE(pXDiv->getMinVal(), 1e-6);
         QCOMPARE(pXDiv->getMaxVal(), 0.1);
     }
+}
+
+void TestTraceDlg::sensorWithoutTracesKeepsTheTimeBase_data()
+{
+    QTest::addColumn<QString>("sType");
+    for (const char* pszType : {"ZRM-Z51", "ZRM18T", "ZRM18TN", "ZRM18A"})
+        QTest::newRow(pszType) << pszType;
+}
+
+void TestTraceDlg::sensorWithoutTracesKeepsTheTimeBase()
+{
+    QFETCH(QString, sType);
+    TraceDlg cDlg;
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QtNumericEdit* pXDiv = field(cDlg, "le_xdiv");
+    pXDiv->setVal(2e-3);
+    cDlg.gui_xdiv_changed_numeric(2e-3);
+    QCOMPARE(cDlg.triggerFraction(), 0.5);
+    // The sensor's table gives no trace length: 0 to 0.
+    CDeviceVisa cSame;
+    QVERIFY(cSame.SetSensorType(sType));
+    QCOMPARE(cSame.GetTraceMaxTime(), 0.0);
+    QVERIFY(cDlg.setSensor(sType, QStringLiteral("1"), QString()));
+    QCOMPARE(pXDiv->getDoubleValue(), 2e-3);
+    QCOMPARE(pXDiv->getMinVal(), 1e-6);
+    QCOMPARE(pXDiv->getMaxVal(), 0.1);
+    QVERIFY(near(cDlg.triggerFraction(), 0.5));
+    {
+        QSettings cSettings(iniFile(), QSettings::IniFormat);
+        cDlg.writeSettings(&cSettings);
+    }
+    QSettings cDisk(iniFile(), QSettings::IniFormat);
+    QCOMPARE(cDisk.value(QStringLiteral("Trace/trc.val.xdiv")).toDouble(), 2e-3);
+    QVERIFY(near(cDisk.value(QStringLiteral("Trace/trc.val.xofspercent")).toDouble(), 50.0));
+    // A sensor with a range limits the time base again.
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z11"), QStringLiteral("1234"), QString()));
+    QVERIFY(near(pXDiv->getMinVal(), 1e-4));
+    QVERIFY(near(pXDiv->getMaxVal(), 0.1));
+    QCOMPARE(pXDiv->getDoubleValue(), 2e-3);
 }
 
 void TestTraceDlg::sensorRefusedWhileRunning()

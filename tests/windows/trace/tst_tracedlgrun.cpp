@@ -371,14 +371,21 @@ void TestTraceDlgRun::zeroingAndErrors()
     QVERIFY(QTest::qWaitFor([&]() { return lamp(":/14points/greenled.png"); }, 20000));
     cDlg.stop();
     QVERIFY(runEnded(cDlg));
-    // A worker error: the status line, the log window, and the lamp green.
-    control<QLabel>(cDlg, "l_zero")->setPixmap(QPixmap(QStringLiteral(":/14points/blueled.png")));
+    // A worker error: the status line and the log window; the lamp, of a
+    // sensor not zeroed, stays blue and disabled.
+    pLamp->setPixmap(QPixmap(QStringLiteral(":/14points/blueled.png")));
+    pLamp->setEnabled(false);
     QSignalSpy cMessages(&cDlg, &TraceDlg::send_message);
     QSignalSpy cShowLog(&cDlg, &TraceDlg::showLog);
     emit cDlg.worker()->meas_error();
     QCOMPARE(texts(cMessages), QStringList({"Measurement error. See log for details."}));
     QCOMPARE(cShowLog.size(), 1);
+    QVERIFY(lamp(":/14points/blueled.png"));
+    QVERIFY(!pLamp->isEnabled());
+    // The end of a zeroing turns it green and leaves it as enabled as it was.
+    emit cDlg.worker()->zero_end();
     QVERIFY(lamp(":/14points/greenled.png"));
+    QVERIFY(!pLamp->isEnabled());
     // A report without a waiting trace.
     cMessages.clear();
     m_cLog.take();
