@@ -1,4 +1,4 @@
-# Precompiled Qt headers for every target that uses Qt (gcc only).
+# Precompiled Qt headers for every target that uses Qt (gcc and clang).
 #
 # Four small host targets compile the headers of cmake/pch once each: QtCore,
 # QtCore with QtTest, the widget headers, and the widget headers with QtTest
@@ -7,8 +7,9 @@
 # QT_GUI_LIB, QT_WIDGETS_LIB) match its own, since gcc takes a precompiled header
 # only where the macros it was made with are defined alike. Targets that reach
 # QtGui without QtWidgets, or no Qt at all (VkZrmLib, the simulated VISA
-# library), compile as before.
-option(LUMETRA_PCH "Precompile the Qt headers that most sources include (gcc)" ON)
+# library), compile as before, and so do the fuzz targets' instrumented copies,
+# whose sanitizer options clang will not mix with a header made without them.
+option(LUMETRA_PCH "Precompile the Qt headers that most sources include" ON)
 
 # Which Qt modules a target's usage requirements bring: 0 none, 1 QtCore,
 # 2 QtGui, 3 QtWidgets. <libs> are the entries of a link list; entries that only
@@ -56,10 +57,15 @@ function(_lumetra_pch_host name header)
 endfunction()
 
 # The compiler cache caches compilations that make or use a precompiled header
-# only with this option.
+# only with these options.
 function(_lumetra_pch_cacheable target)
-    if(CCACHE_PROGRAM)
+    if(NOT CCACHE_PROGRAM)
+        return()
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -fpch-preprocess)
+    else()
+        target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     endif()
 endfunction()
 
@@ -76,7 +82,7 @@ endfunction()
 
 # lumetra_use_pch(): called once at the end of the top-level CMakeLists.txt.
 function(lumetra_use_pch)
-    if(NOT LUMETRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(NOT LUMETRA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
         return()
     endif()
     _lumetra_pch_host(lumetra_pch_core QtCoreHeaders.h Qt5::Core)
@@ -96,7 +102,8 @@ function(lumetra_use_pch)
             continue()
         endif()
         get_target_property(libs ${target} LINK_LIBRARIES)
-        if(NOT libs)
+        get_target_property(options ${target} COMPILE_OPTIONS)
+        if(NOT libs OR options MATCHES "-fsanitize=fuzzer")
             continue()
         endif()
         _lumetra_qt_level("${libs}" level)
