@@ -333,7 +333,7 @@ void TestSensorScan::scanAskedForDuringAReannounce()
     SensorDlg& cWindow = cHost.window();
     CScan* pcScan = cWindow.findChild<CScan*>();
     // A receiver of the re-announce's end starts a scan and lets events run
-    // until no scan thread runs any more.
+    // until no scan thread runs any more, and once more for what it sent.
     bool bStarted = false;
     connect(&cWindow, &SensorDlg::run_post_scan_actions, &cHost, [&] {
         if (bStarted)
@@ -341,6 +341,7 @@ void TestSensorScan::scanAskedForDuringAReannounce()
         bStarted = true;
         cWindow.scan();
         QVERIFY(QTest::qWaitFor([&] { return !pcScan->isRunning(); }, 10000));
+        QCoreApplication::processEvents();
     });
     cWindow.slot_LANSensorsChanged();
     QVERIFY(bStarted);
