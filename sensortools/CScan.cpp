@@ -33,12 +33,12 @@ void CScan::announce(const QString& sType, const QString& sSerial, const QString
     emit addSensor(sType, sSerial, sHost, m_pcSensorDb->GetAliasFromDb(sType, sSerial, sAliasHost));
 }
 
-int CScan::announceLegacy(CDeviceVisa& cDevice, bool bLog)
+int CScan::announceLegacy(CDeviceVisa& cDevice, const QStringList& cTypes, const QStringList& cSerials, bool bLog)
 {
     int iCount = 0;
-    for (int i = 0; i < m_cTypeList.size(); ++i) {
-        const QString sType = m_cTypeList.at(i).simplified();
-        const QString sSerial = m_cSerialList.value(i).simplified();
+    for (int i = 0; i < cTypes.size(); ++i) {
+        const QString sType = cTypes.at(i).simplified();
+        const QString sSerial = cSerials.value(i).simplified();
         if (!cDevice.SetSensorType(sType)) {
             if (bLog)
                 Tracer::Info(QStringLiteral(" > ") + sType + QStringLiteral(", ") + sSerial
@@ -82,7 +82,7 @@ void CScan::run()
     int iCount = 0;
     if (cDevice.GetAvailableSensors(QString(), &cNames, &m_cTypeList, &m_cSerialList)) {
         Tracer::Debug(QStringLiteral("%1 sensor resources returned by legacy driver.").arg(m_cTypeList.size()));
-        iCount += announceLegacy(cDevice, true);
+        iCount += announceLegacy(cDevice, m_cTypeList, m_cSerialList, true);
     } else {
         m_cTypeList.clear();
         m_cSerialList.clear();
@@ -115,10 +115,14 @@ void CScan::AddManual(const QString& sType, const QString& sSerial, const QStrin
 
 void CScan::restartSensorBroacast()
 {
+    // A receiver may start the next scan meanwhile.
+    const QStringList cTypes = m_cTypeList;
+    const QStringList cSerials = m_cSerialList;
+    const QList<CInstrConfig> cInstrList = m_pcInstrList ? *m_pcInstrList : QList<CInstrConfig>();
     CDeviceVisa cDevice;
     emit clearSensorList();
-    int iCount = announceLegacy(cDevice, false);
-    iCount += announceVisa(m_pcInstrList ? *m_pcInstrList : QList<CInstrConfig>());
+    int iCount = announceLegacy(cDevice, cTypes, cSerials, false);
+    iCount += announceVisa(cInstrList);
     if (iCount == 0)
         announceSimulation();
     emit meas_ok();

@@ -38,7 +38,8 @@ public:
     // stands for the simulated sensor's "000000".
     void AddManual(const QString& sType, const QString& sSerial, const QString& sHost);
     // Announces the last full scan's legacy sensors and the current VISA list
-    // again, without asking the driver. Not while the thread runs.
+    // again, without asking the driver. Not while the thread runs: it reads
+    // the lists that the thread writes (copied before anything is emitted).
     void restartSensorBroacast();
     void getError(QString& sErr);
 
@@ -55,8 +56,8 @@ protected:
 private:
     // Records and announces one sensor.
     void announce(const QString& sType, const QString& sSerial, const QString& sHost, const QString& sAliasHost);
-    // The remembered legacy sensors that the database knows; their count.
-    int announceLegacy(CDeviceVisa& cDevice, bool bLog);
+    // The legacy sensors of the lists that the database knows; their count.
+    int announceLegacy(CDeviceVisa& cDevice, const QStringList& cTypes, const QStringList& cSerials, bool bLog);
     // The enabled entries; their count.
     int announceVisa(const QList<CInstrConfig>& cList);
     void announceSimulation();

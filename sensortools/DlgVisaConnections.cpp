@@ -115,6 +115,31 @@ void DlgVisaConnections::setButtons(bool bEnabled)
         pButton->setEnabled(bEnabled);
 }
 
+void DlgVisaConnections::updateButtons()
+{
+    setButtons(!m_bSearching);
+    if (m_bRunActive) {
+        pb_addmanual->setEnabled(false);
+        pb_scanlan->setEnabled(false);
+    }
+}
+
+void DlgVisaConnections::start_req()
+{
+    m_bRunActive = true;
+    updateButtons();
+}
+
+void DlgVisaConnections::all_stopped()
+{
+    m_bRunActive = false;
+    if (m_bSearchEndPending) {
+        m_bSearchEndPending = false;
+        scanLanComplete();
+    }
+    updateButtons();
+}
+
 void DlgVisaConnections::refreshTable()
 {
     m_cInstrModel.setDataList(*m_pcInstrList);
@@ -199,6 +224,8 @@ int DlgVisaConnections::addListEntry(const CInstrConfig& cEntry)
 
 void DlgVisaConnections::addInstrumentManually()
 {
+    if (m_bRunActive || m_bSearching)
+        return;
     const CTextInput::Answer cText = CTextInput::getText(
         this, tr("Add Sensor Manually"),
         tr("\nPlease add a complete VISA resource string,\nan IP address, or a host name.\n\n"), QLineEdit::Normal,
@@ -217,7 +244,10 @@ void DlgVisaConnections::addInstrumentManually()
 
 void DlgVisaConnections::scanLanAndUSBTMC()
 {
-    setButtons(false);
+    if (m_bRunActive || m_bSearching)
+        return;
+    m_bSearching = true;
+    updateButtons();
     QList<VisaDevice*> lstFound;
     VisaDevice cScanner;
     if (cScanner.scanLocalInstr(lstFound, VisaDevice::RC_USBTMC) && !lstFound.isEmpty()) {
@@ -236,12 +266,18 @@ void DlgVisaConnections::scanLanAndUSBTMC()
 
 void DlgVisaConnections::scanLanComplete()
 {
+    // Its sensors are identified once the run has ended.
+    if (m_bRunActive) {
+        m_bSearchEndPending = true;
+        return;
+    }
     QList<ClsInstr> lstFound;
     m_cInstrScan.getInstrList(lstFound);
     for (const ClsInstr& cInstr : qAsConst(lstFound))
         addInstrument(cInstr.m_sResource, addedComment(), true);
     refreshTable();
-    setButtons(true);
+    m_bSearching = false;
+    updateButtons();
     emit LANSensorsChanged();
 }
 

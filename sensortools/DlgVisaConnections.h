@@ -54,6 +54,10 @@ public slots:
     void writeSettings(QSettings* pSettings) override;
     void readSettings(QSettings* pSettings) override;
     bool setSensor(QString sType, QString sSerial, QString sHost) override;
+    // From a granted run to its end "Add" and "Search" wait: they open the
+    // resource and send "*CLS", also to a sensor being measured.
+    void start_req() override;
+    void all_stopped() override;
 
 private slots:
     void itemDoubleClicked(QModelIndex cModelIndex);
@@ -68,6 +72,8 @@ private slots:
 private:
     // The model takes the whole list again and the detail rows span the view.
     void refreshTable();
+    // The buttons for the search and the run under way.
+    void updateButtons();
     // The row of a top-level index inside the list; -1 otherwise.
     int entryRow(const QModelIndex& cIndex) const;
     static QString addedComment();
@@ -75,6 +81,9 @@ private:
     QList<CInstrConfig>* m_pcInstrList;
     QtInstrumentScan m_cInstrScan;
     QString m_sLastResource;
+    bool m_bSearching = false;
+    bool m_bRunActive = false;
+    bool m_bSearchEndPending = false; // the LAN discovery ended during a run
     int m_iSelectedRow;
     CInstrModel m_cInstrModel;
     CListDelegate* m_pcDelegate;

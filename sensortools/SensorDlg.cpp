@@ -16,7 +16,8 @@ SensorDlg::SensorDlg(QWidget* pParent, Qt::WindowFlags eFlags, CSensorDb* pcSens
 {
     setupUi(this);
     m_pcScan = new CScan(this, &m_cDevice, m_pcSensorDb, m_pcInstrList);
-    connect(m_pcScan, SIGNAL(meas_ok()), this, SLOT(scan_ok()));
+    // Directly, so that scan_ok tells the thread's end by the thread it runs in.
+    connect(m_pcScan, SIGNAL(meas_ok()), this, SLOT(scan_ok()), Qt::DirectConnection);
     connect(m_pcScan, SIGNAL(meas_error()), this, SLOT(scan_err()));
     connect(m_pcScan, SIGNAL(send_message(QString)), this, SIGNAL(send_message(QString)));
     connect(m_pcScan, SIGNAL(clearSensorList()), this, SIGNAL(clearSensorList()));
@@ -54,9 +55,7 @@ void SensorDlg::setPage(const QString& sPage)
 void SensorDlg::scan(QString sType, QString sSerial, QString sHost)
 {
     if (!sType.isEmpty()) {
-        m_eDirect = EDirect::Manual;
-        m_pcScan->AddManual(sType, sSerial, sHost);
-        m_eDirect = EDirect::None;
+        announceDirectly([&] { m_pcScan->AddManual(sType, sSerial, sHost); }, true);
         return;
     }
     if (m_bScanActive)
@@ -65,22 +64,33 @@ void SensorDlg::scan(QString sType, QString sSerial, QString sHost)
     m_bScanOk = false;
     emit started();
     QCoreApplication::processEvents();
-    m_pcScan->startScan();
+    if (m_iAnnouncing > 0)
+        m_bStartPending = true;
+    else
+        m_pcScan->startScan();
 }
 
+// From the scan thread, its end, announced once the thread has finished. A
+// direct announcement's meas_ok comes back inside the call that made it,
+// which ends that announcement itself.
 void SensorDlg::scan_ok()
 {
-    switch (m_eDirect) {
-    case EDirect::Manual:
-        finishAnnouncement(true);
-        break;
-    case EDirect::Reannounce:
-        finishAnnouncement(false);
-        break;
-    case EDirect::None:
-        // The thread's end: the announcement ends once the thread has finished.
+    if (QThread::currentThread() == m_pcScan)
         m_bScanOk = true;
-        break;
+}
+
+void SensorDlg::announceDirectly(const std::function<void()>& fnAnnounce, bool bStopped)
+{
+    ++m_iAnnouncing;
+    fnAnnounce();
+    finishAnnouncement(bStopped);
+    if (--m_iAnnouncing > 0)
+        return;
+    if (m_bStartPending) {
+        m_bStartPending = false;
+        m_pcScan->startScan();
+    } else {
+        reannounceWhenPending();
     }
 }
 
@@ -107,29 +117,24 @@ void SensorDlg::scanThreadFinished()
 {
     m_pcScan->wait();
     m_bScanActive = false;
-    if (m_bScanOk) {
-        m_bScanOk = false;
+    if (m_bScanOk.exchange(false))
         finishAnnouncement(true);
-    }
-    if (m_bReannouncePending) {
-        m_bReannouncePending = false;
-        reannounce();
-    }
+    // stopped() may have started the next scan, which the re-announce then follows.
+    reannounceWhenPending();
 }
 
 void SensorDlg::slot_LANSensorsChanged()
 {
-    if (m_bScanActive)
-        m_bReannouncePending = true;
-    else
-        reannounce();
+    m_bReannouncePending = true;
+    reannounceWhenPending();
 }
 
-void SensorDlg::reannounce()
+void SensorDlg::reannounceWhenPending()
 {
-    m_eDirect = EDirect::Reannounce;
-    m_pcScan->restartSensorBroacast();
-    m_eDirect = EDirect::None;
+    if (!m_bReannouncePending || m_bScanActive || m_iAnnouncing > 0)
+        return;
+    m_bReannouncePending = false;
+    announceDirectly([this] { m_pcScan->restartSensorBroacast(); }, false);
 }
 
 // Sensor selection.

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 class CMeasSelfTest;
 class CScan;
 class CSensorDb;
@@ -69,9 +72,6 @@ private slots:
     void selfTestThreadFinished();
 
 private:
-    // Which direct announcement is under way, so that scan_ok tells them from the thread's.
-    enum class EDirect { None, Manual, Reannounce };
-
     bool setSensorInt(const QString& sType, const QString& sSerial, const QString& sHost, bool bForce);
     // Connects, reads and disconnects the applied sensor, builds the page and
     // sends the telegrams; false when a step failed.
@@ -79,7 +79,12 @@ private:
     void warnOldFirmware();
     // scan_finished, stopped (unless a re-announce), "Scanning finished.", post-scan actions.
     void finishAnnouncement(bool bStopped);
-    void reannounce();
+    // An announcement in this thread, ended with finishAnnouncement(bStopped).
+    // A scan or re-announce asked for meanwhile waits for its end, so that
+    // no list is mixed into another.
+    void announceDirectly(const std::function<void()>& fnAnnounce, bool bStopped);
+    // The re-announce asked for, once no scan or announcement runs.
+    void reannounceWhenPending();
     void setPage(const QString& sPage);
 
     CSensorDb* m_pcSensorDb;
@@ -91,9 +96,10 @@ private:
     QString m_sSensorInfo;
 
     QString m_sPage;
-    EDirect m_eDirect = EDirect::None;
+    int m_iAnnouncing = 0;            // direct announcements under way
     bool m_bScanActive = false;       // from scan() until the thread has finished
-    bool m_bScanOk = false;           // the thread reported its end
+    bool m_bStartPending = false;     // the scan thread starts once they have ended
+    std::atomic<bool> m_bScanOk{false}; // the thread reported its end
     bool m_bReannouncePending = false;
     bool m_bSelfTestActive = false;
     bool m_bSelfTestFailed = false;

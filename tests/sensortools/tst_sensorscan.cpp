@@ -60,6 +60,8 @@ private slots:
     void reannounceKeepsUnpluggedSensorsAndFreesNoRunFlag();
     void scanWhileScanningAndReannounceDuringAScan();
     void destroyingTheWindowDuringAScan();
+    void deviceAndListChangeDuringOneScan();
+    void scanAskedForDuringAReannounce();
 
 private:
     void plug(const Plug& cPlug);
@@ -261,6 +263,99 @@ void TestSensorScan::destroyingTheWindowDuringAScan()
 {
     auto* pcHost = new CSensorWindowHost;
     QVERIFY(CSensorWindowHost::destroyWhileRunning(pcHost, [pcHost] { pcHost->window().scan(); }));
+}
+
+namespace {
+
+// The announcements of an event record, each from its clearSensorList to its
+// scan_finished; false when a list began inside another.
+bool splitLists(const QStringList& cEvents, QList<QStringList>* pcLists)
+{
+    bool bOpen = false;
+    for (const QString& s : cEvents) {
+        if (s == QLatin1String("clearSensorList")) {
+            if (bOpen)
+                return false;
+            bOpen = true;
+            pcLists->append(QStringList());
+        } else if (s == QLatin1String("scan_finished")) {
+            bOpen = false;
+        } else if (bOpen && s.startsWith(QLatin1String("addSensor "))) {
+            pcLists->last() << s.mid(10);
+        }
+    }
+    return !bOpen;
+}
+
+} // namespace
+
+void TestSensorScan::deviceAndListChangeDuringOneScan()
+{
+    CSensorWindowHost cHost;
+    SensorDlg& cWindow = cHost.window();
+    // As the main window: a device change during a run starts a scan once it has stopped.
+    bool bDeviceChanged = false;
+    connect(&cWindow, &BaseDlg::stopped, &cHost, [&] {
+        if (bDeviceChanged) {
+            bDeviceChanged = false;
+            cWindow.scan();
+        }
+    });
+    {
+        CManualClock cClock;
+        cWindow.scan();
+        QVERIFY(CClock::waitForSleepers(1, 5000));
+        bDeviceChanged = true;
+        cHost.instrList() << CSensorWindowHost::entry(0, "127.0.0.5", "ZRM18SN", "101010", true);
+        cWindow.slot_LANSensorsChanged();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return cHost.events().count("post_scan") == 3; }, 20000));
+    QTest::qWait(20);
+    const QStringList cEvents = cHost.takeEvents();
+    QCOMPARE(cEvents.count("started"), 2);
+    QCOMPARE(cEvents.count("stopped"), 2);
+    // Each list whole: the first scan's, the second's, then the re-announce,
+    // which waits until no scan thread writes the lists.
+    QList<QStringList> cLists;
+    QVERIFY2(splitLists(cEvents, &cLists), qPrintable(cEvents.join('|')));
+    QCOMPARE(cLists, QList<QStringList>({{"ZRM-Z00,000000,,"},
+                                         {"ZRM18SN,101010,127.0.0.5,"},
+                                         {"ZRM18SN,101010,127.0.0.5,"}}));
+    QVERIFY2(cEvents.lastIndexOf("stopped") < cEvents.lastIndexOf("clearSensorList"), qPrintable(cEvents.join('|')));
+    // The run flag is free: the next scan starts and ends.
+    QVERIFY(cHost.scanAndWait());
+    QCOMPARE(cHost.takeEvents().count("stopped"), 1);
+}
+
+void TestSensorScan::scanAskedForDuringAReannounce()
+{
+    CSensorWindowHost cHost;
+    SensorDlg& cWindow = cHost.window();
+    CScan* pcScan = cWindow.findChild<CScan*>();
+    // A receiver of the re-announce's end starts a scan and lets events run
+    // until no scan thread runs any more, and once more for what it sent.
+    bool bStarted = false;
+    connect(&cWindow, &SensorDlg::run_post_scan_actions, &cHost, [&] {
+        if (bStarted)
+            return;
+        bStarted = true;
+        cWindow.scan();
+        QVERIFY(QTest::qWaitFor([&] { return !pcScan->isRunning(); }, 10000));
+        QCoreApplication::processEvents();
+    });
+    cWindow.slot_LANSensorsChanged();
+    QVERIFY(bStarted);
+    // The scan still ends with its own announcement and frees the run flag.
+    QVERIFY(QTest::qWaitFor([&] { return cHost.events().count("stopped") == 1; }, 20000));
+    QTest::qWait(20);
+    const QStringList cEvents = cHost.takeEvents();
+    QCOMPARE(cEvents.count("started"), 1);
+    QCOMPARE(cEvents.count("stopped"), 1);
+    QCOMPARE(cEvents.count("scan_finished"), 2);
+    QList<QStringList> cLists;
+    QVERIFY2(splitLists(cEvents, &cLists), qPrintable(cEvents.join('|')));
+    QCOMPARE(cLists.size(), 2);
+    QVERIFY(cHost.scanAndWait());
 }
 
 QTEST_MAIN(TestSensorScan)

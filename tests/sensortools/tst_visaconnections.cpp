@@ -309,6 +309,30 @@ private slots:
         QVERIFY(lstLog.contains("  USB-TMC device: FQX6, 100200"));
     }
 
+    void addAndSearchWaitForTheRun()
+    {
+        Window w;
+        commands(s_pszLan);
+        // A run granted: neither opens a resource, the sensor measured included.
+        w.pWindow->start_req();
+        QVERIFY(!w.button("pb_addmanual")->isEnabled() && !w.button("pb_scanlan")->isEnabled());
+        QVERIFY(w.button("pb_rmdev")->isEnabled() && w.button("pb_clear")->isEnabled());
+        CScriptedTextInput cInput;
+        cInput.push(QStringLiteral("127.0.0.5"));
+        w.button("pb_addmanual")->click();
+        QVERIFY(QMetaObject::invokeMethod(w.pWindow.get(), "addInstrumentManually"));
+        QVERIFY(QMetaObject::invokeMethod(w.pWindow.get(), "scanLanAndUSBTMC"));
+        QVERIFY(cInput.requests().isEmpty());
+        QVERIFY(w.lstList.isEmpty());
+        QCOMPARE(w.cChanged.count(), 0);
+        QVERIFY(commands(s_pszLan).isEmpty());
+        // After the run both work again.
+        w.pWindow->all_stopped();
+        QVERIFY(w.buttonsEnabled(true));
+        QCOMPARE(w.add(QStringLiteral("127.0.0.5")), 0);
+        QVERIFY(commands(s_pszLan).contains(QStringLiteral("*CLS")));
+    }
+
     void searchFindingNothingStillReports()
     {
         control(QStringLiteral("clear"));

@@ -1,11 +1,11 @@
 #include "CMeasDlg.h"
 
-#include "CClock.h"
 #include "CGraphicsExport.h"
 #include "CMeasWorker.h"
 #include "CMessageBoxes.h"
 #include "CZeroLamp.h"
 #include "CommonResources.h"
+#include "ThreadEnd.h"
 #include "Tracer.h"
 
 #include <QLabel>
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int s_iWaitSliceMs = 5;
 constexpr double s_dMaxOffset = 200.0; // dB
 
 } // namespace
@@ -23,6 +22,7 @@ CMeasDlg::CMeasDlg(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::Windo
     : BaseDlg(pParent, eFlags), m_cIdentity(CWindowIdentity::of(eWindow))
 {
     initCommonResources();
+    m_cReportSensor = {m_cDevice.GetSensorType(), m_cDevice.GetSensorSerial(), QString()};
 }
 
 CMeasDlg::~CMeasDlg()
@@ -42,6 +42,8 @@ void CMeasDlg::setWorker(CMeasWorker* pMeas, bool bEraseOnSettings)
     connect(pMeas, &QThread::started, this, &CMeasDlg::meas_started);
     connect(pMeas, &QThread::finished, this, &CMeasDlg::meas_finished);
     connect(pMeas, &CMeasWorker::meas_error, this, &CMeasDlg::meas_error);
+    connect(pMeas, &CMeasWorker::sensor_firmware, this,
+            [this](const QString& sFirmware) { m_cReportSensor.sFirmware = sFirmware; });
     if (bEraseOnSettings)
         connect(pMeas, &CMeasWorker::settings_applied, this, &CMeasDlg::meas_erase_data_widget);
 }
@@ -77,6 +79,7 @@ bool CMeasDlg::selectSensor(const QString& sType, const QString& sSerial, const 
     resetZeroLamp();
     m_cDevice.SetSensorSerial(sSerial);
     m_cDevice.setHostName(sHost);
+    m_cReportSensor = {m_cDevice.GetSensorType(), m_cDevice.GetSensorSerial(), QString()};
     return true;
 }
 
@@ -194,15 +197,18 @@ void CMeasDlg::wait_for_stop_and_terminate(int iMSec)
 {
     if (!m_pMeas)
         return;
-    const double dEnd = CClock::nowSeconds() + iMSec / 1000.0;
-    while (m_pMeas->isRunning() && CClock::nowSeconds() < dEnd)
-        CClock::sleepMs(s_iWaitSliceMs);
-    if (!m_pMeas->isRunning())
+    const ThreadEnd::EEnd eEnd = ThreadEnd::waitOrTerminate(m_pMeas, iMSec);
+    if (eEnd == ThreadEnd::ENDED)
         return;
     const QString sText = texts().sTerminated;
     Tracer::Warning(sText);
-    m_pMeas->terminate();
-    m_pMeas->wait();
+    if (eEnd == ThreadEnd::STUCK) {
+        // Destroying a running thread aborts the program: the worker is
+        // left to itself, and the window goes on without one.
+        Tracer::Warning(tr("%1: the worker thread did not end when terminated and is left running.").arg(getMyName()));
+        m_pMeas->setParent(nullptr);
+        m_pMeas = nullptr;
+    }
     CMessageBoxes::warning(this, tr("Error"), sText);
 }
 

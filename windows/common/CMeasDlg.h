@@ -3,6 +3,7 @@
 #include "BaseDlg.h"
 #include "CDeviceVisa.h"
 #include "CWindowIdentity.h"
+#include "CWindowReport.h"
 
 class CMeasWorker;
 class CZeroLamp;
@@ -33,6 +34,9 @@ public:
     ~CMeasDlg() override;
 
     CDeviceVisa& device() { return m_cDevice; }
+    // The sensor for the printouts: as set up, with the firmware that the
+    // worker read at its last connection.
+    const CWindowReport::Sensor& reportSensor() const { return m_cReportSensor; }
     CMeasWorker* worker() const { return m_pMeas; }
     const CTracePreferences& preferences() const { return m_cPreferences; }
 
@@ -114,6 +118,7 @@ protected:
 private:
     const CWindowIdentity& m_cIdentity;
     CDeviceVisa m_cDevice;
+    CWindowReport::Sensor m_cReportSensor;
     CMeasWorker* m_pMeas = nullptr;
     QWidget* m_pSettingsWidget = nullptr;
     QToolButton* m_pZeroButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CClock.h"
 #include "CPrecisionTimer.h"
+#include "ThreadEnd.h"
 #include "Tracer.h"
 
 #include <QMutexLocker>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr double s_dRangeStep = 0.001; // dB a range end must move to be announced
-constexpr int s_iWaitSliceMs = 5;
 
 } // namespace
 
@@ -53,14 +53,11 @@ void CMeasSingle::getError(QString& sError)
 
 bool CMeasSingle::waitOrTerminate(int iMSec)
 {
-    const double dEnd = CClock::nowSeconds() + iMSec / 1000.0;
-    while (isRunning() && CClock::nowSeconds() < dEnd)
-        CClock::sleepMs(s_iWaitSliceMs);
-    if (!isRunning())
-        return true;
-    terminate();
-    wait();
-    return false;
+    const ThreadEnd::EEnd eEnd = ThreadEnd::waitOrTerminate(this, iMSec);
+    // Its window owns it and must not destroy it running.
+    if (eEnd == ThreadEnd::STUCK)
+        wait();
+    return eEnd == ThreadEnd::ENDED;
 }
 
 void CMeasSingle::run()

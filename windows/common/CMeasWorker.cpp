@@ -52,6 +52,9 @@ void CMeasWorker::run()
     Tracer::Debug(QStringLiteral("Starting %1 measurement...").arg(workerName()));
     if (!openSensor())
         return;
+    QString sFirmware;
+    m_pDevice->device_read_info(QStringLiteral("SW Build"), sFirmware);
+    emit sensor_firmware(sFirmware);
     m_pDevice->device_set_state(MS_MEASURING, false);
     runStarting();
     loop();

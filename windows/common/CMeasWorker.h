@@ -38,6 +38,8 @@ public:
 
 signals:
     void data_available();
+    // After each connection: the firmware that the sensor reports ("SW Build").
+    void sensor_firmware(QString sFirmware);
 
 protected:
     void run() override;

@@ -1,6 +1,5 @@
 #include "CWindowReport.h"
 
-#include "CDeviceVisa.h"
 #include "CReportPage.h"
 
 #include <QDateTime>
@@ -21,14 +20,17 @@ QString printed(double dValue)
 
 } // namespace
 
-QList<CWindowReport::Row> CWindowReport::sensorRows(const QString& sAveraging, CDeviceVisa& cDevice)
+QList<CWindowReport::Row> CWindowReport::sensorRows(const QString& sLabel, const QString& sValue,
+                                                     const Sensor& cSensor)
 {
-    QString sFirmware;
-    cDevice.device_read_info(QStringLiteral("SW Build"), sFirmware);
-    return {Row(QStringLiteral("Averaging:"), sAveraging,
-                cDevice.GetSensorType() + QLatin1Char(' ') + cDevice.GetSensorSerial()),
-            Row(QString(), QString(), QStringLiteral("FW %1").arg(sFirmware)),
-            Row(QString(), QString(), QString(), QStringLiteral("Trigger"))};
+    return {Row(sLabel, sValue, cSensor.sType + QLatin1Char(' ') + cSensor.sSerial),
+            Row(QString(), QString(), QStringLiteral("FW %1").arg(cSensor.sFirmware))};
+}
+
+QList<CWindowReport::Row> CWindowReport::traceSensorRows(const QString& sAveraging, const Sensor& cSensor)
+{
+    return sensorRows(QStringLiteral("Averaging:"), sAveraging, cSensor)
+           << Row(QString(), QString(), QString(), QStringLiteral("Trigger"));
 }
 
 QList<CWindowReport::Row> CWindowReport::triggerRows(double dLevel, double dHysteresis, double dHoldoff,

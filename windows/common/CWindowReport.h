@@ -6,7 +6,6 @@
 #include <QSizeF>
 #include <QString>
 
-class CDeviceVisa;
 class QPainter;
 
 // The printed report of the trace, timeslot and statistics windows: a head
@@ -32,10 +31,22 @@ struct CWindowReport
         QString sLeft;
     };
 
+    // The sensor as the window knows it, never asked of a device that a
+    // worker may be driving: type and serial number, and the firmware that
+    // the sensor reported at its last connection (empty before).
+    struct Sensor
+    {
+        QString sType;
+        QString sSerial;
+        QString sFirmware;
+    };
+
+    // The setting row sLabel with sValue and the sensor's type and serial
+    // number at the right, then its firmware row ("FW %1").
+    static QList<Row> sensorRows(const QString& sLabel, const QString& sValue, const Sensor& cSensor);
     // The rows that the trace windows' printouts begin with: the averaging
-    // with the sensor's type and serial number at the right, its firmware
-    // ("FW %1", empty when the sensor cannot tell) and the heading "Trigger".
-    static QList<Row> sensorRows(const QString& sAveraging, CDeviceVisa& cDevice);
+    // with the sensor's rows and the heading "Trigger".
+    static QList<Row> traceSensorRows(const QString& sAveraging, const Sensor& cSensor);
     // The trigger's level (dBm), hysteresis (dB), holdoff and dropout (s,
     // printed in us), in the shortest general format.
     static QList<Row> triggerRows(double dLevel, double dHysteresis, double dHoldoff, double dDropout);

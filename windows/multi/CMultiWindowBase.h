@@ -172,6 +172,8 @@ protected:
 
     // The panel and the tiles from the records.
     virtual void updateSettings() = 0;
+    // The records to the worker as the last transfer held back asked for.
+    virtual void transferHeldSettings() = 0;
     // Emits the window's send_message.
     virtual void sendMessage(const QString& sText) = 0;
     // The poll of the worker's queue (drainResults); runs again for each batch.
@@ -190,6 +192,17 @@ protected:
     void zero_this() { startZeroing(false); }
     void zero_all() { startZeroing(true); }
     bool isZeroing() const { return m_pZero != nullptr && m_pZero->isRunning(); }
+
+    // While the zeroing thread runs, the devices are its own: work that would
+    // read or reconfigure them is only noted (true) and done once it has ended.
+    enum HeldWork { HELD_UPDATE = 1, HELD_VALIDATE = 2, HELD_TRANSFER = 4 };
+    bool holdWhileZeroing(int iWork)
+    {
+        if (!isZeroing())
+            return false;
+        m_iHeldWork |= iWork;
+        return true;
+    }
 
     // The zeroing thread's error: its text to the log and the status bar.
     // Zeroing goes on; it ends when the thread has finished.
@@ -213,13 +226,19 @@ protected:
         QCoreApplication::processEvents();
     }
     // The zeroing thread has finished: the tiles leave "Zeroing" (their
-    // failure marks stay), the run flag is released and the buttons return.
+    // failure marks stay), the panel returns and does what was held back
+    // meanwhile, the run flag is released and the buttons return.
     void zero_ok_multi()
     {
+        // finished() comes just before the thread is done; the devices are
+        // the GUI thread's again once it is.
+        m_pZero->wait();
         for (int i = 0; i < m_iMaxSensors; ++i)
             m_vecTiles[i].bZeroing = false;
         m_pReadout->SetMeasData(m_vecTiles);
         m_pReadout->update();
+        m_pSettingsWidget->setEnabled(true);
+        runHeldWork();
         emit stopped();
         setZeroButtons(true);
         Tracer::Info(m_cTexts.sZeroDone);
@@ -231,6 +250,8 @@ protected:
 
     void validateSensors()
     {
+        if (holdWhileZeroing(HELD_VALIDATE))
+            return;
         MultiWindowShared::validateChannels(m_vecChannels, m_vecDevices, m_cSensorList, m_cTexts.cValidation,
                                             [this](const QString& sType, const QString& sSerial, const QString& sHost) {
                                                 slot_addSensor(sType, sSerial, sHost, QString(), false);
@@ -326,7 +347,7 @@ protected:
     template <typename TWorker, typename TTransfer>
     void startWorker(TWorker* pWorker, TTransfer fTransfer)
     {
-        if (pWorker->isRunning())
+        if (pWorker->isRunning() || isZeroing())
             return;
         setZeroButtons(false);
         if (!fTransfer()) {
@@ -508,6 +529,18 @@ protected:
     CMultiSensorList m_cSensorList{nullptr};
 
 private:
+    // A validation refreshes the panel, which may transfer in its turn.
+    void runHeldWork()
+    {
+        const int iWork = m_iHeldWork;
+        m_iHeldWork = 0;
+        if (iWork & HELD_VALIDATE)
+            validateSensors();
+        else if (iWork & HELD_UPDATE)
+            updateSettings();
+        if (iWork & HELD_TRANSFER)
+            transferHeldSettings();
+    }
     void setZeroButtons(bool bEnabled)
     {
         m_pZeroThis->setEnabled(bEnabled);
@@ -526,6 +559,7 @@ private:
         Tracer::Info(bAll ? m_cTexts.sZeroAll : m_cTexts.sZeroOne);
         sendMessage(m_cTexts.sZeroing);
         setZeroButtons(false);
+        m_pSettingsWidget->setEnabled(false);
         QVector<bool> cSelect(m_iMaxSensors, false);
         for (int i = 0; i < m_iMaxSensors; ++i) {
             cSelect[i] = m_vecChannels[i].bInUse && m_vecChannels[i].bValid && (bAll || i == m_iCurChannel);
@@ -549,4 +583,5 @@ private:
     CMeasMultiBase* m_pWorker = nullptr;
     QAbstractButton* m_pZeroThis = nullptr;
     QAbstractButton* m_pZeroAll = nullptr;
+    int m_iHeldWork = 0;
 };

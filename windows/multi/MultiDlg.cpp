@@ -190,7 +190,7 @@ void MultiDlg::initAvCntComboBox(CDeviceVisa& cDevice)
 
 void MultiDlg::gui_update_settings()
 {
-    if (!panelShowsAChannel())
+    if (!panelShowsAChannel() || holdWhileZeroing(HELD_UPDATE))
         return;
     const tSensorChannel& cRecord = m_vecChannels[m_iCurChannel];
     CDeviceVisa& cDevice = *m_vecDevices[m_iCurChannel];
@@ -288,6 +288,10 @@ bool MultiDlg::gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify)
 {
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors || m_pMeas == nullptr)
         return false;
+    if (holdWhileZeroing(HELD_TRANSFER)) {
+        m_eHeldIdent = eIdentify;
+        return true;
+    }
     if (!m_pMeas->isRunning()
         && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices, QStringLiteral("Multi Channel Measurement")))
         return false;

@@ -81,6 +81,7 @@ private slots:
 
 protected:
     void updateSettings() override { gui_update_settings(); }
+    void transferHeldSettings() override { gui_transfer_settings(m_eHeldIdent); }
     void sendMessage(const QString& sText) override { emit send_message(sText); }
 
 private:
@@ -95,4 +96,6 @@ private:
     int m_iMathB[4] = {0, 0, 0, 0};
     int m_iMathOp[4] = {0, 0, 0, 0};
     bool m_bConnected = false;
+    // The identification of the last transfer held back while zeroing.
+    E_IDENT_MODE m_eHeldIdent = IDENT_NONE;
 };

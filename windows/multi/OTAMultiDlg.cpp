@@ -180,7 +180,7 @@ void OTAMultiDlg::initAvCntComboBox()
 
 void OTAMultiDlg::gui_update_settings()
 {
-    if (!panelShowsAChannel())
+    if (!panelShowsAChannel() || holdWhileZeroing(HELD_UPDATE))
         return;
     const tOTASensorChannel& cRecord = m_vecChannels[m_iCurChannel];
     const bool bUse = cRecord.bInUse;
@@ -245,6 +245,8 @@ bool OTAMultiDlg::gui_transfer_settings()
 {
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors || m_pMeas == nullptr)
         return false;
+    if (holdWhileZeroing(HELD_TRANSFER))
+        return true;
     if (!m_pMeas->isRunning()
         && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices,
                                               QStringLiteral("OTA Multi Channel measurement")))

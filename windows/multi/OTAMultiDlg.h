@@ -82,6 +82,7 @@ private slots:
 
 protected:
     void updateSettings() override { gui_update_settings(); }
+    void transferHeldSettings() override { gui_transfer_settings(); }
     void sendMessage(const QString& sText) override { emit send_message(sText); }
 
 private:

@@ -338,7 +338,7 @@ void CDlgOTATrace::hardcopy(bool bCustomSize, int iWidth, int iHeight)
         const auto setting = [](const char* pszLabel, const QString& sValue) {
             return CWindowReport::Row(QLatin1String(pszLabel), sValue);
         };
-        cPage.lstRows << CWindowReport::sensorRows(cb_averaging->currentText(), device())
+        cPage.lstRows << CWindowReport::traceSensorRows(cb_averaging->currentText(), reportSensor())
                       << setting("Mode:", cb_trgmode->currentText()) << setting("Source:", cb_trgsrc->currentText())
                       << setting("Slope:", tb_trgslope_rise->isChecked() ? QStringLiteral("Rising Edge")
                                                                           : QStringLiteral("Falling Edge"))

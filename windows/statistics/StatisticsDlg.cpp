@@ -278,15 +278,11 @@ QImage StatisticsDlg::graphics(bool bPrintColours, bool bCustomSize, int iWidth,
 void StatisticsDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
 {
     CGraphicsExport::print(this, [&]() {
-        CDeviceVisa& cDevice = device();
-        QString sFirmware;
-        cDevice.device_read_info(QStringLiteral("SW Build"), sFirmware);
         CWindowReport cPage;
         cPage.sTitle = tr("Statistics Printout");
-        cPage.lstRows << CWindowReport::Row{QStringLiteral("Points:"),
-                                          QStringLiteral("%1 k").arg(le_points->getLongValue() / 1000),
-                                          cDevice.GetSensorType() + QLatin1Char(' ') + cDevice.GetSensorSerial()}
-                      << CWindowReport::Row{QString(), QString(), QStringLiteral("FW %1").arg(sFirmware)};
+        cPage.lstRows << CWindowReport::sensorRows(QStringLiteral("Points:"),
+                                                   QStringLiteral("%1 k").arg(le_points->getLongValue() / 1000),
+                                                   reportSensor());
         cPage.cPlot = graphics(true, bCustomSize, iWidth, iHeight);
         return cPage;
     });

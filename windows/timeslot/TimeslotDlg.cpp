@@ -468,7 +468,7 @@ void TimeslotDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
         CWindowReport cPage;
         cPage.sTitle = tr("Timeslot Printout");
         cPage.sSection = QStringLiteral("Filter");
-        cPage.lstRows << CWindowReport::sensorRows(cb_tslot_averaging->currentText(), device())
+        cPage.lstRows << CWindowReport::traceSensorRows(cb_tslot_averaging->currentText(), reportSensor())
                       << CWindowReport::Row(QStringLiteral("Source:"), cb_tslot_trgsrc->currentText())
                       << CWindowReport::Row(QStringLiteral("Slope:"), cb_tslot_trgslope->currentText())
                       << CWindowReport::triggerRows(le_tslot_triglev->getDoubleValue(),

@@ -19,9 +19,6 @@ QString printed(double dValue)
 void TraceDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
 {
     CGraphicsExport::print(this, [&]() {
-        CDeviceVisa& cDevice = device();
-        QString sFirmware;
-        cDevice.device_read_info(QStringLiteral("SW Build"), sFirmware);
         const int iSource = cb_trgsrc->currentIndex();
         const QString sSource = iSource == 0   ? QStringLiteral("Internal")
                                 : iSource == 1 ? QStringLiteral("External")
@@ -32,10 +29,7 @@ void TraceDlg::hardcopy(bool bCustomSize, int iWidth, int iHeight)
         CWindowReport cPage;
         cPage.sTitle = tr("Trace Printout");
         cPage.sSection = QStringLiteral("Filter");
-        cPage.lstRows << CWindowReport::Row(QStringLiteral("Averaging:"), cb_averaging->currentText(),
-                                            cDevice.GetSensorType() + QLatin1Char(' ') + cDevice.GetSensorSerial())
-                      << CWindowReport::Row(QString(), QString(), QStringLiteral("FW %1").arg(sFirmware))
-                      << CWindowReport::Row(QString(), QString(), QString(), QStringLiteral("Trigger"))
+        cPage.lstRows << CWindowReport::traceSensorRows(cb_averaging->currentText(), reportSensor())
                       << setting("Mode:", cb_trgmode->currentText()) << setting("Source:", sSource)
                       << setting("Slope:", tb_trgslope_rise->isChecked() ? QStringLiteral("Rising Edge")
                                                                          : QStringLiteral("Falling Edge"))

@@ -1,7 +1,8 @@
 // Zeroing in the two multi-sensor windows: the choice of channels, the marks
 // on the tiles, one end after the thread has finished also when a channel
 // failed, requests that find the window busy, a Start whose transfer fails,
-// and the custom commands reaching the sensor.
+// the custom commands reaching the sensor, and the panel held back while the
+// zeroing thread drives the devices.
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
 #include "CMultiSensorTest.h"
@@ -24,6 +25,7 @@ struct MultiDlgTestAccess
     static void validate(MultiDlg& d) { d.gui_validate_sensors(); }
     static void states(MultiDlg& d, const QString& s) { d.zero_update_state(s); }
     static CMeasZeroMulti* zero(MultiDlg& d) { return d.m_pZero; }
+    static CDeviceVisa& device(MultiDlg& d, int i) { return *d.m_vecDevices[i]; }
 };
 
 struct OTAMultiDlgTestAccess
@@ -58,6 +60,7 @@ private slots:
     void transferFailureStartsNoWorker();
     void customCommandReachesTheSensor();
     void waitingForTheEndWaitsForZeroing();
+    void panelWaitsForZeroing();
 
 private:
     // Channels 1 to 3 on the simulated, USB and LAN sensors.
@@ -316,6 +319,63 @@ void TestMultiZero::waitingForTheEndWaitsForZeroing()
     QVERIFY(cTimer.elapsed() >= 300);
     QVERIFY(endedOnce(cStopped));
     QVERIFY(!M::tiles(cMulti)[0].bZeroError);
+}
+
+void TestMultiZero::panelWaitsForZeroing()
+{
+    // Channel 1's legacy sensor zeroes until released; channel 2 has the USB
+    // sensor, and the LAN sensor is offered but not assigned.
+    const std::string sName = m_cBus.plug("ZRM-Z81", "810001", "hold=CAL:ZERO:AUTO");
+    MultiDlg cMulti;
+    MultiDlgTestSteps::scan(cMulti, {{"ZRM-Z81", "810001", "", ""},
+                                     {"ZRM18S", "100937", "", ""},
+                                     {"ZRM18SN", "101010", "127.0.0.5", ""}});
+    MultiDlgTestSteps::assign<MultiDlg, M>(cMulti, 0, 1);
+    MultiDlgTestSteps::assign<MultiDlg, M>(cMulti, 1, 2);
+    QVERIFY(M::channels(cMulti)[0].bValid && M::channels(cMulti)[1].bValid);
+    QWidget* pPanel = cMulti.getSettingsWidget();
+    auto* pSensor = child<QComboBox>(pPanel, "cb_sensor");
+    auto* pFilter = child<QComboBox>(pPanel, "cb_filter");
+    auto* pIdent = child<QToolButton>(pPanel, "pb_ident");
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    cMulti.meas_ack_start(1);
+    QVERIFY(M::zero(cMulti)->isRunning());
+    QVERIFY(!pSensor->isEnabled() && !pFilter->isEnabled() && !pIdent->isEnabled());
+    // The legacy sensor zeroes: its answer is held.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !m_cBus.sensors().commands(sName).filter(QStringLiteral("CAL:ZERO:AUTO")).isEmpty(); }, 10000));
+    commands(s_pszUsb);
+    commands(s_pszLan);
+    m_cLog.take();
+
+    // What would reconfigure or identify the devices meanwhile: a click on the
+    // disabled button, the identification and its timer's end, an edit and a
+    // sensor chosen for channel 2, as the controls' signals bring them.
+    pIdent->click();
+    cMulti.ident_this();
+    cMulti.ident_off();
+    pFilter->setCurrentIndex(1);
+    pSensor->setCurrentIndex(3);
+    QCOMPARE(M::channels(cMulti)[1].sHost, QStringLiteral("127.0.0.5"));
+    QCoreApplication::processEvents();
+    QVERIFY(M::zero(cMulti)->isRunning());
+    QCOMPARE(M::device(cMulti, 1).GetSensorType(), QStringLiteral("ZRM18S"));
+    QCOMPARE(M::device(cMulti, 1).GetSensorSerial(), QStringLiteral("100937"));
+    QCOMPARE(M::device(cMulti, 0).GetSensorType(), QStringLiteral("ZRM-Z81"));
+    QVERIFY(commands(s_pszLan).isEmpty());
+
+    m_cBus.sensors().release(sName);
+    QVERIFY2(endedOnce(cStopped), qPrintable(m_cLog.take().join(QLatin1Char('|'))));
+    const QStringList lstErrors = m_cLog.takeErrors();
+    QVERIFY2(lstErrors.isEmpty(), qPrintable(lstErrors.join('|')));
+    QVERIFY(!M::tiles(cMulti)[0].bZeroError && !M::tiles(cMulti)[1].bZeroError);
+    // The choice and the edit are applied now: channel 2 has the LAN sensor,
+    // which the validation has connected.
+    QVERIFY(pSensor->isEnabled() && pIdent->isEnabled());
+    QCOMPARE(M::device(cMulti, 1).GetSensorType(), QStringLiteral("ZRM18SN"));
+    QCOMPARE(M::channels(cMulti)[1].iAvMode, 1);
+    QVERIFY(M::channels(cMulti)[1].bValid);
+    QVERIFY(!commands(s_pszLan).isEmpty());
 }
 
 QTEST_MAIN(TestMultiZero)

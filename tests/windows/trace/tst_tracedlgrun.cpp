@@ -117,6 +117,7 @@ private slots:
     void timeBaseSlots();
     void scaleSlots();
     void printout();
+    void printoutDuringRun();
     void dataFile();
     void clipboardAndImageFile();
     void liveScreenshot();
@@ -765,6 +766,37 @@ void TestTraceDlgRun::printout()
                                      QStringLiteral("-singlefile"), sPdf, sStem});
     const QString sProblem = saveScreenshot(QImage(sStem + QStringLiteral(".png")), QStringLiteral("trace-printout"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
+}
+
+void TestTraceDlgRun::printoutDuringRun()
+{
+    std::unique_ptr<CTestTraceDlg> pDlg(window());
+    CTestTraceDlg& cDlg = *pDlg;
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QTemporaryDir cDir;
+    QString sText;
+    // Before any run the firmware is not known, and the sensor is not asked.
+    m_cLog.take();
+    printOnePage(cDlg, cDir.filePath(QStringLiteral("idle.pdf")), &sText);
+    QVERIFY2(m_cLog.takeErrors().isEmpty(), qPrintable(sText));
+    QVERIFY2(sText.contains(QLatin1String("ZRM18S 100937")) && !sText.contains(QLatin1String("16.01.00")),
+             qPrintable(sText));
+    // While the worker drives the sensor: the firmware it read at its connection.
+    cDlg.start();
+    QVERIFY(QTest::qWaitFor([&]() { return chart(cDlg)->hasData(); }, 20000));
+    printOnePage(cDlg, cDir.filePath(QStringLiteral("running.pdf")), &sText);
+    QVERIFY2(sText.contains(QLatin1String("FW 16.01.00")), qPrintable(sText));
+    QVERIFY(cDlg.isRunning());
+    cDlg.stop();
+    QVERIFY(runEnded(cDlg));
+    // It stays with the sensor until another is set up.
+    printOnePage(cDlg, cDir.filePath(QStringLiteral("stopped.pdf")), &sText);
+    QVERIFY2(sText.contains(QLatin1String("FW 16.01.00")), qPrintable(sText));
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z00"), QStringLiteral("4711"), QString()));
+    printOnePage(cDlg, cDir.filePath(QStringLiteral("other.pdf")), &sText);
+    QVERIFY2(sText.contains(QLatin1String("ZRM-Z00 4711")) && !sText.contains(QLatin1String("16.01.00")),
+             qPrintable(sText));
+    QVERIFY(m_cLog.takeErrors().isEmpty());
 }
 
 void TestTraceDlgRun::dataFile()

@@ -1,0 +1,140 @@
+// The wait for a window's worker at exit: a worker that ends on its stop, one
+// that only termination ends, and one that not even termination ends, which
+// the window leaves running rather than destroying it, so that the wait
+// returns and the program can go on.
+#include "CClock.h"
+#include "CLogCapture.h"
+#include "CMeasDlg.h"
+#include "CMeasWorker.h"
+#include "CMessageBoxes.h"
+
+#include <QtTest>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+enum EWorker { ENDS_ON_STOP, ENDS_WHEN_TERMINATED, NEVER_ENDS };
+
+// A worker whose run ignores the stop flag unless told to honour it; until
+// released it sleeps (a cancellation point) or spins without one.
+class CStubbornWorker : public CMeasWorker
+{
+public:
+    CStubbornWorker(QObject* pParent, CDeviceVisa* pDevice, EWorker eKind)
+        : CMeasWorker(pParent, pDevice), m_eKind(eKind)
+    {
+    }
+    ~CStubbornWorker() override { stopAndWait(); }
+
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bRelease{false};
+
+protected:
+    void run() override
+    {
+        m_bRunning = true;
+        while (!m_bRelease) {
+            if (m_eKind == ENDS_ON_STOP && m_bStop)
+                return;
+            if (m_eKind == NEVER_ENDS)
+                std::this_thread::yield();
+            else
+                usleep(1000);
+        }
+        // A termination requested meanwhile ends it here.
+        pthread_testcancel();
+    }
+    bool configure() override { return true; }
+    void measure(CPrecisionTimer&) override {}
+    int pauseMs() const override { return 1; }
+    QString workerName() const override { return QStringLiteral("stubborn"); }
+
+private:
+    const EWorker m_eKind;
+};
+
+class CStubbornDlg : public CMeasDlg
+{
+public:
+    explicit CStubbornDlg(EWorker eKind) : CMeasDlg(CWindowIdentity::Timeslot, nullptr, Qt::WindowFlags())
+    {
+        m_pWorker = new CStubbornWorker(this, &device(), eKind);
+        setWorker(m_pWorker, false);
+    }
+    ~CStubbornDlg() override { deleteWorker(); }
+    bool isEnabled() override { return true; }
+
+    CStubbornWorker* m_pWorker;
+
+protected:
+    Texts texts() const override { return {QString(), QString(), QStringLiteral("Stubborn measurement was forced to terminate.")}; }
+};
+
+} // namespace
+
+class TestMeasDlgEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { CClock::setScale(0.1); }
+    void cleanup() { CClock::setScale(1.0); }
+    void waitForTheWorker_data();
+    void waitForTheWorker();
+};
+
+void TestMeasDlgEnd::waitForTheWorker_data()
+{
+    QTest::addColumn<int>("iKind");
+    QTest::addColumn<bool>("bBox");
+    QTest::addColumn<bool>("bLeftRunning");
+    QTest::newRow("ends on its stop") << int(ENDS_ON_STOP) << false << false;
+    QTest::newRow("ended by termination") << int(ENDS_WHEN_TERMINATED) << true << false;
+    QTest::newRow("termination cannot end it") << int(NEVER_ENDS) << true << true;
+}
+
+void TestMeasDlgEnd::waitForTheWorker()
+{
+    QFETCH(int, iKind);
+    QFETCH(bool, bBox);
+    QFETCH(bool, bLeftRunning);
+    CScriptedMessageBoxes cBoxes;
+    CLogCapture cLog;
+    auto* pDlg = new CStubbornDlg(EWorker(iKind));
+    CStubbornWorker* pWorker = pDlg->m_pWorker;
+    pWorker->start();
+    QVERIFY(QTest::qWaitFor([&] { return pWorker->m_bRunning.load(); }, 10000));
+    pDlg->stop();
+    // Returns, within the bounded wait after the termination, also when the
+    // worker does not end; a second of real time for the one that ends.
+    pDlg->wait_for_stop_and_terminate(10000);
+    QCOMPARE(cBoxes.requests().size(), bBox ? 1 : 0);
+    if (bBox) {
+        QCOMPARE(cBoxes.requests().at(0).eKind, CMessageBoxes::Warning);
+        QCOMPARE(cBoxes.requests().at(0).sText, QStringLiteral("Stubborn measurement was forced to terminate."));
+    }
+    const QStringList lstLog = cLog.take();
+    QCOMPARE(lstLog.contains(QStringLiteral("Stubborn measurement was forced to terminate.")), bBox);
+    QCOMPARE(lstLog.contains(QStringLiteral("Timeslot: the worker thread did not end when terminated and is left running.")),
+             bLeftRunning);
+    QCOMPARE(pWorker->isRunning(), bLeftRunning);
+    QCOMPARE(pDlg->worker() == nullptr, bLeftRunning);
+    QVERIFY(!pDlg->isRunning());
+    // The window goes without its worker when it left it running; the
+    // worker is ended here.
+    delete pDlg;
+    if (bLeftRunning) {
+        QVERIFY(pWorker->parent() == nullptr);
+        pWorker->m_bRelease = true;
+        QVERIFY(pWorker->wait(10000));
+        delete pWorker;
+    }
+}
+
+QTEST_MAIN(TestMeasDlgEnd)
+#include "tst_measdlgend.moc"
