@@ -1,8 +1,11 @@
-# Precompiled Qt headers for every target that uses Qt (gcc and clang).
+# Precompiled Qt headers for the targets that use Qt.
 #
 # Four small host targets compile the headers of cmake/pch once each: QtCore,
 # QtCore with QtTest, the widget headers, and the widget headers with QtTest
-# (the last two for the tests of lumetra_add_test).
+# (the last two for the tests of lumetra_add_test). Clang reads a precompiled
+# header lazily, so every target gains; gcc loads all of it for every source,
+# which costs a few seconds, so with gcc only the tests use them, whose sources
+# parse Qt Test's hundreds of headers.
 # Every other target reuses the host whose Qt module macros (QT_CORE_LIB,
 # QT_GUI_LIB, QT_WIDGETS_LIB) match its own, since gcc takes a precompiled header
 # only where the macros it was made with are defined alike. Targets that reach
@@ -85,9 +88,14 @@ function(lumetra_use_pch)
     if(NOT LUMETRA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
         return()
     endif()
-    _lumetra_pch_host(lumetra_pch_core QtCoreHeaders.h Qt5::Core)
+    set(only_tests OFF)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set(only_tests ON)
+    else()
+        _lumetra_pch_host(lumetra_pch_core QtCoreHeaders.h Qt5::Core)
+        _lumetra_pch_host(lumetra_pch_widgets QtWidgetsHeaders.h Qt5::Widgets)
+    endif()
     _lumetra_pch_host(lumetra_pch_core_test QtCoreTestHeaders.h Qt5::Core Qt5::Test)
-    _lumetra_pch_host(lumetra_pch_widgets QtWidgetsHeaders.h Qt5::Widgets)
     _lumetra_pch_host(lumetra_pch_widgets_test QtWidgetsTestHeaders.h Qt5::Widgets Qt5::Test)
     # The tests compile without optimisation (lumetra_add_test), and so must
     # their precompiled headers.
@@ -113,8 +121,11 @@ function(lumetra_use_pch)
         elseif(level EQUAL 3)
             set(host lumetra_pch_widgets)
         endif()
+        get_target_property(test ${target} LUMETRA_TEST)
+        if(host AND NOT test AND only_tests)
+            set(host)
+        endif()
         if(host)
-            get_target_property(test ${target} LUMETRA_TEST)
             if(test)
                 string(APPEND host _test)
             endif()
