@@ -11,7 +11,8 @@
 # only where the macros it was made with are defined alike. Targets that reach
 # QtGui without QtWidgets, or no Qt at all (VkZrmLib, the simulated VISA
 # library), compile as before, and so do the fuzz targets' instrumented copies,
-# whose sanitizer options clang will not mix with a header made without them.
+# whose sanitizer options clang will not mix with a header made without them,
+# and targets with the property LUMETRA_NO_PCH.
 option(LUMETRA_PCH "Precompile the Qt headers that most sources include" ON)
 
 # Which Qt modules a target's usage requirements bring: 0 none, 1 QtCore,
@@ -122,7 +123,8 @@ function(lumetra_use_pch)
             set(host lumetra_pch_widgets)
         endif()
         get_target_property(test ${target} LUMETRA_TEST)
-        if(host AND NOT test AND only_tests)
+        get_target_property(opted_out ${target} LUMETRA_NO_PCH)
+        if(host AND ((NOT test AND only_tests) OR opted_out))
             set(host)
         endif()
         if(host)
