@@ -1,18 +1,18 @@
 # Precompiled Qt headers for the targets that use Qt.
 #
-# Four small host targets compile the headers of cmake/pch once each: QtCore,
-# QtCore with QtTest, the widget headers, and the widget headers with QtTest
-# (the last two for the tests of lumetra_add_test). Clang reads a precompiled
+# Small host targets compile the headers of cmake/pch once each: QtCore, the
+# widget headers, and each of them with Qt Test, with and without Qt's network
+# module (for the tests of lumetra_add_test). Clang reads a precompiled
 # header lazily, so every target gains; gcc loads all of it for every source,
 # which costs a few seconds, so with gcc only the tests use them, whose sources
 # parse Qt Test's hundreds of headers.
 # Every other target reuses the host whose Qt module macros (QT_CORE_LIB,
-# QT_GUI_LIB, QT_WIDGETS_LIB) match its own, since gcc takes a precompiled header
-# only where the macros it was made with are defined alike. Targets that reach
-# QtGui without QtWidgets, or no Qt at all (VkZrmLib, the simulated VISA
-# library), compile as before, and so do the fuzz targets' instrumented copies,
-# whose sanitizer options clang will not mix with a header made without them,
-# and targets with the property LUMETRA_NO_PCH.
+# QT_GUI_LIB, QT_WIDGETS_LIB, and for tests QT_NETWORK_LIB) match its own,
+# since gcc takes a precompiled header only where the macros it was made with
+# are defined alike. Targets that reach QtGui without QtWidgets, or no Qt at
+# all (VkZrmLib, the simulated VISA library), compile as before, and so do the
+# fuzz targets' instrumented copies, whose sanitizer options clang will not mix
+# with a header made without them, and targets with the property LUMETRA_NO_PCH.
 option(LUMETRA_PCH "Precompile the Qt headers that most sources include" ON)
 
 # Which Qt modules a target's usage requirements bring: 0 none, 1 QtCore,
@@ -46,6 +46,36 @@ function(_lumetra_qt_level libs out)
         endif()
     endforeach()
     set(${out} ${level} PARENT_SCOPE)
+endfunction()
+
+# Whether a target's usage requirements bring Qt's network module, whose macro
+# QT_NETWORK_LIB makes Qt Test include its network helpers.
+function(_lumetra_uses_qt_network libs out)
+    set(uses OFF)
+    foreach(lib IN LISTS libs)
+        if(lib MATCHES "^\\$<" OR NOT TARGET ${lib})
+            continue()
+        endif()
+        if(lib STREQUAL "Qt5::Network")
+            set(found ON)
+        elseif(lib MATCHES "^Qt5::")
+            set(found OFF)
+        else()
+            get_property(found GLOBAL PROPERTY _lumetra_uses_qt_network_${lib})
+            if("${found}" STREQUAL "")
+                get_target_property(interface ${lib} INTERFACE_LINK_LIBRARIES)
+                if(NOT interface)
+                    set(interface "")
+                endif()
+                _lumetra_uses_qt_network("${interface}" found)
+                set_property(GLOBAL PROPERTY _lumetra_uses_qt_network_${lib} ${found})
+            endif()
+        endif()
+        if(found)
+            set(uses ON)
+        endif()
+    endforeach()
+    set(${out} ${uses} PARENT_SCOPE)
 endfunction()
 
 function(_lumetra_pch_host name header)
@@ -96,12 +126,22 @@ function(lumetra_use_pch)
         _lumetra_pch_host(lumetra_pch_core QtCoreHeaders.h Qt5::Core)
         _lumetra_pch_host(lumetra_pch_widgets QtWidgetsHeaders.h Qt5::Widgets)
     endif()
-    _lumetra_pch_host(lumetra_pch_core_test QtCoreTestHeaders.h Qt5::Core Qt5::Test)
-    _lumetra_pch_host(lumetra_pch_widgets_test QtWidgetsTestHeaders.h Qt5::Widgets Qt5::Test)
     # The tests compile without optimisation (lumetra_add_test), and so must
-    # their precompiled headers.
-    target_compile_options(lumetra_pch_core_test PRIVATE -O0)
-    target_compile_options(lumetra_pch_widgets_test PRIVATE -O0)
+    # their precompiled headers; Qt Test's headers differ with Qt's network module.
+    foreach(kind IN ITEMS core widgets)
+        set(qt Qt5::Core)
+        if(kind STREQUAL "widgets")
+            set(qt Qt5::Widgets)
+        endif()
+        string(SUBSTRING ${kind} 0 1 first)
+        string(TOUPPER ${first} first)
+        string(SUBSTRING ${kind} 1 -1 rest)
+        set(header Qt${first}${rest}TestHeaders.h)
+        _lumetra_pch_host(lumetra_pch_${kind}_test ${header} ${qt} Qt5::Test)
+        _lumetra_pch_host(lumetra_pch_${kind}_network_test ${header} ${qt} Qt5::Network Qt5::Test)
+        target_compile_options(lumetra_pch_${kind}_test PRIVATE -O0)
+        target_compile_options(lumetra_pch_${kind}_network_test PRIVATE -O0)
+    endforeach()
 
     _lumetra_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
@@ -129,6 +169,10 @@ function(lumetra_use_pch)
         endif()
         if(host)
             if(test)
+                _lumetra_uses_qt_network("${libs}" network)
+                if(network)
+                    string(APPEND host _network)
+                endif()
                 string(APPEND host _test)
             endif()
             target_precompile_headers(${target} REUSE_FROM ${host})
