@@ -22,6 +22,7 @@ constexpr unsigned long s_lAttrVersionMinor = 0x3FFF0002;
 
 // Buffer of the driver's message texts.
 constexpr int s_iMessageSize = 256;
+constexpr qint32 s_iChannel = 1;
 
 // Status registers of the driver and the bit of channel 1.
 constexpr qint32 s_iRegisterMeasuring = 4;
@@ -183,7 +184,7 @@ CDeviceZrmZ::DriverCalls CDeviceZrmZ::driverCalls(qint32& iStatus)
     };
 }
 
-void CDeviceZrmZ::ReportErrors(long lStatus)
+void CDeviceZrmZ::ReportErrors(long lStatus, const QString& sTaken)
 {
     if (!CheckConnected())
         return;
@@ -195,6 +196,8 @@ void CDeviceZrmZ::ReportErrors(long lStatus)
         szMessage[s_iMessageSize - 1] = '\0';
         Tracer::Error(QStringLiteral("vkzrmz return code: '%1'").arg(QString::fromLatin1(szMessage)));
     }
+    if (!sTaken.isEmpty())
+        Tracer::Error(QStringLiteral("vkzrmz error queue: '%1'").arg(sTaken));
     for (;;) {
         std::memset(szMessage, 0, sizeof(szMessage));
         qint32 iCode = 0;
@@ -206,6 +209,30 @@ void CDeviceZrmZ::ReportErrors(long lStatus)
         if (iStatus != 0)
             return;
     }
+}
+
+CDeviceZrmZ::QueuedError CDeviceZrmZ::takeQueuedError()
+{
+    QueuedError cError;
+    char szMessage[s_iMessageSize] = {};
+    vkzrmz_error_query(m_iSession, &cError.iCode, szMessage);
+    szMessage[s_iMessageSize - 1] = '\0';
+    cError.sText = QString::fromLatin1(szMessage);
+    return cError;
+}
+
+qint32 CDeviceZrmZ::initiateMeasurement(CDeviceZrmZ::QueuedError& cTaken)
+{
+    m_sCurrentCall = QStringLiteral("vkzrmz_chan_initiate()");
+    m_bStartOverload = false;
+    const qint32 iStatus = vkzrmz_chan_initiate(m_iSession, s_iChannel);
+    if (iStatus != VKZRMZ_ERROR_INSTRUMENT_ERROR)
+        return iStatus;
+    cTaken = takeQueuedError();
+    if (cTaken.iCode != s_iCodeInputPowerExceeded)
+        return iStatus;
+    m_bStartOverload = true;
+    return 0;
 }
 
 void CDeviceZrmZ::debug()

@@ -167,8 +167,9 @@ public:
     double ConvertdBm2W(double dValue) const;
     double ConvertW2dBm(double dValue) const;
 
-    // Logs the driver's text for lStatus (unless 0) and empties the session's error list into the log.
-    void ReportErrors(long lStatus);
+    // Logs the driver's text for lStatus (unless 0) and empties the session's
+    // error list into the log, sTaken first: an entry already taken from it.
+    void ReportErrors(long lStatus, const QString& sTaken = QString());
     // Logs the measuring and waiting-for-trigger states of channel 1.
     void debug();
     // Sets the firmware flags of a "ZRM-Z81" from its firmware build.
@@ -313,13 +314,24 @@ private:
     void acceptTraceConfig(const CDeviceZrmZ::TrcConfig& cConfig, double dOffsetTime);
     bool configurePulseAnalysis(const CDeviceZrmZ::TrcConfig& cConfig, qint32& iStatus);
 
-    // Trace measurement. An entry of the driver's error list.
+    // An entry of the driver's error list.
     struct QueuedError
     {
         qint32 iCode = 0;
         QString sText;
     };
+    // The sensor's report that the permissible input power was exceeded.
+    static constexpr qint32 s_iCodeInputPowerExceeded = 51;
     QueuedError takeQueuedError();
+    // Starts the next measurement of channel 1. A fast measurement's report
+    // that the input power was exceeded can reach the driver before the status
+    // check of its start: the start has then succeeded and the report is the
+    // measurement's, kept in m_bStartOverload for its delivery. cTaken is the
+    // error-list entry taken for a failed start, if any.
+    qint32 initiateMeasurement(QueuedError& cTaken);
+    bool m_bStartOverload = false;
+
+    // Trace measurement.
     // Takes the oldest error of a failed fetch: true when it reports the
     // exceeded input power, whose trace is delivered all the same.
     bool overloadReported(QueuedError& cQueued);

@@ -21,13 +21,11 @@ constexpr qint32 s_iMovingAverage = 0;
 constexpr qint32 s_iAutoTypeResolution = 0;
 constexpr qint32 s_iAutoResolution = 3;
 constexpr qint32 s_iAuxMinMax = 1;
-constexpr qint32 s_iCodeInputPowerExceeded = 51;
 constexpr int s_iSimSetupMs = 20;
 constexpr qint64 s_iSimMeasureMaxCount = 65536;
 constexpr qint64 s_iSimFetchMaxCount = 256;
 constexpr quint64 s_iSimFetchDelayNs = 100ull * 1000000ull;
 constexpr double s_dOffsetOffLimit = 1e-12; // dB
-constexpr int s_iMessageSize = 256;
 
 } // namespace
 
@@ -257,16 +255,16 @@ int CDeviceZrmZ::MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<b
     const qint32 iSession = m_iSession;
     cData.bOverrange = false;
     qint32 iStatus = 0;
-    const auto failed = [this, &iStatus]() {
-        ReportErrors(iStatus);
+    const auto failed = [this, &iStatus](const QString& sTaken = QString()) {
+        ReportErrors(iStatus, sTaken);
         Tracer::Error(tr(" Error during continuous power measurement."));
         return 1;
     };
+    QueuedError cTaken;
     if (!m_bContInitiated) {
-        m_sCurrentCall = QStringLiteral("vkzrmz_chan_initiate()");
-        iStatus = vkzrmz_chan_initiate(iSession, s_iChannel);
+        iStatus = initiateMeasurement(cTaken);
         if (iStatus != 0)
-            return failed();
+            return failed(cTaken.sText);
         m_bContInitiated = true;
     }
 
@@ -310,13 +308,12 @@ int CDeviceZrmZ::MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<b
         cData.dPeak = cData.dAvg;
     }
     cData.dTime = cTimer.elapsed();
+    cData.bOverrange = m_bStartOverload;
     if (iStatus != 0) {
         // The sensor's report that the input power was exceeded still delivers the value.
-        qint32 iCode = 0;
-        char szMessage[s_iMessageSize] = {};
-        vkzrmz_error_query(iSession, &iCode, szMessage);
-        if (iCode != s_iCodeInputPowerExceeded)
-            return failed();
+        const QueuedError cQueued = takeQueuedError();
+        if (cQueued.iCode != s_iCodeInputPowerExceeded)
+            return failed(cQueued.sText);
         cData.bOverrange = true;
     }
     m_sCurrentCall = QStringLiteral("vkzrmz_avg_getCount()");
@@ -327,10 +324,9 @@ int CDeviceZrmZ::MeasureContav(CDeviceZrmZ::ContData& cData, const std::atomic<b
     cData.iAvgCount = iCount;
     m_sCurrentCall = QStringLiteral("vkzrmz_chan_getContAvAperture()");
     vkzrmz_chan_getContAvAperture(iSession, s_iChannel, &cData.dAperture);
-    m_sCurrentCall = QStringLiteral("vkzrmz_chan_initiate()");
-    iStatus = vkzrmz_chan_initiate(iSession, s_iChannel);
+    iStatus = initiateMeasurement(cTaken);
     if (iStatus != 0)
-        return failed();
+        return failed(cTaken.sText);
     m_bContInitiated = true;
     return 0;
 }

@@ -22,7 +22,6 @@ constexpr quint64 s_iNsPerMs = 1000000ull;
 constexpr double s_dOccurrenceLimit = 1e-12; // s
 constexpr qint32 s_iSlopePositive = 0;
 constexpr qint32 s_iSlopeNegative = 1;
-constexpr qint32 s_iCodeInputPowerExceeded = 51;
 constexpr qint32 s_iCodeFaultyTransfer = qint32(0xD0000040);
 constexpr int s_iMessageSize = 256;
 
@@ -32,16 +31,6 @@ qint64 wholeMs(const CPrecisionTimer& cTimer)
 }
 
 } // namespace
-
-CDeviceZrmZ::QueuedError CDeviceZrmZ::takeQueuedError()
-{
-    QueuedError cError;
-    char szMessage[s_iMessageSize] = {};
-    vkzrmz_error_query(m_iSession, &cError.iCode, szMessage);
-    szMessage[s_iMessageSize - 1] = '\0';
-    cError.sText = QString::fromLatin1(szMessage);
-    return cError;
-}
 
 int CDeviceZrmZ::MeasureTrace(CDeviceZrmZ::TrcData& cData, const std::atomic<bool>* pbStop,
                               const std::atomic<bool>* pbReconfigure, CPrecisionTimer& cTimer)
@@ -65,10 +54,10 @@ int CDeviceZrmZ::MeasureTrace(CDeviceZrmZ::TrcData& cData, const std::atomic<boo
     const qint32 iSession = m_iSession;
     if (!m_bTraceInitiated) {
         cData.cStartTime = QDateTime::currentDateTime();
-        m_sCurrentCall = QStringLiteral("vkzrmz_chan_initiate()");
-        const qint32 iStatus = vkzrmz_chan_initiate(iSession, s_iChannel);
+        QueuedError cTaken;
+        const qint32 iStatus = initiateMeasurement(cTaken);
         if (iStatus != 0)
-            return endTrace(cData, cTimer, lEntryMs, iStatus, 0, nullptr);
+            return endTrace(cData, cTimer, lEntryMs, iStatus, 0, cTaken.iCode != 0 ? &cTaken : nullptr);
         m_bTraceInitiated = true;
     }
 
@@ -132,7 +121,7 @@ int CDeviceZrmZ::fetchTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer
         }
         double dMax = 0.0;
         getPowerRange(&cData.dFloor, &dMax);
-        cData.bOverrange = cQueued.iCode == s_iCodeInputPowerExceeded;
+        cData.bOverrange = m_bStartOverload || cQueued.iCode == s_iCodeInputPowerExceeded;
         return endTrace(cData, cTimer, lEntryMs, 0, iCount, nullptr);
     }
 
@@ -163,7 +152,7 @@ int CDeviceZrmZ::fetchTrace(CDeviceZrmZ::TrcData& cData, CPrecisionTimer& cTimer
                 return endTrace(cData, cTimer, lEntryMs, iPulseStatus, iCount, nullptr);
         }
     }
-    cData.bOverrange = cQueued.iCode == s_iCodeInputPowerExceeded;
+    cData.bOverrange = m_bStartOverload || cQueued.iCode == s_iCodeInputPowerExceeded;
     return endTrace(cData, cTimer, lEntryMs, 0, iCount, nullptr);
 }
 

@@ -65,7 +65,9 @@ class SimUsbBus;
 //                                   overload=0|1 (they report that the permissible
 //                                   input power was exceeded), result-error=<code>
 //                                   (the next result alone carries that sensor
-//                                   error code), without=<header>,... (the
+//                                   error code), start-error=<code> (the receipt
+//                                   of the next start carries it, and the start
+//                                   measures all the same), without=<header>,... (the
 //                                   feature list leaves these commands out),
 //                                   trigger-imm-only=0|1 (a trace, statistics
 //                                   or timeslot measurement waits for

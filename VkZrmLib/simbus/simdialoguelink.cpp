@@ -123,16 +123,21 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
     cKeys["overload"] = switchKey([fLocked](bool bOverload) {
         fLocked([bOverload](SimDriverDialogue& cDialogue) { cDialogue.setOverload(bOverload); });
     });
-    cKeys["result-error"] = {[fLocked](const std::string& sValue) {
-                                 uint64_t iCode = 0;
-                                 if (!parseNumber(sValue, 0xFF, iCode))
-                                     return false;
-                                 fLocked([iCode](SimDriverDialogue& cDialogue) {
-                                     cDialogue.setResultError(uint8_t(iCode));
-                                 });
-                                 return true;
-                             },
-                             "an error code from 0 to 255, as 0x08"};
+    // A sensor error code the dialogue attaches to a later answer.
+    const auto errorCodeKey = [fLocked](void (SimDriverDialogue::*pSet)(uint8_t)) {
+        return std::pair<KeySetter, const char*>{[fLocked, pSet](const std::string& sValue) {
+                                                     uint64_t iCode = 0;
+                                                     if (!parseNumber(sValue, 0xFF, iCode))
+                                                         return false;
+                                                     fLocked([&](SimDriverDialogue& cDialogue) {
+                                                         (cDialogue.*pSet)(uint8_t(iCode));
+                                                     });
+                                                     return true;
+                                                 },
+                                                 "an error code from 0 to 255, as 0x08"};
+    };
+    cKeys["result-error"] = errorCodeKey(&SimDriverDialogue::setResultError);
+    cKeys["start-error"] = errorCodeKey(&SimDriverDialogue::setStartError);
     cKeys["without"] = textKey([fLocked](const std::string& sValue) {
         std::vector<std::string> asHeaders;
         for (size_t iStart = 0; iStart <= sValue.size();) {

@@ -38,6 +38,9 @@ public:
     //   overload=0|1           results report that the input power was exceeded
     //   result-error=<code>    the next result alone carries the sensor error code
     //                          (0x08 the exceeded input power, 0x40 a faulty USB transfer)
+    //   start-error=<code>     the receipt of the next start carries the sensor error
+    //                          code and it measures all the same (a fast result's
+    //                          report that beats the start's status check)
     //   without=<header>,...   the feature list leaves these commands out
     //   trigger-imm-only=0|1   a trace, statistics or timeslot measurement waits for
     //                          "TRIG:IMM"

@@ -417,6 +417,10 @@ std::vector<Packet> SimDriverDialogue::answer(const std::string& sCommand)
         cPackets.back() = withError(cPackets.back(), itFailure->second);
         m_cFailures.erase(itFailure);
     }
+    if (m_iStartError != 0 && (m_bScheduled || !m_cArmed.empty()) && !cPackets.empty()) {
+        cPackets.front() = withError(cPackets.front(), m_iStartError);
+        m_iStartError = 0;
+    }
     if (m_cHeld.count(sHeader)) {
         // A held measurement ends with its release.
         if (m_bScheduled) {

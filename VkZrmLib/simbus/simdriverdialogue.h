@@ -80,6 +80,10 @@ public:
     void setOverload(bool bOverload) { m_bOverload = bOverload; }
     // The next result alone carries the sensor error code (0 none).
     void setResultError(uint8_t iCode) { m_iResultError = iCode; }
+    // The receipt of the next start carries the sensor error code and the
+    // measurement goes on: the report of a fast result that reaches the driver
+    // before the start's status is checked (0 none).
+    void setStartError(uint8_t iCode) { m_iStartError = iCode; }
     // The feature list leaves out the commands of these headers, so that the
     // driver refuses them as not supported.
     void setWithout(std::vector<std::string> asHeaders) { m_asWithout = std::move(asHeaders); }
@@ -174,6 +178,7 @@ private:
     double m_dLevel = 1e-3;
     bool m_bOverload = false;
     uint8_t m_iResultError = 0;
+    uint8_t m_iStartError = 0;
     std::vector<std::string> m_asWithout;
     bool m_bTriggerImmediateOnly = false;
     size_t m_iShortBy = 0;

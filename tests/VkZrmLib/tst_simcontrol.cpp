@@ -178,7 +178,7 @@ private slots:
             << QByteArray("plug q colour=red")
             << QByteArray("plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, dialogue, fail-next, firmware, "
                           "hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
-                          "result-error, serial, short, silent, subclass, text, trigger-imm-only, type, unanswered, uptime, "
+                          "result-error, serial, short, silent, start-error, subclass, text, trigger-imm-only, type, unanswered, uptime, "
                           "vendor, without)");
         QTest::newRow("number too large")
             << QByteArray("plug q product=0x10000") << QByteArray("plug: product \"0x10000\" is not a number from 0 to 0xffff");
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
                              ":4: plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, dialogue, fail-next, "
                              "firmware, hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
-                             "result-error, serial, short, silent, subclass, text, trigger-imm-only, type, unanswered, uptime, "
+                             "result-error, serial, short, silent, start-error, subclass, text, trigger-imm-only, type, unanswered, uptime, "
                              "vendor, without)\n"
                              "VkZrmLib: cannot read the simulated bus description \"/nonexistent/bus.simbus\": No such "
                              "file or directory\n");

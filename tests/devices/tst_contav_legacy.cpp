@@ -65,6 +65,7 @@ private slots:
 
     void measureDeliversAndStartsTheNext();
     void measureWithoutAuxiliaryValuesGivesTheAverageTwice();
+    void measureReportsTheExceededInputPower_data();
     void measureReportsTheExceededInputPower();
     void measureStopsOnRequest();
     void measureTimesOutAndKeepsWaiting();
@@ -316,25 +317,55 @@ void TestContavLegacy::measureWithoutAuxiliaryValuesGivesTheAverageTwice()
     QCOMPARE(cData.dPeak, cData.dAvg);
 }
 
+void TestContavLegacy::measureReportsTheExceededInputPower_data()
+{
+    QTest::addColumn<QString>("sPlug");
+    QTest::addColumn<int>("iCleanBefore");
+    QTest::addColumn<QString>("sReport");
+    QTest::addColumn<QString>("sBackBelow");
+    QTest::newRow("with the result") << "level=0.2 overload=1" << 0 << QString() << "overload=0";
+    // A fast measurement's report can reach the driver before the status check
+    // of the start that began it.
+    QTest::newRow("before the first start is checked") << "level=0.2" << 0 << "start-error=0x08" << QString();
+    QTest::newRow("before the next start is checked") << "level=0.2" << 1 << "start-error=0x08" << QString();
+}
+
 void TestContavLegacy::measureReportsTheExceededInputPower()
 {
+    QFETCH(QString, sPlug);
+    QFETCH(int, iCleanBefore);
+    QFETCH(QString, sReport);
+    QFETCH(QString, sBackBelow);
     CContavDevice cDevice;
-    const std::string sName = plug(cDevice, s_pszPlain, "level=0.2 overload=1");
+    const std::string sName = plug(cDevice, s_pszPlain, sPlug.toStdString());
     QVERIFY(cDevice.SetupContav(Config()));
     m_cLog.take();
     CDeviceZrmZ::ContData cData;
     std::atomic<bool> bStop{false};
     std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
-    QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
+    const auto measure = [&] { return cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer); };
+    for (int i = 0; i < iCleanBefore; ++i)
+        QCOMPARE(measure(), 0);
+    if (!sReport.isEmpty())
+        m_cBus.sensors().set(sName, sReport.toStdString());
+    if (iCleanBefore > 0) {
+        // The report comes with the next start; this result was measured before it.
+        QCOMPARE(measure(), 0);
+        QVERIFY(!cData.bOverrange);
+        QVERIFY(cDevice.m_bContInitiated);
+    }
+    QCOMPARE(measure(), 0);
     QVERIFY(cData.bOverrange);
     QCOMPARE(cData.dAvg, double(0.2f));
     QCOMPARE(cData.iAvgCount, 4);
     QCOMPARE(m_cLog.take().join('|'), QString());
-    // Back below the limit.
-    m_cBus.sensors().set(sName, "overload=0");
-    QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
-    QCOMPARE(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer), 0);
+    if (!sBackBelow.isEmpty()) {
+        m_cBus.sensors().set(sName, sBackBelow.toStdString());
+        // The measurement already running started above the limit.
+        QCOMPARE(measure(), 0);
+    }
+    QCOMPARE(measure(), 0);
     QVERIFY(!cData.bOverrange);
 }
 

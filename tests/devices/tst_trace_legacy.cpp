@@ -90,6 +90,7 @@ private slots:
     void autoTriggerIsForcedOnEveryPollFromOneSecond();
     void neverTriggeredTimesOutAndKeepsWaiting();
     void shortTraceIsReportedOnceUntilTheNextSetup();
+    void exceededInputPowerDeliversThisTrace_data();
     void exceededInputPowerDeliversThisTrace();
     void historyAveragesTheNewestTraces();
     void pulseResultsAndTheZ81DelayQuirk();
@@ -557,8 +558,17 @@ void TestTraceLegacy::shortTraceIsReportedOnceUntilTheNextSetup()
     }
 }
 
+void TestTraceLegacy::exceededInputPowerDeliversThisTrace_data()
+{
+    QTest::addColumn<QString>("sReport");
+    QTest::newRow("with the result") << "result-error=0x08";
+    // A fast trace's report can reach the driver before the status check of its start.
+    QTest::newRow("before the start is checked") << "start-error=0x08";
+}
+
 void TestTraceLegacy::exceededInputPowerDeliversThisTrace()
 {
+    QFETCH(QString, sReport);
     for (const char* pszType : {s_pszPlain, s_pszAux}) {
         CTraceDevice cDevice;
         const std::string sName = plug(cDevice, pszType, std::string("level=2e-3 ") + (pszType == s_pszAux ? s_pszCurrentZ81 : ""));
@@ -567,7 +577,7 @@ void TestTraceLegacy::exceededInputPowerDeliversThisTrace()
         QVERIFY(!m_pData->bOverrange);
         m_cLog.take();
         // The second trace, twice the level, reports the exceeded input power.
-        m_cBus.sensors().set(sName, "result-error=0x08");
+        m_cBus.sensors().set(sName, sReport.toStdString());
         QCOMPARE(measure(cDevice, *m_pData), 0);
         QVERIFY(m_pData->bOverrange);
         QCOMPARE(m_pData->adRandom[0], pszType == s_pszAux ? double(4e-3f * 0.9f) : double(4e-3f));
