@@ -7,7 +7,8 @@
 # its own HOME and XDG folders inside the build tree, so settings files are real
 # INI files that the test may read and no test touches the user's own settings,
 # and the LAN instrument search reaches loopback only.
-# GUI tests run on the offscreen platform and are left out of sanitizer builds.
+# GUI tests run on the offscreen platform and are left out of sanitizer builds
+# (not of the ThreadSanitizer build).
 # Every test joins the target lumetra_tests, which builds the suite and no more.
 function(lumetra_add_test name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
@@ -21,6 +22,10 @@ function(lumetra_add_test name)
     target_compile_options(${name} PRIVATE -O0)
     set_target_properties(${name} PROPERTIES LUMETRA_TEST ON)
     target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
+    if(LUMETRA_TSAN)
+        # Qt's lock calls that ThreadSanitizer can follow (tests/support/tsan).
+        target_link_libraries(${name} PRIVATE lumetra_tsan_qtsync)
+    endif()
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
     add_test(NAME ${name} COMMAND ${name})
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})

@@ -21,7 +21,8 @@ namespace {
 enum EWorker { ENDS_ON_STOP, ENDS_WHEN_TERMINATED, NEVER_ENDS };
 
 // A worker whose run ignores the stop flag unless told to honour it; until
-// released it sleeps (a cancellation point) or spins without one.
+// released it sleeps, with a cancellation point between two sleeps, or spins
+// without one.
 class CStubbornWorker : public CMeasWorker
 {
 public:
@@ -41,10 +42,17 @@ protected:
         while (!m_bRelease) {
             if (m_eKind == ENDS_ON_STOP && m_bStop)
                 return;
-            if (m_eKind == NEVER_ENDS)
+            if (m_eKind == NEVER_ENDS) {
                 std::this_thread::yield();
-            else
+            } else {
+                // Not cancelled inside the sleep: ThreadSanitizer cannot follow
+                // a thread that ends inside one of its interceptors.
+                int iCancelState = 0;
+                pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &iCancelState);
                 usleep(1000);
+                pthread_setcancelstate(iCancelState, nullptr);
+                pthread_testcancel();
+            }
         }
         // A termination requested meanwhile ends it here.
         pthread_testcancel();
