@@ -1,5 +1,6 @@
 // The instrument id table and the queries that answer from it and from the
 // identification, without talking to the instrument.
+#include "VisaAnswers.h"
 #include "VisaDevice.h"
 
 #include <QRegularExpression>
@@ -145,8 +146,7 @@ QString VisaDevice::getInstrOptions() const
 
 bool VisaDevice::hasOption(const QString& sOption) const
 {
-    const QStringList pszOptions = getInstrOptions().split(QLatin1Char(','));
-    return pszOptions.contains(sOption, Qt::CaseInsensitive);
+    return visaanswer::optionList(m_sOptions).contains(sOption, Qt::CaseInsensitive);
 }
 
 bool VisaDevice::isInstrLinuxOs() const
