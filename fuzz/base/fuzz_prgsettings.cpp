@@ -4,6 +4,7 @@
 // the record written back and read again the same.
 
 #include "CPrgSettings.h"
+#include "FuzzIniCache.h"
 #include "FuzzQuiet.h"
 
 #include <QFile>
@@ -73,5 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
         cBack.read(cIn);
     }
     check(fields(cBack) == fields(cRead), "the preferences written back read differently");
+    forgetIniFile(sFile);
+    forgetIniFile(sWritten);
     return 0;
 }
