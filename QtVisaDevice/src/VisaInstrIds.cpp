@@ -141,7 +141,7 @@ int VisaDevice::cellNumber(int iRow, E_INSTR_COLUMN eColumn)
 
 QString VisaDevice::getInstrOptions() const
 {
-    return QString(m_sOptions).remove(QLatin1Char(' '));
+    return visaanswer::optionList(m_sOptions).join(QLatin1Char(','));
 }
 
 bool VisaDevice::hasOption(const QString& sOption) const
