@@ -28,17 +28,6 @@ namespace {
 
 const int s_iShutdownWaitMSec = 10000;
 
-// The program's bools of group "SpecialFn" are stored as the integers 0 and 1.
-bool readFlag(QSettings* pSettings, const char* pszKey)
-{
-    return pSettings->value(QLatin1String(pszKey), 0).toInt() != 0;
-}
-
-void writeFlag(QSettings* pSettings, const char* pszKey, bool bValue)
-{
-    pSettings->setValue(QLatin1String(pszKey), bValue ? 1 : 0);
-}
-
 bool isContinuous(const QString& sName)
 {
     return sName.toUpper().contains(QLatin1String("CONTINUOUS"));
@@ -122,30 +111,7 @@ void MainDlg::readSettings(QSettings* pSettings)
     m_pGeneralDlg->SetPrefSensor(sType, sSerial, sHost);
     s->endGroup();
 
-    CPrgSettings& c = s_cPrgSettings;
-    s->beginGroup(QStringLiteral("SpecialFn"));
-    c.iSensorTimo = s->value(QStringLiteral("set.sensor.timo"), 15000).toInt();
-    c.bEnableSensorTimo = readFlag(s, "enable.sensor.timo");
-    c.iMeasTimo = s->value(QStringLiteral("set.meas.timo"), 10000).toInt();
-    c.bEnableMeasTimo = readFlag(s, "enable.meas.timo");
-    c.bDisableTraceTransparency = readFlag(s, "disable.trace.transparency");
-    c.iTracePoints = s->value(QStringLiteral("set.trace.points"), 500).toInt();
-    c.bEnableTracePoints = readFlag(s, "enable.trace.points");
-    c.iTracePoints = qBound(100, c.iTracePoints, 2000);
-    c.iTraceURate = s->value(QStringLiteral("set.trace.urate"), 100).toInt();
-    c.bEnableTraceURate = readFlag(s, "enable.trace.urate");
-    c.iTraceURate = qBound(0, c.iTraceURate, 1000);
-    c.sOptions = s->value(QStringLiteral("set.options"), QString()).toString();
-    c.bCtcNoInvert = readFlag(s, "enable.ctc.noinvert");
-    c.bCtcCustomSize = readFlag(s, "enable.ctc.customsize");
-    // Within the preference dialog's limits, so that an export always has an image.
-    c.iCtcWidth = qBound(320, s->value(QStringLiteral("set.ctc.width"), 800).toInt(), 2048);
-    c.iCtcHeight = qBound(250, s->value(QStringLiteral("set.ctc.height"), 600).toInt(), 2000);
-    c.bDisableLcd = readFlag(s, "disable.lcd");
-    c.bDisableAntiAliasing = readFlag(s, "disable.antialiasing");
-    c.sListSep = s->value(QStringLiteral("set.listsep"), QStringLiteral(";")).toString();
-    c.iTracePConv = s->value(QStringLiteral("set.trace.pconv"), 0).toInt();
-    s->endGroup();
+    s_cPrgSettings.read(*s);
 
     emit rfofs_changed(dOffset);
     emit rffreq_changed(dFreq);
@@ -195,27 +161,7 @@ bool MainDlg::writeSettings(QSettings* pSettings)
     s->setValue(QStringLiteral("misc.gamma.phase"), m_pCorrectionsDlg->getGammaPhase());
     s->endGroup();
 
-    const CPrgSettings& c = s_cPrgSettings;
-    s->beginGroup(QStringLiteral("SpecialFn"));
-    s->setValue(QStringLiteral("set.sensor.timo"), c.iSensorTimo);
-    writeFlag(s, "enable.sensor.timo", c.bEnableSensorTimo);
-    s->setValue(QStringLiteral("set.meas.timo"), c.iMeasTimo);
-    writeFlag(s, "enable.meas.timo", c.bEnableMeasTimo);
-    writeFlag(s, "disable.trace.transparency", c.bDisableTraceTransparency);
-    s->setValue(QStringLiteral("set.trace.points"), c.iTracePoints);
-    writeFlag(s, "enable.trace.points", c.bEnableTracePoints);
-    s->setValue(QStringLiteral("set.trace.urate"), c.iTraceURate);
-    writeFlag(s, "enable.trace.urate", c.bEnableTraceURate);
-    s->setValue(QStringLiteral("set.options"), c.sOptions);
-    writeFlag(s, "enable.ctc.noinvert", c.bCtcNoInvert);
-    writeFlag(s, "enable.ctc.customsize", c.bCtcCustomSize);
-    s->setValue(QStringLiteral("set.ctc.width"), c.iCtcWidth);
-    s->setValue(QStringLiteral("set.trace.pconv"), c.iTracePConv);
-    s->setValue(QStringLiteral("set.ctc.height"), c.iCtcHeight);
-    writeFlag(s, "disable.lcd", c.bDisableLcd);
-    writeFlag(s, "disable.antialiasing", c.bDisableAntiAliasing);
-    s->setValue(QStringLiteral("set.listsep"), c.sListSep);
-    s->endGroup();
+    s_cPrgSettings.write(*s);
 
     m_cSensorDb.writeSettings(s);
     if (m_pFqxSettingsDlg)

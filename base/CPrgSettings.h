@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSettings;
+
 // Program-wide preferences. One record, CPrgSettings::s_cPrgSettings, serves
 // the whole program: the preferences dialog edits it in the GUI thread, the
 // main window stores it with its settings (group "SpecialFn") and hands its
@@ -32,6 +34,11 @@ struct CPrgSettings
     // Non-positive trace powers in dBm: 0 takes the absolute linear value,
     // L = 10 * log10(|P|) + 30; any other value clips to the minimum level.
     int iTracePConv = 0;
+
+    // Group "SpecialFn" of a settings or project file; numbers out of the
+    // preference dialog's limits are taken at the nearest limit.
+    void read(QSettings& cSettings);
+    void write(QSettings& cSettings) const;
 
     static CPrgSettings s_cPrgSettings;
 };

@@ -1,7 +1,8 @@
 # Helpers of the libFuzzer targets. Each fuzzer compiles the library it drives
 # once more with coverage instrumentation and AddressSanitizer and
 # UndefinedBehaviorSanitizer, lands in <build>/fuzzers and names its seed corpus
-# in <build>/fuzzers/<name>.corpus, which fuzz/run reads.
+# in <build>/fuzzers/<name>.corpus, which fuzz/run reads; beside it go its
+# dictionary (<name>.dict) and, for a whole-window system target, <name>.system.
 set(LUMETRA_FUZZ_SANITIZERS address,undefined)
 
 # An instrumented copy of library <lib> from the same sources: <lib>_fuzz.
@@ -18,9 +19,10 @@ function(lumetra_fuzz_library lib)
     set_target_properties(${lib}_fuzz PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC OFF)
 endfunction()
 
-# lumetra_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <seed folder>)
+# lumetra_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <seed folder>
+#                    [DICT <dictionary>] [SYSTEM])
 function(lumetra_add_fuzzer name)
-    cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(F "SYSTEM" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_compile_options(${name} PRIVATE
@@ -30,6 +32,13 @@ function(lumetra_add_fuzzer name)
         AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
     file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.corpus "${F_CORPUS}\n")
+    file(REMOVE ${CMAKE_BINARY_DIR}/fuzzers/${name}.dict ${CMAKE_BINARY_DIR}/fuzzers/${name}.system)
+    if(F_DICT)
+        configure_file(${F_DICT} ${CMAKE_BINARY_DIR}/fuzzers/${name}.dict COPYONLY)
+    endif()
+    if(F_SYSTEM)
+        file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.system "")
+    endif()
     if(NOT TARGET lumetra_fuzzers)
         add_custom_target(lumetra_fuzzers)
     endif()

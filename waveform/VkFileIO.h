@@ -10,6 +10,7 @@
 
 class BufferedIO;
 class QDataStream;
+class QIODevice;
 class QTemporaryFile;
 
 // Reads the maker's tagged waveform files (a file's header alone, or the whole
@@ -225,7 +226,12 @@ public:
     static bool skipOrCopyTag(QDataStream& cStream, const QString& sName, BufferedIO* pTarget);
 
     static bool GetWvFileInfo(const QString& sFileName, cWvInfo& cInfo);
+    // The header of a file open for reading (a file or a buffer in memory); the
+    // file's size, name and date in cInfo are left as the caller set them.
+    static bool GetWvFileInfo(QIODevice& cFile, cWvInfo& cInfo);
     bool ReadWvFile(cWvInData& cData);
+    // The whole file from a device open for reading; cData.sFileName names it in messages.
+    bool ReadWvFile(cWvInData& cData, QIODevice& cFile);
     bool ReadWvFileEx(cWvInData* pData);
 
     // A single-segment waveform file of pData->eTarget. Streams may be null;

@@ -377,11 +377,15 @@ bool VkFileIO::GetWvFileInfo(const QString& sFileName, cWvInfo& cInfo)
     QFile cFile(sFileName);
     if (!cFile.open(QIODevice::ReadOnly))
         return Tracer::Error(tr("Cannot open file."));
+    return GetWvFileInfo(cFile, cInfo);
+}
+
+bool VkFileIO::GetWvFileInfo(QIODevice& cFile, cWvInfo& cInfo)
+{
     QDataStream cStream(&cFile);
     CInfoReader cReader(cStream, cInfo);
     if (!cReader.readTags())
         return false;
-    cFile.close();
     finalChecks(cInfo, cReader.isMultiSegment());
     debugAndEvents(tr("All tags read successfully."));
     return true;

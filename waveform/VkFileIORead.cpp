@@ -465,6 +465,14 @@ bool VkFileIO::ReadWvFileEx(cWvInData* pData)
 
 bool VkFileIO::ReadWvFile(cWvInData& cData)
 {
+    QFile cFile(cData.sFileName);
+    // A file that does not open is reported by the reader, after its other checks.
+    cFile.open(QIODevice::ReadOnly);
+    return ReadWvFile(cData, cFile);
+}
+
+bool VkFileIO::ReadWvFile(cWvInData& cData, QIODevice& cFile)
+{
     m_bUserBreak = false;
     if (!cData.pIqStream)
         return Tracer::Error(tr("No temporary I/Q data storage available."));
@@ -484,8 +492,7 @@ bool VkFileIO::ReadWvFile(cWvInData& cData)
     cReset.pStatStream = cData.pStatStream;
     cData = cReset;
 
-    QFile cFile(cData.sFileName);
-    if (!cFile.open(QIODevice::ReadOnly))
+    if (!cFile.isOpen())
         return Tracer::Error(tr("Cannot open waveform input file: %1, %2").arg(cData.sFileName, cFile.errorString()));
     QDataStream cStream(&cFile);
     CWvFileReader cReader(*this, cData, cStream, cFile.size());

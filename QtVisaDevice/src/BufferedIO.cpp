@@ -68,7 +68,6 @@ QString flag(bool bSet)
 } // namespace
 
 BufferedIO::BufferedIO()
-    : m_cCache(int(s_iDefaultCacheSize), '\0')
 {
     m_cCrypto.setKey(randomCodes(s_iKeyLength));
     const QByteArray cIv = randomCodes(int(sizeof m_aIv));
@@ -103,7 +102,7 @@ bool BufferedIO::setCacheSize(unsigned int iSize)
     if (iSize < s_iBlockSize || iSize % s_iBlockSize != 0 || m_bInitialized)
         return false;
     m_iCacheSize = iSize;
-    m_cCache = QByteArray(int(iSize), '\0');
+    m_cCache.clear();
     m_lCacheStart = 0;
     m_iCacheFill = 0;
     m_lStreamLength = 0;
@@ -122,6 +121,9 @@ void BufferedIO::clearWindow()
 
 void BufferedIO::armOn(int iFlags)
 {
+    // The window is made on arming: a size set before then costs no second one.
+    if (m_cCache.size() != int(m_iCacheSize))
+        m_cCache = QByteArray(int(m_iCacheSize), '\0');
     m_iFlags = iFlags;
     m_bReadAllowed = (iFlags & FlagRead) != 0;
     m_bWriteAllowed = (iFlags & FlagWrite) != 0;

@@ -9,6 +9,7 @@
 
 class QFile;
 class QFileInfo;
+class QIODevice;
 
 // File utility of the instrument access layer: lists and measures folder trees,
 // removes a tree, copies a file with progress and a user break, and writes and
@@ -52,6 +53,8 @@ public:
     bool createTar(const QString& sSource, const QString& sArchive, const QString& sExclusions);
     // Unpacks sArchive into sTarget, creating sTarget when it is missing.
     bool extractTar(const QString& sTarget, const QString& sArchive);
+    // The same from an archive open for reading (a file or a buffer in memory).
+    bool extractTar(const QString& sTarget, QIODevice& cArchive);
 
     // Steps of the two archive operations. addToTar adds the files and then
     // the sub-folders of sFolder, names relative to sBase (sFolder when empty);
@@ -62,7 +65,7 @@ public:
     bool appendToArchive(QFileInfo& cEntry, QFile& cArchive, quint64 lTotal, quint64& lCount,
                          const QString& sBase);
     // Reads entries from the open archive until the first zero block.
-    bool readFromTar(QFile& cArchive, const QString& sTarget, quint64 lArchiveSize);
+    bool readFromTar(QIODevice& cArchive, const QString& sTarget, quint64 lArchiveSize);
 
 public slots:
     void cancel() { m_bCancel = true; }

@@ -149,18 +149,22 @@ bool QtFileTool::extractTar(const QString& sTarget, const QString& sArchive)
 {
     if (!QFileInfo::exists(sArchive))
         return Tracer::Error(tr("Archive file does not exist."));
-    if (!QDir().mkpath(sTarget))
-        return Tracer::Error(tr("The target path cannot be created."));
     QFile cArchive(sArchive);
     if (!cArchive.open(QIODevice::ReadOnly))
         return Tracer::Error(tr("Cannot open archive file for read."));
+    return extractTar(sTarget, cArchive);
+}
+
+bool QtFileTool::extractTar(const QString& sTarget, QIODevice& cArchive)
+{
+    if (!QDir().mkpath(sTarget))
+        return Tracer::Error(tr("The target path cannot be created."));
     if (!readFromTar(cArchive, sTarget, quint64(cArchive.size())))
         return Tracer::Error(tr("Cannot read from archive file."));
-    cArchive.close();
     return true;
 }
 
-bool QtFileTool::readFromTar(QFile& cArchive, const QString& sTarget, quint64 lArchiveSize)
+bool QtFileTool::readFromTar(QIODevice& cArchive, const QString& sTarget, quint64 lArchiveSize)
 {
     const QByteArray cZeroBlock(s_iBlock, '\0');
     quint64 lExtracted = 0;

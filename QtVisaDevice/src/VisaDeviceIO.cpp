@@ -1,5 +1,6 @@
 // SCPI text traffic, definite-length blocks, the error queue, the status byte
 // and the I/O time-out.
+#include "VisaAnswers.h"
 #include "VisaCalls.h"
 
 #include <cxxabi.h>
@@ -437,10 +438,7 @@ bool VisaDevice::checkErr()
             return false;
         }
         const QString sAnswer = latin1Text(szAnswer, int(qMin(iDone, s_iShortAnswerBytes))).simplified();
-        const QString sCode = sAnswer.section(QLatin1Char(','), 0, 0);
-        bool bNumber = false;
-        const int iCode = sCode.toInt(&bNumber, 10);
-        if (sCode.isEmpty() || !bNumber || iCode == 0)
+        if (visaanswer::errorCode(sAnswer) == 0)
             break;
         m_sLastError += sAnswer + QLatin1Char('\n');
         Tracer::Info(tr("Instrument reports '%1'").arg(sAnswer));

@@ -1,4 +1,5 @@
 // Opening, identifying and closing instruments, and probing and searching for them.
+#include "VisaAnswers.h"
 #include "VisaCalls.h"
 #include "VisaPortProbe.h"
 
@@ -227,17 +228,10 @@ bool VisaDevice::identify(bool bNoCheck)
     if (!Read(QStringLiteral("*IDN?"), m_sIdentification, false))
         return false;
 
-    const QStringList pszIdn = m_sIdentification.split(QLatin1Char(','));
-    m_sCompany = pszIdn.value(0);
-    m_sModel = pszIdn.value(1);
-    m_sFirmware = pszIdn.value(3);
-    if (m_sModel.contains(QLatin1String("HEQ"))) {
-        m_sFirmware = m_sFirmware.section(QLatin1Char('-'), 0, 0).trimmed();
-    } else if (m_sFirmware.contains(QLatin1Char('-'))) {
-        m_sFirmware = m_sFirmware.section(QLatin1Char('-'), 1, 1).trimmed();
-        if (m_sFirmware.contains(QLatin1Char(' ')))
-            m_sFirmware = m_sFirmware.section(QLatin1Char(' '), 0, 0);
-    }
+    const visaanswer::CIdentity cIdentity = visaanswer::parseIdentity(m_sIdentification);
+    m_sCompany = cIdentity.sCompany;
+    m_sModel = cIdentity.sModel;
+    m_sFirmware = cIdentity.sFirmware;
 
     const QString sCompany = m_sCompany.toUpper();
     const QString sModel = m_sModel.toUpper();
@@ -269,13 +263,7 @@ bool VisaDevice::identify(bool bNoCheck)
     if (m_iInstrType == DEV_UNKNOWN)
         return Tracer::Error(tr("The device '%1' is not supported.").arg(m_sModel));
 
-    const QString sSerialField = pszIdn.value(2);
-    const QString sBefore = sSerialField.section(QLatin1Char('/'), 0, 0).trimmed();
-    const QString sAfter = sSerialField.section(QLatin1Char('/'), 1, 1).trimmed();
-    if (m_iInstrType == DEV_HEQ500)
-        m_sSerial = QString(sBefore).remove(QLatin1Char('.'));
-    else
-        m_sSerial = sAfter.isEmpty() || !sBefore.contains(QLatin1Char('.')) ? sBefore : sAfter;
+    m_sSerial = visaanswer::serialNumber(cIdentity.sSerialField, m_iInstrType == DEV_HEQ500);
     return true;
 }
 

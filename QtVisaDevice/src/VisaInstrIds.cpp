@@ -1,5 +1,6 @@
 // The instrument id table and the queries that answer from it and from the
 // identification, without talking to the instrument.
+#include "VisaAnswers.h"
 #include "VisaDevice.h"
 
 #include <QRegularExpression>
@@ -140,13 +141,12 @@ int VisaDevice::cellNumber(int iRow, E_INSTR_COLUMN eColumn)
 
 QString VisaDevice::getInstrOptions() const
 {
-    return QString(m_sOptions).remove(QLatin1Char(' '));
+    return visaanswer::optionList(m_sOptions).join(QLatin1Char(','));
 }
 
 bool VisaDevice::hasOption(const QString& sOption) const
 {
-    const QStringList pszOptions = getInstrOptions().split(QLatin1Char(','));
-    return pszOptions.contains(sOption, Qt::CaseInsensitive);
+    return visaanswer::optionList(m_sOptions).contains(sOption, Qt::CaseInsensitive);
 }
 
 bool VisaDevice::isInstrLinuxOs() const

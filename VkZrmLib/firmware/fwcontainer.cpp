@@ -2,8 +2,10 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,11 +79,69 @@ void writeEntry(unzFile pZip, const std::string& sPath, const tm_unz& cDate)
     unzCloseCurrentFile(pZip);
 }
 
-} // namespace
-
-bool ExtractContainer(const std::string& sArchive, const std::string& sFolder, std::vector<std::string>& cFiles)
+// An archive in memory as minizip's file: read and seek only.
+struct CMemoryArchive
 {
-    unzFile pZip = unzOpen64(sArchive.c_str());
+    const unsigned char* pData;
+    size_t iSize;
+    size_t iPos;
+};
+
+voidpf ZCALLBACK openMemory(voidpf pOpaque, const void*, int)
+{
+    static_cast<CMemoryArchive*>(pOpaque)->iPos = 0;
+    return pOpaque;
+}
+
+uLong ZCALLBACK readMemory(voidpf, voidpf pStream, void* pBuffer, uLong iWanted)
+{
+    CMemoryArchive& cArchive = *static_cast<CMemoryArchive*>(pStream);
+    const size_t iCount = std::min<size_t>(iWanted, cArchive.iSize - cArchive.iPos);
+    if (iCount)
+        std::memcpy(pBuffer, cArchive.pData + cArchive.iPos, iCount);
+    cArchive.iPos += iCount;
+    return uLong(iCount);
+}
+
+uLong ZCALLBACK writeMemory(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK tellMemory(voidpf, voidpf pStream)
+{
+    return static_cast<CMemoryArchive*>(pStream)->iPos;
+}
+
+long ZCALLBACK seekMemory(voidpf, voidpf pStream, ZPOS64_T lOffset, int iOrigin)
+{
+    CMemoryArchive& cArchive = *static_cast<CMemoryArchive*>(pStream);
+    ZPOS64_T lBase = 0;
+    if (iOrigin == ZLIB_FILEFUNC_SEEK_CUR)
+        lBase = cArchive.iPos;
+    else if (iOrigin == ZLIB_FILEFUNC_SEEK_END)
+        lBase = cArchive.iSize;
+    else if (iOrigin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    if (lOffset > cArchive.iSize - lBase)
+        return -1;
+    cArchive.iPos = size_t(lBase + lOffset);
+    return 0;
+}
+
+int ZCALLBACK closeMemory(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK errorOfMemory(voidpf, voidpf)
+{
+    return 0;
+}
+
+// Extracts the entries of the open archive and closes it.
+bool extractOpened(unzFile pZip, const std::string& sFolder, std::vector<std::string>& cFiles)
+{
     if (!pZip)
         return false;
     unz_global_info64 cGlobal;
@@ -112,4 +172,27 @@ bool ExtractContainer(const std::string& sArchive, const std::string& sFolder, s
     }
     unzClose(pZip);
     return true;
+}
+
+} // namespace
+
+bool ExtractContainer(const std::string& sArchive, const std::string& sFolder, std::vector<std::string>& cFiles)
+{
+    return extractOpened(unzOpen64(sArchive.c_str()), sFolder, cFiles);
+}
+
+bool ExtractContainer(const unsigned char* pData, size_t iSize, const std::string& sFolder,
+                      std::vector<std::string>& cFiles)
+{
+    CMemoryArchive cArchive{ pData, iSize, 0 };
+    zlib_filefunc64_def cFunctions = {};
+    cFunctions.zopen64_file = openMemory;
+    cFunctions.zread_file = readMemory;
+    cFunctions.zwrite_file = writeMemory;
+    cFunctions.ztell64_file = tellMemory;
+    cFunctions.zseek64_file = seekMemory;
+    cFunctions.zclose_file = closeMemory;
+    cFunctions.zerror_file = errorOfMemory;
+    cFunctions.opaque = &cArchive;
+    return extractOpened(unzOpen2_64("memory", &cFunctions), sFolder, cFiles);
 }

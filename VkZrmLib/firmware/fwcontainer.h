@@ -20,3 +20,6 @@ std::string ReduceEntryName(const std::string& sName);
 // sFolder. False, with nothing extracted, when the archive cannot be read or holds
 // more than FW_MAX_INSTALL_FILES entries.
 bool ExtractContainer(const std::string& sArchive, const std::string& sFolder, std::vector<std::string>& cFiles);
+// The same for an archive of iSize bytes in memory at pData.
+bool ExtractContainer(const unsigned char* pData, size_t iSize, const std::string& sFolder,
+                      std::vector<std::string>& cFiles);

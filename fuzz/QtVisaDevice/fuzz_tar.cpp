@@ -1,14 +1,14 @@
-// Extracts arbitrary bytes as a tar archive into a folder and checks what landed:
-// nothing outside the target folder, only plain files and folders in it, and no
-// more file bytes than the archive holds.
+// Extracts arbitrary bytes as a tar archive, read from memory, into a folder and
+// checks what landed: nothing outside the target folder, only plain files and
+// folders in it, and no more file bytes than the archive holds.
 
 #include "FuzzQuiet.h"
 #include "QtFileTool.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -39,16 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     silenceLog();
     const QString sRoot = s_pWork->path();
-    const QString sArchive = sRoot + "/in.tar";
     const QString sTarget = sRoot + "/out";
     QDir(sTarget).removeRecursively();
-    {
-        QFile cFile(sArchive);
-        check(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(cFile.write(reinterpret_cast<const char*>(pData), qint64(iSize)) == qint64(iSize));
-    }
+    QByteArray cBytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pData), int(iSize));
+    QBuffer cArchive(&cBytes);
+    check(cArchive.open(QIODevice::ReadOnly));
     QtFileTool cTool;
-    cTool.extractTar(sTarget, sArchive);
+    cTool.extractTar(sTarget, cArchive);
 
     qint64 lBytes = 0;
     QDirIterator it(sRoot, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -56,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     while (it.hasNext()) {
         const QString sPath = it.next();
         const QFileInfo cInfo = it.fileInfo();
-        if (sPath == sArchive || sPath == sTarget)
+        if (sPath == sTarget)
             continue;
         check(sPath.startsWith(sTarget + "/"));
         check(!cInfo.isSymLink() && (cInfo.isDir() || cInfo.isFile()));

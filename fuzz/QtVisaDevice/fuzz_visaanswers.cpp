@@ -4,6 +4,10 @@
 // memory and into the file-backed stream. Checks that a block read yields no more
 // bytes than were sent and that the parsed fields come from the answer.
 //
+// A system target, slow by design (under 1,000 inputs per second): every input
+// sets up the simulated VISA library and opens a session of it; fuzz_visaparsers
+// reads the answers alone.
+//
 // Input: the first byte chooses the answer (bits 0 and 1), the rest is the answer.
 
 #include "BufferedIO.h"
@@ -48,6 +52,13 @@ QByteArray escaped(const QByteArray& cBytes)
     return cText;
 }
 
+// The instrument anew, without the answers of earlier inputs: the library keeps
+// every answer set on an instrument for as long as the instrument lives.
+void defineInstrument()
+{
+    control(QByteArray("define\n[") + s_pszResource + "]\nidn = " + s_pszIdn + "\nopt = K1,K2\n");
+}
+
 void answer(const char* pszQuery, const QByteArray& cBytes)
 {
     control(QByteArray("set ") + s_pszResource + " answer " + pszQuery + " = " + escaped(cBytes));
@@ -62,7 +73,6 @@ extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
     static QLibrary s_cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
     s_pfControl = reinterpret_cast<LumetraSimVisaControlFn>(s_cSim.resolve(s_pszSimVisaControl));
     check(s_pfControl != nullptr);
-    control(QByteArray("define\n[") + s_pszResource + "]\nidn = " + s_pszIdn + "\nopt = K1,K2\n");
     return 0;
 }
 
@@ -73,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
         return 0;
     const QByteArray cAnswer(reinterpret_cast<const char*>(pData + 1), int(iSize - 1));
     const QString sResource = QLatin1String(s_pszResource);
+    defineInstrument();
     VisaDevice cDevice;
     switch (pData[0] & 3) {
     case 0: // identification

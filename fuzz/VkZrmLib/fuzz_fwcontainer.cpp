@@ -2,14 +2,13 @@
 // that everything lands inside the update's private folder, as plain files and
 // folders only.
 //
-// Input: the archive, as "temp.bin" holds it behind a container's header. The same
-// bytes are also taken as one entry name.
+// Input: the archive, as "temp.bin" holds it behind a container's header, read
+// from memory. The same bytes are also taken as one entry name.
 
 #include "fwcontainer.h"
 #include "fwworkfolder.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,10 +66,11 @@ int requireNoLink(const char*, const struct stat* pStat, int iType, struct FTW*)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char szParent[] = "/tmp/fuzz-fwcontainer-XXXXXX";
-    require(mkdtemp(szParent) != nullptr);
-    s_sParent = szParent;
-    setenv("TEMP", szParent, 1);
+    const char* pszTemp = getenv("TMPDIR");
+    std::string sTemplate = std::string(pszTemp && *pszTemp ? pszTemp : "/tmp") + "/fuzz-fwcontainer-XXXXXX";
+    require(mkdtemp(&sTemplate[0]) != nullptr);
+    s_sParent = sTemplate;
+    setenv("TEMP", s_sParent.c_str(), 1);
     // The parent goes when the fuzzer ends without a crash.
     atexit([] { rmdir(s_sParent.c_str()); });
     return 0;
@@ -84,13 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 
     CFwWorkFolder cFolder;
     require(cFolder.Create());
-    const int iFd = open(cFolder.BinFilePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    require(iFd >= 0);
-    require(write(iFd, pData, iSize) == ssize_t(iSize));
-    close(iFd);
 
     std::vector<std::string> cFiles;
-    const bool bRead = ExtractContainer(cFolder.BinFilePath(), cFolder.Path(), cFiles);
+    const bool bRead = ExtractContainer(pData, iSize, cFolder.Path(), cFiles);
     require(bRead || cFiles.empty());
     require(cFiles.size() <= FW_MAX_INSTALL_FILES);
     const std::string sPrefix = cFolder.Path() + "/";

@@ -5,6 +5,9 @@
 // pixels wide in the file written back, and the main window within the
 // primary screen, centred and a quarter of the free height from the top.
 //
+// A whole-window system target, slow by design (a few inputs per second): every
+// input goes through the main window, its windows and the event loop.
+//
 // The main window is built once, on the offscreen platform, in a HOME of its
 // own with the simulated USB bus selected and no sensor on it, so the first
 // scan offers the simulated sensor, as the program does with none attached.

@@ -3,6 +3,7 @@
 // the saved file gives the same colours, set, brightness and contrast again.
 
 #include "CColorRepository.h"
+#include "FuzzIniCache.h"
 #include "FuzzQuiet.h"
 
 #include <QFile>
@@ -75,5 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     CColorRepository::writeColorMap(sSaved);
     CColorRepository::readColorMap(sSaved);
     check(CShown::now() == cRead);
+    forgetIniFile(sFile);
+    forgetIniFile(sSaved);
     return 0;
 }

@@ -1,13 +1,11 @@
-// Both waveform readers on an arbitrary file: the header alone, and the whole
-// file into all four streams, which must never hold more than the file.
+// Both waveform readers on arbitrary bytes, read from memory: the header alone,
+// and the whole file into all four streams, which must never hold more than the
+// file.
 #include "BufferedIO.h"
 #include "FuzzQuiet.h"
 #include "VkFileIO.h"
 
-#include <QFile>
-#include <QTemporaryFile>
-
-#include <memory>
+#include <QBuffer>
 
 namespace {
 
@@ -17,21 +15,6 @@ void require(bool bHolds)
         __builtin_trap();
 }
 
-// One file for every input, rewritten each time.
-QString inputFile(const uint8_t* pData, size_t iSize)
-{
-    static std::unique_ptr<QTemporaryFile> s_pFile;
-    if (!s_pFile) {
-        s_pFile.reset(new QTemporaryFile);
-        s_pFile->open();
-    }
-    s_pFile->resize(0);
-    s_pFile->seek(0);
-    s_pFile->write(reinterpret_cast<const char*>(pData), qint64(iSize));
-    s_pFile->flush();
-    return s_pFile->fileName();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
@@ -39,26 +22,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     silenceLog();
     if (iSize > (1 << 20))
         return 0;
-    const QString sPath = inputFile(pData, iSize);
+    QByteArray cBytes = QByteArray::fromRawData(reinterpret_cast<const char*>(pData), int(iSize));
+    QBuffer cFile(&cBytes);
 
     VkFileIO::cWvInfo cInfo;
-    VkFileIO::GetWvFileInfo(sPath, cInfo);
-    require(cInfo.lFileSize == qint64(iSize));
+    require(cFile.open(QIODevice::ReadOnly));
+    VkFileIO::GetWvFileInfo(cFile, cInfo);
     require(cInfo.cSegments.size() <= int(iSize));
+    cFile.close();
 
-    BufferedIO cIq, cMarkers, cTags, cStats;
-    for (BufferedIO* pStream : { &cIq, &cMarkers, &cTags, &cStats }) {
-        pStream->setCacheSize(65536);
-        pStream->initBuffer(false, false);
+    // The streams live across inputs (each one draws a cipher key when it is
+    // made) and start empty on a new temporary file for every input.
+    static BufferedIO s_acStreams[4];
+    BufferedIO& cIq = s_acStreams[0];
+    BufferedIO& cMarkers = s_acStreams[1];
+    BufferedIO& cTags = s_acStreams[2];
+    BufferedIO& cStats = s_acStreams[3];
+    for (BufferedIO& cStream : s_acStreams) {
+        // A small window: inputs mostly fit, and a larger one costs more to clear than reading.
+        cStream.setCacheSize(4 * BufferedIO::s_iBlockSize);
+        require(cStream.releaseBuf() && cStream.initBuffer(false, false));
     }
     VkFileIO::cWvInData cData;
-    cData.sFileName = sPath;
+    cData.sFileName = QStringLiteral("fuzz.wv");
     cData.pIqStream = &cIq;
     cData.pMarkerStream = &cMarkers;
     cData.pTagStream = &cTags;
     cData.pStatStream = &cStats;
     VkFileIO cReader;
-    cReader.ReadWvFile(cData);
+    require(cFile.open(QIODevice::ReadOnly));
+    cReader.ReadWvFile(cData, cFile);
     const qint64 lSize = qint64(iSize);
     require(cIq.streamLength() <= 3 + 2 * lSize);
     require(cMarkers.streamLength() <= 2 * lSize);

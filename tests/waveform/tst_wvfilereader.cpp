@@ -4,6 +4,7 @@
 #include "VkFileIO.h"
 #include "WvFileBuilder.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 #include <cmath>
@@ -81,17 +82,19 @@ private slots:
     void cancelThroughAbortFlag();
 
 private:
-    // Reads the file with every stream attached (bMarkers, bTags choose two of them).
+    // Reads the file with every stream attached (bMarkers, bTags choose two of them);
+    // with bMemory the bytes are read from memory instead of a file.
     bool read(const QByteArray& cBytes, CResult& cResult, bool bMarkers = true, bool bTags = true,
-              double dGain = 0.0);
+              double dGain = 0.0, bool bMemory = false);
 
     TraceCapture m_cTrace;
 };
 
-bool TestWvFileReader::read(const QByteArray& cBytes, CResult& cResult, bool bMarkers, bool bTags, double dGain)
+bool TestWvFileReader::read(const QByteArray& cBytes, CResult& cResult, bool bMarkers, bool bTags, double dGain,
+                            bool bMemory)
 {
     WvFileBuilder cFile;
-    const QString sPath = cFile.raw(cBytes).write();
+    const QString sPath = bMemory ? QStringLiteral("memory.wv") : cFile.raw(cBytes).write();
     BufferedIO cIq, cMarkers, cTags, cStats;
     for (BufferedIO* pStream : { &cIq, &cMarkers, &cTags, &cStats })
         pStream->initBuffer(false, false);
@@ -102,7 +105,10 @@ bool TestWvFileReader::read(const QByteArray& cBytes, CResult& cResult, bool bMa
     cResult.cData.pTagStream = bTags ? &cTags : nullptr;
     cResult.cData.pStatStream = &cStats;
     VkFileIO cReader;
-    const bool bOk = cReader.ReadWvFile(cResult.cData);
+    QBuffer cMemory;
+    cMemory.setData(cBytes);
+    const bool bOk = bMemory ? cMemory.open(QIODevice::ReadOnly) && cReader.ReadWvFile(cResult.cData, cMemory)
+                             : cReader.ReadWvFile(cResult.cData);
     cResult.cSamples = samplesOf(cIq);
     cResult.cMarkers = streamContents(cMarkers);
     cResult.cTags = streamContents(cTags);
@@ -283,6 +289,15 @@ void TestWvFileReader::reads()
     QVERIFY2(read(cBytes, cResult, bMarkers, bTags, dGain), qPrintable(m_cTrace.errors().join('\n')));
     QCOMPARE(m_cTrace.warnings(), pszWarnings);
     fCheck(cResult);
+
+    // The same bytes read from memory give the same streams.
+    CResult cFromMemory;
+    QVERIFY(read(cBytes, cFromMemory, bMarkers, bTags, dGain, true));
+    QCOMPARE(cFromMemory.cSamples, cResult.cSamples);
+    QCOMPARE(cFromMemory.cMarkers, cResult.cMarkers);
+    QCOMPARE(cFromMemory.cTags, cResult.cTags);
+    QCOMPARE(cFromMemory.cStats, cResult.cStats);
+    QCOMPARE(cFromMemory.cData.lSamples, cResult.cData.lSamples);
 }
 
 void TestWvFileReader::malformed_data()

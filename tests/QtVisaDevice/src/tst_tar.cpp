@@ -5,6 +5,7 @@
 #include "TempFolderTest.h"
 #include "TraceCapture.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QProcess>
 #include <QSignalSpy>
@@ -209,6 +210,12 @@ private slots:
         QtFileTool cTool;
         QVERIFY(cTool.extractTar(path("out"), path("out.tar")));
         QCOMPARE(snapshot(path("out")), snapshot(sRoot));
+        // The same archive read from memory.
+        QBuffer cBuffer;
+        cBuffer.setData(cArchive);
+        QVERIFY(cBuffer.open(QIODevice::ReadOnly));
+        QVERIFY(cTool.extractTar(path("memory"), cBuffer));
+        QCOMPARE(snapshot(path("memory")), snapshot(sRoot));
     }
 
     void namesOfUpTo99Characters_data()

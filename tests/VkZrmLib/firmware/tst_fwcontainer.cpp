@@ -70,6 +70,7 @@ private slots:
     void entryLimit_data();
     void entryLimit();
     void rejectsWhatIsNoArchive();
+    void extractsFromMemory();
     void baseFolder_data();
     void baseFolder();
     void workFolderIsPrivateAndRemoved();
@@ -191,6 +192,38 @@ void TestFwContainer::rejectsWhatIsNoArchive()
     QVERIFY(!ExtractContainer(cFile.fileName().toStdString(), cDir.path().toStdString(), cFiles));
     QVERIFY(!ExtractContainer(cDir.filePath("missing").toStdString(), cDir.path().toStdString(), cFiles));
     QVERIFY(cFiles.empty());
+}
+
+// The archive in memory gives what the same archive as a file gives; bytes that
+// are no archive, and an archive cut short, give nothing.
+void TestFwContainer::extractsFromMemory()
+{
+    QTemporaryDir cDir;
+    const QString sArchive = cDir.filePath("temp.bin");
+    QVERIFY(writeArchive(sArchive, {{"second.zrm", QByteArray(5000, 'b')}, {"../sub/first.zrm", "first"}}));
+    const QByteArray cArchive = readFile(sArchive);
+    const auto extract = [&](const QByteArray& cBytes, const QString& sFolder, std::vector<std::string>& cFiles) {
+        QDir(cDir.path()).mkdir(sFolder);
+        return ExtractContainer(reinterpret_cast<const unsigned char*>(cBytes.constData()), size_t(cBytes.size()),
+                                cDir.filePath(sFolder).toStdString(), cFiles);
+    };
+
+    std::vector<std::string> cFiles;
+    QVERIFY(extract(cArchive, "mem", cFiles));
+    const std::vector<std::string> cExpected{cDir.filePath("mem/second.zrm").toStdString(),
+                                             cDir.filePath("mem/sub/first.zrm").toStdString()};
+    QCOMPARE(cFiles, cExpected);
+    QCOMPARE(readFile(cDir.filePath("mem/second.zrm")), QByteArray(5000, 'b'));
+    QCOMPARE(readFile(cDir.filePath("mem/sub/first.zrm")), QByteArray("first"));
+    QCOMPARE(QFileInfo(cDir.filePath("mem/sub/first.zrm")).lastModified(),
+             QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)));
+
+    for (const QByteArray& cBad : {QByteArray(), QByteArray(300, 'z'), cArchive.left(cArchive.size() - 30)}) {
+        std::vector<std::string> cNone;
+        QVERIFY2(!extract(cBad, "bad", cNone), qPrintable(QString::number(cBad.size())));
+        QVERIFY(cNone.empty());
+        QVERIFY(QDir(cDir.filePath("bad")).isEmpty());
+    }
 }
 
 void TestFwContainer::baseFolder_data()

@@ -1,0 +1,80 @@
+// Reads arbitrary bytes as a settings or project file (an INI file, through
+// QSettings) into the program preferences, without a window, and checks what
+// reading promises: every number within the preference dialog's limits, and
+// the record written back and read again the same.
+
+#include "CPrgSettings.h"
+#include "FuzzIniCache.h"
+#include "FuzzQuiet.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+QTemporaryDir* s_pWork = nullptr;
+
+void check(bool bOk, const char* pszWhat)
+{
+    if (bOk)
+        return;
+    std::fprintf(stderr, "fuzz_prgsettings: %s\n", pszWhat);
+    std::abort();
+}
+
+auto fields(const CPrgSettings& c)
+{
+    return std::tie(c.bEnableSensorTimo, c.iSensorTimo, c.bEnableMeasTimo, c.iMeasTimo, c.bDisableTraceTransparency,
+                    c.bEnableTraceURate, c.iTraceURate, c.bEnableTracePoints, c.iTracePoints, c.sOptions,
+                    c.bCtcNoInvert, c.bCtcCustomSize, c.iCtcWidth, c.iCtcHeight, c.bDisableLcd,
+                    c.bDisableAntiAliasing, c.sListSep, c.iTracePConv);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
+{
+    silenceLog();
+    if (!s_pWork) {
+        s_pWork = new QTemporaryDir;
+        check(s_pWork->isValid(), "no temporary folder");
+    }
+    const QString sFile = s_pWork->path() + "/input.ini";
+    const QString sWritten = s_pWork->path() + "/written.ini";
+    {
+        QFile cFile(sFile);
+        check(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input file");
+        check(cFile.write(reinterpret_cast<const char*>(pData), qint64(iSize)) == qint64(iSize),
+              "cannot write the input file");
+    }
+    CPrgSettings cRead;
+    {
+        QSettings cSettings(sFile, QSettings::IniFormat);
+        cRead.read(cSettings);
+    }
+    check(cRead.iTracePoints >= 100 && cRead.iTracePoints <= 2000, "trace points out of 100..2000");
+    check(cRead.iTraceURate >= 0 && cRead.iTraceURate <= 1000, "trace update time out of 0..1000 ms");
+    check(cRead.iCtcWidth >= 320 && cRead.iCtcWidth <= 2048, "graphics width out of 320..2048");
+    check(cRead.iCtcHeight >= 250 && cRead.iCtcHeight <= 2000, "graphics height out of 250..2000");
+
+    QFile::remove(sWritten);
+    {
+        QSettings cOut(sWritten, QSettings::IniFormat);
+        cRead.write(cOut);
+    }
+    CPrgSettings cBack;
+    {
+        QSettings cIn(sWritten, QSettings::IniFormat);
+        cBack.read(cIn);
+    }
+    check(fields(cBack) == fields(cRead), "the preferences written back read differently");
+    forgetIniFile(sFile);
+    forgetIniFile(sWritten);
+    return 0;
+}
