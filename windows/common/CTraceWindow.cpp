@@ -2,6 +2,7 @@
 
 #include "CFileDialogs.h"
 #include "CGraphicsExport.h"
+#include "CMeasOptions.h"
 #include "CTraceWorker.h"
 #include "CWidgetTrace.h"
 #include "QtNumericEdit.h"
@@ -30,7 +31,8 @@ int flag(bool b)
 } // namespace
 
 CTraceWindow::CTraceWindow(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::WindowFlags eFlags)
-    : CMeasDlg(eWindow, pParent, eFlags)
+    : CMeasDlg(eWindow, pParent, eFlags), m_bOTA(eWindow == CWindowIdentity::OTATrace),
+      m_sOptionPrefix(m_bOTA ? QStringLiteral("otatrace.") : QStringLiteral("trace."))
 {
 }
 
@@ -123,6 +125,13 @@ void CTraceWindow::setTraceControls(CWidgetTrace* pChart, CTraceWorker* pMeas, c
     connect(m_pChart, &CWidgetTrace::time_changed, this, &CTraceWindow::slotXChanged);
 }
 
+void CTraceWindow::finishSetup()
+{
+    m_bReady = true;
+    gui_settings_changed();
+    m_pChart->setStarted(false);
+}
+
 void CTraceWindow::connectTriggerLevel(bool bConnect)
 {
     if (bConnect)
@@ -157,6 +166,24 @@ void CTraceWindow::endChange(bool bWas)
 }
 
 // Sensor, offset and configuration.
+
+bool CTraceWindow::isEnabled()
+{
+    CDeviceVisa& cDevice = device();
+    return cDevice.IsSimulation() || (cDevice.GetTraceEnabled() && cDevice.GetOTASingleEnabled() == m_bOTA);
+}
+
+bool CTraceWindow::setSensor(QString sType, QString sSerial, QString sHost)
+{
+    if (!selectSensor(sType, sSerial, sHost))
+        return false;
+    const bool bWas = beginChange();
+    takeSensorRanges();
+    takeSensorControls();
+    endChange(bWas);
+    m_c.cb_trgout->setEnabled(device().GetNewSensorGeneration());
+    return true;
+}
 
 void CTraceWindow::config_trigger()
 {
@@ -281,6 +308,41 @@ void CTraceWindow::gui_show_horiz()
     m_c.w_horiz->setVisible(m_c.tb_horiz->isChecked());
 }
 
+void CTraceWindow::setDebugOptions(QStringList& lstOptions)
+{
+    m_bShowMeasTime = false;
+    m_sCommands.clear();
+    bool bThick = false;
+    bool bNoInfo = false;
+    const struct
+    {
+        const char* pszName;
+        bool* pbSwitch;
+    } acSwitches[] = {{"meastime", &m_bShowMeasTime}, {"thick", &bThick}, {"noinfo", &bNoInfo}};
+    for (const QString& sLine : lstOptions) {
+        QString sKey;
+        QString sValue;
+        if (!CMeasOptions::split(sLine, sKey, sValue))
+            continue;
+        const auto option = [&](const char* pszWord) {
+            return sKey.contains(m_sOptionPrefix + QLatin1String(pszWord), Qt::CaseInsensitive);
+        };
+        takeDebugOption(sKey, sValue);
+        for (const auto& cSwitch : acSwitches) {
+            if (option(cSwitch.pszName))
+                *cSwitch.pbSwitch = sValue.toInt() != 0;
+        }
+        if (option("cmd")) {
+            if (!m_sCommands.isEmpty())
+                m_sCommands += QLatin1Char(';');
+            m_sCommands += sValue;
+        }
+    }
+    m_pChart->bThickTraces = bThick;
+    m_pChart->bReadingsHidden = bNoInfo;
+    m_pChart->update();
+}
+
 // Settings.
 
 void CTraceWindow::writeTraceSettings(QSettings* pSettings) const
@@ -363,6 +425,28 @@ QImage CTraceWindow::graphics(bool bPrintColours, bool bCustomSize, int iWidth, 
 {
     return CGraphicsExport::plotImage(*m_pChart, bPrintColours,
                                       CGraphicsExport::imageSize(bCustomSize, iWidth, iHeight));
+}
+
+void CTraceWindow::printTrace(const QString& sTitle, const QString& sSource, bool bCustomSize, int iWidth,
+                              int iHeight)
+{
+    CGraphicsExport::print(this, [&]() {
+        const auto setting = [](const char* pszLabel, const QString& sValue) {
+            return CWindowReport::Row(QLatin1String(pszLabel), sValue);
+        };
+        CWindowReport cPage;
+        cPage.sTitle = sTitle;
+        cPage.sSection = QStringLiteral("Filter");
+        cPage.lstRows << CWindowReport::traceSensorRows(m_c.cb_averaging->currentText(), reportSensor())
+                      << setting("Mode:", m_c.cb_trgmode->currentText()) << setting("Source:", sSource)
+                      << setting("Slope:", m_c.tb_trgslope_rise->isChecked() ? QStringLiteral("Rising Edge")
+                                                                             : QStringLiteral("Falling Edge"))
+                      << CWindowReport::triggerRows(m_c.le_triglev->getDoubleValue(),
+                                                    m_c.le_hystheresis->getDoubleValue(),
+                                                    m_c.le_holdoff->getDoubleValue(), m_c.le_dropout->getDoubleValue());
+        cPage.cPlot = graphics(true, bCustomSize, iWidth, iHeight);
+        return cPage;
+    });
 }
 
 void CTraceWindow::savedata(QString sSeparator)

@@ -99,6 +99,18 @@ public:
     void config_trigger();
 
 public slots:
+    // Any sensor in simulation, else one with traces: with three antennas
+    // for the OTA trace window, with one for the trace window.
+    bool isEnabled() override;
+    // The sensor's ranges taken in one change, with the window's own
+    // controls (takeSensorControls); the trigger output for a sensor of the
+    // new generation only.
+    bool setSensor(QString sType, QString sSerial, QString sHost) override;
+    // The debug options under the window's prefix ("otatrace." for the OTA
+    // trace window, else "trace."): "meastime", "thick", "noinfo" and the
+    // commands of "cmd"; every line goes on to takeDebugOption for the
+    // window's own.
+    void setDebugOptions(QStringList& lstOptions) override;
     void setOffset(double dOfs) override;
     void savedata(QString sSeparator) override;
     void copytoclipboard(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight) override;
@@ -147,12 +159,21 @@ public slots:
     void gui_show_horiz();
 
 protected:
+    // eWindow is Trace or OTATrace.
     CTraceWindow(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::WindowFlags eFlags);
 
     // After the forms are set up: the chart (pChart, laid out under a menu bar
     // on the window), the worker's reports and the shared controls, with
     // their ranges and connections.
     void setTraceControls(CWidgetTrace* pChart, CTraceWorker* pMeas, const Controls& cControls);
+    // The end of the window's set-up: the controls are ready, their
+    // configuration goes to the worker and the chart shows no run.
+    void finishSetup();
+    // Within setSensor's change, after the sensor's ranges.
+    virtual void takeSensorControls() {}
+    // One debug option line, split into sKey and sValue; before the shared
+    // options are applied to the chart.
+    virtual void takeDebugOption(const QString& /*sKey*/, const QString& /*sValue*/) {}
 
     void showStarted() override;
     void showStopped() override;
@@ -205,6 +226,10 @@ protected:
 
     // The chart's image, in print colours when bPrintColours is set.
     QImage graphics(bool bPrintColours, bool bCustomSize, int iWidth, int iHeight);
+    // Prints the page sTitle: the sensor and averaging, the trigger's mode,
+    // source (as sSource names it), slope, level, hysteresis, holdoff and
+    // dropout, and the chart in print colours.
+    void printTrace(const QString& sTitle, const QString& sSource, bool bCustomSize, int iWidth, int iHeight);
 
     CWidgetTrace* m_pChart = nullptr;
     bool m_bReady = false;
@@ -221,6 +246,8 @@ private:
     void applyTimeStep(const TraceTimeBase::Step& cStep);
     void moveTrigger(const TraceTimeBase::Position& cPosition);
 
+    const bool m_bOTA;
+    const QString m_sOptionPrefix;
     CTraceWorker* m_pTraceMeas = nullptr;
     Controls m_c {};
     bool m_bOverrangeShown = false;

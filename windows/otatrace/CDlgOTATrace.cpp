@@ -1,10 +1,7 @@
 #include "CDlgOTATrace.h"
 
 #include "COTATraceMeas.h"
-#include "CGraphicsExport.h"
-#include "CMeasOptions.h"
 #include "CWidgetTrace.h"
-#include "CWindowReport.h"
 #include "DisplayImages.h"
 #include "Tracer.h"
 
@@ -40,7 +37,6 @@ constexpr int s_iAntennas = 3;
 
 const char* const s_pszGroup = "OTATrace";
 const char* const s_pszChartPrefix = "OTA";
-const char* const s_pszOptions = "otatrace.";
 
 bool isAntenna(int iSource)
 {
@@ -92,9 +88,7 @@ CDlgOTATrace::CDlgOTATrace(QWidget* pParent, Qt::WindowFlags eFlags)
     if (pParent && pParent->metaObject()->indexOfSignal("rffreq_changed(double)") >= 0)
         connect(pParent, SIGNAL(rffreq_changed(double)), this, SLOT(setFreqGHz(double)));
 
-    m_bReady = true;
-    gui_settings_changed();
-    m_pChart->setStarted(false);
+    finishSetup();
 }
 
 CDlgOTATrace::~CDlgOTATrace()
@@ -108,27 +102,10 @@ CMeasDlg::Texts CDlgOTATrace::texts() const
             tr("OTA trace measurement was forced to terminate.")};
 }
 
-bool CDlgOTATrace::isEnabled()
-{
-    CDeviceVisa& cDevice = device();
-    return cDevice.IsSimulation() || (cDevice.GetTraceEnabled() && cDevice.GetOTASingleEnabled());
-}
-
 void CDlgOTATrace::req_datasink_channels()
 {
     for (const char* pszFeed : s_apszFeeds)
         emit datasink_configure(QLatin1String(pszFeed));
-}
-
-bool CDlgOTATrace::setSensor(QString sType, QString sSerial, QString sHost)
-{
-    if (!selectSensor(sType, sSerial, sHost))
-        return false;
-    const bool bWas = beginChange();
-    takeSensorRanges();
-    endChange(bWas);
-    cb_trgout->setEnabled(device().GetNewSensorGeneration());
-    return true;
 }
 
 void CDlgOTATrace::sensor_info_receive(QString sKey, QString sValue)
@@ -295,56 +272,9 @@ void CDlgOTATrace::readSettings(QSettings* pSettings)
     endChange(bWas);
 }
 
-void CDlgOTATrace::setDebugOptions(QStringList& lstOptions)
-{
-    m_bShowMeasTime = false;
-    m_sCommands.clear();
-    bool bThick = false;
-    bool bNoInfo = false;
-    const QString sPrefix = QLatin1String(s_pszOptions);
-    for (const QString& sLine : lstOptions) {
-        QString sKey;
-        QString sValue;
-        if (!CMeasOptions::split(sLine, sKey, sValue))
-            continue;
-        const auto option = [&](const char* pszWord) {
-            return sKey.contains(sPrefix + QLatin1String(pszWord), Qt::CaseInsensitive);
-        };
-        if (option("meastime"))
-            m_bShowMeasTime = sValue.toInt() != 0;
-        if (option("thick"))
-            bThick = sValue.toInt() != 0;
-        if (option("noinfo"))
-            bNoInfo = sValue.toInt() != 0;
-        if (option("cmd")) {
-            if (!m_sCommands.isEmpty())
-                m_sCommands += QLatin1Char(';');
-            m_sCommands += sValue;
-        }
-    }
-    m_pChart->bThickTraces = bThick;
-    m_pChart->bReadingsHidden = bNoInfo;
-    m_pChart->update();
-}
-
 // Printout.
 
 void CDlgOTATrace::hardcopy(bool bCustomSize, int iWidth, int iHeight)
 {
-    CGraphicsExport::print(this, [&]() {
-        CWindowReport cPage;
-        cPage.sTitle = tr("OTA Trace Printout");
-        cPage.sSection = QStringLiteral("Filter");
-        const auto setting = [](const char* pszLabel, const QString& sValue) {
-            return CWindowReport::Row(QLatin1String(pszLabel), sValue);
-        };
-        cPage.lstRows << CWindowReport::traceSensorRows(cb_averaging->currentText(), reportSensor())
-                      << setting("Mode:", cb_trgmode->currentText()) << setting("Source:", cb_trgsrc->currentText())
-                      << setting("Slope:", tb_trgslope_rise->isChecked() ? QStringLiteral("Rising Edge")
-                                                                          : QStringLiteral("Falling Edge"))
-                      << CWindowReport::triggerRows(le_triglev->getDoubleValue(), le_hystheresis->getDoubleValue(),
-                                                    le_holdoff->getDoubleValue(), le_dropout->getDoubleValue());
-        cPage.cPlot = graphics(true, bCustomSize, iWidth, iHeight);
-        return cPage;
-    });
+    printTrace(tr("OTA Trace Printout"), cb_trgsrc->currentText(), bCustomSize, iWidth, iHeight);
 }

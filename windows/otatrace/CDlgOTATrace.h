@@ -41,11 +41,8 @@ public:
     static double _round(double dValue);
 
 public slots:
-    bool isEnabled() override;
     void req_datasink_channels() override;
-    bool setSensor(QString sType, QString sSerial, QString sHost) override;
     void sensor_info_receive(QString sKey, QString sValue) override;
-    void setDebugOptions(QStringList& lstOptions) override;
     void writeSettings(QSettings* pSettings) override;
     void readSettings(QSettings* pSettings) override;
     void hardcopy(bool bCustomSize, int iWidth, int iHeight) override;

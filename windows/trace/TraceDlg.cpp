@@ -2,7 +2,6 @@
 
 #include "CDlgAutopulse.h"
 #include "CDlgAutopulseDbg.h"
-#include "CMeasOptions.h"
 #include "CMeasTrace.h"
 #include "DisplayImages.h"
 
@@ -101,9 +100,7 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(m_pDlgAutopulseDbg, &CPulseSettingsDialog::settingsChanged, this,
             &TraceDlg::gui_autopulsesettingschanged);
 
-    m_bReady = true;
-    gui_settings_changed();
-    m_pChart->setStarted(false);
+    finishSetup();
 }
 
 TraceDlg::~TraceDlg()
@@ -117,20 +114,18 @@ CMeasDlg::Texts TraceDlg::texts() const
             tr("Trace measurement was forced to terminate.")};
 }
 
-bool TraceDlg::isEnabled()
-{
-    CDeviceVisa& cDevice = device();
-    return cDevice.IsSimulation() || (cDevice.GetTraceEnabled() && !cDevice.GetOTASingleEnabled());
-}
-
 bool TraceDlg::setSensor(QString sType, QString sSerial, QString sHost)
 {
-    if (!selectSensor(sType, sSerial, sHost))
+    if (!CTraceWindow::setSensor(sType, sSerial, sHost))
         return false;
-    CDeviceVisa& cDevice = device();
-    const bool bWas = beginChange();
-    takeSensorRanges();
-    const bool bPulse = cDevice.GetTraceAutoPulseEnabled();
+    m_pChart->SetFqxData(CFqxMeasData {});
+    m_pChart->update();
+    return true;
+}
+
+void TraceDlg::takeSensorControls()
+{
+    const bool bPulse = device().GetTraceAutoPulseEnabled();
     for (QWidget* pControl : std::initializer_list<QWidget*> {cb_enpmeas, pb_autopulse, pb_pulsemeas})
         pControl->setEnabled(bPulse);
     if (!bPulse) {
@@ -138,12 +133,6 @@ bool TraceDlg::setSensor(QString sType, QString sSerial, QString sHost)
         m_pDlgAutopulse->hide();
         m_pDlgAutopulseDbg->hide();
     }
-    endChange(bWas);
-
-    cb_trgout->setEnabled(cDevice.GetNewSensorGeneration());
-    m_pChart->SetFqxData(CFqxMeasData {});
-    m_pChart->update();
-    return true;
 }
 
 void TraceDlg::setFreqGHz(double dFreq)
@@ -153,38 +142,15 @@ void TraceDlg::setFreqGHz(double dFreq)
 
 void TraceDlg::setDebugOptions(QStringList& lstOptions)
 {
-    m_bShowMeasTime = false;
-    m_sCommands.clear();
-    bool bDebugPulse = false;
-    bool bThick = false;
-    bool bNoInfo = false;
-    const struct
-    {
-        const char* pszName;
-        bool* pbSwitch;
-    } acSwitches[] = {{"trace.dbgautopulse", &bDebugPulse},
-                      {"trace.meastime", &m_bShowMeasTime},
-                      {"trace.thick", &bThick},
-                      {"trace.noinfo", &bNoInfo}};
-    for (const QString& sLine : lstOptions) {
-        QString sKey;
-        QString sValue;
-        if (!CMeasOptions::split(sLine, sKey, sValue))
-            continue;
-        for (const auto& cSwitch : acSwitches) {
-            if (sKey.contains(QLatin1String(cSwitch.pszName), Qt::CaseInsensitive))
-                *cSwitch.pbSwitch = sValue.toInt() != 0;
-        }
-        if (sKey.contains(QLatin1String("trace.cmd"), Qt::CaseInsensitive)) {
-            if (!m_sCommands.isEmpty())
-                m_sCommands += QLatin1Char(';');
-            m_sCommands += sValue;
-        }
-    }
-    m_pChart->bThickTraces = bThick;
-    m_pChart->bReadingsHidden = bNoInfo;
-    pb_autopulse->setVisible(bDebugPulse);
-    m_pChart->update();
+    m_bPulseDebug = false;
+    CTraceWindow::setDebugOptions(lstOptions);
+    pb_autopulse->setVisible(m_bPulseDebug);
+}
+
+void TraceDlg::takeDebugOption(const QString& sKey, const QString& sValue)
+{
+    if (sKey.contains(QLatin1String("trace.dbgautopulse"), Qt::CaseInsensitive))
+        m_bPulseDebug = sValue.toInt() != 0;
 }
 
 void TraceDlg::writeSettings(QSettings* pSettings)

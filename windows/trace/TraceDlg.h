@@ -61,7 +61,6 @@ public:
 
 public slots:
     void req_datasink_channels() override;
-    bool isEnabled() override;
     bool setSensor(QString sType, QString sSerial, QString sHost) override;
     void setDebugOptions(QStringList& lstOptions) override;
     void writeSettings(QSettings* pSettings) override;
@@ -82,6 +81,8 @@ protected:
     // One trace taken from the worker: drawn, unless in overrange, and fed.
     void showTrace(const CDeviceZrmZ::TrcData& cTrace, const CWidgetTrace::TPulseMeasData& cPulse,
                    const CFqxMeasData& cFqx, double dTime);
+    void takeSensorControls() override;
+    void takeDebugOption(const QString& sKey, const QString& sValue) override;
     void hideEvent(QHideEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
 
@@ -98,6 +99,8 @@ private:
     CMeasTrace* m_pMeas;
     CDlgAutopulseDbg* m_pDlgAutopulseDbg;
     CDlgAutopulse* m_pDlgAutopulse;
+    // Debug option "trace.dbgautopulse": the pulse-analysis debug dialog's button shown.
+    bool m_bPulseDebug = false;
     // The reader's defaults until the first readSettings.
     CWidgetTrace::TPulseSettings m_tPulseSettings;
     std::unique_ptr<CDeviceZrmZ::TrcData> m_pTrace; // the trace taken last
