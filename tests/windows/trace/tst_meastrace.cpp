@@ -237,8 +237,9 @@ void TestMeasTrace::singleModeOneTracePerArmAndConfiguration()
 
 void TestMeasTrace::configurationAbandonsATriggerWait()
 {
-    // The wait for a trigger lasts 1.2 s of real time at most.
-    CClock::setScale(0.01);
+    // The wait for a trigger lasts 12 s of real time at most, far longer than
+    // the test takes to hand over the next configuration on a loaded machine.
+    CClock::setScale(0.1);
     set(s_pszUsb, QStringLiteral("trace.trigger = never"));
     CDeviceVisa cDevice;
     select(cDevice, QStringLiteral("ZRM18S"), QStringLiteral("100937"));
@@ -453,11 +454,16 @@ void TestMeasTrace::adjustmentThroughTheLoop()
     cMeas.SetupTrace(cConfig, 0, nullptr);
     cMeas.startRun();
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 1; }, 20000));
-    // A configuration waiting when the adjustment starts is dropped.
+    // A configuration waiting when the adjustment starts is dropped. The worker
+    // is held in its pause between two passes while both requests are made, so
+    // that the next pass sees them together.
+    CClock::setManual(true);
+    QVERIFY(CClock::waitForSleepers(1, 20000));
     cMeas.RequestAutoSet();
     cMeas.SetupTrace(cConfig, 0, nullptr);
     Trace cTrace;
     QVERIFY(cTrace.take(cMeas));
+    CClock::setManual(false);
     QVERIFY(QTest::qWaitFor([&]() { return cSpies.cAutoSet.size() == 1; }, 20000));
     // After it nothing is measured until the next configuration.
     QTest::qWait(50);
