@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer, lands in <build>/fuzzers and names its seed corpus
 # in <build>/fuzzers/<name>.corpus, which fuzz/run reads; beside it go its
 # dictionary (<name>.dict) and, for a whole-window system target, <name>.system.
+# The harnesses' shared helpers are in fuzz/support.
 set(LUMETRA_FUZZ_SANITIZERS address,undefined)
 
 # An instrumented copy of library <lib> from the same sources: <lib>_fuzz.
@@ -25,6 +26,7 @@ function(lumetra_add_fuzzer name)
     cmake_parse_arguments(F "SYSTEM" "CORPUS;DICT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/support)
     target_compile_options(${name} PRIVATE
         -fsanitize=fuzzer,${LUMETRA_FUZZ_SANITIZERS} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,${LUMETRA_FUZZ_SANITIZERS})

@@ -2,6 +2,7 @@
 // checks what landed: nothing outside the target folder, only plain files and
 // folders in it, and no more file bytes than the archive holds.
 
+#include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 #include "QtFileTool.h"
 
@@ -13,17 +14,10 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
 QTemporaryDir* s_pWork = nullptr;
-
-void check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 // Input: the first byte chooses the answer (bits 0 and 1), the rest is the answer.
 
 #include "BufferedIO.h"
+#include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 #include "LumetraSimVisa.h"
 #include "VisaDevice.h"
@@ -27,12 +28,6 @@ namespace {
 const char* const s_pszResource = "USB0::0x1D7E::0x0199::100100::INSTR";
 const char* const s_pszIdn = "VALDMARK,KYDO100A,1400.0000K02/100100,4.70.026.35";
 LumetraSimVisaControlFn s_pfControl = nullptr;
-
-void check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
 
 void control(const QByteArray& cRequest)
 {

@@ -5,22 +5,12 @@
 //
 // Input: the first byte chooses the answer (bits 0 and 1), the rest is the answer.
 
+#include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 #include "VisaAnswers.h"
 #include "VisaCalls.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {

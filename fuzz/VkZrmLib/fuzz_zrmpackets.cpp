@@ -6,6 +6,7 @@
 // Input: the first byte is the number of packets per read (0: one read), the
 // rest the packets; a short tail is padded with zeros.
 
+#include "FuzzCheck.h"
 #include "mutex.h"
 #include "usbdescriptor.h"
 #include "zrmdevice.h"
@@ -22,12 +23,6 @@
 using namespace zrmlib;
 
 namespace {
-
-void check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
 
 // Takes every queued result, oldest first; aborts when a kind's queue does not
 // hold what the order list names or the count does not go down by one per take.

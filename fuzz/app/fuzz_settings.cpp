@@ -13,6 +13,7 @@
 // scan offers the simulated sensor, as the program does with none attached.
 
 #include "CPrgSettings.h"
+#include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 #include "MainDlg.h"
 
@@ -34,14 +35,6 @@ namespace {
 QTemporaryDir* s_pWork = nullptr;
 MainDlg* s_pMain = nullptr;
 bool s_bWasMaximized = false;
-
-void check(bool bOk, const char* pszWhat)
-{
-    if (bOk)
-        return;
-    std::fprintf(stderr, "fuzz_settings: %s\n", pszWhat);
-    std::abort();
-}
 
 void writeFile(const QString& sFile, const char* pData, qint64 iSize)
 {

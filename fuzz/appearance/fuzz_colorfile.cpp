@@ -3,6 +3,7 @@
 // the saved file gives the same colours, set, brightness and contrast again.
 
 #include "CColorRepository.h"
+#include "FuzzCheck.h"
 #include "FuzzIniCache.h"
 #include "FuzzQuiet.h"
 
@@ -11,18 +12,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 QTemporaryDir* s_pWork = nullptr;
-
-void check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
 
 struct CShown
 {

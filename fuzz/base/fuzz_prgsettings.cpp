@@ -4,6 +4,7 @@
 // the record written back and read again the same.
 
 #include "CPrgSettings.h"
+#include "FuzzCheck.h"
 #include "FuzzIniCache.h"
 #include "FuzzQuiet.h"
 
@@ -12,21 +13,11 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <tuple>
 
 namespace {
 
 QTemporaryDir* s_pWork = nullptr;
-
-void check(bool bOk, const char* pszWhat)
-{
-    if (bOk)
-        return;
-    std::fprintf(stderr, "fuzz_prgsettings: %s\n", pszWhat);
-    std::abort();
-}
 
 auto fields(const CPrgSettings& c)
 {

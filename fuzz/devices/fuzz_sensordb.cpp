@@ -8,22 +8,12 @@
 
 #include "CSensorDbCodec.h"
 #include "CSensorDbParser.h"
+#include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 
 #include <QSet>
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void check(bool bOk)
-{
-    if (!bOk)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
