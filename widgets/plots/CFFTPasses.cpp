@@ -30,33 +30,65 @@ inline v2d quarter(v2d x)
     return bInverse ? cSwapped * v2d{-1.0, 1.0} : cSwapped * v2d{1.0, -1.0};
 }
 
-// The first pass merges transforms of length 1 and needs no factors; the
-// inputs come from source(k), sample k of the data in bit-reversed order.
-template <bool bInverse, typename Source>
-void firstPass(Source source, complex *pOut, unsigned int n, bool bRadix2)
+// x * exp(-i pi / 4) forward, x * exp(+i pi / 4) inverse.
+template <bool bInverse>
+inline v2d eighth(v2d x)
 {
-    if (bRadix2) {
-        for (unsigned int k = 0; k < n; k += 2) {
+    const double dHalfRoot = 0.70710678118654752440;
+    return (x + quarter<bInverse>(x)) * dHalfRoot;
+}
+
+// Merges one sample of each of four transforms, the factors applied: a, c, b
+// and d are the transforms of the samples 4k, 4k + 2, 4k + 1 and 4k + 3.
+template <bool bInverse>
+inline void butterfly4(v2d a, v2d c, v2d b, v2d d, complex *p0, complex *p1, complex *p2, complex *p3)
+{
+    const v2d s0 = a + c;
+    const v2d s1 = a - c;
+    const v2d s2 = b + d;
+    const v2d s3 = quarter<bInverse>(b - d);
+    store(p0, s0 + s2);
+    store(p1, s1 + s3);
+    store(p2, s0 - s2);
+    store(p3, s1 - s3);
+}
+
+// The first pass merges transforms of length 1 into ones of length
+// iRadix (2 only for n = 2, 4 or 8), whose factors are all trivial; the inputs
+// come from source(k), sample k of the data in bit-reversed order.
+template <bool bInverse, typename Source>
+void firstPass(Source source, complex *pOut, unsigned int n, unsigned int iRadix)
+{
+    if (iRadix == 2) {
+        const v2d a = source(0);
+        const v2d b = source(1);
+        store(pOut, a + b);
+        store(pOut + 1, a - b);
+    } else if (iRadix == 4) {
+        for (unsigned int k = 0; k < n; k += 4) {
             const v2d a = source(k);
-            const v2d b = source(k + 1);
-            store(pOut + k, a + b);
-            store(pOut + k + 1, a - b);
+            const v2d c = source(k + 1);
+            const v2d b = source(k + 2);
+            const v2d d = source(k + 3);
+            butterfly4<bInverse>(a, c, b, d, pOut + k, pOut + k + 1, pOut + k + 2, pOut + k + 3);
         }
-        return;
-    }
-    for (unsigned int k = 0; k < n; k += 4) {
-        const v2d a = source(k);
-        const v2d c = source(k + 1);
-        const v2d b = source(k + 2);
-        const v2d d = source(k + 3);
-        const v2d s0 = a + c;
-        const v2d s1 = a - c;
-        const v2d s2 = b + d;
-        const v2d s3 = quarter<bInverse>(b - d);
-        store(pOut + k, s0 + s2);
-        store(pOut + k + 1, s1 + s3);
-        store(pOut + k + 2, s0 - s2);
-        store(pOut + k + 3, s1 - s3);
+    } else {
+        // Four radix-2 butterflies, then a radix-4 pass of length 2 with the
+        // factors 1 (m = 0) and exp(-/+ i pi m / 4) to the powers 1, 2, 3 (m = 1).
+        for (unsigned int k = 0; k < n; k += 8) {
+            v2d e[8];
+            for (unsigned int r = 0; r < 8; r += 2) {
+                const v2d a = source(k + r);
+                const v2d b = source(k + r + 1);
+                e[r] = a + b;
+                e[r + 1] = a - b;
+            }
+            complex *p = pOut + k;
+            butterfly4<bInverse>(e[0], e[2], e[4], e[6], p, p + 2, p + 4, p + 6);
+            const v2d e7 = eighth<bInverse>(e[7]);
+            butterfly4<bInverse>(e[1], quarter<bInverse>(e[3]), eighth<bInverse>(e[5]), quarter<bInverse>(e7), p + 1,
+                                 p + 3, p + 5, p + 7);
+        }
     }
 }
 
@@ -92,7 +124,7 @@ inline CPair rotate(const CPair &x, const double *pW)
     return {x.re * wr - x.im * wi, x.im * wr + x.re * wi};
 }
 
-// One pass that merges four transforms of length L >= 2 into one of length
+// One pass that merges four transforms of length L >= 4 into one of length
 // 4L, two m at a time. bSwapHalves (only for the last pass, 4L = n) writes
 // each result into the other half of the array.
 template <bool bInverse>
@@ -145,17 +177,17 @@ template <bool bInverse>
 void passes(complex const *pIn, complex *pOut, unsigned int n, bool bSwapHalves)
 {
     const CFFTTwiddles &cTables = CFFTTwiddles::forSize(n);
-    const bool bRadix2 = cTables.oddPower();
+    const unsigned int iRadix = n == 2 ? 2 : cTables.oddPower() ? 8 : 4;
     if (pIn) {
         const unsigned int *pReversed = cTables.reversed();
-        firstPass<bInverse>([pIn, pReversed](unsigned int k) { return load(pIn + pReversed[k]); }, pOut, n, bRadix2);
+        firstPass<bInverse>([pIn, pReversed](unsigned int k) { return load(pIn + pReversed[k]); }, pOut, n, iRadix);
     } else {
-        firstPass<bInverse>([pOut](unsigned int k) { return load(pOut + k); }, pOut, n, bRadix2);
+        firstPass<bInverse>([pOut](unsigned int k) { return load(pOut + k); }, pOut, n, iRadix);
     }
-    for (unsigned int nLength = bRadix2 ? 2 : 4; nLength < n; nLength *= 4)
+    for (unsigned int nLength = iRadix; nLength < n; nLength *= 4)
         radix4Pass<bInverse>(pOut, n, nLength, cTables.stage(nLength), bSwapHalves && 4 * nLength == n);
-    // Up to 4 points the first pass was the only one.
-    if (bSwapHalves && n <= 4) {
+    // Up to 8 points the first pass was the only one.
+    if (bSwapHalves && n <= iRadix) {
         for (unsigned int k = 0; k < n / 2; ++k)
             std::swap(pOut[k], pOut[k + n / 2]);
     }

@@ -7,7 +7,7 @@
 // of at least 2, built on first use and kept for the program's life; read-only
 // and shared by all threads.
 //
-// The passes that merge four transforms of length L >= 2 into one of length 4L
+// The passes that merge four transforms of length L >= 4 into one of length 4L
 // read their factors W^m, W^2m, W^3m (W = exp(-2 pi i / 4L), each computed
 // from its angle) in the order they visit m, two m at a time with the real and
 // the imaginary parts apart: for m = 2q, the 12 doubles
@@ -17,7 +17,7 @@ class CFFTTwiddles
 public:
     static const CFFTTwiddles &forSize(unsigned int n);
 
-    // True when log2(n) is odd: the first pass is radix-2.
+    // True when log2(n) is odd: the first pass is radix-8 (radix-2 for n = 2).
     bool oddPower() const { return m_bOddPower; }
     // Index k read with its log2(n) bits reversed.
     const unsigned int *reversed() const { return m_cReversed.data(); }
