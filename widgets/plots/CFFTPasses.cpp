@@ -53,37 +53,40 @@ inline void butterfly4(v2d a, v2d c, v2d b, v2d d, complex *p0, complex *p1, com
     store(p3, s1 - s3);
 }
 
-// The first pass merges transforms of length 1 into ones of length
-// iRadix (2 only for n = 2, 4 or 8), whose factors are all trivial; the inputs
-// come from source(k), sample k of the data in bit-reversed order.
-template <bool bInverse, typename Source>
-void firstPass(Source source, complex *pOut, unsigned int n, unsigned int iRadix)
+// The first pass merges transforms of length 1 into the n / iRadix groups of
+// length iRadix (2 only for n = 2, 4 or 8), whose factors are all trivial.
+// source(g, p) is sample p of group g in bit-reversed order, target(g) where
+// the group's results go.
+template <bool bInverse, typename Source, typename Target>
+void firstPass(unsigned int nGroups, unsigned int iRadix, Source source, Target target)
 {
     if (iRadix == 2) {
-        const v2d a = source(0);
-        const v2d b = source(1);
-        store(pOut, a + b);
-        store(pOut + 1, a - b);
+        const v2d a = source(0, 0);
+        const v2d b = source(0, 1);
+        complex *p = target(0);
+        store(p, a + b);
+        store(p + 1, a - b);
     } else if (iRadix == 4) {
-        for (unsigned int k = 0; k < n; k += 4) {
-            const v2d a = source(k);
-            const v2d c = source(k + 1);
-            const v2d b = source(k + 2);
-            const v2d d = source(k + 3);
-            butterfly4<bInverse>(a, c, b, d, pOut + k, pOut + k + 1, pOut + k + 2, pOut + k + 3);
+        for (unsigned int g = 0; g < nGroups; ++g) {
+            const v2d a = source(g, 0);
+            const v2d c = source(g, 1);
+            const v2d b = source(g, 2);
+            const v2d d = source(g, 3);
+            complex *p = target(g);
+            butterfly4<bInverse>(a, c, b, d, p, p + 1, p + 2, p + 3);
         }
     } else {
         // Four radix-2 butterflies, then a radix-4 pass of length 2 with the
         // factors 1 (m = 0) and exp(-/+ i pi m / 4) to the powers 1, 2, 3 (m = 1).
-        for (unsigned int k = 0; k < n; k += 8) {
+        for (unsigned int g = 0; g < nGroups; ++g) {
             v2d e[8];
             for (unsigned int r = 0; r < 8; r += 2) {
-                const v2d a = source(k + r);
-                const v2d b = source(k + r + 1);
+                const v2d a = source(g, r);
+                const v2d b = source(g, r + 1);
                 e[r] = a + b;
                 e[r + 1] = a - b;
             }
-            complex *p = pOut + k;
+            complex *p = target(g);
             butterfly4<bInverse>(e[0], e[2], e[4], e[6], p, p + 2, p + 4, p + 6);
             const v2d e7 = eighth<bInverse>(e[7]);
             butterfly4<bInverse>(e[1], quarter<bInverse>(e[3]), eighth<bInverse>(e[5]), quarter<bInverse>(e7), p + 1,
@@ -178,11 +181,19 @@ void passes(complex const *pIn, complex *pOut, unsigned int n, bool bSwapHalves)
 {
     const CFFTTwiddles &cTables = CFFTTwiddles::forSize(n);
     const unsigned int iRadix = n == 2 ? 2 : cTables.oddPower() ? 8 : 4;
+    const unsigned int nGroups = n / iRadix;
+    const unsigned int *pReversed = cTables.reversed();
     if (pIn) {
-        const unsigned int *pReversed = cTables.reversed();
-        firstPass<bInverse>([pIn, pReversed](unsigned int k) { return load(pIn + pReversed[k]); }, pOut, n, iRadix);
+        // The groups in the order of their inputs: group g reads g + rev(p)
+        // for p < iRadix, so that the reads run through the input in iRadix
+        // streams, and writes its iRadix results together at rev(g).
+        firstPass<bInverse>(
+            nGroups, iRadix, [pIn, pReversed](unsigned int g, unsigned int p) { return load(pIn + g + pReversed[p]); },
+            [pOut, pReversed](unsigned int g) { return pOut + pReversed[g]; });
     } else {
-        firstPass<bInverse>([pOut](unsigned int k) { return load(pOut + k); }, pOut, n, iRadix);
+        firstPass<bInverse>(
+            nGroups, iRadix, [pOut, iRadix](unsigned int g, unsigned int p) { return load(pOut + g * iRadix + p); },
+            [pOut, iRadix](unsigned int g) { return pOut + g * iRadix; });
     }
     for (unsigned int nLength = iRadix; nLength < n; nLength *= 4)
         radix4Pass<bInverse>(pOut, n, nLength, cTables.stage(nLength), bSwapHalves && 4 * nLength == n);
