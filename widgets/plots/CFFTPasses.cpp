@@ -6,8 +6,8 @@
 
 namespace {
 
-// Two doubles in one register (SSE2 on x86-64, the vector unit elsewhere):
-// one complex sample, or one part of two samples.
+// Two doubles in one register (SSE2 on any x86-64): one complex sample, or
+// one part of two samples.
 typedef double v2d __attribute__((vector_size(16)));
 
 inline v2d load(const void *p)
@@ -54,9 +54,10 @@ inline void butterfly4(v2d a, v2d c, v2d b, v2d d, complex *p0, complex *p1, com
 }
 
 // The first pass merges transforms of length 1 into the n / iRadix groups of
-// length iRadix (2 only for n = 2, 4 or 8), whose factors are all trivial.
-// source(g, p) is sample p of group g in bit-reversed order, target(g) where
-// the group's results go.
+// length iRadix: 2 for n = 2 (one group), else 8 for odd powers of two and 4
+// for even ones; its factors are fixed eighth roots of unity, not read from a
+// table. source(g, p) is sample p of group g in bit-reversed order, target(g)
+// where the group's results go.
 template <bool bInverse, typename Source, typename Target>
 void firstPass(unsigned int nGroups, unsigned int iRadix, Source source, Target target)
 {
@@ -76,8 +77,8 @@ void firstPass(unsigned int nGroups, unsigned int iRadix, Source source, Target 
             butterfly4<bInverse>(a, c, b, d, p, p + 1, p + 2, p + 3);
         }
     } else {
-        // Four radix-2 butterflies, then a radix-4 pass of length 2 with the
-        // factors 1 (m = 0) and exp(-/+ i pi m / 4) to the powers 1, 2, 3 (m = 1).
+        // Four radix-2 butterflies, then a radix-4 merge of length 2 whose
+        // second samples take exp(-/+ i pi / 4) to the powers 2, 1 and 3.
         for (unsigned int g = 0; g < nGroups; ++g) {
             v2d e[8];
             for (unsigned int r = 0; r < 8; r += 2) {
