@@ -5,11 +5,12 @@
 #include <QList>
 
 // Decimation-in-time FFT over arrays of complex samples (bit reversal, then
-// radix-4 passes), the cosine-sum window functions and a windowed sinc
-// low-pass response. Results are unnormalised: the forward transform uses
+// radix-4 passes; the out-of-place forms fold the bit reversal into the first
+// pass), the cosine-sum window functions and a windowed sinc low-pass
+// response. Results are unnormalised: the forward transform uses
 // exp(-2 pi i m k / n), the inverse exp(+2 pi i m k / n) and divides by n only
 // when asked to. The transforms need n to be a power of two and allocate
-// nothing but the table of twiddle factors of a length, once.
+// nothing but the tables of a length, once.
 class CFFT
 {
 public:

@@ -21,13 +21,16 @@ CFFTTwiddles::CFFTTwiddles(unsigned int n) : m_bOddPower(log2(n) % 2 == 1), m_cO
     const unsigned int iBits = log2(n);
     for (unsigned int k = 1; k < n; ++k)
         m_cReversed[k] = (m_cReversed[k >> 1] >> 1) | ((k & 1u) << (iBits - 1));
-    for (unsigned int nLength = m_bOddPower ? 2 : 1; nLength < n; nLength *= 4) {
+    // The first pass, radix-8 or radix-4, needs no factors.
+    for (unsigned int nLength = m_bOddPower ? 8 : 4; nLength < n; nLength *= 4) {
         m_cOffsets[log2(nLength)] = m_cFactors.size();
         const double dStep = -2.0 * M_PI / (4.0 * nLength);
-        for (unsigned int m = 0; m < nLength; ++m) {
+        for (unsigned int m = 0; m < nLength; m += 2) {
             for (unsigned int r = 1; r <= 3; ++r) {
-                const double dAngle = dStep * double(r * m);
-                m_cFactors.emplace_back(std::cos(dAngle), std::sin(dAngle));
+                const double dAngle0 = dStep * double(r * m);
+                const double dAngle1 = dStep * double(r * (m + 1));
+                m_cFactors.insert(m_cFactors.end(),
+                                  {std::cos(dAngle0), std::cos(dAngle1), std::sin(dAngle0), std::sin(dAngle1)});
             }
         }
     }

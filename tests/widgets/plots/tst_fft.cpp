@@ -180,22 +180,39 @@ private slots:
         QVERIFY(largestDifference(cInPlace, forward) < 1e-14);
     }
 
+    // The in-place forms reorder first and run every pass on the array; the
+    // out-of-place forms read the input in bit-reversed order in their first
+    // pass (radix-2, radix-8 or radix-4 by the length).
+    void inPlaceEqualsOutOfPlace_data()
+    {
+        QTest::addColumn<int>("n");
+        for (int n : {2, 4, 8, 16, 32, 64, 256, 2048, 8192, 65536})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
     void inPlaceEqualsOutOfPlace()
     {
-        Samples cIn(256);
+        QFETCH(int, n);
+        const unsigned int un = static_cast<unsigned int>(n);
+        Samples cIn(n);
         for (int k = 0; k < cIn.size(); ++k)
             cIn[k] = complex(std::sin(0.37 * k * k), std::cos(1.3 * k));
         for (bool bInverse : {false, true}) {
             Samples cOut(cIn.size());
             Samples cInPlace = cIn;
             if (bInverse) {
-                QVERIFY(CFFT::Inverse(cIn.constData(), cOut.data(), 256, true));
-                QVERIFY(CFFT::Inverse(cInPlace.data(), 256, true));
+                QVERIFY(CFFT::Inverse(cIn.constData(), cOut.data(), un, true));
+                QVERIFY(CFFT::Inverse(cInPlace.data(), un, true));
             } else {
-                QVERIFY(CFFT::Forward(cIn.constData(), cOut.data(), 256));
-                QVERIFY(CFFT::Forward(cInPlace.data(), 256));
+                QVERIFY(CFFT::Forward(cIn.constData(), cOut.data(), un));
+                QVERIFY(CFFT::Forward(cInPlace.data(), un));
             }
             QCOMPARE(cInPlace, cOut);
+            Samples cSteps(cIn.size());
+            CFFT::Rearrange(cIn.constData(), cSteps.data(), un);
+            CFFT::Perform(cSteps.data(), un, bInverse);
+            if (bInverse)
+                CFFT::Scale(cSteps.data(), un);
+            QCOMPARE(cSteps, cOut);
         }
     }
 
