@@ -6,6 +6,7 @@
 #include "CSample.h"
 #include "CScanBuffer.h"
 #include "CWidgetBase.h"
+#include "PaintLayer.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -328,6 +329,9 @@ protected:
     double dRefTStart;
     double dRefTSpan;
 
+    // The background, header row, time labels and legend of the last paint.
+    CLayerCache m_cBackdrop;
+
 private:
     // What the stretches of one paint share.
     struct PaintContext
@@ -375,6 +379,11 @@ private:
     void paintPulse(PaintContext &c);
     void paintMarkers(PaintContext &c);
 
+    struct Backdrop;
+    // The background, the header row, the time labels and the legend, kept
+    // between paints in m_cBackdrop.
+    void paintBackdrop(PaintContext &c);
+    void drawBackdrop(QPainter &p, const PaintContext &c, const Backdrop &b) const;
     void paintReference(PaintContext &c);
     void paintEnvelope(PaintContext &c, int n);
     void paintDots(PaintContext &c, int n);

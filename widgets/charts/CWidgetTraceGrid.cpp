@@ -1,5 +1,6 @@
 #include "CWidgetTrace.h"
 
+#include "PaintLayer.h"
 #include "PlotPixel.h"
 
 #include <QPainter>
@@ -16,8 +17,7 @@ void CWidgetTrace::paintGrid(PaintContext &c)
     const int iLabelStep = std::abs(iDivision) > 36 ? 1 : 2;
     for (int k = 0; k <= 10; ++k) {
         const int yk = c.y0 + PlotPixel::rounded((c.H - c.bottom) - k * c.plotHeight / 10.0);
-        p.setPen(QPen(cGrid, 1));
-        p.drawLine(c.plotLeft, yk, c.plotRight, yk);
+        PaintLayer::drawAxisLine(p, c.plotLeft, yk, c.plotRight, yk, cGrid);
         if (k <= 9 && k % iLabelStep == 0 && bLevelLabels) {
             const double dLevel = c.Ymin + k * c.Ydiv;
             p.setPen(QPen(cLabel, 1));
@@ -25,20 +25,18 @@ void CWidgetTrace::paintGrid(PaintContext &c)
         }
     }
     if (m_bLinear && c.Ymin < 0.0 && 0.0 < c.Ymax) {
-        p.setPen(QPen(cGrid.lighter(180), 1));
-        p.drawLine(c.plotLeft, py(c, 0.0), c.plotRight, py(c, 0.0));
+        PaintLayer::drawAxisLine(p, c.plotLeft, py(c, 0.0), c.plotRight, py(c, 0.0), cGrid.lighter(180));
     }
-    p.setPen(QPen(cGrid, 1));
     for (int k = 0; k <= 10; ++k) {
         const int xk = c.x0 + PlotPixel::rounded(c.left + k * c.plotWidth / 10.0);
-        p.drawLine(xk, c.plotBottom, xk, c.plotTop);
+        PaintLayer::drawAxisLine(p, xk, c.plotBottom, xk, c.plotTop, cGrid);
     }
     const int x5 = c.x0 + PlotPixel::rounded(c.left + 5 * c.plotWidth / 10.0);
     for (int j = 1; j < 50; ++j) {
         if (j % 5 == 0)
             continue;
         const int yj = c.y0 + PlotPixel::rounded((c.H - c.bottom) - j * c.plotHeight / 50.0);
-        p.drawLine(x5 - 2, yj, x5 + 2, yj);
+        PaintLayer::drawAxisLine(p, x5 - 2, yj, x5 + 2, yj, cGrid);
     }
 
     const QFontMetrics cMetrics(c.cFont);

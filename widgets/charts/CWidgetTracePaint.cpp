@@ -99,13 +99,9 @@ bool CWidgetTrace::paintLayout(PaintContext &c)
     restoreClip(p, c.pEvent);
     p.setRenderHint(QPainter::TextAntialiasing, true);
 
-    const QColor cPanel = color(CColorRepository::PanelBackground);
-    p.fillRect(QRect(c.x0, c.y0, c.W, c.H), cPanel);
-    p.fillRect(QRect(c.plotLeft, c.plotTop, c.plotWidth, c.plotHeight), cPanel);
-
     c.cFont = CFontRepository::GetExactFont(14);
     p.setFont(c.cFont);
-    const QFontMetrics cMetrics(c.cFont);
+    paintBackdrop(c);
 
     if (iMouseState == 3 || iMouseState == 4) {
         const QColor cBand = color(CColorRepository::MarkedBackground);
@@ -118,35 +114,6 @@ bool CWidgetTrace::paintLayout(PaintContext &c)
 
     c.dTrigLevel = m_bLinear ? std::pow(10.0, dTrigLevdBm / 10.0) / 1000.0 * dOffsetFactor
                              : dTrigLevdBm + dOffsetdB;
-
-    if (m_bSimulation) {
-        const QString sSim = QStringLiteral("SIMULATION");
-        p.setPen(color(CColorRepository::CursorLine));
-        p.drawText(QRect(c.x0 + 115, c.y0, cMetrics.horizontalAdvance(sSim), 18), Qt::AlignCenter, sSim);
-    }
-    p.setPen(QPen(color(CColorRepository::Text), 1));
-    const QString sTop = LevelToString(c.Ymax, false, 3, true);
-    p.drawText(QRect(c.plotLeft, c.y0, cMetrics.horizontalAdvance(sTop), 18), Qt::AlignCenter, sTop);
-    if (bLabelsEn && c.plotWidth > (m_bSimulation ? 500 : 200)) {
-        const QString sScale = LevelToString(c.Ydiv, true, 3, true) + "/div" + "  " +
-                               ValueToString(dTDiv, "s", 3, true) + "/div";
-        p.drawText(QRect(c.plotLeft, c.y0, c.plotWidth, 18), Qt::AlignCenter, sScale);
-    }
-    if (bLabelsEn) {
-        const QRect cTimes(c.plotLeft, c.plotBottom + 2, c.plotWidth, 18);
-        p.drawText(cTimes, Qt::AlignRight | Qt::AlignVCenter, ValueToString(c.TEnd, "s", 3, true));
-        p.drawText(cTimes, Qt::AlignLeft | Qt::AlignVCenter, ValueToString(dTStart, "s", 3, true));
-    }
-
-    QList<QString> cNames;
-    QList<QColor> cColors;
-    for (int k = 0; k < 3; ++k) {
-        if (bTraceEnable[k]) {
-            cNames << sTraceName[k];
-            cColors << color(CColorRepository::ColorId(CColorRepository::AverageTrace + k));
-        }
-    }
-    drawLegend(p, cNames, cColors, c.y0, 18, c.plotRight);
     return true;
 }
 

@@ -10,6 +10,7 @@ class CTraceAccess : public CWidgetTrace
 public:
     using CWidgetTrace::CWidgetTrace;
     using CWidgetTrace::bCsrVEn;
+    using CWidgetTrace::m_cBackdrop;
     using CWidgetTrace::bGateValid;
     using CWidgetTrace::bOTAMode;
     using CWidgetTrace::bRecompute;
