@@ -86,6 +86,8 @@ void CWidgetTrace::paintGrid(PaintContext &c)
                              cText.height());
             p.fillRect(cBox, translucent(cPanel));
             p.setPen(QPen(cTrig, 1));
+            // The tag's fill is still the brush: the frame alone, over the panel.
+            p.setBrush(Qt::NoBrush);
             p.drawRect(cBox);
             p.drawText(cBox, Qt::AlignCenter, sLevel);
         }

@@ -139,6 +139,7 @@ private slots:
     void levelLabelStep();
     void zeroLine();
     void triggerMarks();
+    void draggedTriggerLevelShowsItsValue();
     void holdOffBar();
 
     void statusBox_data();
@@ -524,6 +525,33 @@ void TestTracePaint::triggerMarks()
         if (QTest::currentTestFailed())
             QFAIL(c.pszName);
     }
+}
+
+void TestTracePaint::draggedTriggerLevelShowsItsValue()
+{
+    CTraceRecorder cChart;
+    cChart.SetLabelsEn(false);
+    cChart.m_bNoTransparency = true;
+    cChart.bDragTrigLevel = true;
+    const QImage cImage = cChart.paint();
+    const QColor cTrig = cChart.colour(CColorRepository::TriggerSymbol);
+    // The value box above the level line, right of the tag: its frame is the
+    // trigger colour, its inside the panel's with the value written on it.
+    const int yT = cChart.scaleY(0.0, 600, 18);
+    QRect cFrame;
+    for (int y = yT - 30; y < yT; ++y) {
+        for (int x = 100; x < 790; ++x) {
+            if (cImage.pixelColor(x, y) == cTrig)
+                cFrame |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(cFrame.width() > 10 && cFrame.height() > 5, "no value box above the trigger level");
+    const QRect cInside = cFrame.adjusted(1, 1, -1, -1);
+    const int iArea = cInside.width() * cInside.height();
+    const int iFilled = countColour(cImage, cTrig, cInside);
+    QVERIFY2(iFilled < iArea / 2, qPrintable(QStringLiteral("%1 of %2 pixels inside the box in the trigger colour")
+                                                 .arg(iFilled)
+                                                 .arg(iArea)));
 }
 
 void TestTracePaint::holdOffBar()
