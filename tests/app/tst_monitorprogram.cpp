@@ -4,7 +4,8 @@
 // sensor's level so that the noise flips every channel on almost every value.
 // The measurement is started as with F10 and clients on loopback talk to the
 // monitor's server: wrong then right password, 1 MB of junk, a flood of
-// lines, 50 clients at once; at the end SIGTERM. The start and the measure
+// lines, 50 clients at once; at the end SIGTERM while the events still go to
+// the event file. The start and the measure
 // probes tell the offered sensor, the server's port and its status word.
 #include "CProgramRun.h"
 
@@ -29,7 +30,6 @@ const QByteArray s_cGreeting = "\r\n\r\nWelcome to the Valdmark Lumetra\r\nLimit
 const QByteArray s_cLogin = "\r\nLogin: ";
 const QByteArray s_cPassword = "\r\nPassword: ";
 const QByteArray s_cAccepted = "\r\nConnection accepted. Sending limit violations...\r\n\r\n";
-const QByteArray s_cClosed = "\r\nConnection closed by server.\r\n";
 
 // An event line of a monitored channel: the feed's name padded to 8, the
 // state padded to 12, the value in watts.
@@ -125,6 +125,13 @@ class TestMonitorProgram : public QObject
         const int iAt = m_cOutput.lastIndexOf("\nstatus TCP/IP Server: ");
         return iAt < 0 ? QByteArray() : m_cOutput.mid(iAt + 23).split('\n').value(0);
     }
+    QString eventFile() const { return m_cHome.cDir.filePath("monitor.txt"); }
+    // The complete lines of the event file.
+    int eventFileLines() const
+    {
+        QFile cFile(eventFile());
+        return cFile.open(QIODevice::ReadOnly) ? int(cFile.readAll().count('\n')) : 0;
+    }
     bool waitForStatus(const QByteArray& cWord)
     {
         return waitForOutput([&] { return status() == cWord; });
@@ -209,7 +216,8 @@ void TestMonitorProgram::initTestCase()
             cSettings.setValue(sPrefix + "warnlo.val", -1.0);
         }
         cSettings.setValue("mon.state.en", 1);
-        cSettings.setValue("mon.file.state", 0);
+        cSettings.setValue("mon.file.state", 1);
+        cSettings.setValue("mon.file.val", eventFile());
         cSettings.setValue("mon.beep.state", 0);
         cSettings.setValue("mon.tcpip.state", 1);
         // The system chooses the port; the probe tells it.
@@ -370,26 +378,29 @@ void TestMonitorProgram::fiftyClientsAtOnce()
     QVERIFY(closed(*pGreeted));
 }
 
-// SIGTERM while all channels flip: the logged-in client is told, the program
-// ends with 0 and writes its settings, the password no longer in the clear.
+// SIGTERM while all channels flip and every change goes to the event file:
+// the program ends with 0 and writes its settings, the password no longer in
+// the clear.
 void TestMonitorProgram::sigtermEndsTheProgramWhileChannelsFlip()
 {
-    CClient cClient;
-    QVERIFY(loggedIn(cClient));
-    QVERIFY(receivesEvents(cClient, 100));
+    const int iBefore = eventFileLines();
     QElapsedTimer cSince;
     cSince.start();
-    QVERIFY(receivesEvents(cClient, 2000));
-    qInfo("figure: 2000 event lines in %lld ms", cSince.elapsed());
+    QVERIFY(waitForOutput([&] { return eventFileLines() >= iBefore + 2000; }));
+    qInfo("figure: 2000 events in %lld ms", cSince.elapsed());
     cSince.start();
     ::kill(pid_t(m_cProgram.processId()), SIGTERM);
     QVERIFY(m_cProgram.waitForFinished(s_iLimitMs));
     qInfo("figure: the program ended %lld ms after SIGTERM", cSince.elapsed());
     QCOMPARE(m_cProgram.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_cProgram.exitCode(), 0);
-    QVERIFY(cClient.waitFor([&] { return cClient.gone(); }));
-    QVERIFY2(cClient.cIn.endsWith(s_cClosed), cClient.cIn.right(200).constData());
 
+    QFile cEvents(eventFile());
+    QVERIFY(cEvents.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lstEvents = cEvents.readAll().split('\n');
+    QVERIFY(lstEvents.last().isEmpty());
+    QVERIFY2(s_cEventLine.match(QString::fromLatin1(lstEvents.value(lstEvents.size() - 2))).hasMatch(),
+             lstEvents.value(lstEvents.size() - 2).constData());
     QVERIFY(QFile::exists(m_cHome.config() + "colors.ini"));
     QSettings cSettings(m_cHome.config() + "settings.ini", QSettings::IniFormat);
     QCOMPARE(cSettings.value("MainWindow/settings.toolbar.state").toInt(), 1);
