@@ -1,11 +1,12 @@
 // Preloaded into a started program (LD_PRELOAD) beside the start probe: a
 // line "start" on standard input triggers the main window's start action
 // (F10) as soon as it is enabled, and again every half second while it is
-// refused (a scan still runs), until a window's title says it runs; on standard output, flushed, it prints
-// "listening <port>" whenever a TCP server of the program has begun to listen
-// and "status <text>" whenever the limit monitor's server status label shows
-// another text, so that a test can measure, reach the program's server and
-// follow its clients without any access to its code.
+// refused (a scan still runs), until a window's title says it runs. On
+// standard output, flushed, it prints "listening <port>" whenever a TCP server
+// of the program has begun to listen and "status <text>" whenever the limit
+// monitor's server status label shows another text, so that a test can
+// measure, reach the program's server and follow its clients without any
+// access to its code.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,26 +34,29 @@ QMainWindow* visibleMainWindow()
     return nullptr;
 }
 
-void watch()
+void startWhenAsked(QMainWindow& cMain)
 {
-    static QList<const QTcpServer*> s_lstListening;
-    QMainWindow* pMain = visibleMainWindow();
-    if (!pMain)
+    static QElapsedTimer s_cTried;
+    if (!s_bStartAsked)
         return;
-    if (s_bStartAsked) {
-        static QElapsedTimer s_cTried;
-        for (const QMdiSubWindow* pWindow : pMain->findChildren<QMdiSubWindow*>()) {
-            if (pWindow->windowTitle().endsWith(QLatin1String("RUNNING")))
-                s_bStartAsked = false;
-        }
-        auto* pStart = pMain->findChild<QAction*>(QStringLiteral("actionMeasStart"));
-        if (s_bStartAsked && pStart && pStart->isEnabled() && (!s_cTried.isValid() || s_cTried.elapsed() >= 500)) {
-            s_cTried.start();
-            pStart->trigger();
+    for (const QMdiSubWindow* pWindow : cMain.findChildren<QMdiSubWindow*>()) {
+        if (pWindow->windowTitle().endsWith(QLatin1String("RUNNING"))) {
+            s_bStartAsked = false;
+            return;
         }
     }
+    auto* pStart = cMain.findChild<QAction*>(QStringLiteral("actionMeasStart"));
+    if (pStart && pStart->isEnabled() && (!s_cTried.isValid() || s_cTried.elapsed() >= 500)) {
+        s_cTried.start();
+        pStart->trigger();
+    }
+}
+
+void tellListening(const QMainWindow& cMain)
+{
+    static QList<const QTcpServer*> s_lstListening;
     QList<const QTcpServer*> lstListening;
-    for (const QTcpServer* pServer : pMain->findChildren<QTcpServer*>()) {
+    for (const QTcpServer* pServer : cMain.findChildren<QTcpServer*>()) {
         if (!pServer->isListening())
             continue;
         lstListening << pServer;
@@ -62,15 +66,27 @@ void watch()
         }
     }
     s_lstListening = lstListening;
+}
 
+void tellStatus(const QMainWindow& cMain)
+{
     static QString s_sStatus;
-    if (const auto* pStatus = pMain->findChild<QLabel*>(QStringLiteral("l_server"))) {
-        if (pStatus->text() != s_sStatus) {
-            s_sStatus = pStatus->text();
-            std::printf("status %s\n", qPrintable(s_sStatus));
-            std::fflush(stdout);
-        }
-    }
+    const auto* pStatus = cMain.findChild<QLabel*>(QStringLiteral("l_server"));
+    if (!pStatus || pStatus->text() == s_sStatus)
+        return;
+    s_sStatus = pStatus->text();
+    std::printf("status %s\n", qPrintable(s_sStatus));
+    std::fflush(stdout);
+}
+
+void watch()
+{
+    QMainWindow* pMain = visibleMainWindow();
+    if (!pMain)
+        return;
+    startWhenAsked(*pMain);
+    tellListening(*pMain);
+    tellStatus(*pMain);
 }
 
 // False once standard input is closed.

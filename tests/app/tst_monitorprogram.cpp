@@ -5,8 +5,8 @@
 // The measurement is started as with F10 and clients on loopback talk to the
 // monitor's server: wrong then right password, 1 MB of junk, a flood of
 // lines, 50 clients at once; at the end SIGTERM while the events still go to
-// the event file. The start and the measure
-// probes tell the offered sensor, the server's port and its status word.
+// the event file. The start and the measure probes tell the offered sensor,
+// the server's port and its status word.
 #include "CProgramRun.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,6 @@ struct CClient
             },
             iMs);
     }
-    bool readUntil(const QByteArray& cText) { return waitFor([&] { return cIn.contains(cText); }); }
     bool gone() const { return cSocket.state() == QAbstractSocket::UnconnectedState; }
     // Sends cLine and waits for the answer, which must start with cAnswer;
     // the input then starts after it.
@@ -324,7 +323,8 @@ void TestMonitorProgram::floodOfLinesLeavesEventsFlowing()
         cFlood += "flood line " + QByteArray::number(i) + '\n';
     cClient.cSocket.write(cFlood);
     QVERIFY(cClient.waitFor([&] { return cClient.cSocket.bytesToWrite() == 0 || cClient.gone(); }));
-    cClient.takeLines();
+    // What came during the flood, then 200 more.
+    QVERIFY(receivesEvents(cClient, 0));
     QVERIFY(receivesEvents(cClient, 200));
     // The server lets the client go once it has read all of the flood.
     QElapsedTimer cSince;
