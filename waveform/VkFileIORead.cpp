@@ -336,7 +336,8 @@ bool decodeRun(const uchar* pWords, int iCount, double dGain, complex* pIq)
 // run first; the mean itself goes sample after sample. pScratch holds 3 * iCount.
 // Kept out of the caller, where the mean would live in memory across its calls
 // and every step of the chain would wait for a store and a load.
-Q_NEVER_INLINE void addToPower(const complex* pIq, int iCount, qint64 lFirst, double* pScratch, double& dMeanP, double& dMaxP)
+Q_NEVER_INLINE void addToPower(const complex* pIq, int iCount, qint64 lFirst, double* pScratch, double& dMeanP,
+                               double& dMaxP)
 {
     double* const pRatio = pScratch;
     double* const pShare = pScratch + iCount;
@@ -476,7 +477,8 @@ bool CWvFileReader::readSamples(qint64 lSamples)
                         cMarkers[iMarkers++] = char(m_iMarkerLast);
                     const complex& cSample = pIq[k];
                     const double dP = cSample.real() * cSample.real() + cSample.imag() * cSample.imag();
-                    if (m_cData.pStatStream && !addToStatistics(cSample.real(), cSample.imag(), dP, lPos == lSamples - 1)) {
+                    if (m_cData.pStatStream
+                        && !addToStatistics(cSample.real(), cSample.imag(), dP, lPos == lSamples - 1)) {
                         flush();
                         return false;
                     }

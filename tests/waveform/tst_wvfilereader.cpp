@@ -80,6 +80,7 @@ private slots:
     void malformed();
     void statistics();
     void cancelThroughAbortFlag();
+    void progressPointsAndLaterCancel();
 
 private:
     // Reads the file with every stream attached (bMarkers, bTags choose two of them);
@@ -425,6 +426,32 @@ void TestWvFileReader::cancelThroughAbortFlag()
     QCOMPARE(cProgress.first().at(0).toInt(), 99);
     QCOMPARE(cProgress.first().at(1).toInt(), -1);
     QCOMPARE(cIq.streamLength(), qint64(3 + 500000 * 8));
+}
+
+void TestWvFileReader::progressPointsAndLaterCancel()
+{
+    // Progress is looked at before sample 500000 and then every 500001
+    // samples; a break asked for at the second look keeps the samples before it.
+    WvFileBuilder cFile;
+    const QString sPath = cFile.raw(kux(1000002).waveformBytes(QByteArray(1000002 * 4, '\0')).bytes()).write();
+    BufferedIO cIq;
+    QVERIFY(cIq.initBuffer(false, false));
+    VkFileIO::cWvInData cData;
+    cData.sFileName = sPath;
+    cData.pIqStream = &cIq;
+    VkFileIO cReader;
+    std::atomic<bool> bAbort{ false };
+    cReader.setAbortFlags(nullptr, &bAbort);
+    cReader.setUpdateInterval(0);
+    QList<int> lstPercents;
+    connect(&cReader, &VkFileIO::ProgressUpdate, this, [&](int iPercent, int) {
+        lstPercents << iPercent;
+        bAbort = lstPercents.size() == 2;
+    });
+    QVERIFY(!cReader.ReadWvFile(cData));
+    QCOMPARE(m_cTrace.errors(), QStringList("Action aborted by user."));
+    QCOMPARE(lstPercents, (QList<int>{ 49, 99 }));
+    QCOMPARE(cIq.streamLength(), qint64(3 + 1000001 * 8));
 }
 
 QTEST_GUILESS_MAIN(TestWvFileReader)
