@@ -28,6 +28,13 @@ private:
     bool readUnknownTag(const QString& sName);
     bool readWaveform(const QString& sName);
     bool readSamples(qint64 lSamples);
+    // Words of a run into gained samples; true when a word decodes beyond full scale.
+    bool decodeSamples(const uchar* pWords, int iCount, double dGain, complex* pIq) const;
+    // The warning for a sample word beyond full scale; nothing for one within.
+    void reportRange(const uchar* pWord);
+    // The sample words carry the control byte (before any control list).
+    bool hasMarkerBits() const;
+    quint8 markerBits(const uchar* pWord) const;
     // The sample (after the gain) into the statistics block in progress; writes a full or last block.
     bool addToStatistics(double dI, double dQ, double dP, bool bLast);
     bool writeStatistics();

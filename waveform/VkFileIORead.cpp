@@ -315,6 +315,82 @@ bool CWvFileReader::readWaveform(const QString& sName)
     return true;
 }
 
+namespace {
+
+// Words of a run into gained samples; true when a word decodes beyond full scale.
+template <double (*fDecode)(quint16)>
+bool decodeRun(const uchar* pWords, int iCount, double dGain, complex* pIq)
+{
+    bool bBeyond = false;
+    for (int k = 0; k < iCount; ++k) {
+        const double dI = fDecode(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes));
+        const double dQ = fDecode(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes + 2));
+        bBeyond |= (std::fabs(dI) > 1.0) | (std::fabs(dQ) > 1.0);
+        pIq[k] = complex(dI * dGain, dQ * dGain);
+    }
+    return bBeyond;
+}
+
+// The samples' power P = I² + Q² into the running mean of P and its largest
+// value. The divisions of the mean do not depend on it and run over the whole
+// run first; the mean itself goes sample after sample. pScratch holds 3 * iCount.
+// Kept out of the caller, where the mean would live in memory across its calls
+// and every step of the chain would wait for a store and a load.
+Q_NEVER_INLINE void addToPower(const complex* pIq, int iCount, qint64 lFirst, double* pScratch, double& dMeanP,
+                               double& dMaxP)
+{
+    double* const pRatio = pScratch;
+    double* const pShare = pScratch + iCount;
+    double* const pPower = pScratch + 2 * iCount;
+    const double dFirst = double(lFirst);
+    for (int k = 0; k < iCount; ++k) {
+        const double dP = pIq[k].real() * pIq[k].real() + pIq[k].imag() * pIq[k].imag();
+        const double dN = dFirst + double(k);
+        pRatio[k] = dN / (dN + 1.0);
+        pShare[k] = dP / (dN + 1.0);
+        pPower[k] = dP;
+    }
+    double dMean = dMeanP;
+    double dMax = dMaxP;
+    for (int k = 0; k < iCount; ++k) {
+        dMean = dMean * pRatio[k] + pShare[k];
+        dMax = qMax(dMax, pPower[k]);
+    }
+    dMeanP = dMean;
+    dMaxP = dMax;
+}
+
+} // namespace
+
+bool CWvFileReader::decodeSamples(const uchar* pWords, int iCount, double dGain, complex* pIq) const
+{
+    using namespace wvformat;
+    switch (m_cData.eType) {
+    case VkFileIO::WV_UBRO:
+        return m_b16Bit ? decodeRun<decodeOffset16>(pWords, iCount, dGain, pIq)
+                        : decodeRun<decodeOffset14>(pWords, iCount, dGain, pIq);
+    case VkFileIO::WV_YQ300:
+        return decodeRun<decodeYq300>(pWords, iCount, dGain, pIq);
+    default:
+        return decodeRun<decodeSigned>(pWords, iCount, dGain, pIq);
+    }
+}
+
+bool CWvFileReader::hasMarkerBits() const
+{
+    return m_lMarkerLength == 0
+           && ((m_cData.eType == VkFileIO::WV_UBRO && !m_b16Bit) || m_cData.eType == VkFileIO::WV_YQ300);
+}
+
+quint8 CWvFileReader::markerBits(const uchar* pWord) const
+{
+    const quint16 iWordI = qFromLittleEndian<quint16>(pWord);
+    const quint16 iWordQ = qFromLittleEndian<quint16>(pWord + 2);
+    if (m_cData.eType == VkFileIO::WV_YQ300)
+        return quint8((iWordI >> 15) | ((iWordQ >> 15) << 1));
+    return quint8((iWordI & 3u) | ((iWordQ & 3u) << 2));
+}
+
 bool CWvFileReader::readSamples(qint64 lSamples)
 {
     const double dGain = std::pow(10.0, m_cData.dLevelGain / VkFileIO::IQLOGSCALE);
@@ -322,15 +398,17 @@ bool CWvFileReader::readSamples(qint64 lSamples)
     quint64 lLastStepNs = CClock::nowNs();
     const bool bEvents = wvformat::isMainThread();
     BufferedIO* pMarkers = m_cData.pMarkerStream;
+    const bool bMarkerBits = hasMarkerBits();
     double dMeanP = 0.0;
     double dMaxP = 0.0;
-    int iCounter = 0;
     m_cBlock = CBlock();
 
     // One chunk of sample words at a time; its samples and control bytes
     // reach the streams together, and before any failure is reported.
     QByteArray cChunk;
-    std::vector<complex> vIq(size_t(qMin<qint64>(lSamples, s_iReadChunkSamples)));
+    const size_t iChunkSamples = size_t(qMin<qint64>(lSamples, s_iReadChunkSamples));
+    std::vector<complex> vIq(iChunkSamples);
+    std::vector<double> vScratch(3 * iChunkSamples);
     QByteArray cMarkers(int(vIq.size()), Qt::Uninitialized);
     unsigned int iIq = 0;
     int iMarkers = 0;
@@ -346,6 +424,9 @@ bool CWvFileReader::readSamples(qint64 lSamples)
         return true;
     };
 
+    // Progress and cancel are looked at before sample s_iProgressSamples,
+    // then before every s_iProgressSamples + 1st sample.
+    qint64 lNextCheck = s_iProgressSamples;
     qint64 i = 0;
     while (i < lSamples) {
         const int iWant = int(qMin<qint64>(lSamples - i, s_iReadChunkSamples)) * wvformat::s_iSampleBytes;
@@ -357,13 +438,12 @@ bool CWvFileReader::readSamples(qint64 lSamples)
                                      .arg(lSamples)
                                      .arg(i + 1));
         }
-        const uchar* pWords = reinterpret_cast<const uchar*>(cChunk.constData());
-        const uchar* const pEnd = pWords + (iGot - iGot % wvformat::s_iSampleBytes);
-        for (; pWords < pEnd; pWords += wvformat::s_iSampleBytes, ++i) {
-            if (iCounter < s_iProgressSamples) {
-                ++iCounter;
-            } else {
-                iCounter = 0;
+        const uchar* const pWords = reinterpret_cast<const uchar*>(cChunk.constData());
+        const int iWhole = iGot / wvformat::s_iSampleBytes;
+        int iDone = 0;
+        while (iDone < iWhole) {
+            if (i == lNextCheck) {
+                lNextCheck += s_iProgressSamples + 1;
                 const quint64 lNowNs = CClock::nowNs();
                 if (lNowNs - lLastStepNs > lIntervalNs) {
                     lLastStepNs = lNowNs;
@@ -377,36 +457,40 @@ bool CWvFileReader::readSamples(qint64 lSamples)
                     }
                 }
             }
-            const quint16 iWordI = qFromLittleEndian<quint16>(pWords);
-            const quint16 iWordQ = qFromLittleEndian<quint16>(pWords + 2);
-            double dI = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordI);
-            double dQ = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordQ);
-            if (m_lMarkerLength == 0) {
-                if (m_cData.eType == VkFileIO::WV_UBRO && !m_b16Bit)
-                    m_iMarkerLast = quint8((iWordI & 3u) | ((iWordQ & 3u) << 2));
-                else if (m_cData.eType == VkFileIO::WV_YQ300)
-                    m_iMarkerLast = quint8((iWordI >> 15) | ((iWordQ >> 15) << 1));
+            // A run ends before the next progress check.
+            const int iRun = int(qMin<qint64>(iWhole - iDone, lNextCheck - i));
+            const uchar* const pRun = pWords + iDone * wvformat::s_iSampleBytes;
+            complex* const pIq = vIq.data() + iIq;
+            const bool bBeyond = decodeSamples(pRun, iRun, dGain, pIq);
+            const bool bReport = bBeyond && m_iRangeReports < s_iMaxRangeReports;
+            if (bReport || pMarkers || m_cData.pStatStream) {
+                // Sample by sample: what is logged or written for each one, in the order of the samples.
+                for (int k = 0; k < iRun; ++k) {
+                    const qint64 lPos = i + k;
+                    const uchar* const pWord = pRun + k * wvformat::s_iSampleBytes;
+                    if (bMarkerBits)
+                        m_iMarkerLast = markerBits(pWord);
+                    if (bReport && m_iRangeReports < s_iMaxRangeReports)
+                        reportRange(pWord);
+                    ++iIq;
+                    if (pMarkers && lPos >= m_lMarkerLength)
+                        cMarkers[iMarkers++] = char(m_iMarkerLast);
+                    const complex& cSample = pIq[k];
+                    const double dP = cSample.real() * cSample.real() + cSample.imag() * cSample.imag();
+                    if (m_cData.pStatStream
+                        && !addToStatistics(cSample.real(), cSample.imag(), dP, lPos == lSamples - 1)) {
+                        flush();
+                        return false;
+                    }
+                }
+            } else {
+                if (bMarkerBits)
+                    m_iMarkerLast = markerBits(pRun + (iRun - 1) * wvformat::s_iSampleBytes);
+                iIq += unsigned(iRun);
             }
-            if (m_iRangeReports < s_iMaxRangeReports && (std::fabs(dI) > 1.0 || std::fabs(dQ) > 1.0)) {
-                ++m_iRangeReports;
-                Tracer::Warning(tr("I/Q value out of range: I=0x%1, Q=0x%2 -> I=%3, Q=%4")
-                                    .arg(iWordI, 4, 16, QLatin1Char('0'))
-                                    .arg(iWordQ, 4, 16, QLatin1Char('0'))
-                                    .arg(dI, 0, 'g', 6)
-                                    .arg(dQ, 0, 'g', 6));
-            }
-            dI *= dGain;
-            dQ *= dGain;
-            vIq[iIq++] = complex(dI, dQ);
-            if (pMarkers && i >= m_lMarkerLength)
-                cMarkers[iMarkers++] = char(m_iMarkerLast);
-            const double dP = dI * dI + dQ * dQ;
-            if (m_cData.pStatStream && !addToStatistics(dI, dQ, dP, i == lSamples - 1)) {
-                flush();
-                return false;
-            }
-            dMeanP = dMeanP * (double(i) / double(i + 1)) + dP / double(i + 1);
-            dMaxP = qMax(dMaxP, dP);
+            addToPower(pIq, iRun, i, vScratch.data(), dMeanP, dMaxP);
+            iDone += iRun;
+            i += iRun;
         }
         if (!flush())
             return false;
@@ -418,6 +502,22 @@ bool CWvFileReader::readSamples(qint64 lSamples)
         m_cData.dPeakOffset = m_cData.dPeakOffsetMeasured;
     }
     return true;
+}
+
+void CWvFileReader::reportRange(const uchar* pWord)
+{
+    const quint16 iWordI = qFromLittleEndian<quint16>(pWord);
+    const quint16 iWordQ = qFromLittleEndian<quint16>(pWord + 2);
+    const double dI = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordI);
+    const double dQ = wvformat::decodeWord(m_cData.eType, m_b16Bit, iWordQ);
+    if (!(std::fabs(dI) > 1.0 || std::fabs(dQ) > 1.0))
+        return;
+    ++m_iRangeReports;
+    Tracer::Warning(tr("I/Q value out of range: I=0x%1, Q=0x%2 -> I=%3, Q=%4")
+                        .arg(iWordI, 4, 16, QLatin1Char('0'))
+                        .arg(iWordQ, 4, 16, QLatin1Char('0'))
+                        .arg(dI, 0, 'g', 6)
+                        .arg(dQ, 0, 'g', 6));
 }
 
 bool CWvFileReader::addToStatistics(double dI, double dQ, double dP, bool bLast)

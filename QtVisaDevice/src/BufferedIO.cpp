@@ -261,21 +261,31 @@ bool BufferedIO::readHeader()
 bool BufferedIO::readCache(long long lPos)
 {
     m_iCacheFill = 0;
-    m_cCache.fill('\0');
-    if (!m_pFile)
+    // Behind what the file gives, the window holds zeros: the whole window when it gives nothing.
+    auto clearFrom = [this](qint64 lFrom) {
+        std::memset(m_cCache.data() + lFrom, 0, size_t(m_iCacheSize - lFrom));
+    };
+    if (!m_pFile) {
+        clearFrom(0);
         return Tracer::Error(QStringLiteral("BufferedIO: Invalid file object."));
+    }
     const bool bDebug = isDebugOn();
     if (bDebug)
         Tracer::Debug(QStringLiteral("readCache(Pos=%1)").arg(lPos));
-    if (lPos < 0)
+    if (lPos < 0) {
+        clearFrom(0);
         return Tracer::Error(QStringLiteral("readCache() - canot set file pointer to position %1").arg(fileOffset(lPos)));
+    }
     m_lCacheStart = lPos - lPos % s_iBlockSize;
     if (bDebug)
         Tracer::Debug(QStringLiteral("readCache() - new cache start is %1").arg(m_lCacheStart));
     const qint64 lOffset = fileOffset(m_lCacheStart);
-    if (!seekFile(lOffset))
+    if (!seekFile(lOffset)) {
+        clearFrom(0);
         return Tracer::Error(QStringLiteral("readCache() - canot set file pointer to position %1").arg(lOffset));
+    }
     const qint64 lRead = m_pFile->read(m_cCache.data(), m_iCacheSize);
+    clearFrom(qMax<qint64>(lRead, 0));
     if (lRead < 0)
         return Tracer::Error(QStringLiteral("BufferedIO: Cannot read file %1 at position %2. Error: '%3'")
                                  .arg(m_pFile->fileName())

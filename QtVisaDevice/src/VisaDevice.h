@@ -301,7 +301,9 @@ private:
     bool withTermCharOff(const BlockReadFns& cFns, const std::function<bool()>& fRead) const;
     // The byte behind a block's data, whatever it is.
     bool readBlockEnd(const BlockReadFns& cFns) const;
-    bool readBlockData(const BlockReadFns& cFns, QVector<unsigned char>& cData, qint64 lLength);
+    // ReadBin without emptying cData first; bData tells that the data part was reached.
+    bool readBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuiet, bool& bData);
+    bool readBlockData(const BlockReadFns& cFns, QVector<unsigned char>& cData, qint64 lLength, bool& bData);
     // The length field of a block behind "#"; iStatus ends as that of the last read.
     bool readStreamBlockLength(const BlockReadFns& cFns, qint64& lLength, ViStatus& iStatus);
     bool readStreamBlockData(const BlockReadFns& cFns, BufferedIO* pBuffer, qint64 lLength, qint64 lMaxSize,

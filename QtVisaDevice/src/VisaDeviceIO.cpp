@@ -328,7 +328,18 @@ bool VisaDevice::readBlockEnd(const BlockReadFns& cFns) const
 
 bool VisaDevice::ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuiet)
 {
-    cData.clear();
+    // The vector's bytes stay until the block overwrites them, which spares
+    // the zero fill of a fresh vector; a failure before the data empties it.
+    bool bData = false;
+    if (readBin(cData, iMaxSize, bQuiet, bData))
+        return true;
+    if (!bData)
+        cData.clear();
+    return false;
+}
+
+bool VisaDevice::readBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuiet, bool& bData)
+{
     BlockReadFns cFns;
     if (!prepareBlockRead(cFns))
         return false;
@@ -374,7 +385,7 @@ bool VisaDevice::ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuie
         Tracer::Info(tr("Reading with binary block size of %1 bytes.")
                          .arg(qMin<qint64>(lLength, visaio::s_iBlockReadChunk)));
 
-    if (!withTermCharOff(cFns, [&] { return readBlockData(cFns, cData, lLength); }) || !readBlockEnd(cFns))
+    if (!withTermCharOff(cFns, [&] { return readBlockData(cFns, cData, lLength, bData); }) || !readBlockEnd(cFns))
         return false;
     emit ProgressUpdate(100);
     if (!bQuiet)
@@ -382,9 +393,11 @@ bool VisaDevice::ReadBin(QVector<unsigned char>& cData, int iMaxSize, bool bQuie
     return true;
 }
 
-bool VisaDevice::readBlockData(const BlockReadFns& cFns, QVector<unsigned char>& cData, qint64 lLength)
+bool VisaDevice::readBlockData(const BlockReadFns& cFns, QVector<unsigned char>& cData, qint64 lLength,
+                               bool& bData)
 {
     // The whole block is taken at once; the vector is cut to what arrived.
+    bData = true;
     cData.resize(int(lLength));
     emit ProgressUpdate(0);
     visaio::ProgressClock cProgress(m_iProgressIntervalMs);

@@ -62,6 +62,19 @@ WvFileBuilder kux(int iSamples = 0)
     return cFile;
 }
 
+// A KUX file of iSamples zero samples read into cIq by cReader, with bAbort as
+// its abort flag and a progress interval of 0.
+bool readZeros(int iSamples, VkFileIO& cReader, std::atomic<bool>& bAbort, BufferedIO& cIq)
+{
+    WvFileBuilder cFile;
+    VkFileIO::cWvInData cData;
+    cData.sFileName = cFile.raw(kux(iSamples).waveformBytes(QByteArray(iSamples * 4, '\0')).bytes()).write();
+    cData.pIqStream = &cIq;
+    cReader.setAbortFlags(nullptr, &bAbort);
+    cReader.setUpdateInterval(0);
+    return cReader.ReadWvFile(cData);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ReadCheck)
@@ -80,6 +93,7 @@ private slots:
     void malformed();
     void statistics();
     void cancelThroughAbortFlag();
+    void progressPointsAndLaterCancel();
 
 private:
     // Reads the file with every stream attached (bMarkers, bTags choose two of them);
@@ -407,24 +421,36 @@ void TestWvFileReader::statistics()
 
 void TestWvFileReader::cancelThroughAbortFlag()
 {
-    WvFileBuilder cFile;
-    const QString sPath = cFile.raw(kux(500001).waveformBytes(QByteArray(500001 * 4, '\0')).bytes()).write();
     BufferedIO cIq;
     QVERIFY(cIq.initBuffer(false, false));
-    VkFileIO::cWvInData cData;
-    cData.sFileName = sPath;
-    cData.pIqStream = &cIq;
     VkFileIO cReader;
     std::atomic<bool> bAbort{ true };
-    cReader.setAbortFlags(nullptr, &bAbort);
-    cReader.setUpdateInterval(0);
     QSignalSpy cProgress(&cReader, &VkFileIO::ProgressUpdate);
-    QVERIFY(!cReader.ReadWvFile(cData));
+    QVERIFY(!readZeros(500001, cReader, bAbort, cIq));
     QCOMPARE(m_cTrace.errors(), QStringList("Action aborted by user."));
     QCOMPARE(cProgress.size(), 1);
     QCOMPARE(cProgress.first().at(0).toInt(), 99);
     QCOMPARE(cProgress.first().at(1).toInt(), -1);
     QCOMPARE(cIq.streamLength(), qint64(3 + 500000 * 8));
+}
+
+void TestWvFileReader::progressPointsAndLaterCancel()
+{
+    // Progress is looked at before sample 500000 and then every 500001
+    // samples; a break asked for at the second look keeps the samples before it.
+    BufferedIO cIq;
+    QVERIFY(cIq.initBuffer(false, false));
+    VkFileIO cReader;
+    std::atomic<bool> bAbort{ false };
+    QList<int> lstPercents;
+    connect(&cReader, &VkFileIO::ProgressUpdate, this, [&](int iPercent, int) {
+        lstPercents << iPercent;
+        bAbort = lstPercents.size() == 2;
+    });
+    QVERIFY(!readZeros(1000002, cReader, bAbort, cIq));
+    QCOMPARE(m_cTrace.errors(), QStringList("Action aborted by user."));
+    QCOMPARE(lstPercents, (QList<int>{ 49, 99 }));
+    QCOMPARE(cIq.streamLength(), qint64(3 + 1000001 * 8));
 }
 
 QTEST_GUILESS_MAIN(TestWvFileReader)

@@ -60,6 +60,7 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     m_pCodec = QTextCodec::codecForLocale();
     m_lWritten = 0;
     m_cStartTime = cStart;
+    m_lStampSecs = -1;
     m_dInterval = dInterval;
     m_dNextEntry = dInterval;
     for (int i = 0; i < c_iChannels; ++i) {
@@ -111,8 +112,12 @@ QString CDataLogFile::number(double dValue) const
 QByteArray CDataLogFile::composeLine()
 {
     const QString sEnd = QStringLiteral(" %1 ").arg(QLatin1String(s_pszSeparator));
-    const QDateTime cStamp = m_cStartTime.addSecs(qint64(std::trunc(m_dNextEntry)));
-    QString sLine = m_cLocale.toString(cStamp, QLocale::ShortFormat) + sEnd + number(m_dNextEntry) + sEnd;
+    const qint64 lSecs = qint64(std::trunc(m_dNextEntry));
+    if (lSecs != m_lStampSecs) {
+        m_lStampSecs = lSecs;
+        m_sStamp = m_cLocale.toString(m_cStartTime.addSecs(lSecs), QLocale::ShortFormat);
+    }
+    QString sLine = m_sStamp + sEnd + number(m_dNextEntry) + sEnd;
     QString sOld;
     for (int i = 0; i < c_iChannels; ++i) {
         if (!m_abActive[i])

@@ -74,6 +74,10 @@ private:
     QLocale m_cLocale;
     QTextCodec* m_pCodec;
     QDateTime m_cStartTime;
+    // The time-stamp text of the whole second m_lStampSecs after the start:
+    // lines in the same second share it, and the local time is worked out once.
+    qint64 m_lStampSecs = -1;
+    QString m_sStamp;
     double m_dInterval;
     double m_dNextEntry;
     bool m_abActive[c_iChannels];

@@ -307,7 +307,8 @@ void TestVisaIo::readBinRefusesTooSmallBuffer()
 {
     set("block DATA? = bytes:HELLO");
     QVERIFY(device().Write("DATA?"));
-    QVector<unsigned char> cData;
+    // What the vector held before is gone.
+    QVector<unsigned char> cData(7, 'x');
     m_cTrace.clear();
     QVERIFY(!device().ReadBin(cData, 4));
     QCOMPARE(m_cTrace.errors(),
@@ -322,22 +323,26 @@ void TestVisaIo::readBinRefusesMalformedBlock_data()
 {
     QTest::addColumn<QString>("sFault");
     QTest::addColumn<QString>("sError");
-    QTest::newRow("mark") << "mark" << "Invalid character in binary data header. Expected '#'.";
-    QTest::newRow("length") << "length" << "Invalid binary data length information 'xyy'.";
-    QTest::newRow("short data") << "short" << "Binary data ended after 3 of 5 bytes.";
+    // The vector holds the bytes received, none of what it held before.
+    QTest::addColumn<QByteArray>("cLeft");
+    QTest::newRow("mark") << "mark" << "Invalid character in binary data header. Expected '#'." << QByteArray();
+    QTest::newRow("length") << "length" << "Invalid binary data length information 'xyy'." << QByteArray();
+    QTest::newRow("short data") << "short" << "Binary data ended after 3 of 5 bytes." << QByteArray("HE\n");
 }
 
 void TestVisaIo::readBinRefusesMalformedBlock()
 {
     QFETCH(QString, sFault);
     QFETCH(QString, sError);
+    QFETCH(QByteArray, cLeft);
     set("block DATA? = bytes:HELLO");
     set("malformed = " + sFault);
     QVERIFY(device().Write("DATA?"));
-    QVector<unsigned char> cData;
+    QVector<unsigned char> cData(7, 'x');
     m_cTrace.clear();
     QVERIFY(!device().ReadBin(cData, 100));
     QCOMPARE(m_cTrace.errors(), QStringList(sError));
+    QCOMPARE(bytes(cData), cLeft);
     QVERIFY(sessionLine(s_pszSensor).contains("termchar_en=0"));
     QString sAnswer;
     QVERIFY(device().Read("*IDN?", sAnswer));
@@ -352,7 +357,7 @@ void TestVisaIo::readBinFailureClearsAndRestores()
     // Header mark, digit count, length, a data read of 4 MiB; the second fails.
     control(QStringLiteral("set %1 fail viRead = VI_ERROR_IO after 4 times 1").arg(s_pszLan));
     const QString sClears = m_cSim.stateValue(s_pszLan, "clears");
-    QVector<unsigned char> cData;
+    QVector<unsigned char> cData(5000000, 'x');
     m_cTrace.clear();
     QVERIFY(!cDevice.ReadBin(cData, 6000000));
     QCOMPARE(m_cTrace.errors().value(0), QString("Reading failed."));

@@ -62,6 +62,7 @@ private slots:
     void intervals_data();
     void intervals();
     void oneChannelLineBytes();
+    void reopenedFileStampsFromItsStart();
     void numbersInSystemLocale();
     void decimalCommaLocale();
     void channelsOutsideRangeRefused();
@@ -140,6 +141,27 @@ void TestDataLogFile::intervals()
     QCOMPARE(cTable.lstValues.size(), lstLines.size());
     for (int i = 0; i < cTable.lstValues.size(); ++i)
         QCOMPARE(cTable.lstValues[i].value(0), dInterval * (i + 1));
+}
+
+void TestDataLogFile::reopenedFileStampsFromItsStart()
+{
+    // The same object logs a second file, from another start, in the same seconds.
+    const bool abActive[CDataLogFile::c_iChannels] = {true};
+    CDataLogFile cFile;
+    const QDateTime cOther = s_cStart.addDays(1).addSecs(3600);
+    for (const QDateTime& cStart : { s_cStart, cOther }) {
+        const QString sName = m_cDir.filePath(QStringLiteral("reopened.csv"));
+        QVERIFY(cFile.open(sName, 0.1, cStart, abActive));
+        QVERIFY(cFile.WriteFileEntry(0.5, 50, 0));
+        QVERIFY(cFile.WriteFileEntry(0.5, 150, 0));
+        QVERIFY(cFile.WriteFileEntry(0.5, 250, 0));
+        cFile.close();
+        const QByteArray cDate = QLocale::system().toString(cStart, QLocale::ShortFormat).toUtf8();
+        const QList<QByteArray> lstLines = readAll(sName).split('\n');
+        QCOMPARE(lstLines.size(), 3);
+        QVERIFY2(lstLines[0].startsWith(cDate + " ; 0.1 ;"), lstLines[0].constData());
+        QVERIFY2(lstLines[1].startsWith(cDate + " ; 0.2 ;"), lstLines[1].constData());
+    }
 }
 
 void TestDataLogFile::oneChannelLineBytes()
