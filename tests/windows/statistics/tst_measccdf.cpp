@@ -28,7 +28,7 @@ CDeviceZrmZ::StatConfig statConfig(double dOffset = 0.0)
 struct Spies : CMeasSpies
 {
     explicit Spies(CMeasCcdf& cMeas) : CMeasSpies(cMeas), cReference(&cMeas, &CMeasCcdf::reference_changed) {}
-    QSignalSpy cReference;
+    CQueuedSignalSpy cReference;
 };
 
 } // namespace
