@@ -7,64 +7,30 @@
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
 #include "CMessageBoxes.h"
+#include "CStubbornRun.h"
 #include "MultiDlg.h"
 #include "OTAMultiDlg.h"
 
 #include <QtTest>
 
-#include <pthread.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <memory>
-#include <thread>
-
 namespace {
 
-enum EWorker { ENDS_ON_STOP, ENDS_WHEN_TERMINATED, NEVER_ENDS };
+typedef CStubbornRun::EKind EWorker;
 
-// A window's worker whose run ignores the stop flag unless told to honour
-// it; until released it sleeps, with a cancellation point between two
-// sleeps, or spins without one.
+// A window's worker of the same class with a stubborn run.
 template <typename TWorker>
-class CStubbornWorker : public TWorker
+class CStubbornWorker : public TWorker, public CStubbornRun
 {
 public:
     CStubbornWorker(QObject* pParent, QVector<CDeviceVisa*>& cDevices, EWorker eKind)
-        : TWorker(pParent, cDevices), m_eKind(eKind)
+        : TWorker(pParent, cDevices), CStubbornRun(eKind)
     {
     }
 
     const QVector<CDeviceVisa*>& devices() const { return this->m_cDevices; }
 
-    std::atomic<bool> m_bRunning{false};
-    std::atomic<bool> m_bRelease{false};
-
 protected:
-    void run() override
-    {
-        m_bRunning = true;
-        while (!m_bRelease) {
-            if (m_eKind == ENDS_ON_STOP && this->m_bStop)
-                return;
-            if (m_eKind == NEVER_ENDS) {
-                std::this_thread::yield();
-            } else {
-                // Not cancelled inside the sleep: ThreadSanitizer cannot follow
-                // a thread that ends inside one of its interceptors.
-                int iCancelState = 0;
-                pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &iCancelState);
-                usleep(1000);
-                pthread_setcancelstate(iCancelState, nullptr);
-                pthread_testcancel();
-            }
-        }
-        // A termination requested meanwhile ends it here.
-        pthread_testcancel();
-    }
-
-private:
-    const EWorker m_eKind;
+    void run() override { CStubbornRun::run(this->m_bStop); }
 };
 
 } // namespace
@@ -123,10 +89,10 @@ void TestMultiEnd::waitForTheWorker_data()
     QTest::addColumn<bool>("bLeftRunning");
     for (const bool bOverTheAir : {false, true}) {
         const char* pszWindow = bOverTheAir ? "over the air" : "multi channel";
-        QTest::addRow("%s: ends on its stop", pszWindow) << bOverTheAir << int(ENDS_ON_STOP) << false << false;
+        QTest::addRow("%s: ends on its stop", pszWindow) << bOverTheAir << int(CStubbornRun::ENDS_ON_STOP) << false << false;
         QTest::addRow("%s: ended by termination", pszWindow)
-            << bOverTheAir << int(ENDS_WHEN_TERMINATED) << true << false;
-        QTest::addRow("%s: termination cannot end it", pszWindow) << bOverTheAir << int(NEVER_ENDS) << true << true;
+            << bOverTheAir << int(CStubbornRun::ENDS_WHEN_TERMINATED) << true << false;
+        QTest::addRow("%s: termination cannot end it", pszWindow) << bOverTheAir << int(CStubbornRun::NEVER_ENDS) << true << true;
     }
 }
 
