@@ -390,7 +390,8 @@ protected:
         CMessageBoxes::warning(this, BaseDlg::tr("Error"), sText);
         return bLeft;
     }
-    // The window's worker, owned by the window; set once in its constructor.
+    // The window's worker, owned by the window; set once in its constructor,
+    // null once the window has left it running.
     void setWorker(CMeasMultiBase* pWorker) { m_pWorker = pWorker; }
     // The worker's started and finished, with their status messages: the
     // sensor box off while it measures, the zero buttons back, the poll timer
