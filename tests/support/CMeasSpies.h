@@ -2,9 +2,9 @@
 
 #include "CMeasWorker.h"
 
-#include <QSignalSpy>
+#include "CQueuedSignalSpy.h"
 
-// The signals of one worker, counted.
+// The signals of one worker, counted in the test's thread.
 struct CMeasSpies
 {
     explicit CMeasSpies(CMeasWorker& cMeas)
@@ -14,5 +14,5 @@ struct CMeasSpies
           cZeroError(&cMeas, &CMeasWorker::zero_error)
     {
     }
-    QSignalSpy cData, cErrors, cApplied, cFinished, cZeroBegin, cZeroEnd, cZeroError;
+    CQueuedSignalSpy cData, cErrors, cApplied, cFinished, cZeroBegin, cZeroEnd, cZeroError;
 };

@@ -75,6 +75,10 @@ void CFQXAclrMeas::measure(CPrecisionTimer& cTimer)
     case 0:
         // A stop while the queue is full drops this result and ends the run.
         m_cQueue.add(m_cLast, &m_bStop);
+        // The queued copy shares the values with this record: the next
+        // measurement fills a vector of its own, never the one that the
+        // window may be reading.
+        m_cLast.cData.values = QVector<double>();
         return;
     case 2:
         measurementFailed();

@@ -17,6 +17,7 @@
 #include "CGraphicsExport.h"
 #include "CMeasZeroMulti.h"
 #include "CMessageBoxes.h"
+#include "ThreadEnd.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -161,12 +162,14 @@ protected:
         m_vecChannels.fill(cChannel, iChannels);
     }
     // The derived window has joined its worker by now; the zeroing thread
-    // ends by itself and is joined before the devices go.
+    // ends by itself and is joined before the devices go. The devices of a
+    // worker left running stay with it.
     ~CMultiWindowBase() override
     {
         delete m_pZero;
         m_pZero = nullptr;
-        qDeleteAll(m_vecDevices);
+        if (!m_bDevicesGivenUp)
+            qDeleteAll(m_vecDevices);
         m_vecDevices.clear();
     }
 
@@ -347,7 +350,7 @@ protected:
     template <typename TWorker, typename TTransfer>
     void startWorker(TWorker* pWorker, TTransfer fTransfer)
     {
-        if (pWorker->isRunning() || isZeroing())
+        if (pWorker == nullptr || pWorker->isRunning() || isZeroing())
             return;
         setZeroButtons(false);
         if (!fTransfer()) {
@@ -363,22 +366,32 @@ protected:
         pWorker->start(QThread::InheritPriority);
     }
     // Waits up to iMSec ms on the program clock for the worker and the
-    // zeroing thread to end, then terminates the worker with a warning box of
-    // sText; the zeroing thread, which ends within its own limit, is joined.
-    void waitForWorker(QThread* pWorker, int iMSec, const QString& sText)
+    // zeroing thread to end; the zeroing thread, which ends within its own
+    // limit, is joined. A worker still running is terminated, logged and
+    // shown in a warning box of sText. One that not even termination ends is
+    // left running with the devices it drives, so that the program can go
+    // on: then true, and the window has no worker any more.
+    bool waitForWorker(int iMSec, const QString& sText)
     {
+        if (m_pWorker == nullptr)
+            return false;
         const quint64 lEnd = CClock::nowNs() + quint64(qMax(0, iMSec)) * 1000000ULL;
-        while ((pWorker->isRunning() || isZeroing()) && CClock::nowNs() < lEnd)
+        while ((m_pWorker->isRunning() || isZeroing()) && CClock::nowNs() < lEnd)
             CClock::sleepMs(s_iWaitSliceMs);
         if (m_pZero != nullptr)
             m_pZero->wait();
-        if (!pWorker->isRunning())
-            return;
-        pWorker->terminate();
-        pWorker->wait();
+        const ThreadEnd::EEnd eEnd = ThreadEnd::waitOrTerminate(m_pWorker, 0);
+        if (eEnd == ThreadEnd::ENDED)
+            return false;
+        Tracer::Warning(sText);
+        const bool bLeft = eEnd == ThreadEnd::STUCK;
+        if (bLeft)
+            leaveWorkerRunning();
         CMessageBoxes::warning(this, BaseDlg::tr("Error"), sText);
+        return bLeft;
     }
-    // The window's worker, owned by the window; set once in its constructor.
+    // The window's worker, owned by the window; set once in its constructor,
+    // null once the window has left it running.
     void setWorker(CMeasMultiBase* pWorker) { m_pWorker = pWorker; }
     // The worker's started and finished, with their status messages: the
     // sensor box off while it measures, the zero buttons back, the poll timer
@@ -578,10 +591,26 @@ private:
         m_pZero->start(QThread::InheritPriority);
     }
 
+    // Destroying a running thread aborts the program, and the worker still
+    // drives the devices: both are given up, the worker's signals no longer
+    // reach the window.
+    void leaveWorkerRunning()
+    {
+        Tracer::Warning(BaseDlg::tr("%1: the worker thread did not end when terminated and is left running.")
+                            .arg(getMyName()));
+        QObject::disconnect(m_pWorker, nullptr, this, nullptr);
+        m_pWorker->setParent(nullptr);
+        m_pWorker = nullptr;
+        m_cPollTimer.stop();
+        m_cDrain.cancel();
+        m_bDevicesGivenUp = true;
+    }
+
     const bool m_bOverTheAir;
     const MultiWindowShared::WindowTexts m_cTexts;
     CMeasMultiBase* m_pWorker = nullptr;
     QAbstractButton* m_pZeroThis = nullptr;
     QAbstractButton* m_pZeroAll = nullptr;
     int m_iHeldWork = 0;
+    bool m_bDevicesGivenUp = false;
 };

@@ -67,8 +67,11 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
 MultiDlg::~MultiDlg()
 {
-    m_pMeas->stop();
-    m_pMeas->wait();
+    // Ended before its destruction begins: its run calls the derived class.
+    if (m_pMeas != nullptr) {
+        m_pMeas->stop();
+        m_pMeas->wait();
+    }
     delete m_pMeas;
 }
 
@@ -334,7 +337,8 @@ QPixmap MultiDlg::getIcon()
 
 void MultiDlg::wait_for_stop_and_terminate(int iMSec)
 {
-    waitForWorker(m_pMeas, iMSec, tr("Multi Channel measurement was forced to terminate."));
+    if (waitForWorker(iMSec, tr("Multi Channel measurement was forced to terminate.")))
+        m_pMeas = nullptr;
 }
 
 void MultiDlg::start()
@@ -344,7 +348,7 @@ void MultiDlg::start()
 
 void MultiDlg::setDebugOptions(QStringList& lstOptions)
 {
-    takeCustomCommands(lstOptions, QStringLiteral("multi.cmd"), m_pMeas->isRunning());
+    takeCustomCommands(lstOptions, QStringLiteral("multi.cmd"), isRunning());
 }
 
 void MultiDlg::req_datasink_channels()

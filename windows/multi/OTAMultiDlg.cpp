@@ -65,8 +65,11 @@ OTAMultiDlg::OTAMultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
 OTAMultiDlg::~OTAMultiDlg()
 {
-    m_pMeas->stop();
-    m_pMeas->wait();
+    // Ended before its destruction begins: its run calls the derived class.
+    if (m_pMeas != nullptr) {
+        m_pMeas->stop();
+        m_pMeas->wait();
+    }
     delete m_pMeas;
 }
 
@@ -273,7 +276,8 @@ QPixmap OTAMultiDlg::getIcon()
 
 void OTAMultiDlg::wait_for_stop_and_terminate(int iMSec)
 {
-    waitForWorker(m_pMeas, iMSec, tr("OTA multi channel measurement was forced to terminate."));
+    if (waitForWorker(iMSec, tr("OTA multi channel measurement was forced to terminate.")))
+        m_pMeas = nullptr;
 }
 
 void OTAMultiDlg::start()
@@ -283,7 +287,7 @@ void OTAMultiDlg::start()
 
 void OTAMultiDlg::setDebugOptions(QStringList& lstOptions)
 {
-    takeCustomCommands(lstOptions, QStringLiteral("otamulti.cmd"), m_pMeas->isRunning());
+    takeCustomCommands(lstOptions, QStringLiteral("otamulti.cmd"), isRunning());
 }
 
 void OTAMultiDlg::req_datasink_channels()

@@ -1,7 +1,7 @@
 // The order between threads that Qt makes, told to ThreadSanitizer. Qt orders
 // threads with futexes in code that is not built with the sanitizer, so it sees
-// none of the order that a QMutex, a QSemaphore, the end of a QThread or a
-// queued call makes. These definitions take the place of Qt's for every call
+// none of the order that a QMutex, a QSemaphore, the end of a QThread, a
+// task handed to a QtConcurrent pool or a queued call makes. These definitions take the place of Qt's for every call
 // from the suite's own code: each calls Qt's and tells the sanitizer the order
 // it makes (a release before giving up, an acquire after taking). Queued calls
 // and posted events are ordered as a Qt built with the sanitizer orders them
@@ -10,6 +10,7 @@
 // Qt's calls inside Qt still reach Qt's own definitions; what they order is
 // left to tests/tsan-suppressions.txt.
 #include <QCoreApplication>
+#include <QFutureInterfaceBase>
 #include <QMutex>
 #include <QObject>
 #include <QSemaphore>
@@ -233,4 +234,36 @@ bool QThread::isRunning() const
 {
     static const auto fnIsRunning = qtDefinition<bool (*)(const QThread*)>("_ZNK7QThread9isRunningEv");
     return !acquiredIf(!fnIsRunning(this), this);
+}
+
+// A QtConcurrent task: what the starting thread did before the start happens
+// before the pool thread's first look at it (whether it was cancelled).
+void QFutureInterfaceBase::reportStarted()
+{
+    static const auto fnStarted = qtDefinition<void (*)(QFutureInterfaceBase*)>("_ZN20QFutureInterfaceBase13reportStartedEv");
+    fnStarted(this);
+    __tsan_release(this);
+}
+
+bool QFutureInterfaceBase::isCanceled() const
+{
+    static const auto fnIsCanceled =
+        qtDefinition<bool (*)(const QFutureInterfaceBase*)>("_ZNK20QFutureInterfaceBase10isCanceledEv");
+    const bool bCanceled = fnIsCanceled(this);
+    __tsan_acquire(const_cast<QFutureInterfaceBase*>(this));
+    return bCanceled;
+}
+
+// The last holder of a future's results frees them after every other holder
+// has let go. The holders are copies that share Qt's private state, out of
+// reach here: one token serves every future.
+namespace {
+char g_cFutureHolders;
+} // namespace
+
+bool QFutureInterfaceBase::derefT() const
+{
+    static const auto fnDeref = qtDefinition<bool (*)(const QFutureInterfaceBase*)>("_ZNK20QFutureInterfaceBase6derefTEv");
+    __tsan_release(&g_cFutureHolders);
+    return !acquiredIf(!fnDeref(this), &g_cFutureHolders);
 }

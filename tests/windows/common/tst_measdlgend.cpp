@@ -7,63 +7,29 @@
 #include "CMeasDlg.h"
 #include "CMeasWorker.h"
 #include "CMessageBoxes.h"
+#include "CStubbornRun.h"
 
 #include <QtTest>
 
-#include <pthread.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
-
 namespace {
 
-enum EWorker { ENDS_ON_STOP, ENDS_WHEN_TERMINATED, NEVER_ENDS };
+typedef CStubbornRun::EKind EWorker;
 
-// A worker whose run ignores the stop flag unless told to honour it; until
-// released it sleeps, with a cancellation point between two sleeps, or spins
-// without one.
-class CStubbornWorker : public CMeasWorker
+class CStubbornWorker : public CMeasWorker, public CStubbornRun
 {
 public:
     CStubbornWorker(QObject* pParent, CDeviceVisa* pDevice, EWorker eKind)
-        : CMeasWorker(pParent, pDevice), m_eKind(eKind)
+        : CMeasWorker(pParent, pDevice), CStubbornRun(eKind)
     {
     }
     ~CStubbornWorker() override { stopAndWait(); }
 
-    std::atomic<bool> m_bRunning{false};
-    std::atomic<bool> m_bRelease{false};
-
 protected:
-    void run() override
-    {
-        m_bRunning = true;
-        while (!m_bRelease) {
-            if (m_eKind == ENDS_ON_STOP && m_bStop)
-                return;
-            if (m_eKind == NEVER_ENDS) {
-                std::this_thread::yield();
-            } else {
-                // Not cancelled inside the sleep: ThreadSanitizer cannot follow
-                // a thread that ends inside one of its interceptors.
-                int iCancelState = 0;
-                pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &iCancelState);
-                usleep(1000);
-                pthread_setcancelstate(iCancelState, nullptr);
-                pthread_testcancel();
-            }
-        }
-        // A termination requested meanwhile ends it here.
-        pthread_testcancel();
-    }
+    void run() override { CStubbornRun::run(m_bStop); }
     bool configure() override { return true; }
     void measure(CPrecisionTimer&) override {}
     int pauseMs() const override { return 1; }
     QString workerName() const override { return QStringLiteral("stubborn"); }
-
-private:
-    const EWorker m_eKind;
 };
 
 class CStubbornDlg : public CMeasDlg
@@ -101,9 +67,9 @@ void TestMeasDlgEnd::waitForTheWorker_data()
     QTest::addColumn<int>("iKind");
     QTest::addColumn<bool>("bBox");
     QTest::addColumn<bool>("bLeftRunning");
-    QTest::newRow("ends on its stop") << int(ENDS_ON_STOP) << false << false;
-    QTest::newRow("ended by termination") << int(ENDS_WHEN_TERMINATED) << true << false;
-    QTest::newRow("termination cannot end it") << int(NEVER_ENDS) << true << true;
+    QTest::newRow("ends on its stop") << int(CStubbornRun::ENDS_ON_STOP) << false << false;
+    QTest::newRow("ended by termination") << int(CStubbornRun::ENDS_WHEN_TERMINATED) << true << false;
+    QTest::newRow("termination cannot end it") << int(CStubbornRun::NEVER_ENDS) << true << true;
 }
 
 void TestMeasDlgEnd::waitForTheWorker()

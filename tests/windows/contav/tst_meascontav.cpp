@@ -5,9 +5,8 @@
 #include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CMeasContAv.h"
+#include "CQueuedSignalSpy.h"
 #include "CVisaSensorTest.h"
-
-#include <QSignalSpy>
 
 #include <future>
 
@@ -122,9 +121,9 @@ void TestMeasContAv::resultCodes()
     cDevice.SetSensorType(QStringLiteral("ZRM18S"));
     cDevice.SetSensorSerial(QStringLiteral("100937"));
     CMeasContAv cMeas(nullptr, &cDevice);
-    QSignalSpy cErrors(&cMeas, &CMeasContAv::meas_error);
-    QSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
-    QSignalSpy cApplied(&cMeas, &CMeasContAv::settings_applied);
+    CQueuedSignalSpy cErrors(&cMeas, &CMeasContAv::meas_error);
+    CQueuedSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
+    CQueuedSignalSpy cApplied(&cMeas, &CMeasContAv::settings_applied);
     cMeas.SetFastMode(true);
     CDeviceZrmZ::ContConfig cConfig;
     cConfig.dAperture = 0.01;
@@ -163,7 +162,7 @@ void TestMeasContAv::stopRightAfterStartEndsTheRun()
 {
     CDeviceVisa cDevice;
     CMeasContAv cMeas(nullptr, &cDevice);
-    QSignalSpy cErrors(&cMeas, &CMeasContAv::meas_error);
+    CQueuedSignalSpy cErrors(&cMeas, &CMeasContAv::meas_error);
     cMeas.SetupContAv(CDeviceZrmZ::ContConfig(), nullptr);
     cMeas.stop(); // left from an earlier run: dropped by clearRequests
     cMeas.clearRequests();
@@ -223,9 +222,9 @@ void TestMeasContAv::zeroingSucceedsAndFails()
         cDevice.SetSensorType(QStringLiteral("ZRM18S"));
         cDevice.SetSensorSerial(QStringLiteral("100937"));
         CMeasContAv cMeas(nullptr, &cDevice);
-        QSignalSpy cBegin(&cMeas, &CMeasContAv::zero_begin);
-        QSignalSpy cEnd(&cMeas, &CMeasContAv::zero_end);
-        QSignalSpy cError(&cMeas, &CMeasContAv::zero_error);
+        CQueuedSignalSpy cBegin(&cMeas, &CMeasContAv::zero_begin);
+        CQueuedSignalSpy cEnd(&cMeas, &CMeasContAv::zero_end);
+        CQueuedSignalSpy cError(&cMeas, &CMeasContAv::zero_error);
         cMeas.SetFastMode(true);
         cMeas.SetupContAv(CDeviceZrmZ::ContConfig(), nullptr);
         cMeas.clearRequests();
@@ -257,8 +256,8 @@ void TestMeasContAv::sensorInUseEndsQuietly()
 {
     CHeldDevice cDevice;
     CMeasContAv cMeas(nullptr, &cDevice);
-    QSignalSpy cErrors(&cMeas, &CMeasContAv::meas_error);
-    QSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
+    CQueuedSignalSpy cErrors(&cMeas, &CMeasContAv::meas_error);
+    CQueuedSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
     cMeas.SetupContAv(CDeviceZrmZ::ContConfig(), nullptr);
     cMeas.clearRequests();
     cMeas.start();
@@ -278,8 +277,8 @@ void TestMeasContAv::rangeChangeBeyondAMilliDecibel()
     QVERIFY(cDevice.SetSensorType(QStringLiteral("ZRM-Z81")));
     cDevice.SetSensorSerial(QStringLiteral("100001"));
     CMeasContAv cMeas(nullptr, &cDevice);
-    QSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
-    QSignalSpy cApplied(&cMeas, &CMeasContAv::settings_applied);
+    CQueuedSignalSpy cRange(&cMeas, &CMeasContAv::range_changed);
+    CQueuedSignalSpy cApplied(&cMeas, &CMeasContAv::settings_applied);
     CDeviceZrmZ::ContConfig cConfig;
     cConfig.bAvgAuto = false;
     cConfig.lAvgCount = 4;

@@ -3,6 +3,7 @@
 // going, a new configuration during a waiting capture, the trigger level the
 // sensor corrected, and a refused set-up.
 #include "CFQXAnalyzerMeas.h"
+#include "CQueuedSignalSpy.h"
 #include "CTriggerLevelCheck.h"
 #include "FqxMeasTest.h"
 
@@ -18,7 +19,7 @@ struct Spies : CMeasSpies
           cTrigger(&cMeas, &CFQXAnalyzerMeas::trigger_changed)
     {
     }
-    QSignalSpy cNoTrigger, cTrigger;
+    CQueuedSignalSpy cNoTrigger, cTrigger;
 };
 
 // A normal-mode capture on the internal trigger at -20 dBm.

@@ -42,10 +42,14 @@ private:
         cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
     }
     // The source on the simulated sensor without a measuring time; the
-    // monitor's server once it listens, null when it does not.
+    // monitor's server once it listens, null when it does not. A
+    // measurement's time-out runs on the program clock, which the fixture
+    // may speed up a thousandfold: an hour of it, so that a slow machine's
+    // sensor query does not end the run.
     QTcpServer* startAtFullRate(ContAvDlg& cSource, MonitorDlg& cMonitor)
     {
         set(s_pszUsb, "cav.meastime = 0");
+        cSource.setMTimo(3600 * 1000);
         if (!cSource.setSensor("ZRM18S", "100937", QString()))
             return nullptr;
         cSource.setFreqGHz(1e9);

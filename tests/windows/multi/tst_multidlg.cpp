@@ -4,6 +4,7 @@
 #include "CLegacyBus.h"
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
+#include "CQueuedSignalSpy.h"
 #include "CScreenshot.h"
 #include "CVisaSensorTest.h"
 #include "MultiDlg.h"
@@ -425,7 +426,7 @@ void TestMultiDlg::destroyedWhileMeasuring()
     assign<MultiDlg, M>(*pMulti, 0, 1);
     M::transfer(*pMulti);
     CMeasMulti& cWorker = M::worker(*pMulti);
-    QSignalSpy cData(&cWorker, &CMeasMulti::data_available);
+    CQueuedSignalSpy cData(&cWorker, &CMeasMulti::data_available);
     cWorker.resetStop();
     cWorker.start();
     QVERIFY(cData.wait(5000));

@@ -11,6 +11,7 @@
 #include "OTAMultiDlg.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -177,12 +178,13 @@ void TestMultiZero::failedChannelEndsOnce()
     QCOMPARE(m_cLog.take().count(QStringLiteral("Zeroing complete.")), 1);
     QVERIFY(child<QWidget>(cMulti.getSettingsWidget(), "pb_zeroall")->isEnabled());
     // The mark stays until the channel's next zeroing or result; the next
-    // request replaces the finished thread.
-    CMeasZeroMulti* pFirst = M::zero(cMulti);
+    // request replaces the finished thread (the new one may take its address).
+    QPointer<CMeasZeroMulti> pFirst = M::zero(cMulti);
     set(s_pszLan, QStringLiteral("zero.duration = 10"));
     cStopped.clear();
     cMulti.meas_ack_start(1);
-    QVERIFY(M::zero(cMulti) != pFirst);
+    QVERIFY(pFirst.isNull());
+    QVERIFY(M::zero(cMulti) != nullptr);
     QVERIFY(endedOnce(cStopped));
     QVERIFY(!M::tiles(cMulti)[2].bZeroError);
 }

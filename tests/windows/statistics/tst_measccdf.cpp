@@ -28,7 +28,7 @@ CDeviceZrmZ::StatConfig statConfig(double dOffset = 0.0)
 struct Spies : CMeasSpies
 {
     explicit Spies(CMeasCcdf& cMeas) : CMeasSpies(cMeas), cReference(&cMeas, &CMeasCcdf::reference_changed) {}
-    QSignalSpy cReference;
+    CQueuedSignalSpy cReference;
 };
 
 } // namespace
@@ -327,7 +327,7 @@ void TestMeasCcdf::destructorEndsAfterTheDisconnect()
     CSelectedDevice cDevice(QStringLiteral("ZRM18S"), QStringLiteral("100937"));
     {
         CMeasCcdf cMeas(nullptr, &cDevice);
-        QSignalSpy cData(&cMeas, &CMeasCcdf::data_available);
+        CQueuedSignalSpy cData(&cMeas, &CMeasCcdf::data_available);
         start(cMeas);
         QVERIFY(QTest::qWaitFor([&]() { return cData.size() == 1; }, 20000));
         commands(s_pszUsb);

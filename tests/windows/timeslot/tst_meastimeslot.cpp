@@ -35,7 +35,7 @@ struct Spies : CMeasSpies
           cTrigger(&cMeas, &CMeasTimeslot::trigger_changed)
     {
     }
-    QSignalSpy cNoTrigger, cTrigger;
+    CQueuedSignalSpy cNoTrigger, cTrigger;
 };
 
 enum EReport { Results, Errors, NoTrigger, Refused };

@@ -3,10 +3,9 @@
 // What the tests of the two trace workers share: the three-antenna sensor
 // beside the sensors of CVisaSensorTest, trace configurations, the pulse
 // trains of the simulated VISA sensor and the workers' signals counted.
+#include "CQueuedSignalSpy.h"
 #include "CTraceWorker.h"
 #include "CVisaSensorTest.h"
-
-#include <QSignalSpy>
 
 class CTraceWorkerTest : public CVisaSensorTest
 {
@@ -15,7 +14,7 @@ class CTraceWorkerTest : public CVisaSensorTest
 protected:
     static constexpr const char* s_pszOta = "USB0::0x1D7E::0x0195::100300::INSTR";
 
-    // The signals of one worker, counted.
+    // The signals of one worker, counted in the test's thread.
     struct Spies
     {
         explicit Spies(CTraceWorker& cMeas)
@@ -26,7 +25,7 @@ protected:
               cZeroBegin(&cMeas, &CTraceWorker::zero_begin)
         {
         }
-        QSignalSpy cData, cErrors, cApplied, cFinished, cNoTrigger, cTriggerChanged, cAutoSet, cAutoSetFailed,
+        CQueuedSignalSpy cData, cErrors, cApplied, cFinished, cNoTrigger, cTriggerChanged, cAutoSet, cAutoSetFailed,
             cZeroBegin;
     };
 
