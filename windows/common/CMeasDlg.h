@@ -5,6 +5,8 @@
 #include "CWindowIdentity.h"
 #include "CWindowReport.h"
 
+#include <memory>
+
 class CMeasWorker;
 class CZeroLamp;
 class QLabel;
@@ -16,7 +18,9 @@ class QToolButton;
 // lamp. What differs per window comes from texts() and the display hooks.
 //
 // The window owns its device object; the worker, built by the derived
-// window and handed over with setWorker(), is destroyed before it.
+// window and handed over with setWorker(), is destroyed before it. A worker
+// left running keeps the device it drives, and the window goes on with a
+// fresh one for the same sensor.
 class CMeasDlg : public BaseDlg
 {
     Q_OBJECT
@@ -33,7 +37,7 @@ public:
     CMeasDlg(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::WindowFlags eFlags);
     ~CMeasDlg() override;
 
-    CDeviceVisa& device() { return m_cDevice; }
+    CDeviceVisa& device() { return *m_pDevice; }
     // The sensor for the printouts: as set up, with the firmware that the
     // worker read at its last connection.
     const CWindowReport::Sensor& reportSensor() const { return m_cReportSensor; }
@@ -116,8 +120,15 @@ protected:
     CTracePreferences m_cPreferences;
 
 private:
+    // Hands the device over to the stuck worker pMeas, which owns it from
+    // here on, and takes a fresh one set up with the window's sensor,
+    // host name and measurement time-out.
+    void leaveDeviceTo(CMeasWorker* pMeas);
+
     const CWindowIdentity& m_cIdentity;
-    CDeviceVisa m_cDevice;
+    std::unique_ptr<CDeviceVisa> m_pDevice;
+    QString m_sHost;
+    double m_dMeasTimeout = 0.0; // s; 0 until set, which the device ignores
     CWindowReport::Sensor m_cReportSensor;
     CMeasWorker* m_pMeas = nullptr;
     QWidget* m_pSettingsWidget = nullptr;

@@ -1,7 +1,7 @@
 // The wait for a window's worker at exit: a worker that ends on its stop, one
 // that only termination ends, and one that not even termination ends, which
 // the window leaves running rather than destroying it, so that the wait
-// returns and the program can go on.
+// returns and the program can go on, with the device it drives.
 #include "CClock.h"
 #include "CLogCapture.h"
 #include "CMeasDlg.h"
@@ -9,6 +9,7 @@
 #include "CMessageBoxes.h"
 #include "CStubbornRun.h"
 
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -81,6 +82,9 @@ void TestMeasDlgEnd::waitForTheWorker()
     CLogCapture cLog;
     auto* pDlg = new CStubbornDlg(EWorker(iKind));
     CStubbornWorker* pWorker = pDlg->m_pWorker;
+    const QPointer<CDeviceVisa> pDevice(&pDlg->device());
+    const QString sType = pDevice->GetSensorType();
+    const QString sSerial = pDevice->GetSensorSerial();
     pWorker->start();
     QVERIFY(QTest::qWaitFor([&] { return pWorker->m_bRunning.load(); }, 10000));
     pDlg->stop();
@@ -99,14 +103,21 @@ void TestMeasDlgEnd::waitForTheWorker()
     QCOMPARE(pWorker->isRunning(), bLeftRunning);
     QCOMPARE(pDlg->worker() == nullptr, bLeftRunning);
     QVERIFY(!pDlg->isRunning());
-    // The window goes without its worker when it left it running; the
-    // worker is ended here.
+    // A window that left its worker running goes on with a fresh device
+    // for the same sensor.
+    QCOMPARE(&pDlg->device() != pDevice.data(), bLeftRunning);
+    QCOMPARE(pDlg->device().GetSensorType(), sType);
+    QCOMPARE(pDlg->device().GetSensorSerial(), sSerial);
+    // The window goes without its worker when it left it running, and the
+    // worker's device stays with it; the worker is ended here.
     delete pDlg;
+    QCOMPARE(pDevice.isNull(), !bLeftRunning);
     if (bLeftRunning) {
         QVERIFY(pWorker->parent() == nullptr);
         pWorker->m_bRelease = true;
         QVERIFY(pWorker->wait(10000));
         delete pWorker;
+        QVERIFY(pDevice.isNull());
     }
 }
 
