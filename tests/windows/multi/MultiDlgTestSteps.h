@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QComboBox>
-#include <QWidget>
+#include <QDeadlineTimer>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <QToolButton>
+#include <QWidget>
 #include <QtGlobal>
+#include <QtTest>
+
+#include <functional>
 
 // The steps the multi-sensor window tests take as the sensor window and a user do.
 namespace MultiDlgTestSteps {
@@ -63,6 +70,33 @@ T* child(QWidget* pPanel, const char* pszName)
     if (pControl == nullptr)
         qFatal("no control %s", pszName);
     return pControl;
+}
+
+// Clicks the panel's pb_ident while the window measures and collects in
+// lstLed the LED commands of fCommands (the commands sent since its last call)
+// until the sensor has blinked and then shown its plain state again; false
+// when either has not come within 20 s. The window's timer ends the mark after
+// 5000 ms, 5 ms at the tests' scaled clock, which a busy worker may not serve
+// before: until the blink has come no events are processed, so that the timer
+// cannot fire first.
+inline bool identifiedThenBack(QWidget* pPanel, const std::function<QStringList()>& fCommands, QStringList& lstLed)
+{
+    const QRegularExpression cBlink(QStringLiteral("SYST:LED:COL #H02.*"));
+    const QRegularExpression cPlain(QStringLiteral("SYST:LED:COL #H00.*"));
+    const auto fTake = [&] { lstLed << fCommands().filter(QStringLiteral("SYST:LED:COL")); };
+    child<QToolButton>(pPanel, "pb_ident")->click();
+    const QDeadlineTimer cDeadline(20000);
+    for (fTake(); lstLed.indexOf(cBlink) < 0; fTake()) {
+        if (cDeadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return QTest::qWaitFor(
+        [&] {
+            fTake();
+            return lstLed.indexOf(cPlain, lstLed.indexOf(cBlink)) >= 0;
+        },
+        20000);
 }
 
 } // namespace MultiDlgTestSteps
