@@ -1,12 +1,12 @@
 #pragma once
 
+#include "CClock.h"
+
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <QToolButton>
 #include <QWidget>
 #include <QtGlobal>
@@ -75,26 +75,23 @@ T* child(QWidget* pPanel, const char* pszName)
 // Clicks the panel's pb_ident while the window measures and collects in
 // lstLed the LED commands of fCommands (the commands sent since its last call)
 // until the sensor has blinked and then shown its plain state again; false
-// when either has not come within 20 s. The window's timer ends the mark after
-// 5000 ms, 5 ms at the tests' scaled clock, which a busy worker may not serve
-// before: until the blink has come no events are processed, so that the timer
-// cannot fire first.
+// when that has not come within 20 s. The window ends the mark with a timer of
+// 5000 ms on the program clock's scale, 5 ms at the tests' scale, which a busy
+// worker may not serve before: the click is made at the real scale, so that
+// the worker has the whole 5 s, and the scale is restored at once.
 inline bool identifiedThenBack(QWidget* pPanel, const std::function<QStringList()>& fCommands, QStringList& lstLed)
 {
     const QRegularExpression cBlink(QStringLiteral("SYST:LED:COL #H02.*"));
     const QRegularExpression cPlain(QStringLiteral("SYST:LED:COL #H00.*"));
-    const auto fTake = [&] { lstLed << fCommands().filter(QStringLiteral("SYST:LED:COL")); };
+    const double dScale = CClock::scale();
+    CClock::setScale(1.0);
     child<QToolButton>(pPanel, "pb_ident")->click();
-    const QDeadlineTimer cDeadline(20000);
-    for (fTake(); lstLed.indexOf(cBlink) < 0; fTake()) {
-        if (cDeadline.hasExpired())
-            return false;
-        QThread::msleep(1);
-    }
+    CClock::setScale(dScale);
     return QTest::qWaitFor(
         [&] {
-            fTake();
-            return lstLed.indexOf(cPlain, lstLed.indexOf(cBlink)) >= 0;
+            lstLed << fCommands().filter(QStringLiteral("SYST:LED:COL"));
+            const int iBlink = lstLed.indexOf(cBlink);
+            return iBlink >= 0 && lstLed.indexOf(cPlain, iBlink) > iBlink;
         },
         20000);
 }
