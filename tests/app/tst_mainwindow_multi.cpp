@@ -254,14 +254,9 @@ void TestMainWindowMulti::zeroingAndIdentification()
     // Identification of the shown channel's sensor while measuring.
     QVERIFY(showChannel(pWindow, 0));
     commands(s_pszUsb);
-    panelControl<QToolButton>(pWindow, "pb_ident")->click();
     QStringList lstLed;
-    const auto fIdentifiedThenBack = [&] {
-        lstLed << commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL"));
-        const int iBlink = lstLed.indexOf(QRegularExpression(QStringLiteral("SYST:LED:COL #H02.*")));
-        return iBlink >= 0 && lstLed.indexOf(QRegularExpression(QStringLiteral("SYST:LED:COL #H00.*")), iBlink) > iBlink;
-    };
-    QVERIFY2(QTest::qWaitFor(fIdentifiedThenBack, 10000), qPrintable(lstLed.join('|')));
+    QVERIFY2(MultiDlgTestSteps::identifiedThenBack(pWindow->getSettingsWidget(), [&] { return commands(s_pszUsb); }, lstLed),
+             qPrintable(lstLed.join('|')));
     QVERIFY(commands(s_pszLan).filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
     QVERIFY(stopWith(m, s_pszMulti));
     QVERIFY(!commands(s_pszUsb).contains(QStringLiteral("CAL:ZERO:AUTO ONCE")));

@@ -494,7 +494,14 @@ void TestTraceVisa::neverTriggeringSensorCompletesAfterForcedTrigger()
     set(s_pszUsb, "trace.trigger = never");
     QVERIFY(cDevice.SetupTrace(trace([](CDeviceZrmZ::TrcConfig& c) { c.iTrigMode = 1; }), nullptr));
     auto pData = std::make_unique<CDeviceZrmZ::TrcData>();
-    QCOMPARE(measure(cDevice, *pData), 0);
+    {
+        // The forced trigger comes after 1 s, the time-out after 2 s: on the
+        // scaled clock a slow poll could jump past both, on the manual one the
+        // polls alone fill the time.
+        CClock::setManual(true);
+        CSleepPump cPump;
+        QCOMPARE(measure(cDevice, *pData), 0);
+    }
     QCOMPARE(commands(s_pszUsb).count("TRIG:IMM"), 1);
 }
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "CClock.h"
+
 #include <QComboBox>
-#include <QWidget>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
+#include <QWidget>
 #include <QtGlobal>
+#include <QtTest>
+
+#include <functional>
 
 // The steps the multi-sensor window tests take as the sensor window and a user do.
 namespace MultiDlgTestSteps {
@@ -63,6 +70,30 @@ T* child(QWidget* pPanel, const char* pszName)
     if (pControl == nullptr)
         qFatal("no control %s", pszName);
     return pControl;
+}
+
+// Clicks the panel's pb_ident while the window measures and collects in
+// lstLed the LED commands of fCommands (the commands sent since its last call)
+// until the sensor has blinked and then shown its plain state again; false
+// when that has not come within 20 s. The window ends the mark with a timer of
+// 5000 ms on the program clock's scale, 5 ms at the tests' scale, which a busy
+// worker may not serve before: the click is made at the real scale, so that
+// the worker has the whole 5 s, and the scale is restored at once.
+inline bool identifiedThenBack(QWidget* pPanel, const std::function<QStringList()>& fCommands, QStringList& lstLed)
+{
+    const QRegularExpression cBlink(QStringLiteral("SYST:LED:COL #H02.*"));
+    const QRegularExpression cPlain(QStringLiteral("SYST:LED:COL #H00.*"));
+    const double dScale = CClock::scale();
+    CClock::setScale(1.0);
+    child<QToolButton>(pPanel, "pb_ident")->click();
+    CClock::setScale(dScale);
+    return QTest::qWaitFor(
+        [&] {
+            lstLed << fCommands().filter(QStringLiteral("SYST:LED:COL"));
+            const int iBlink = lstLed.indexOf(cBlink);
+            return iBlink >= 0 && lstLed.indexOf(cPlain, iBlink) > iBlink;
+        },
+        20000);
 }
 
 } // namespace MultiDlgTestSteps

@@ -12,9 +12,7 @@
 #include "OTAMultiDlg.h"
 
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QToolButton>
 
 #include <cmath>
 #include <limits>
@@ -470,14 +468,9 @@ void TestMultiMeasure::multiMeasuresEndToEnd()
     commands(s_pszUsb);
     M::current(cMulti) = 1;
     M::update(cMulti);
-    cMulti.getSettingsWidget()->findChild<QToolButton*>(QStringLiteral("pb_ident"))->click();
     QStringList lstLed;
-    const auto identifiedThenBack = [&] {
-        lstLed << commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL"));
-        const int iBlink = lstLed.indexOf(QRegularExpression(QStringLiteral("SYST:LED:COL #H02.*")));
-        return iBlink >= 0 && lstLed.indexOf(QRegularExpression(QStringLiteral("SYST:LED:COL #H00.*")), iBlink) > iBlink;
-    };
-    QVERIFY2(QTest::qWaitFor(identifiedThenBack, 10000), qPrintable(lstLed.join('|')));
+    QVERIFY2(MultiDlgTestSteps::identifiedThenBack(cMulti.getSettingsWidget(), [&] { return commands(s_pszUsb); }, lstLed),
+             qPrintable(lstLed.join('|')));
     cMulti.setDisableLCD(false);
     cMulti.resize(640, 480);
     cMulti.show();
