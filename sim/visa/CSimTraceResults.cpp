@@ -83,7 +83,6 @@ const PulseQuery s_aPulseQueries[] = {
 
 constexpr double s_dBaseRatio = 1e-3; // the pulse base, 30 dB below its top
 constexpr double s_dEdge = 1e-7;      // s, rise and fall
-constexpr double s_dNoise = 0.01;     // relative
 constexpr int s_iMaxPoints = 100000;
 
 

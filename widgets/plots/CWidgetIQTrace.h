@@ -298,7 +298,7 @@ protected:
     void buildOutline(YSection &cBand, const QVector<int> &cX, const COutline &cOutline,
                       QVector<QPoint> &cPoints) const;
     void drawOutline(QPainter &cPainter, const QVector<QPoint> &cPoints, const QColor &cColor) const;
-    void drawLegend(YSection &cBand, const QString &sText, const QColor &cColor, bool bLegendFont);
+    void drawBandLegend(YSection &cBand, const QString &sText, const QColor &cColor, bool bLegendFont);
     // The pixel columns of the reduction columns in use.
     QVector<int> columnPositions(const YSection &cBand, double *pdEndTime = nullptr) const;
     // The start and stop of a gate as fractions of the view, limited to

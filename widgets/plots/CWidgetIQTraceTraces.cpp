@@ -100,7 +100,7 @@ void CWidgetIQTrace::drawOutline(QPainter &cPainter, const QVector<QPoint> &cPoi
     }
 }
 
-void CWidgetIQTrace::drawLegend(YSection &cBand, const QString &sText, const QColor &cColor, bool bLegendFont)
+void CWidgetIQTrace::drawBandLegend(YSection &cBand, const QString &sText, const QColor &cColor, bool bLegendFont)
 {
     QPainter &p = *cBand.pPainter;
     const QFont cSaved = p.font();
@@ -153,7 +153,7 @@ void CWidgetIQTrace::plotTraceBand(YSection &cBand, const QVector<COutline> &cOu
     }
 
     if (m_bLegend && !sLegend.isEmpty())
-        drawLegend(cBand, sLegend, cOutlines.first().cColor, bLegendFont);
+        drawBandLegend(cBand, sLegend, cOutlines.first().cColor, bLegendFont);
     if (cBand.hasScale())
         cBand.pPainter->drawPixmap(QRectF(cBand.iXOffset, cBand.iYOffset, cBand.iWidth, cBand.iHeight),
                                    cBand.cPixmap, QRectF(cBand.cPixmap.rect()));

@@ -167,7 +167,7 @@ void QtWidgetSParamTrace::plotBoxes(QPainter &p, const QRect &cArea, int iBottom
     const int iTop = cArea.top() + cArea.height() - iBottom + 20;
     const int iLimit = cArea.left() + cArea.width();
     int x = cArea.left() + c_iSide;
-    const auto hz = [this](double f) { return ValueToString(f, tr("Hz"), 6, true); };
+    const auto hz = [](double f) { return ValueToString(f, tr("Hz"), 6, true); };
     if (m_bCsrFrequency)
         x = drawChartBox(*this, p, iTop, x, tr("Frequency"), QStringLiteral("  1|  ") + hz(m_dCsrFreq1),
                          QStringLiteral("  2|  ") + hz(m_dCsrFreq2),
