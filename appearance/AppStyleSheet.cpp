@@ -28,7 +28,7 @@ SheetValues sheetValues()
     const CColorRepository cColors;
     SheetValues cValues;
     for (int iId = CColorRepository::AppBackgroundWindow; iId <= CColorRepository::AppBorderSel; ++iId)
-        cValues.insert(QString::fromLatin1(s_aColorRoles[iId].pszName),
+        cValues.insert(colorRoleKey(iId),
                        cColors.GetColor(CColorRepository::ColorId(iId), true).name());
 
     const QColor cAltWin = cColors.GetAltWinBackgroundColor();

@@ -24,6 +24,17 @@ bool isRole(int iId)
     return iId >= 0 && iId < CColorRepository::s_iColorCount;
 }
 
+// QColor::name() without its three number conversions: "#rrggbb".
+QString colorText(const QColor& cColor)
+{
+    static const char s_acHex[] = "0123456789abcdef";
+    const QRgb iRgb = cColor.rgb();
+    QChar acText[7] = { QLatin1Char('#') };
+    for (int i = 0; i < 6; ++i)
+        acText[1 + i] = QLatin1Char(s_acHex[(iRgb >> (20 - 4 * i)) & 0xf]);
+    return QString(acText, 7);
+}
+
 double contrastWeight(int iId)
 {
     return isRole(iId) ? s_aColorRoles[iId].dWeight : 1.0;
@@ -124,9 +135,13 @@ void CColorRepository::readColorMap(QSettings& cSettings)
     // Emptied first: while the user set is active, missing keys read as white.
     s_cColorMap.clear();
     for (int iId = 0; iId < s_iColorCount; ++iId) {
-        const QString sName = QString::fromLatin1(s_aColorRoles[iId].pszName);
-        const QString sDefault = GetScreenColor(ColorId(iId), true).name();
-        const QString sText = cSettings.value(sName, sDefault).toString();
+        const QString& sName = colorRoleKey(iId);
+        if (!cSettings.contains(sName)) {
+            // As its text would read back: opaque, eight bits a channel.
+            s_cColorMap.insert(iId, QColor(GetScreenColor(ColorId(iId), true).rgb()));
+            continue;
+        }
+        const QString sText = cSettings.value(sName).toString();
         QColor cColor(sText);
         if (!cColor.isValid()) {
             Tracer::Warning(tr("CColorRepository::readColorMap(): \"%1\" in \"%2\" of '%3' is no colour name; "
@@ -155,7 +170,7 @@ void CColorRepository::readColorMap(const QString& sPath)
 void CColorRepository::writeColorMap(QSettings& cSettings)
 {
     for (auto it = s_cColorMap.cbegin(); it != s_cColorMap.cend(); ++it)
-        cSettings.setValue(QString::fromLatin1(s_aColorRoles[it.key()].pszName), it.value().name());
+        cSettings.setValue(colorRoleKey(it.key()), colorText(it.value()));
     cSettings.setValue(s_pszBrightnessKey, s_iBrightness);
     cSettings.setValue(s_pszContrastKey, s_dContrast);
     cSettings.setValue(s_pszColorSetKey, int(s_eColorSet));

@@ -1,5 +1,7 @@
 #include "ColorRoleTable.h"
 
+#include <array>
+
 const ColorRole s_aColorRoles[CColorRepository::s_iColorCount] = {
     { "ApplicationEntryEdit", -1, { 0x4fc9f5, 0x122f59, 0x0c3d34, 0xc8c8e6, 0x9bb8ff }, 0xc8c8e6 },
     { "PanelBackground", -1, { 0xeef3f5, 0x000000, 0x080606, 0xf0f0ee, 0xf0f0ec }, 0xffffff },
@@ -59,3 +61,14 @@ const ColorRole s_aColorRoles[CColorRepository::s_iColorCount] = {
     { "QZ.MapAntennas", 1, { 0xf8960f, 0x5a3275, 0xa9618f, 0xb40075, 0xb40075 }, 0xb40075 },
     { "QZ.MapLegendGrid", 1, { 0x677e9d, 0x999999, 0x7c8184, 0x2f215a, 0x585858 }, 0x141414 },
 };
+
+const QString& colorRoleKey(int iId)
+{
+    static const auto s_aKeys = [] {
+        std::array<QString, CColorRepository::s_iColorCount> aKeys;
+        for (int i = 0; i < CColorRepository::s_iColorCount; ++i)
+            aKeys[i] = QString::fromLatin1(s_aColorRoles[i].pszName);
+        return aKeys;
+    }();
+    return s_aKeys[iId];
+}

@@ -3,6 +3,7 @@
 #include "CColorRepository.h"
 
 #include <QRgb>
+#include <QString>
 
 // One row of the colour-role table: the role's name in the colour files, its
 // contrast weight, its colour in each preset and its hard-copy colour.
@@ -18,3 +19,6 @@ constexpr QRgb s_iPrintIsScreen = 0xffffffffu;
 
 // Indexed by CColorRepository::ColorId.
 extern const ColorRole s_aColorRoles[CColorRepository::s_iColorCount];
+
+// The role's name in the colour files, made once.
+const QString& colorRoleKey(int iId);

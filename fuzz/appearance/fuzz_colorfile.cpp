@@ -4,19 +4,14 @@
 
 #include "CColorRepository.h"
 #include "FuzzCheck.h"
-#include "FuzzIniCache.h"
+#include "CFuzzIniFiles.h"
 #include "FuzzQuiet.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-QTemporaryDir* s_pWork = nullptr;
 
 struct CShown
 {
@@ -55,22 +50,13 @@ struct CShown
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     silenceLog();
-    if (!s_pWork)
-        s_pWork = new QTemporaryDir;
-    const QString sFile = s_pWork->path() + "/colors";
-    const QString sSaved = s_pWork->path() + "/saved";
-    {
-        QFile cFile(sFile);
-        check(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(cFile.write(reinterpret_cast<const char*>(pData), qint64(iSize)) == qint64(iSize));
-    }
-    QFile::remove(sSaved);
-    CColorRepository::readColorMap(sFile);
+    static CFuzzIniFiles* s_pFiles = new CFuzzIniFiles;
+    s_pFiles->begin(pData, iSize);
+    CColorRepository::readColorMap(s_pFiles->input());
     const CShown cRead = CShown::now();
-    CColorRepository::writeColorMap(sSaved);
-    CColorRepository::readColorMap(sSaved);
+    CColorRepository::writeColorMap(s_pFiles->written());
+    CColorRepository::readColorMap(s_pFiles->written());
     check(CShown::now() == cRead);
-    forgetIniFile(sFile);
-    forgetIniFile(sSaved);
+    s_pFiles->end();
     return 0;
 }

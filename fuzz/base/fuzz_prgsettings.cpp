@@ -5,19 +5,15 @@
 
 #include "CPrgSettings.h"
 #include "FuzzCheck.h"
-#include "FuzzIniCache.h"
+#include "CFuzzIniFiles.h"
 #include "FuzzQuiet.h"
 
-#include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <tuple>
 
 namespace {
-
-QTemporaryDir* s_pWork = nullptr;
 
 auto fields(const CPrgSettings& c)
 {
@@ -32,21 +28,11 @@ auto fields(const CPrgSettings& c)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     silenceLog();
-    if (!s_pWork) {
-        s_pWork = new QTemporaryDir;
-        check(s_pWork->isValid(), "no temporary folder");
-    }
-    const QString sFile = s_pWork->path() + "/input.ini";
-    const QString sWritten = s_pWork->path() + "/written.ini";
-    {
-        QFile cFile(sFile);
-        check(cFile.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input file");
-        check(cFile.write(reinterpret_cast<const char*>(pData), qint64(iSize)) == qint64(iSize),
-              "cannot write the input file");
-    }
+    static CFuzzIniFiles* s_pFiles = new CFuzzIniFiles;
+    s_pFiles->begin(pData, iSize);
     CPrgSettings cRead;
     {
-        QSettings cSettings(sFile, QSettings::IniFormat);
+        QSettings cSettings(s_pFiles->input(), QSettings::IniFormat);
         cRead.read(cSettings);
     }
     check(cRead.iTracePoints >= 100 && cRead.iTracePoints <= 2000, "trace points out of 100..2000");
@@ -54,18 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     check(cRead.iCtcWidth >= 320 && cRead.iCtcWidth <= 2048, "graphics width out of 320..2048");
     check(cRead.iCtcHeight >= 250 && cRead.iCtcHeight <= 2000, "graphics height out of 250..2000");
 
-    QFile::remove(sWritten);
     {
-        QSettings cOut(sWritten, QSettings::IniFormat);
+        QSettings cOut(s_pFiles->written(), QSettings::IniFormat);
         cRead.write(cOut);
     }
     CPrgSettings cBack;
     {
-        QSettings cIn(sWritten, QSettings::IniFormat);
+        QSettings cIn(s_pFiles->written(), QSettings::IniFormat);
         cBack.read(cIn);
     }
     check(fields(cBack) == fields(cRead), "the preferences written back read differently");
-    forgetIniFile(sFile);
-    forgetIniFile(sWritten);
+    s_pFiles->end();
     return 0;
 }
