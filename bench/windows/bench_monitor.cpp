@@ -1,6 +1,8 @@
 // Event lines per second from the limit monitor's server to one logged-in
 // client while nine more clients connect and are refused, beside the same
-// bytes written on a plain loopback socket, in the same run.
+// bytes written on a plain loopback socket, in the same run. And the limit
+// check of 16 channels on one feed: values that flip every channel's state
+// (an event each) beside values that keep every state.
 #include "BenchMain.h"
 #include "MonitorDlg.h"
 
@@ -17,6 +19,8 @@
 struct MonitorDlgTestAccess {
     static CDlgServer::ServerSettings& server(MonitorDlg& d) { return d.m_cServerSettings; }
     static void event(MonitorDlg& d, const QString& sText) { d.writeTcpIpEntry(sText); }
+    static MonitorDlg::ChannelData& channel(MonitorDlg& d, int i) { return d.m_vecChannels[i]; }
+    static void refresh(MonitorDlg& d) { d.gui_update_settings(); }
 };
 
 namespace {
@@ -109,6 +113,52 @@ void BM_PlainSocket(benchmark::State& cState)
         benchmark::Counter(double(cState.iterations()) * s_iLinesPerBatch, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainSocket)->Unit(benchmark::kMicrosecond);
+
+// Values of the continuous average's power onto all 16 channels, whose warning
+// limit lies at 0.1 mW; bFlip: alternately above and below it.
+void limitCheck(benchmark::State& cState, bool bFlip)
+{
+    typedef MonitorDlgTestAccess Access;
+    MonitorDlg cMonitor;
+    cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
+    cMonitor.findChild<QCheckBox*>("cb_enable")->setChecked(true);
+    cMonitor.slot_datasink_configure(QStringLiteral("Continuous:Pav:W"));
+    cMonitor.selectMeasurement(QStringLiteral("Continuous"));
+    for (int i = 0; i < MonitorDlg::s_iChannels; ++i) {
+        auto& cChannel = Access::channel(cMonitor, i);
+        cChannel.sMeasurand = QStringLiteral("Pav /W");
+        cChannel.bWarn = true;
+        cChannel.dWarnUp = 0.0001;
+        cChannel.dWarnLo = -1.0;
+    }
+    Access::refresh(cMonitor);
+    cMonitor.slot_datasink_init();
+    const QString sFeed = QStringLiteral("Continuous:Pav:W");
+    double dTime = 0.0;
+    bool bHigh = false;
+    for (auto _ : cState) {
+        for (int i = 0; i < s_iLinesPerBatch; ++i) {
+            bHigh = bFlip && !bHigh;
+            cMonitor.slot_datasink_receive_data(sFeed, bHigh ? 0.0002 : 0.00005, dTime += 0.001);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    cMonitor.all_stopped();
+    cState.counters["values/s"] =
+        benchmark::Counter(double(cState.iterations()) * s_iLinesPerBatch, benchmark::Counter::kIsRate);
+}
+
+void BM_FlippingChannels(benchmark::State& cState)
+{
+    limitCheck(cState, true);
+}
+BENCHMARK(BM_FlippingChannels)->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyChannels(benchmark::State& cState)
+{
+    limitCheck(cState, false);
+}
+BENCHMARK(BM_SteadyChannels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // Preloaded into a started program (LD_PRELOAD) beside the start probe: a
 // line "start" on standard input triggers the main window's start action
 // (F10) as soon as it is enabled, and again every half second while it is
-// refused (a scan still runs), until a window's title says it runs. On
+// refused (a scan still runs), until a window's title says it runs. A line
+// "ping" posts an event to the GUI thread, and "pong <ms>" is printed when the
+// event loop has come to it, with the time it waited. On
 // standard output, flushed, it prints "listening <port>" whenever a TCP server
 // of the program has begun to listen and "status <text>" whenever the limit
 // monitor's server status label shows another text, so that a test can
@@ -89,14 +91,38 @@ void watch()
     tellStatus(*pMain);
 }
 
+void ping()
+{
+    auto* pPosted = new QElapsedTimer;
+    pPosted->start();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pPosted] {
+            std::printf("pong %lld\n", pPosted->elapsed());
+            std::fflush(stdout);
+            delete pPosted;
+        },
+        Qt::QueuedConnection);
+}
+
 // False once standard input is closed.
 bool readCommands()
 {
+    static QByteArray s_cPending;
     char acBuffer[64];
     const ssize_t iRead = ::read(STDIN_FILENO, acBuffer, sizeof acBuffer);
-    if (iRead > 0 && QByteArray(acBuffer, int(iRead)).contains("start"))
-        s_bStartAsked = true;
-    return iRead > 0;
+    if (iRead <= 0)
+        return false;
+    s_cPending.append(acBuffer, int(iRead));
+    for (int iEnd = s_cPending.indexOf('\n'); iEnd >= 0; iEnd = s_cPending.indexOf('\n')) {
+        const QByteArray cLine = s_cPending.left(iEnd).trimmed();
+        s_cPending.remove(0, iEnd + 1);
+        if (cLine == "start")
+            s_bStartAsked = true;
+        else if (cLine == "ping")
+            ping();
+    }
+    return true;
 }
 
 void measureProbe()

@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -184,6 +185,7 @@ private slots:
     void junkLeavesTheServerAnswering();
     void floodOfLinesLeavesEventsFlowing();
     void fiftyClientsAtOnce();
+    void postedEventsAnsweredWhileChannelsFlip();
     void sigtermEndsTheProgramWhileChannelsFlip();
     void cleanupTestCase();
 };
@@ -261,7 +263,8 @@ void TestMonitorProgram::initTestCase()
              m_cOutput.constData());
     m_uPort = quint16(cMatch.captured(1).toUInt());
     QVERIFY(m_uPort > 0);
-    QCOMPARE(status(), QByteArray("listening"));
+    // The label may change after the probe has seen the server listen.
+    QVERIFY2(waitForStatus("listening"), status().constData());
 }
 
 void TestMonitorProgram::wrongThenRightPassword()
@@ -376,6 +379,31 @@ void TestMonitorProgram::fiftyClientsAtOnce()
     QVERIFY(pGreeted->answers("secret\n", s_cAccepted));
     QVERIFY(receivesEvents(*pGreeted, 50));
     QVERIFY(closed(*pGreeted));
+}
+
+// While all channels flip and a client takes the events, the event loop comes
+// to every posted event, and the events keep flowing between them.
+void TestMonitorProgram::postedEventsAnsweredWhileChannelsFlip()
+{
+    CClient cClient;
+    QVERIFY(loggedIn(cClient));
+    QList<int> lstWaits;
+    for (int i = 0; i < 20; ++i) {
+        const int iAt = m_cOutput.size();
+        m_cProgram.write("ping\n");
+        const QRegularExpression cPong(QStringLiteral("\\npong (\\d+)\\n"));
+        QRegularExpressionMatch cMatch;
+        QVERIFY(waitForOutput([&] {
+            cMatch = cPong.match(QString::fromLatin1(m_cOutput), qMax(0, iAt - 1));
+            return cMatch.hasMatch();
+        }));
+        lstWaits << cMatch.captured(1).toInt();
+        QVERIFY(receivesEvents(cClient, 16));
+    }
+    std::sort(lstWaits.begin(), lstWaits.end());
+    qInfo("figure: a posted event waited %d ms at the median, %d ms at most (20 events)", lstWaits.at(10),
+          lstWaits.last());
+    QVERIFY(closed(cClient));
 }
 
 // SIGTERM while all channels flip and every change goes to the event file:

@@ -5,11 +5,28 @@
 
 #include "CSound.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QListWidgetItem>
 #include <QTableWidgetItem>
 
 #include <cmath>
+
+namespace {
+
+// The image of a channel's state, read once: an icon made from a file name
+// decodes the file.
+const QIcon& stateImage(const MonitorChannelData& cChannel)
+{
+    static QHash<QString, QIcon> s_cImages;
+    const QString sFile = cChannel.stateIcon();
+    auto it = s_cImages.find(sFile);
+    if (it == s_cImages.end())
+        it = s_cImages.insert(sFile, QIcon(sFile));
+    return *it;
+}
+
+} // namespace
 
 void MonitorDlg::slot_datasink_receive_data(QString sName, double dData, double dMeasTime)
 {
@@ -58,7 +75,7 @@ void MonitorDlg::updateTableState(int iCh)
             continue;
         if (QTableWidgetItem* pStatus = tw_status->item(iRow, 2)) {
             pStatus->setText(cChannel.tableStatus());
-            pStatus->setIcon(QIcon(cChannel.stateIcon()));
+            pStatus->setIcon(stateImage(cChannel));
         }
         QTableWidgetItem* pIncident = tw_status->item(iRow, 3);
         if (pIncident && cChannel.anyViolation())
@@ -74,7 +91,7 @@ void MonitorDlg::writeLogEntry(int iCh)
     const QString sLine = monitorEventLine(cChannel);
     while (lv_messages->count() >= s_iMaxMessages)
         delete lv_messages->takeItem(0);
-    lv_messages->addItem(new QListWidgetItem(QIcon(cChannel.stateIcon()), sLine));
+    lv_messages->addItem(new QListWidgetItem(stateImage(cChannel), sLine));
     // One scroll for all events of this turn of the event loop.
     m_cScrollTimer.start();
     writeLogFile(sLine);
