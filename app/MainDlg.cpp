@@ -101,8 +101,11 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
     connect(sp_main, SIGNAL(splitterMoved(int, int)), this, SLOT(update_from_splitter(int, int)));
 
     m_pWindowMapper = new QSignalMapper(this);
-    createWindows(cModules);
+    // The area and the tool bars come first: each window is built inside its
+    // sub-window, so that it is polished against the application style sheet
+    // where it stays, and not again when it is moved there.
     createFrame();
+    createWindows(cModules);
     Tracer::Debug(tr("Creating MDI sub windows..."));
     createPanelDialogs();
     hostWindows();
@@ -192,8 +195,14 @@ void MainDlg::createWindows(const CModuleSwitches& cModules)
     for (const CWindowRow& cRow : windowTable()) {
         if (!cRow.fFactory || !m_cStartOptions.allows(cRow.cGate, cModules))
             continue;
-        if (BaseDlg* pWindow = cRow.fFactory(*this))
+        QMdiSubWindowX* pSubWindow = newSubWindow();
+        if (BaseDlg* pWindow = cRow.fFactory(*this, pSubWindow)) {
             m_lstWindows.append(pWindow);
+            m_lstSubWindows.append(pSubWindow);
+        } else {
+            m_pMdiArea->removeSubWindow(pSubWindow);
+            delete pSubWindow;
+        }
     }
 }
 
