@@ -47,16 +47,22 @@ CFqxSettings* newFqxSettings()
     return pSettings;
 }
 
-// A hidden dialog that holds a panel and only hides when closed.
-QDialog* hostInDialog(QWidget* pParent, QWidget* pPanel, const QString& sTitle)
+// A hidden dialog for one panel that only hides when closed. The panel is
+// built inside it (hostInDialog), not moved there: under the application style
+// sheet a move re-polishes every widget of the panel.
+QDialog* newPanelDialog(QWidget* pParent, const QString& sTitle)
 {
     auto* pDialog = new QDialog(pParent);
-    auto* pLayout = new QGridLayout(pDialog);
-    pLayout->addWidget(pPanel);
     pDialog->setWindowTitle(sTitle);
     pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
     pDialog->hide();
     return pDialog;
+}
+
+void hostInDialog(QDialog* pDialog, QWidget* pPanel)
+{
+    auto* pLayout = new QGridLayout(pDialog);
+    pLayout->addWidget(pPanel);
 }
 
 } // namespace
@@ -291,13 +297,15 @@ void MainDlg::createFrame()
 
 void MainDlg::createPanelDialogs()
 {
-    m_pFqxSettingsDlg = new DlgFQXSettings(this, Qt::WindowFlags(), m_pFqxSettings);
-    QDialog* pFqxDialog = hostInDialog(this, m_pFqxSettingsDlg, tr("FQX Settings"));
+    QDialog* pFqxDialog = newPanelDialog(this, tr("FQX Settings"));
+    m_pFqxSettingsDlg = new DlgFQXSettings(pFqxDialog, Qt::WindowFlags(), m_pFqxSettings);
+    hostInDialog(pFqxDialog, m_pFqxSettingsDlg);
     connect(m_pGeneralDlg, SIGNAL(showFQXDlg()), pFqxDialog, SLOT(show()));
     connect(m_pGeneralDlg, SIGNAL(showVISAConn()), this, SLOT(showVISAMgm()));
 
-    m_pCorrectionsDlg = new CDlgCorrections(this);
-    QDialog* pCorrDialog = hostInDialog(this, m_pCorrectionsDlg, tr("Corrections"));
+    QDialog* pCorrDialog = newPanelDialog(this, tr("Corrections"));
+    m_pCorrectionsDlg = new CDlgCorrections(pCorrDialog);
+    hostInDialog(pCorrDialog, m_pCorrectionsDlg);
     connect(m_pGeneralDlg, SIGNAL(showCorrDlg()), pCorrDialog, SLOT(show()));
 }
 
