@@ -47,16 +47,22 @@ CFqxSettings* newFqxSettings()
     return pSettings;
 }
 
-// A hidden dialog that holds a panel and only hides when closed.
-QDialog* hostInDialog(QWidget* pParent, QWidget* pPanel, const QString& sTitle)
+// A hidden dialog for one panel that only hides when closed. The panel is
+// built inside it (hostInDialog), not moved there: under the application style
+// sheet a move re-polishes every widget of the panel.
+QDialog* newPanelDialog(QWidget* pParent, const QString& sTitle)
 {
     auto* pDialog = new QDialog(pParent);
-    auto* pLayout = new QGridLayout(pDialog);
-    pLayout->addWidget(pPanel);
     pDialog->setWindowTitle(sTitle);
     pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
     pDialog->hide();
     return pDialog;
+}
+
+void hostInDialog(QDialog* pDialog, QWidget* pPanel)
+{
+    auto* pLayout = new QGridLayout(pDialog);
+    pLayout->addWidget(pPanel);
 }
 
 } // namespace
@@ -101,8 +107,11 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
     connect(sp_main, SIGNAL(splitterMoved(int, int)), this, SLOT(update_from_splitter(int, int)));
 
     m_pWindowMapper = new QSignalMapper(this);
-    createWindows(cModules);
+    // The area and the tool bars come first: each window is built inside its
+    // sub-window, so that it is polished against the application style sheet
+    // where it stays, and not again when it is moved there.
     createFrame();
+    createWindows(cModules);
     Tracer::Debug(tr("Creating MDI sub windows..."));
     createPanelDialogs();
     hostWindows();
@@ -192,8 +201,14 @@ void MainDlg::createWindows(const CModuleSwitches& cModules)
     for (const CWindowRow& cRow : windowTable()) {
         if (!cRow.fFactory || !m_cStartOptions.allows(cRow.cGate, cModules))
             continue;
-        if (BaseDlg* pWindow = cRow.fFactory(*this))
+        QMdiSubWindowX* pSubWindow = newSubWindow();
+        if (BaseDlg* pWindow = cRow.fFactory(*this, pSubWindow)) {
             m_lstWindows.append(pWindow);
+            m_lstSubWindows.append(pSubWindow);
+        } else {
+            m_pMdiArea->removeSubWindow(pSubWindow);
+            delete pSubWindow;
+        }
     }
 }
 
@@ -282,13 +297,15 @@ void MainDlg::createFrame()
 
 void MainDlg::createPanelDialogs()
 {
-    m_pFqxSettingsDlg = new DlgFQXSettings(this, Qt::WindowFlags(), m_pFqxSettings);
-    QDialog* pFqxDialog = hostInDialog(this, m_pFqxSettingsDlg, tr("FQX Settings"));
+    QDialog* pFqxDialog = newPanelDialog(this, tr("FQX Settings"));
+    m_pFqxSettingsDlg = new DlgFQXSettings(pFqxDialog, Qt::WindowFlags(), m_pFqxSettings);
+    hostInDialog(pFqxDialog, m_pFqxSettingsDlg);
     connect(m_pGeneralDlg, SIGNAL(showFQXDlg()), pFqxDialog, SLOT(show()));
     connect(m_pGeneralDlg, SIGNAL(showVISAConn()), this, SLOT(showVISAMgm()));
 
-    m_pCorrectionsDlg = new CDlgCorrections(this);
-    QDialog* pCorrDialog = hostInDialog(this, m_pCorrectionsDlg, tr("Corrections"));
+    QDialog* pCorrDialog = newPanelDialog(this, tr("Corrections"));
+    m_pCorrectionsDlg = new CDlgCorrections(pCorrDialog);
+    hostInDialog(pCorrDialog, m_pCorrectionsDlg);
     connect(m_pGeneralDlg, SIGNAL(showCorrDlg()), pCorrDialog, SLOT(show()));
 }
 

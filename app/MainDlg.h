@@ -57,12 +57,14 @@ class MainDlg : public QMainWindow, public Ui_MainWindow
 
 public:
     // One row of the window table: the class it builds, when it may be built
-    // and how. A row without factory is left out as a failed allocation is.
+    // and how. A factory builds its window inside pHost, the window's MDI
+    // sub-window, and returns null when the allocation fails; a row without
+    // factory is left out as a failed allocation is.
     struct CWindowRow
     {
         const char* pszClass;
         CWindowGate cGate;
-        std::function<BaseDlg*(MainDlg&)> fFactory;
+        std::function<BaseDlg*(MainDlg&, QWidget* pHost)> fFactory;
     };
 
     // The 22 rows in their fixed order, the sensor window first. Tests may
@@ -177,6 +179,9 @@ private:
     void addColorTiles();
     void createFrame();
     void createPanelDialogs();
+    // An MDI sub-window in the area, ready to take a window; ends the
+    // program when it cannot be allocated.
+    QMdiSubWindowX* newSubWindow();
     void hostWindows();
     void hostWindow(int i, BaseDlg* pWindow);
     void wireActions();

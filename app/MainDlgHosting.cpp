@@ -66,18 +66,23 @@ void MainDlg::hostWindows()
     wireAfterPasses();
 }
 
-void MainDlg::hostWindow(int i, BaseDlg* pWindow)
+QMdiSubWindowX* MainDlg::newSubWindow()
 {
     auto* pSubWindow = new (std::nothrow) QMdiSubWindowX(this, Qt::WindowFlags());
     if (!pSubWindow) {
         qDebug() << "Cannot create MDI sub window.";
         std::_Exit(1);
     }
-    m_lstSubWindows.append(pSubWindow);
-    // The sub-window joins the area before it takes the window: moving a
-    // sub-window that holds a polished window re-polishes all its widgets
-    // against the application style sheet, so each window is polished once.
+    // Empty when it joins the area: moving a sub-window that holds a window
+    // would re-polish every widget of it against the application style sheet.
     m_pMdiArea->addSubWindow(pSubWindow, Qt::WindowFlags());
+    return pSubWindow;
+}
+
+void MainDlg::hostWindow(int i, BaseDlg* pWindow)
+{
+    // The window was built inside its sub-window (createWindows).
+    QMdiSubWindowX* pSubWindow = m_lstSubWindows.at(i);
     pSubWindow->setWidget(pWindow);
     pSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     const QString sName = pWindow->getMyName();

@@ -1,6 +1,6 @@
 // The main window's table of windows. Each window's row names its class, its
 // gate and its factory; a row without factory is left out. The factories
-// build with the main window as parent and no window flags, and return null
+// build inside the host they are given, with no window flags, and return null
 // when the allocation fails.
 #include "MainDlg.h"
 
@@ -32,48 +32,48 @@
 class CMainWindowTable
 {
 public:
-    static BaseDlg* sensor(MainDlg& cMain)
+    static BaseDlg* sensor(MainDlg& cMain, QWidget* pHost)
     {
         cMain.m_pSensorDlg =
-            new (std::nothrow) SensorDlg(&cMain, Qt::WindowFlags(), &cMain.m_cSensorDb, &cMain.m_lstVisaSensors);
+            new (std::nothrow) SensorDlg(pHost, Qt::WindowFlags(), &cMain.m_cSensorDb, &cMain.m_lstVisaSensors);
         return cMain.m_pSensorDlg;
     }
 
-    static BaseDlg* channelAssign(MainDlg& cMain)
+    static BaseDlg* channelAssign(MainDlg& cMain, QWidget* pHost)
     {
-        cMain.m_pChannelAssignDlg = new (std::nothrow) ChannelAssignDlg(&cMain, Qt::WindowFlags(), &cMain.m_cSensorDb);
+        cMain.m_pChannelAssignDlg = new (std::nothrow) ChannelAssignDlg(pHost, Qt::WindowFlags(), &cMain.m_cSensorDb);
         return cMain.m_pChannelAssignDlg;
     }
 
-    static BaseDlg* visaConnections(MainDlg& cMain)
+    static BaseDlg* visaConnections(MainDlg& cMain, QWidget* pHost)
     {
-        cMain.m_pVisaConnDlg = new (std::nothrow) DlgVisaConnections(&cMain, Qt::WindowFlags(), &cMain.m_lstVisaSensors);
+        cMain.m_pVisaConnDlg = new (std::nothrow) DlgVisaConnections(pHost, Qt::WindowFlags(), &cMain.m_lstVisaSensors);
         return cMain.m_pVisaConnDlg;
     }
 
-    static BaseDlg* lanSensorConfig(MainDlg& cMain)
+    static BaseDlg* lanSensorConfig(MainDlg& cMain, QWidget* pHost)
     {
-        cMain.m_pLanSensCfgDlg = new (std::nothrow) DlgLanSensCfg(&cMain, Qt::WindowFlags());
+        cMain.m_pLanSensCfgDlg = new (std::nothrow) DlgLanSensCfg(pHost, Qt::WindowFlags());
         return cMain.m_pLanSensCfgDlg;
     }
 
-    static BaseDlg* firmware(MainDlg& cMain)
+    static BaseDlg* firmware(MainDlg& cMain, QWidget* pHost)
     {
-        cMain.m_pFirmwareDlg = new (std::nothrow) FirmwareFlashDlg(&cMain, Qt::WindowFlags());
+        cMain.m_pFirmwareDlg = new (std::nothrow) FirmwareFlashDlg(pHost, Qt::WindowFlags());
         return cMain.m_pFirmwareDlg;
     }
 
-    static BaseDlg* dataLog(MainDlg& cMain)
+    static BaseDlg* dataLog(MainDlg& cMain, QWidget* pHost)
     {
-        cMain.m_pDataLogDlg = new (std::nothrow) DataLogDlg(&cMain, Qt::WindowFlags());
+        cMain.m_pDataLogDlg = new (std::nothrow) DataLogDlg(pHost, Qt::WindowFlags());
         return cMain.m_pDataLogDlg;
     }
 
     // The windows that the main window reaches only through the base class.
     template <typename TWindow>
-    static BaseDlg* plain(MainDlg& cMain)
+    static BaseDlg* plain(MainDlg&, QWidget* pHost)
     {
-        return new (std::nothrow) TWindow(&cMain, Qt::WindowFlags());
+        return new (std::nothrow) TWindow(pHost, Qt::WindowFlags());
     }
 
     static QList<MainDlg::CWindowRow> rows()

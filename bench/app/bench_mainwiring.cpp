@@ -55,9 +55,13 @@ MainDlg& mainWindow()
         for (int i = 1; i < lstRows.size(); ++i) {
             const QString sClass = QLatin1String(lstRows.at(i).pszClass);
             if (sClass == QLatin1String("ContAvDlg"))
-                lstRows[i].fFactory = [](MainDlg& m) -> BaseDlg* { return new CBenchWindow(&m, "Source", false); };
+                lstRows[i].fFactory = [](MainDlg&, QWidget* pHost) -> BaseDlg* {
+                    return new CBenchWindow(pHost, "Source", false);
+                };
             else if (lstSinks.contains(sClass))
-                lstRows[i].fFactory = [sClass](MainDlg& m) -> BaseDlg* { return new CBenchWindow(&m, sClass, true); };
+                lstRows[i].fFactory = [sClass](MainDlg&, QWidget* pHost) -> BaseDlg* {
+                    return new CBenchWindow(pHost, sClass, true);
+                };
             else
                 lstRows[i].fFactory = nullptr;
         }

@@ -66,7 +66,9 @@ public:
         for (int i = 2; i < lstRows.size(); ++i) {
             const Kind cKind = kinds().at(i - 2);
             Q_ASSERT(QLatin1String(lstRows.at(i).pszClass) == QLatin1String(cKind.pszClass));
-            lstRows[i].fFactory = [cKind](MainDlg& cMain) -> BaseDlg* { return new CRecordingWindow(&cMain, cKind); };
+            lstRows[i].fFactory = [cKind](MainDlg&, QWidget* pHost) -> BaseDlg* {
+                return new CRecordingWindow(pHost, cKind);
+            };
         }
     }
 

@@ -104,8 +104,8 @@ private slots:
     {
         CClock::reset();
         m_cBus.cleanup();
-        MainDlg::windowTable().last().fFactory = [](MainDlg& cMain) -> BaseDlg* {
-            return new CRecordingWindow(&cMain, CRecordingWindow::kinds().last());
+        MainDlg::windowTable().last().fFactory = [](MainDlg&, QWidget* pHost) -> BaseDlg* {
+            return new CRecordingWindow(pHost, CRecordingWindow::kinds().last());
         };
     }
 
@@ -203,11 +203,37 @@ private slots:
         QCOMPARE(saveScreenshot(m, "mainwindow"), QString());
     }
 
+    // A window whose allocation fails gives back the sub-window made for it:
+    // the area holds exactly the hosted windows, each in its own sub-window.
+    void failedWindowsLeaveNoSubWindow()
+    {
+        const auto fFailed = [](MainDlg&, QWidget*) -> BaseDlg* { return nullptr; };
+        for (MainDlg::CWindowRow& cRow : MainDlg::windowTable()) {
+            if (QLatin1String(cRow.pszClass) == QLatin1String("TraceDlg") ||
+                QLatin1String(cRow.pszClass) == QLatin1String("MonitorDlg"))
+                cRow.fFactory = fFailed;
+        }
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QCOMPARE(m.windows().size(), 19);
+        QCOMPARE(indexOf(m, "Trace"), -1);
+        QCOMPARE(indexOf(m, "Limit Monitor"), -1);
+        QCOMPARE(m.mdiArea()->subWindowList(QMdiArea::CreationOrder).size(), m.windows().size());
+        QCOMPARE(m.subWindows().size(), m.windows().size());
+        for (int i = 0; i < m.windows().size(); ++i) {
+            QMdiSubWindowX* pSub = m.subWindows().at(i);
+            QCOMPARE(m.mdiArea()->subWindowList(QMdiArea::CreationOrder).at(i), pSub);
+            QCOMPARE(pSub->widget(), m.windows().at(i));
+            QCOMPARE(pSub->windowTitle(), m.windows().at(i)->getMyName());
+        }
+    }
+
     void feedsReachEverySinkOnce()
     {
         // The last row builds a source, after every sink.
-        MainDlg::windowTable().last().fFactory = [](MainDlg& cMain) -> BaseDlg* {
-            return new CRecordingWindow(&cMain, s_cLateSource);
+        MainDlg::windowTable().last().fFactory = [](MainDlg&, QWidget* pHost) -> BaseDlg* {
+            return new CRecordingWindow(pHost, s_cLateSource);
         };
         MainPtr pMain = start();
         QVERIFY(pMain);
