@@ -36,13 +36,13 @@ EEnd waitOrTerminate(QThread* pThread, int iMSec)
     return TERMINATED;
 }
 
-void leaveRunning(QThread* pThread, const QString& sWindow, EThread eThread)
+void leaveRunning(QThread* pThread, QObject* pWindow, const QString& sWindow, EThread eThread)
 {
     const char* pszText = eThread == WORKER
                               ? "%1: the worker thread did not end when terminated and is left running."
                               : "%1: the zeroing thread did not end when terminated and is left running.";
     Tracer::Warning(QCoreApplication::translate("ThreadEnd", pszText).arg(sWindow));
-    pThread->disconnect();
+    QObject::disconnect(pThread, nullptr, pWindow, nullptr);
     pThread->setParent(nullptr);
 }
 
@@ -55,7 +55,7 @@ bool endWindowWorker(QThread* pWorker, int iMSec, QWidget* pWindow, const QStrin
     Tracer::Warning(sText);
     const bool bLeft = eEnd == STUCK;
     if (bLeft) {
-        leaveRunning(pWorker, sWindow, WORKER);
+        leaveRunning(pWorker, pWindow, sWindow, WORKER);
         fnLeft();
     }
     CMessageBoxes::warning(pWindow, QCoreApplication::translate("ThreadEnd", "Error"), sText);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QString;
 class QThread;
 class QWidget;
@@ -26,9 +27,9 @@ enum EThread { WORKER, ZEROING };
 
 // Leaves pThread, which termination did not end, to itself: the line
 // "<sWindow>: the worker (zeroing) thread did not end when terminated and is
-// left running." is logged, its signals reach nothing any more and it leaves
+// left running." is logged, its signals no longer reach pWindow and it leaves
 // its parent, so that nothing destroys it while it runs.
-void leaveRunning(QThread* pThread, const QString& sWindow, EThread eThread);
+void leaveRunning(QThread* pThread, QObject* pWindow, const QString& sWindow, EThread eThread);
 
 // The end of a window's worker at exit, waited for as waitOrTerminate does
 // with iMSec. A worker that had to be terminated is logged with sText and

@@ -592,7 +592,7 @@ private:
             return;
         Tracer::Warning(BaseDlg::tr("%1: the zeroing thread did not end in time and was terminated.").arg(getMyName()));
         if (eEnd == ThreadEnd::STUCK) {
-            ThreadEnd::leaveRunning(m_pZero, getMyName(), ThreadEnd::ZEROING);
+            ThreadEnd::leaveRunning(m_pZero, this, getMyName(), ThreadEnd::ZEROING);
             m_pZero = nullptr;
             m_bDevicesGivenUp = true;
         }
