@@ -2,7 +2,6 @@
 
 #include "CGraphicsExport.h"
 #include "CMeasWorker.h"
-#include "CMessageBoxes.h"
 #include "CZeroLamp.h"
 #include "CommonResources.h"
 #include "ThreadEnd.h"
@@ -19,10 +18,10 @@ constexpr double s_dMaxOffset = 200.0; // dB
 } // namespace
 
 CMeasDlg::CMeasDlg(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::WindowFlags eFlags)
-    : BaseDlg(pParent, eFlags), m_cIdentity(CWindowIdentity::of(eWindow)), m_pDevice(new CDeviceVisa)
+    : BaseDlg(pParent, eFlags), m_cIdentity(CWindowIdentity::of(eWindow))
 {
     initCommonResources();
-    m_cReportSensor = {m_pDevice->GetSensorType(), m_pDevice->GetSensorSerial(), QString()};
+    m_cReportSensor = {m_cDevice->GetSensorType(), m_cDevice->GetSensorSerial(), QString()};
 }
 
 CMeasDlg::~CMeasDlg()
@@ -72,15 +71,14 @@ bool CMeasDlg::selectSensor(const QString& sType, const QString& sSerial, const 
         return Tracer::Error(tr("Sensor change not allowed because measurement is running."));
     if (sSerial.isEmpty() || sType.isEmpty())
         return Tracer::Error(tr("Sensor change not possible. Invalid sensor settings."));
-    const bool bKnown = m_pDevice->SetSensorType(sType);
-    showSimulation(!m_pDevice->IsDeviceSupported());
+    const bool bKnown = m_cDevice->SetSensorType(sType);
+    showSimulation(!m_cDevice->IsDeviceSupported());
     if (!bKnown)
         return Tracer::Error(tr("Sensor change not possible. Invalid sensor type."));
     resetZeroLamp();
-    m_pDevice->SetSensorSerial(sSerial);
-    m_pDevice->setHostName(sHost);
-    m_sHost = sHost;
-    m_cReportSensor = {m_pDevice->GetSensorType(), m_pDevice->GetSensorSerial(), QString()};
+    m_cDevice->SetSensorSerial(sSerial);
+    m_cDevice->setHostName(sHost);
+    m_cReportSensor = {m_cDevice->GetSensorType(), m_cDevice->GetSensorSerial(), QString()};
     return true;
 }
 
@@ -100,13 +98,13 @@ double CMeasDlg::limitedOffset(double dOfs)
 void CMeasDlg::takeFrequency(double dFreq)
 {
     // Limits are known once the sensor has been reached.
-    if (m_pDevice->getCacheMaxFreq() > 0.0) {
-        if (dFreq < m_pDevice->getCacheMinFreq()) {
-            dFreq = m_pDevice->getCacheMinFreq();
+    if (m_cDevice->getCacheMaxFreq() > 0.0) {
+        if (dFreq < m_cDevice->getCacheMinFreq()) {
+            dFreq = m_cDevice->getCacheMinFreq();
             emit send_message(tr("Correction frequency limit reached. Using minimum value."));
         }
-        if (dFreq > m_pDevice->getCacheMaxFreq()) {
-            dFreq = m_pDevice->getCacheMaxFreq();
+        if (dFreq > m_cDevice->getCacheMaxFreq()) {
+            dFreq = m_cDevice->getCacheMaxFreq();
             emit send_message(tr("Correction frequency limit reached. Using maximum value."));
         }
     }
@@ -198,37 +196,15 @@ void CMeasDlg::wait_for_stop_and_terminate(int iMSec)
 {
     if (!m_pMeas)
         return;
-    const ThreadEnd::EEnd eEnd = ThreadEnd::waitOrTerminate(m_pMeas, iMSec);
-    if (eEnd == ThreadEnd::ENDED)
-        return;
-    const QString sText = texts().sTerminated;
-    Tracer::Warning(sText);
-    if (eEnd == ThreadEnd::STUCK) {
-        // Destroying a running thread aborts the program: the worker is
-        // left to itself with its device, and the window goes on without one.
-        Tracer::Warning(tr("%1: the worker thread did not end when terminated and is left running.").arg(getMyName()));
-        m_pMeas->setParent(nullptr);
-        leaveDeviceTo(m_pMeas);
+    ThreadEnd::endWindowWorker(m_pMeas, iMSec, this, getMyName(), texts().sTerminated, [this] {
+        m_cDevice.handOverTo(m_pMeas);
         m_pMeas = nullptr;
-    }
-    CMessageBoxes::warning(this, tr("Error"), sText);
-}
-
-void CMeasDlg::leaveDeviceTo(CMeasWorker* pMeas)
-{
-    // The stuck worker may still use its device: nothing of it is read here.
-    m_pDevice.release()->setParent(pMeas);
-    m_pDevice.reset(new CDeviceVisa);
-    m_pDevice->SetSensorType(m_cReportSensor.sType);
-    m_pDevice->SetSensorSerial(m_cReportSensor.sSerial);
-    m_pDevice->setHostName(m_sHost);
-    m_pDevice->SetDefaultMeasTimeout(m_dMeasTimeout);
+    });
 }
 
 void CMeasDlg::setMTimo(int iMSec)
 {
-    m_dMeasTimeout = iMSec / 1000.0;
-    m_pDevice->SetDefaultMeasTimeout(m_dMeasTimeout);
+    m_cDevice.setMeasTimeout(iMSec / 1000.0);
 }
 
 void CMeasDlg::setDisableTransparency(bool bDisable)

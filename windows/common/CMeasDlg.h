@@ -1,11 +1,9 @@
 #pragma once
 
 #include "BaseDlg.h"
-#include "CDeviceVisa.h"
+#include "CWindowDevice.h"
 #include "CWindowIdentity.h"
 #include "CWindowReport.h"
-
-#include <memory>
 
 class CMeasWorker;
 class CZeroLamp;
@@ -20,7 +18,8 @@ class QToolButton;
 // The window owns its device object; the worker, built by the derived
 // window and handed over with setWorker(), is destroyed before it. A worker
 // left running keeps the device it drives, and the window goes on with a
-// fresh one for the same sensor.
+// fresh one for the same sensor and without a worker: the derived window
+// reaches its worker only through worker() or workerAs().
 class CMeasDlg : public BaseDlg
 {
     Q_OBJECT
@@ -37,11 +36,18 @@ public:
     CMeasDlg(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::WindowFlags eFlags);
     ~CMeasDlg() override;
 
-    CDeviceVisa& device() { return *m_pDevice; }
+    CDeviceVisa& device() { return *m_cDevice; }
     // The sensor for the printouts: as set up, with the firmware that the
     // worker read at its last connection.
     const CWindowReport::Sensor& reportSensor() const { return m_cReportSensor; }
+    // Null once the window has left its worker running.
     CMeasWorker* worker() const { return m_pMeas; }
+    // The worker as the class the derived window built it as.
+    template <typename TWorker>
+    TWorker* workerAs() const
+    {
+        return static_cast<TWorker*>(m_pMeas);
+    }
     const CTracePreferences& preferences() const { return m_cPreferences; }
 
 signals:
@@ -120,15 +126,8 @@ protected:
     CTracePreferences m_cPreferences;
 
 private:
-    // Hands the device over to the stuck worker pMeas, which owns it from
-    // here on, and takes a fresh one set up with the window's sensor,
-    // host name and measurement time-out.
-    void leaveDeviceTo(CMeasWorker* pMeas);
-
     const CWindowIdentity& m_cIdentity;
-    std::unique_ptr<CDeviceVisa> m_pDevice;
-    QString m_sHost;
-    double m_dMeasTimeout = 0.0; // s; 0 until set, which the device ignores
+    CWindowDevice m_cDevice;
     CWindowReport::Sensor m_cReportSensor;
     CMeasWorker* m_pMeas = nullptr;
     QWidget* m_pSettingsWidget = nullptr;

@@ -2,7 +2,6 @@
 
 #include "CClock.h"
 #include "CPrecisionTimer.h"
-#include "ThreadEnd.h"
 #include "Tracer.h"
 
 #include <QMutexLocker>
@@ -49,15 +48,6 @@ void CMeasSingle::getError(QString& sError)
     QMutexLocker cLock(&m_cSettingsMutex);
     sError = m_sError;
     m_sError.clear();
-}
-
-bool CMeasSingle::waitOrTerminate(int iMSec)
-{
-    const ThreadEnd::EEnd eEnd = ThreadEnd::waitOrTerminate(this, iMSec);
-    // Its window owns it and must not destroy it running.
-    if (eEnd == ThreadEnd::STUCK)
-        wait();
-    return eEnd == ThreadEnd::ENDED;
 }
 
 void CMeasSingle::run()

@@ -30,10 +30,6 @@ public:
     void getError(QString& sError);
     virtual void clearBuffer() = 0;
 
-    // Waits up to iMSec ms of program time for the run to end; a run still
-    // going then is terminated. False when it had to be terminated.
-    bool waitOrTerminate(int iMSec);
-
 signals:
     void range_changed(double dMin, double dMax);
 

@@ -2,9 +2,9 @@
 
 #include "CMeasOptions.h"
 #include "CMeasSingle.h"
-#include "CMessageBoxes.h"
 #include "CPowerValue.h"
 #include "CZeroLamp.h"
+#include "ThreadEnd.h"
 #include "Tracer.h"
 
 #include "QtNumericEdit.h"
@@ -76,7 +76,7 @@ void CSingleSensorDlg::attachWorker(CMeasSingle* pWorker, QLabel* pLamp, QAbstra
 
 bool CSingleSensorDlg::isRunning()
 {
-    return m_pWorker->isRunning();
+    return m_pWorker && m_pWorker->isRunning();
 }
 
 QWidget* CSingleSensorDlg::getSettingsWidget()
@@ -91,7 +91,7 @@ bool CSingleSensorDlg::hasSettings()
 
 void CSingleSensorDlg::start()
 {
-    if (m_pWorker->isRunning())
+    if (!m_pWorker || m_pWorker->isRunning())
         return;
     prepareRun();
     gui_settings_changed();
@@ -106,7 +106,7 @@ void CSingleSensorDlg::start()
 
 void CSingleSensorDlg::stop()
 {
-    if (!m_pWorker->isRunning())
+    if (!isRunning())
         return;
     m_pWorker->stop();
     m_pZeroButton->setEnabled(false);
@@ -114,13 +114,20 @@ void CSingleSensorDlg::stop()
 
 void CSingleSensorDlg::wait_for_stop_and_terminate(int iMSec)
 {
-    if (!m_pWorker->waitOrTerminate(iMSec))
-        CMessageBoxes::warning(this, tr("Error"), tr("%1 measurement was forced to terminate.").arg(m_sRunName));
+    if (!m_pWorker)
+        return;
+    ThreadEnd::endWindowWorker(m_pWorker, iMSec, this, getMyName(),
+                               tr("%1 measurement was forced to terminate.").arg(m_sRunName), [this] {
+                                   m_cTimer.stop();
+                                   m_cDrain.cancel();
+                                   m_cDevice.handOverTo(m_pWorker);
+                                   m_pWorker = nullptr;
+                               });
 }
 
 void CSingleSensorDlg::setMTimo(int iTimo)
 {
-    m_cDevice.SetDefaultMeasTimeout(iTimo / 1000.0);
+    m_cDevice.setMeasTimeout(iTimo / 1000.0);
 }
 
 void CSingleSensorDlg::meas_started()
@@ -150,14 +157,15 @@ void CSingleSensorDlg::meas_finished()
 void CSingleSensorDlg::meas_error()
 {
     QString sError;
-    m_pWorker->getError(sError);
+    if (m_pWorker)
+        m_pWorker->getError(sError);
     Tracer::Error(sError);
     emit showLog();
 }
 
 void CSingleSensorDlg::gui_zero()
 {
-    if (m_pWorker->isRunning())
+    if (isRunning())
         m_pWorker->zero();
 }
 
@@ -178,23 +186,23 @@ void CSingleSensorDlg::zero_error()
 
 bool CSingleSensorDlg::takeSensor(const QString& sType, const QString& sSerial, const QString& sHost)
 {
-    if (m_pWorker->isRunning())
+    if (isRunning())
         return Tracer::Error(tr("Sensor change not allowed because measurement is running."));
     Tracer::Debug(getMyName() + QStringLiteral(" using ")
                   + (sHost.isEmpty() ? sType + QLatin1Char(' ') + sSerial : sHost));
     if (sType.isEmpty() || sSerial.isEmpty())
         return Tracer::Error(tr("Sensor change not possible. Invalid sensor settings."));
-    if (!m_cDevice.SetSensorType(sType))
+    if (!m_cDevice->SetSensorType(sType))
         return Tracer::Error(tr("Sensor change not possible. Invalid sensor type."));
-    m_cDevice.SetSensorSerial(sSerial);
-    m_cDevice.setHostName(sHost);
-    meas_range_changed(m_cDevice.getCacheMinLevel() + m_dOffset, m_cDevice.getCacheMaxLevel() + m_dOffset);
+    m_cDevice->SetSensorSerial(sSerial);
+    m_cDevice->setHostName(sHost);
+    meas_range_changed(m_cDevice->getCacheMinLevel() + m_dOffset, m_cDevice->getCacheMaxLevel() + m_dOffset);
     return true;
 }
 
 void CSingleSensorDlg::configFromPanel(const CContPanel& cPanel)
 {
-    cPanel.toConfig(m_cConfig, m_cDevice.GetContAvOptAperT());
+    cPanel.toConfig(m_cConfig, m_cDevice->GetContAvOptAperT());
     m_cConfig.bGamma = m_bGammaEnable;
     m_cConfig.dGammaMag = m_dGammaMag;
     m_cConfig.dGammaPhase = m_dGammaPhase;
@@ -210,5 +218,6 @@ void CSingleSensorDlg::applyDebugOptions(QStringList& lstOptions, const QString&
     const CMeasOptions cOptions = CMeasOptions::read(lstOptions, sPrefix);
     m_bFastMode = cOptions.bFastMode;
     m_sCustomCmd = cOptions.sCommands;
-    m_pWorker->SetFastMode(m_bFastMode);
+    if (m_pWorker)
+        m_pWorker->SetFastMode(m_bFastMode);
 }

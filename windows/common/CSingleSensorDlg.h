@@ -2,10 +2,10 @@
 
 #include "BaseDlg.h"
 #include "CContPanel.h"
-#include "CDeviceVisa.h"
 #include "CRefreshGate.h"
 #include "CResultDrain.h"
 #include "CWarningSound.h"
+#include "CWindowDevice.h"
 #include "SettingsPanel.h"
 
 #include <QLayout>
@@ -23,7 +23,11 @@ class QtNumericEdit;
 // worker's queue in bounded batches, the refresh gate, the warning sound, the zeroing lamp, run
 // control with its texts ("<run name> measurement started."), the sensor
 // checks, the common part of the device configuration and the debug options.
-// The window supplies its readouts through the hooks. GUI thread only.
+// The window supplies its readouts through the hooks. A worker that does not
+// end at exit is left running with the device it drives; the window goes on
+// with a fresh device for the same sensor and without a worker, which the
+// derived window therefore reaches only through worker() or workerAs().
+// GUI thread only.
 class CSingleSensorDlg : public BaseDlg
 {
     Q_OBJECT
@@ -33,6 +37,16 @@ public:
     ~CSingleSensorDlg() override;
 
     virtual void meas_update() = 0;
+
+    CDeviceVisa& device() { return *m_cDevice; }
+    // Null once the window has left its worker running.
+    CMeasSingle* worker() const { return m_pWorker; }
+    // The worker as the class the derived window built it as.
+    template <typename TWorker>
+    TWorker* workerAs() const
+    {
+        return static_cast<TWorker*>(m_pWorker);
+    }
 
 signals:
     void send_message(QString sTxt);
@@ -102,7 +116,6 @@ protected:
     CResultDrain m_cDrain;
     QWidget* m_pSettingsWidget = nullptr;
     CZeroLamp* m_pZeroLamp = nullptr;
-    CDeviceVisa m_cDevice;
     CRefreshGate m_cRefresh;
     CWarningSound m_cSound;
     qint64 m_lCount = 1;
@@ -115,6 +128,7 @@ protected:
     CDeviceZrmZ::ContConfig m_cConfig;
 
 private:
+    CWindowDevice m_cDevice;
     const QString m_sRunName;
     CMeasSingle* m_pWorker = nullptr;
     QAbstractButton* m_pZeroButton = nullptr;

@@ -39,7 +39,6 @@ CTraceWindow::CTraceWindow(CWindowIdentity::EWindow eWindow, QWidget* pParent, Q
 void CTraceWindow::setTraceControls(CWidgetTrace* pChart, CTraceWorker* pMeas, const Controls& cControls)
 {
     m_pChart = pChart;
-    m_pTraceMeas = pMeas;
     m_c = cControls;
 
     auto* pMenuBar = new QMenuBar(this);

@@ -248,7 +248,6 @@ private:
 
     const bool m_bOTA;
     const QString m_sOptionPrefix;
-    CTraceWorker* m_pTraceMeas = nullptr;
     Controls m_c {};
     bool m_bOverrangeShown = false;
 };

@@ -133,7 +133,8 @@ void CTraceWindow::gui_trgsrc_set()
 void CTraceWindow::gui_trigger()
 {
     m_pChart->ClearAll();
-    m_pTraceMeas->trigger();
+    if (CTraceWorker* pMeas = workerAs<CTraceWorker>())
+        pMeas->trigger();
 }
 
 // Automatic adjustment.
@@ -142,7 +143,7 @@ void CTraceWindow::gui_autoset()
 {
     if (!isRunning())
         return;
-    m_pTraceMeas->RequestAutoSet();
+    workerAs<CTraceWorker>()->RequestAutoSet();
     m_pChart->ClearAll();
     m_pChart->SetCenterText(tr("Auto Adjusting..."));
 }
@@ -150,7 +151,8 @@ void CTraceWindow::gui_autoset()
 void CTraceWindow::autoset_failed()
 {
     QString sError;
-    m_pTraceMeas->getError(sError);
+    if (CTraceWorker* pMeas = workerAs<CTraceWorker>())
+        pMeas->getError(sError);
     if (!sError.isEmpty())
         Tracer::Error(sError);
     m_pChart->SetCenterText(QString());

@@ -1,7 +1,10 @@
 #include "ThreadEnd.h"
 
 #include "CClock.h"
+#include "CMessageBoxes.h"
+#include "Tracer.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 namespace {
@@ -31,6 +34,32 @@ EEnd waitOrTerminate(QThread* pThread, int iMSec)
     // Joined, so that what it wrote is seen here.
     pThread->wait();
     return TERMINATED;
+}
+
+void leaveRunning(QThread* pThread, QObject* pWindow, const QString& sWindow, EThread eThread)
+{
+    const char* pszText = eThread == WORKER
+                              ? "%1: the worker thread did not end when terminated and is left running."
+                              : "%1: the zeroing thread did not end when terminated and is left running.";
+    Tracer::Warning(QCoreApplication::translate("ThreadEnd", pszText).arg(sWindow));
+    QObject::disconnect(pThread, nullptr, pWindow, nullptr);
+    pThread->setParent(nullptr);
+}
+
+bool endWindowWorker(QThread* pWorker, int iMSec, QWidget* pWindow, const QString& sWindow, const QString& sText,
+                     const std::function<void()>& fnLeft)
+{
+    const EEnd eEnd = waitOrTerminate(pWorker, iMSec);
+    if (eEnd == ENDED)
+        return false;
+    Tracer::Warning(sText);
+    const bool bLeft = eEnd == STUCK;
+    if (bLeft) {
+        leaveRunning(pWorker, pWindow, sWindow, WORKER);
+        fnLeft();
+    }
+    CMessageBoxes::warning(pWindow, QCoreApplication::translate("ThreadEnd", "Error"), sText);
+    return bLeft;
 }
 
 } // namespace ThreadEnd

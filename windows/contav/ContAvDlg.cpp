@@ -39,7 +39,6 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
       m_pTrend(nullptr),
       m_pBar(nullptr),
       m_pReadout(nullptr),
-      m_pMeas(nullptr),
       m_dAverage(0.001),
       m_dPeak(0.001),
       m_dRelAverage(1.0),
@@ -67,8 +66,7 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
     initAvCntComboBox();
 
-    m_pMeas = new CMeasContAv(this, &m_cDevice);
-    attachWorker(m_pMeas, l_zero, pb_zero);
+    attachWorker(new CMeasContAv(this, &device()), l_zero, pb_zero);
     connectControls();
 
     // The unit list shows the readout's unit from the start.
@@ -108,7 +106,7 @@ void ContAvDlg::connectControls()
 bool ContAvDlg::isEnabled()
 {
     // A three-antenna sensor belongs to the over-the-air window.
-    return m_cDevice.IsSimulation() || !m_cDevice.GetOTASingleEnabled();
+    return device().IsSimulation() || !device().GetOTASingleEnabled();
 }
 
 QString ContAvDlg::getMyName()
@@ -151,8 +149,9 @@ void ContAvDlg::meas_hasdata()
     CDeviceZrmZ::ContData cData;
     CFqxMeasData cFqx;
     int iCount = 0;
+    CMeasContAv* pMeas = workerAs<CMeasContAv>();
     m_cDrain.batch([&] {
-        if (!m_pMeas->getData(cData, cFqx, m_dMeasTime, iCount))
+        if (!pMeas || !pMeas->getData(cData, cFqx, m_dMeasTime, iCount))
             return false;
         const bool bRefresh = m_cRefresh.pass(m_dMeasTime);
         takeResult(cData, cFqx);
@@ -189,7 +188,7 @@ void ContAvDlg::takeResult(const CDeviceZrmZ::ContData& cData, const CFqxMeasDat
 void ContAvDlg::sendFeeds()
 {
     emit datasink_send_data(QLatin1String(_FEED_CONTAVPAVW_), m_dAverage, m_dMeasTime);
-    if (m_cDevice.GetContAvAuxEnabled())
+    if (device().GetContAvAuxEnabled())
         emit datasink_send_data(QLatin1String(_FEED_CONTAVPPKW_), m_dPeak, m_dMeasTime);
     if (m_bRelative) {
         emit datasink_send_data(QLatin1String(_FEED_CONTAVREL_), m_dRelAverage, m_dMeasTime);
@@ -201,7 +200,7 @@ void ContAvDlg::sendFeeds()
 void ContAvDlg::meas_update()
 {
     m_cSound.update(m_bLevelWarning);
-    const bool bAux = m_cDevice.GetContAvAuxEnabled();
+    const bool bAux = device().GetContAvAuxEnabled();
     m_pReadout->SetFqxData(m_cFqxData);
     m_pReadout->SetLevelWarning(m_bLevelWarning);
     m_pReadout->EnablePeak(bAux);
@@ -340,7 +339,7 @@ void ContAvDlg::gui_set_rel_abs()
         m_pTrend->SetStep(2.0);
         m_pTrend->SetRelative(true);
     } else {
-        meas_range_changed(m_cDevice.getCacheMinLevel(), m_cDevice.getCacheMaxLevel());
+        meas_range_changed(device().getCacheMinLevel(), device().getCacheMaxLevel());
         m_pBar->SetStep(10.0);
         m_pBar->SetEnLimit(true);
         m_pBar->SetEnCentered(false);
@@ -387,7 +386,7 @@ bool ContAvDlg::setSensor(QString sType, QString sSerial, QString sHost)
 {
     if (!takeSensor(sType, sSerial, sHost))
         return false;
-    const bool bAux = m_cDevice.GetContAvAuxEnabled();
+    const bool bAux = device().GetContAvAuxEnabled();
     m_pTrend->SetEnPeak(bAux);
     m_pTrend->SetStep(10.0);
     m_pTrend->Clear();
@@ -399,15 +398,15 @@ bool ContAvDlg::setSensor(QString sType, QString sSerial, QString sHost)
     m_pBar->update();
 
     m_pReadout->SetLevelWarning(false);
-    m_pReadout->SetSimulation(!m_cDevice.IsDeviceSupported());
+    m_pReadout->SetSimulation(!device().IsDeviceSupported());
     m_pReadout->SetFqxData(CFqxMeasData());
     pb_rel->setChecked(false);
     InitValues();
 
-    le_win->setMinVal(m_cDevice.GetContAvMinAperT());
-    le_win->setMaxVal(m_cDevice.GetContAvMaxAperT());
+    le_win->setMinVal(device().GetContAvMinAperT());
+    le_win->setMaxVal(device().GetContAvMaxAperT());
 
-    const bool bFqx = m_cDevice.IsFreqSelective();
+    const bool bFqx = device().IsFreqSelective();
     cb_filter->setEnabled(!bFqx);
     if (bFqx)
         cb_filter->setCurrentIndex(1);

@@ -5,7 +5,6 @@
 #include "ui_win_contav.h"
 #include "ui_win_contav_settings.h"
 
-class CMeasContAv;
 class CWidgetBar;
 class CWidgetNumeric;
 class CWidgetTrend;
@@ -75,7 +74,6 @@ private:
     CWidgetTrend* m_pTrend;
     CWidgetBar* m_pBar;
     CWidgetNumeric* m_pReadout;
-    CMeasContAv* m_pMeas;
     double m_dAverage;
     double m_dPeak;
     CFqxMeasData m_cFqxData;

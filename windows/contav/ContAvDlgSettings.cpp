@@ -25,11 +25,12 @@ void ContAvDlg::gui_settings_changed()
 {
     configFromPanel(panel());
 
-    if (!m_pMeas->isRunning()) {
+    if (!isRunning()) {
         m_pReadout->setValid(false);
         m_pReadout->SetHold(false);
     }
-    m_pMeas->SetupContAv(m_cConfig, m_pFqxSettings);
+    if (CMeasContAv* pMeas = workerAs<CMeasContAv>())
+        pMeas->SetupContAv(m_cConfig, m_pFqxSettings);
 
     m_pReadout->SetDutyCycleState(m_cConfig.bDutyCycle);
     m_pReadout->SetOffsetState(std::fabs(m_cConfig.dOffset) > s_dOffsetMark);
@@ -44,7 +45,7 @@ CContPanel ContAvDlg::panel() const
 
 void ContAvDlg::initAvCntComboBox()
 {
-    initAveragingList(cb_avcnt, m_cDevice.GetMaxAvCntCav());
+    initAveragingList(cb_avcnt, device().GetMaxAvCntCav());
 }
 
 void ContAvDlg::gui_show_averaging()

@@ -69,8 +69,8 @@ CDlgFQXAclr::CDlgFQXAclr(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pChart->SetYMin(-100.0);
     m_pChart->SetTimeslotData(bars({1e-8, 1e-8, 1e-6, 1e-8, 1e-8}, 0.0));
 
-    m_pMeas = new CFQXAclrMeas(this, &device());
-    setWorker(m_pMeas, true);
+    auto* pMeas = new CFQXAclrMeas(this, &device());
+    setWorker(pMeas, true);
     setZeroControls(pb_zero, l_zero);
     connect(&m_cTimer, &QTimer::timeout, this, &CDlgFQXAclr::meas_hasdata);
     connect(tb_vertical, &QToolButton::clicked, this, &CDlgFQXAclr::gui_show_vertical);
@@ -81,7 +81,7 @@ CDlgFQXAclr::CDlgFQXAclr(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(cb_ydiv, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CDlgFQXAclr::gui_yscale_changed);
     connect(le_bw, &QtNumericEdit::valueUpdated, this, &CDlgFQXAclr::gui_settings_changed);
 
-    m_pMeas->SetFastMode(true);
+    pMeas->SetFastMode(true);
     m_bInitialised = true;
     gui_settings_changed();
 }
@@ -89,6 +89,11 @@ CDlgFQXAclr::CDlgFQXAclr(QWidget* pParent, Qt::WindowFlags eFlags)
 CDlgFQXAclr::~CDlgFQXAclr()
 {
     deleteWorker();
+}
+
+CFQXAclrMeas* CDlgFQXAclr::meas() const
+{
+    return workerAs<CFQXAclrMeas>();
 }
 
 CMeasDlg::Texts CDlgFQXAclr::texts() const
@@ -118,7 +123,8 @@ void CDlgFQXAclr::gui_settings_changed()
     fillCommon(cConfig);
     cConfig.filter = FQX_FILTER_AUTO;
     cConfig.bandwidth = le_bw->getDoubleValue();
-    m_pMeas->SetupACLR(cConfig, m_pFqxSettings);
+    if (CFQXAclrMeas* pMeas = meas())
+        pMeas->SetupACLR(cConfig, m_pFqxSettings);
     applyDrawingSwitches();
 }
 
@@ -224,8 +230,9 @@ void CDlgFQXAclr::meas_hasdata()
     FqxAclrData cResult;
     CFqxMeasData cState;
     int iCount = 0;
+    CFQXAclrMeas* pMeas = meas();
     m_cDrain.batch([&] {
-        if (!m_pMeas->getData(cResult, cState, iCount))
+        if (!pMeas || !pMeas->getData(cResult, cState, iCount))
             return false;
         m_dLastTime = cResult.timestamp;
         const bool bRefresh = int((cResult.timestamp - m_dLastRefresh) * 1000.0) >= s_iRefreshMs;

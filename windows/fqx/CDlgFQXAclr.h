@@ -29,7 +29,7 @@ public:
     ~CDlgFQXAclr() override;
 
     CWidgetTimeslot* chart() const { return m_pChart; }
-    CFQXAclrMeas* meas() const { return m_pMeas; }
+    CFQXAclrMeas* meas() const;
 
 public slots:
     void req_datasink_channels() override;
@@ -61,7 +61,6 @@ private:
     // One result to the display (false: an overrange, the poll ends here).
     bool refresh(const QVector<double>& cValues, bool bOverload, double dTime, const CFqxMeasData& cState);
 
-    CFQXAclrMeas* m_pMeas = nullptr;
     CWidgetTimeslot* m_pChart = nullptr;
     QTimer m_cTimer;
     CResultDrain m_cDrain{this, [this] { meas_hasdata(); }};

@@ -112,11 +112,11 @@ CDlgFQXAnalyzer::CDlgFQXAnalyzer(QWidget* pParent, Qt::WindowFlags eFlags)
     m_dOffset = 0.0;
     m_dFreq = 1.0;
 
-    m_pMeas = new CFQXAnalyzerMeas(this, &device());
-    setWorker(m_pMeas, true);
-    connect(m_pMeas, &CFQXAnalyzerMeas::data_available, this, &CDlgFQXAnalyzer::meas_hasdata);
-    connect(m_pMeas, &CFQXAnalyzerMeas::no_trigger, this, &CDlgFQXAnalyzer::meas_no_trigger);
-    connect(m_pMeas, &CFQXAnalyzerMeas::trigger_changed, this, &CDlgFQXAnalyzer::meas_trigger_changed);
+    auto* pMeas = new CFQXAnalyzerMeas(this, &device());
+    setWorker(pMeas, true);
+    connect(pMeas, &CFQXAnalyzerMeas::data_available, this, &CDlgFQXAnalyzer::meas_hasdata);
+    connect(pMeas, &CFQXAnalyzerMeas::no_trigger, this, &CDlgFQXAnalyzer::meas_no_trigger);
+    connect(pMeas, &CFQXAnalyzerMeas::trigger_changed, this, &CDlgFQXAnalyzer::meas_trigger_changed);
     connectPanel();
 
     m_bInitialised = true;
@@ -128,6 +128,11 @@ CDlgFQXAnalyzer::CDlgFQXAnalyzer(QWidget* pParent, Qt::WindowFlags eFlags)
 CDlgFQXAnalyzer::~CDlgFQXAnalyzer()
 {
     deleteWorker();
+}
+
+CFQXAnalyzerMeas* CDlgFQXAnalyzer::meas() const
+{
+    return workerAs<CFQXAnalyzerMeas>();
 }
 
 void CDlgFQXAnalyzer::connectPanel()
@@ -271,7 +276,8 @@ void CDlgFQXAnalyzer::gui_settings_changed()
     cConfig.triggerHoldoff = le_holdoff->getDoubleValue();
     cConfig.triggerHysteresis = le_hystheresis->getDoubleValue();
     cConfig.triggerLevel = le_triglev->getDoubleValue();
-    m_pMeas->SetupSignalAnalyzer(cConfig, m_iURate, m_pFqxSettings);
+    if (CFQXAnalyzerMeas* pMeas = meas())
+        pMeas->SetupSignalAnalyzer(cConfig, m_iURate, m_pFqxSettings);
     applyDrawingSwitches();
 }
 
@@ -295,7 +301,8 @@ void CDlgFQXAnalyzer::meas_hasdata()
 {
     FqxSigCheckData cData;
     CFqxMeasData cState;
-    if (takeCapture(*m_pMeas, *w_spectrum, cData, cState) && !cData.iqSamples.isEmpty())
+    CFQXAnalyzerMeas* pMeas = meas();
+    if (pMeas && takeCapture(*pMeas, *w_spectrum, cData, cState) && !cData.iqSamples.isEmpty())
         showSamples(cData, cState);
 }
 

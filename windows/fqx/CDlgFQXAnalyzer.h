@@ -23,7 +23,7 @@ public:
     explicit CDlgFQXAnalyzer(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~CDlgFQXAnalyzer() override;
 
-    CFQXAnalyzerMeas* meas() const { return m_pMeas; }
+    CFQXAnalyzerMeas* meas() const;
 
 public slots:
     bool isEnabled() override;
@@ -62,7 +62,6 @@ private:
     void enableTriggerControls(bool bFreeRun, bool bInternal);
     void showSamples(const FqxSigCheckData& cData, const CFqxMeasData& cState);
 
-    CFQXAnalyzerMeas* m_pMeas = nullptr;
     int m_iURate = 0;
     bool m_bIqOption = false;
 };

@@ -40,9 +40,9 @@ CDlgFQXSpectrum::CDlgFQXSpectrum(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pView->setShowReading(true);
     m_pView->setClockFreq(s_dStartClock);
 
-    m_pMeas = new CFQXSpectrumMeas(this, &device());
-    setWorker(m_pMeas, true);
-    connect(m_pMeas, &CFQXSpectrumMeas::data_available, this, &CDlgFQXSpectrum::meas_hasdata);
+    auto* pMeas = new CFQXSpectrumMeas(this, &device());
+    setWorker(pMeas, true);
+    connect(pMeas, &CFQXSpectrumMeas::data_available, this, &CDlgFQXSpectrum::meas_hasdata);
 
     m_bInitialised = true;
     gui_settings_changed();
@@ -51,6 +51,11 @@ CDlgFQXSpectrum::CDlgFQXSpectrum(QWidget* pParent, Qt::WindowFlags eFlags)
 CDlgFQXSpectrum::~CDlgFQXSpectrum()
 {
     deleteWorker();
+}
+
+CFQXSpectrumMeas* CDlgFQXSpectrum::meas() const
+{
+    return workerAs<CFQXSpectrumMeas>();
 }
 
 CMeasDlg::Texts CDlgFQXSpectrum::texts() const
@@ -104,7 +109,8 @@ void CDlgFQXSpectrum::gui_settings_changed()
     cConfig.triggerHoldoff = 0.0;
     cConfig.triggerHysteresis = 1.0;
     cConfig.triggerLevel = -30.0;
-    m_pMeas->SetupTrace(cConfig, m_iURate, m_pFqxSettings);
+    if (CFQXSpectrumMeas* pMeas = meas())
+        pMeas->SetupTrace(cConfig, m_iURate, m_pFqxSettings);
     applyDrawingSwitches();
 }
 
@@ -112,7 +118,8 @@ void CDlgFQXSpectrum::meas_hasdata()
 {
     FqxSigCheckData cData;
     CFqxMeasData cState;
-    if (!takeCapture(*m_pMeas, *m_pView, cData, cState))
+    CFQXSpectrumMeas* pMeas = meas();
+    if (!pMeas || !takeCapture(*pMeas, *m_pView, cData, cState))
         return;
     m_pView->setClockFreq(cData.sampleRate);
     m_pView->SetInfoText(FqxInfoLines::lines(cState, true));

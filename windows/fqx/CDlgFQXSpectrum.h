@@ -45,9 +45,9 @@ protected:
     CWidgetBase* display() const override;
 
 private:
+    CFQXSpectrumMeas* meas() const;
     void holdMaximum(const QVector<double>& cSpectrum);
 
-    CFQXSpectrumMeas* m_pMeas = nullptr;
     QtWidgetSpectrumEx* m_pView = nullptr;
     QVector<double> m_cMaxHold; // linear amplitudes
     int m_iURate = 0;

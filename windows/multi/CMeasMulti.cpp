@@ -7,6 +7,11 @@ CMeasMulti::CMeasMulti(QObject* pParent, QVector<CDeviceVisa*>& cDevices)
 {
 }
 
+CMeasMulti::~CMeasMulti()
+{
+    finish();
+}
+
 void CMeasMulti::SetupMulti(const QVector<CDeviceZrmZ::ContConfig>& cConfig, const CFqxSettings& cFqx,
                             bool bIdentOnly)
 {

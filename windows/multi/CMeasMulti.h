@@ -18,6 +18,8 @@ class CMeasMulti : public CMeasMultiWorker<CMultiChannelRecord>
 
 public:
     CMeasMulti(QObject* pParent, QVector<CDeviceVisa*>& cDevices);
+    // Stops the run and waits for the thread to end.
+    ~CMeasMulti() override;
 
     // Ignored unless cConfig holds one entry per channel. bIdentOnly asks only
     // for the identify marks of the channels to be shown again.

@@ -13,10 +13,12 @@ CMeasMultiBase::CMeasMultiBase(QObject* pParent, const QVector<CDeviceVisa*>& cD
 
 CMeasMultiBase::~CMeasMultiBase()
 {
-    {
-        QMutexLocker cLock(&m_cSettingsMutex);
-        m_bStop = true;
-    }
+    finish();
+}
+
+void CMeasMultiBase::finish()
+{
+    stop();
     wait();
 }
 

@@ -17,6 +17,9 @@
 //
 // The window clears the stop flag with resetStop() before QThread::start, so a
 // stop right after Start is not lost; run() leaves the flag alone.
+//
+// Every class of the chain stops and joins the run in its destructor
+// (finish), so that the run never meets a part already destroyed.
 class CMeasMultiBase : public QThread
 {
     Q_OBJECT
@@ -52,6 +55,8 @@ protected:
     virtual void clearQueue() = 0;
 
     void run() override;
+    // Stops the run and waits for the thread to end; idempotent.
+    void finish();
 
     // The sensor's lower power limit in W.
     static double minLevelWatt(CDeviceVisa& cDevice);

@@ -27,9 +27,13 @@ public:
     static inline QSemaphore freeSpace{CMultiResultQueue<TRecord>::s_iSlots};
     static inline QSemaphore usedSpace{0};
 
-    // The records left go, so the class-wide slots they hold are free for the
-    // next worker; the thread has ended by now.
-    ~CMeasMultiWorker() override { clearBuffer(); }
+    // The run ends before the queue goes; the records left go, so the
+    // class-wide slots they hold are free for the next worker.
+    ~CMeasMultiWorker() override
+    {
+        finish();
+        clearBuffer();
+    }
 
     // The oldest record, its time and the number queued with it; false at
     // once, touching no output, when the queue is empty.

@@ -7,6 +7,11 @@ CMeasOTAMulti::CMeasOTAMulti(QObject* pParent, QVector<CDeviceVisa*>& cDevices)
 {
 }
 
+CMeasOTAMulti::~CMeasOTAMulti()
+{
+    finish();
+}
+
 void CMeasOTAMulti::SetupMulti(const QVector<CDeviceZrmZ::ContConfig>& cConfig)
 {
     if (cConfig.size() != m_iChannels)

@@ -18,6 +18,8 @@ class CMeasOTAMulti : public CMeasMultiWorker<COTAChannelRecord>
 
 public:
     CMeasOTAMulti(QObject* pParent, QVector<CDeviceVisa*>& cDevices);
+    // Stops the run and waits for the thread to end.
+    ~CMeasOTAMulti() override;
 
     // Ignored unless cConfig holds one entry per channel; every accepted call reconfigures.
     void SetupMulti(const QVector<CDeviceZrmZ::ContConfig>& cConfig);

@@ -16,7 +16,6 @@
 #include "CColorRepository.h"
 #include "CGraphicsExport.h"
 #include "CMeasZeroMulti.h"
-#include "CMessageBoxes.h"
 #include "ThreadEnd.h"
 
 #include <QAbstractButton>
@@ -366,11 +365,11 @@ protected:
         pWorker->start(QThread::InheritPriority);
     }
     // Waits up to iMSec ms on the program clock for the worker and the
-    // zeroing thread to end; the zeroing thread, which ends within its own
-    // limit, is joined. A worker still running is terminated, logged and
-    // shown in a warning box of sText. One that not even termination ends is
-    // left running with the devices it drives, so that the program can go
-    // on: then true, and the window has no worker any more.
+    // zeroing thread to end. A zeroing thread still running is terminated
+    // and logged; a worker still running is terminated, logged and shown in a
+    // warning box of sText. A thread that not even termination ends is left
+    // running with the devices it drives, so that the program can go on;
+    // for the worker then true, and the window has no worker any more.
     bool waitForWorker(int iMSec, const QString& sText)
     {
         if (m_pWorker == nullptr)
@@ -378,17 +377,8 @@ protected:
         const quint64 lEnd = CClock::nowNs() + quint64(qMax(0, iMSec)) * 1000000ULL;
         while ((m_pWorker->isRunning() || isZeroing()) && CClock::nowNs() < lEnd)
             CClock::sleepMs(s_iWaitSliceMs);
-        if (m_pZero != nullptr)
-            m_pZero->wait();
-        const ThreadEnd::EEnd eEnd = ThreadEnd::waitOrTerminate(m_pWorker, 0);
-        if (eEnd == ThreadEnd::ENDED)
-            return false;
-        Tracer::Warning(sText);
-        const bool bLeft = eEnd == ThreadEnd::STUCK;
-        if (bLeft)
-            leaveWorkerRunning();
-        CMessageBoxes::warning(this, BaseDlg::tr("Error"), sText);
-        return bLeft;
+        endZeroing();
+        return ThreadEnd::endWindowWorker(m_pWorker, 0, this, getMyName(), sText, [this] { leaveWorkerRunning(); });
     }
     // The window's worker, owned by the window; set once in its constructor,
     // null once the window has left it running.
@@ -591,15 +581,28 @@ private:
         m_pZero->start(QThread::InheritPriority);
     }
 
+    // The zeroing thread ended, or terminated; one that termination did not
+    // end is given up with the devices it drives.
+    void endZeroing()
+    {
+        if (m_pZero == nullptr)
+            return;
+        const ThreadEnd::EEnd eEnd = ThreadEnd::waitOrTerminate(m_pZero, 0);
+        if (eEnd == ThreadEnd::ENDED)
+            return;
+        Tracer::Warning(BaseDlg::tr("%1: the zeroing thread did not end in time and was terminated.").arg(getMyName()));
+        if (eEnd == ThreadEnd::STUCK) {
+            ThreadEnd::leaveRunning(m_pZero, this, getMyName(), ThreadEnd::ZEROING);
+            m_pZero = nullptr;
+            m_bDevicesGivenUp = true;
+        }
+    }
+
     // Destroying a running thread aborts the program, and the worker still
-    // drives the devices: both are given up, the worker's signals no longer
-    // reach the window.
+    // drives the devices: both are given up (ThreadEnd::leaveRunning has
+    // cut the worker off).
     void leaveWorkerRunning()
     {
-        Tracer::Warning(BaseDlg::tr("%1: the worker thread did not end when terminated and is left running.")
-                            .arg(getMyName()));
-        QObject::disconnect(m_pWorker, nullptr, this, nullptr);
-        m_pWorker->setParent(nullptr);
         m_pWorker = nullptr;
         m_cPollTimer.stop();
         m_cDrain.cancel();

@@ -67,11 +67,7 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
 MultiDlg::~MultiDlg()
 {
-    // Ended before its destruction begins: its run calls the derived class.
-    if (m_pMeas != nullptr) {
-        m_pMeas->stop();
-        m_pMeas->wait();
-    }
+    // Its destructor ends its run, while the devices still exist.
     delete m_pMeas;
 }
 

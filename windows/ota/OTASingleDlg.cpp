@@ -24,7 +24,6 @@ const char* const s_pszFreqSignal = "rffreq_changed(double)";
 OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CSingleSensorDlg(pParent, eFlags, QStringLiteral("OTA Single")),
       m_pReadout(nullptr),
-      m_pMeas(nullptr),
       m_dAnt1(0.001),
       m_dAnt2(0.001),
       m_dAnt3(0.001),
@@ -46,8 +45,7 @@ OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
     initAvCntComboBox();
 
-    m_pMeas = new CMeasOTASingle(this, &m_cDevice);
-    attachWorker(m_pMeas, l_zero, pb_zero);
+    attachWorker(new CMeasOTASingle(this, &device()), l_zero, pb_zero);
     connectControls();
 
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
@@ -77,7 +75,7 @@ void OTASingleDlg::connectControls()
 
 bool OTASingleDlg::isEnabled()
 {
-    return m_cDevice.IsSimulation() || m_cDevice.GetOTASingleEnabled();
+    return device().IsSimulation() || device().GetOTASingleEnabled();
 }
 
 QString OTASingleDlg::getMyName()
@@ -105,8 +103,9 @@ void OTASingleDlg::meas_hasdata()
 {
     CDeviceZrmZ::ContData3Ch cData;
     int iCount = 0;
+    CMeasOTASingle* pMeas = workerAs<CMeasOTASingle>();
     m_cDrain.batch([&] {
-        if (!m_pMeas->getData(cData, m_dMeasTime, iCount))
+        if (!pMeas || !pMeas->getData(cData, m_dMeasTime, iCount))
             return false;
         const bool bRefresh = m_cRefresh.pass(m_dMeasTime);
         takeResult(cData);
@@ -193,11 +192,11 @@ bool OTASingleDlg::setSensor(QString sType, QString sSerial, QString sHost)
     if (!takeSensor(sType, sSerial, sHost))
         return false;
     m_pReadout->SetLevelWarning(false);
-    m_pReadout->SetSimulation(!m_cDevice.IsDeviceSupported());
+    m_pReadout->SetSimulation(!device().IsDeviceSupported());
     InitValues();
 
-    le_win->setMinVal(m_cDevice.GetContAvMinAperT());
-    le_win->setMaxVal(m_cDevice.GetContAvMaxAperT());
+    le_win->setMinVal(device().GetContAvMinAperT());
+    le_win->setMaxVal(device().GetContAvMaxAperT());
     initAvCntComboBox();
     m_pReadout->setToolTip(sType + QLatin1Char(' ') + sSerial);
     return true;
@@ -227,15 +226,15 @@ void OTASingleDlg::setDisableLCD(bool bDisable)
 
 void OTASingleDlg::setFreqGHz(double dFreq)
 {
-    if (dFreq < m_cDevice.getCacheMinFreq()) {
-        dFreq = m_cDevice.getCacheMinFreq();
+    if (dFreq < device().getCacheMinFreq()) {
+        dFreq = device().getCacheMinFreq();
         emit send_message(tr("Correction frequency limit reached. Using minimum value."));
     }
-    if (dFreq > m_cDevice.getCacheMaxFreq()) {
-        dFreq = m_cDevice.getCacheMaxFreq();
+    if (dFreq > device().getCacheMaxFreq()) {
+        dFreq = device().getCacheMaxFreq();
         emit send_message(tr("Correction frequency limit reached. Using maximum value."));
     }
-    if (m_pMainDlg && m_pMeas->isRunning())
+    if (m_pMainDlg && isRunning())
         QMetaObject::invokeMethod(m_pMainDlg, "updateGeneralFrequency", Qt::DirectConnection, Q_ARG(double, dFreq));
     m_dFreq = dFreq;
 }

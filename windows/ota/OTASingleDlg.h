@@ -4,7 +4,6 @@
 #include "ui_win_contav_3ch.h"
 #include "ui_win_contav_settings_3ch.h"
 
-class CMeasOTASingle;
 class CWidgetNumeric3Ch;
 
 // The window "OTA Single": the three antenna powers of one three-antenna
@@ -70,7 +69,6 @@ private:
     void sendFeeds();
 
     CWidgetNumeric3Ch* m_pReadout;
-    CMeasOTASingle* m_pMeas;
     double m_dAnt1;
     double m_dAnt2;
     double m_dAnt3;

@@ -53,9 +53,10 @@ void OTASingleDlg::gui_settings_changed()
     cb_tx2->setEnabled(cb_ant2->isChecked());
     cb_tx3->setEnabled(cb_ant3->isChecked());
 
-    if (!m_pMeas->isRunning())
+    if (!isRunning())
         m_pReadout->SetHold(false);
-    m_pMeas->SetupContAv(m_cConfig);
+    if (CMeasOTASingle* pMeas = workerAs<CMeasOTASingle>())
+        pMeas->SetupContAv(m_cConfig);
 
     m_pReadout->SetDutyCycleState(m_cConfig.bDutyCycle);
     m_pReadout->SetOffsetState(std::fabs(m_cConfig.dOffset) > s_dOffsetMark);
@@ -70,7 +71,7 @@ CContPanel OTASingleDlg::panel() const
 
 void OTASingleDlg::initAvCntComboBox()
 {
-    initAveragingList(cb_avcnt, m_cDevice.GetMaxAvCntCav());
+    initAveragingList(cb_avcnt, device().GetMaxAvCntCav());
 }
 
 void OTASingleDlg::gui_show_averaging()

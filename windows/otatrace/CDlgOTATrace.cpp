@@ -57,7 +57,7 @@ double CDlgOTATrace::_round(double dValue)
 }
 
 CDlgOTATrace::CDlgOTATrace(QWidget* pParent, Qt::WindowFlags eFlags)
-    : CTraceWindow(CWindowIdentity::OTATrace, pParent, eFlags), m_pSettingsWidget(nullptr), m_pMeas(nullptr),
+    : CTraceWindow(CWindowIdentity::OTATrace, pParent, eFlags), m_pSettingsWidget(nullptr),
       m_pMainWindow(pParent)
 {
     initDisplayImages();
@@ -72,16 +72,16 @@ CDlgOTATrace::CDlgOTATrace(QWidget* pParent, Qt::WindowFlags eFlags)
     m_dOffset = 0.0;
     m_dFreq = 1.0;
 
-    m_pMeas = new COTATraceMeas(this, &device());
-    setWorker(m_pMeas, true);
+    auto* pMeas = new COTATraceMeas(this, &device());
+    setWorker(pMeas, true);
     setZeroControls(pb_zero, l_zero);
     CWidgetTrace* pChart = chartFactory()(this);
     pChart->SetOTAMode(true);
-    setTraceControls(pChart, m_pMeas, Controls::of(static_cast<Ui_win_otatracesettings&>(*this)));
+    setTraceControls(pChart, pMeas, Controls::of(static_cast<Ui_win_otatracesettings&>(*this)));
     const QString asNames[s_iAntennas] = {QStringLiteral("Ant 1"), QStringLiteral("Ant 2"), QStringLiteral("Ant 3")};
     m_pChart->SetTraceName(asNames);
 
-    connect(m_pMeas, &COTATraceMeas::data_available, this, &CDlgOTATrace::meas_hasdata);
+    connect(pMeas, &COTATraceMeas::data_available, this, &CDlgOTATrace::meas_hasdata);
     for (QCheckBox* pBox : {cb_ant1, cb_ant2, cb_ant3})
         connect(pBox, &QCheckBox::clicked, this, [this]() { gui_settings_changed(); });
     connect(tb_channels, &QToolButton::clicked, this, &CDlgOTATrace::gui_show_channels);
@@ -94,6 +94,11 @@ CDlgOTATrace::CDlgOTATrace(QWidget* pParent, Qt::WindowFlags eFlags)
 CDlgOTATrace::~CDlgOTATrace()
 {
     deleteWorker();
+}
+
+COTATraceMeas* CDlgOTATrace::meas() const
+{
+    return workerAs<COTATraceMeas>();
 }
 
 CMeasDlg::Texts CDlgOTATrace::texts() const
@@ -138,7 +143,10 @@ void CDlgOTATrace::meas_hasdata()
 {
     auto pData = std::make_unique<CDeviceZrmZ::TrcData>();
     double dTime = 0.0;
-    if (!m_pMeas->getData(*pData, &dTime)) {
+    COTATraceMeas* pMeas = meas();
+    if (!pMeas)
+        return;
+    if (!pMeas->getData(*pData, &dTime)) {
         emit send_message(tr("Measurement error. See log for details."));
         Tracer::Error(tr("Cannot read data from measurement thread."));
         return;
@@ -209,7 +217,8 @@ void CDlgOTATrace::gui_settings_changed()
     cConfig.bOTA = true;
     cConfig.ucChannelMask = quint8((abOn[0] ? 1 : 0) | (abOn[1] ? 2 : 0) | (abOn[2] ? 4 : 0));
     cConfig.bPulseAnalysis = false;
-    m_pMeas->SetupTrace(cConfig, m_cPreferences.iURate);
+    if (COTATraceMeas* pMeas = meas())
+        pMeas->SetupTrace(cConfig, m_cPreferences.iURate);
 
     showConfig(cConfig, isAntenna(iSource));
     m_pChart->SetTraceEnable(abOn);

@@ -60,11 +60,11 @@ protected:
     void showResult(const CDeviceZrmZ::TrcData& cData, double dTime);
 
 private:
+    COTATraceMeas* meas() const;
     int sourceCode() const;
     int averagingCount() const;
     void sendFeeds(double dTime);
 
     QWidget* m_pSettingsWidget;
-    COTATraceMeas* m_pMeas;
     QWidget* m_pMainWindow;
 };

@@ -43,7 +43,7 @@ const Mode s_acModes[] = {
 } // namespace
 
 StatisticsDlg::StatisticsDlg(QWidget* pParent, Qt::WindowFlags eFlags)
-    : CMeasDlg(CWindowIdentity::Statistics, pParent, eFlags), m_pMeas(nullptr), m_pPlot(nullptr)
+    : CMeasDlg(CWindowIdentity::Statistics, pParent, eFlags), m_pPlot(nullptr)
 {
     Ui_win_statistics::setupUi(this);
     auto* pSettings = new QWidget(this);
@@ -66,11 +66,11 @@ StatisticsDlg::StatisticsDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     pLayout->addWidget(m_pPlot, 0, 0);
     m_pPlot->configureMenuBar(pMenuBar);
 
-    m_pMeas = new CMeasCcdf(this, &device());
-    setWorker(m_pMeas, false);
+    auto* pMeas = new CMeasCcdf(this, &device());
+    setWorker(pMeas, false);
     setZeroControls(pb_zero, l_zero);
-    connect(m_pMeas, &CMeasCcdf::data_available, this, &StatisticsDlg::meas_hasdata);
-    connect(m_pMeas, &CMeasCcdf::reference_changed, this, &StatisticsDlg::meas_reference_changed);
+    connect(pMeas, &CMeasCcdf::data_available, this, &StatisticsDlg::meas_hasdata);
+    connect(pMeas, &CMeasCcdf::reference_changed, this, &StatisticsDlg::meas_reference_changed);
     const auto changed = [this]() { gui_settings_changed(); };
     connect(le_points, &QtNumericEdit::valueUpdated, this, changed);
     connect(cb_statmode, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
@@ -97,6 +97,11 @@ StatisticsDlg::StatisticsDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 StatisticsDlg::~StatisticsDlg()
 {
     deleteWorker();
+}
+
+CMeasCcdf* StatisticsDlg::meas() const
+{
+    return workerAs<CMeasCcdf>();
 }
 
 QString StatisticsDlg::readingFeed(double dProbability)
@@ -185,14 +190,16 @@ void StatisticsDlg::gui_settings_changed()
     cConfig.dGammaPhase = m_dGammaPhase;
     cConfig.bSParam = m_bSParaEnable;
     cConfig.iSParamDevice = m_iSParaDevice;
-    m_pMeas->SetupStatistics(cConfig);
+    if (CMeasCcdf* pMeas = meas())
+        pMeas->SetupStatistics(cConfig);
 }
 
 void StatisticsDlg::meas_hasdata()
 {
     CDeviceZrmZ::StatData cData;
     double dTime = 0.0;
-    if (!m_pMeas->getData(cData, &dTime))
+    CMeasCcdf* pMeas = meas();
+    if (!pMeas || !pMeas->getData(cData, &dTime))
         return;
     if (cData.bOverrange) {
         m_pPlot->setCenterText(tr("! Level Overrange !"), true);

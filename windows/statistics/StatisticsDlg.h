@@ -55,10 +55,10 @@ protected:
     void showSimulation(bool bSimulation) override;
 
 private:
+    CMeasCcdf* meas() const;
     void applyMode(int iMode);
     QImage graphics(bool bPrintColours, bool bCustomSize, int iWidth, int iHeight);
 
-    CMeasCcdf* m_pMeas;
     CStatisticsPlot* m_pPlot;
     QSignalMapper* m_pMapCapture;
     QSignalMapper* m_pMapRemove;

@@ -44,8 +44,7 @@ TimeslotDlg::ChartFactory& TimeslotDlg::chartFactory()
 }
 
 TimeslotDlg::TimeslotDlg(QWidget* pParent, Qt::WindowFlags eFlags)
-    : CMeasDlg(CWindowIdentity::Timeslot, pParent, eFlags), m_pSettings(nullptr), m_pChart(nullptr),
-      m_pMeas(nullptr)
+    : CMeasDlg(CWindowIdentity::Timeslot, pParent, eFlags), m_pSettings(nullptr), m_pChart(nullptr)
 {
     Ui_win_timeslot::setupUi(this);
     m_pSettings = new QWidget(this);
@@ -65,13 +64,13 @@ TimeslotDlg::TimeslotDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     pLayout->addWidget(m_pChart, 0, 0);
     m_pChart->configureMenuBar(pMenuBar);
 
-    m_pMeas = new CMeasTimeslot(this, &device());
-    setWorker(m_pMeas, false);
+    auto* pMeas = new CMeasTimeslot(this, &device());
+    setWorker(pMeas, false);
     setZeroControls(pb_zero, l_zero);
-    connect(m_pMeas, &CMeasTimeslot::data_available, this, &TimeslotDlg::meas_hasdata);
-    connect(m_pMeas, &CMeasTimeslot::meas_error, this, &TimeslotDlg::clearCenterText);
-    connect(m_pMeas, &CMeasTimeslot::no_trigger, this, &TimeslotDlg::meas_no_trigger);
-    connect(m_pMeas, &CMeasTimeslot::trigger_changed, this, &TimeslotDlg::meas_trigger_changed);
+    connect(pMeas, &CMeasTimeslot::data_available, this, &TimeslotDlg::meas_hasdata);
+    connect(pMeas, &CMeasTimeslot::meas_error, this, &TimeslotDlg::clearCenterText);
+    connect(pMeas, &CMeasTimeslot::no_trigger, this, &TimeslotDlg::meas_no_trigger);
+    connect(pMeas, &CMeasTimeslot::trigger_changed, this, &TimeslotDlg::meas_trigger_changed);
     connect(m_pChart, &CWidgetTimeslot::trigger_level_changed, le_tslot_triglev,
             QOverload<double>::of(&QtNumericEdit::setVal));
 
@@ -105,6 +104,11 @@ TimeslotDlg::TimeslotDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 TimeslotDlg::~TimeslotDlg()
 {
     deleteWorker();
+}
+
+CMeasTimeslot* TimeslotDlg::meas() const
+{
+    return workerAs<CMeasTimeslot>();
 }
 
 CMeasDlg::Texts TimeslotDlg::texts() const
@@ -226,7 +230,8 @@ void TimeslotDlg::gui_settings_changed()
     m_pChart->SetOffset(m_dOffset);
     m_pChart->SetTrigLev(cConfig.dTrigLevel);
     m_pChart->update();
-    m_pMeas->SetupTimeslot(cConfig);
+    if (CMeasTimeslot* pMeas = meas())
+        pMeas->SetupTimeslot(cConfig);
 }
 
 void TimeslotDlg::gui_view_changed(double)
@@ -325,7 +330,10 @@ void TimeslotDlg::meas_hasdata()
 {
     clearCenterText();
     CDeviceZrmZ::TslData cData;
-    if (!m_pMeas->getData(cData)) {
+    CMeasTimeslot* pMeas = meas();
+    if (!pMeas)
+        return;
+    if (!pMeas->getData(cData)) {
         emit send_message(tr("Measurement error. See log for details."));
         Tracer::Error(tr("Cannot read data from measurement thread."));
         return;

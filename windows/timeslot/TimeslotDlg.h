@@ -73,6 +73,7 @@ protected:
     void showResult(const CDeviceZrmZ::TslData& cData);
 
 private:
+    CMeasTimeslot* meas() const;
     // The trigger source code of the list's index, for the selected sensor.
     int triggerSource();
     int averagingCount() const;
@@ -82,7 +83,6 @@ private:
 
     QWidget* m_pSettings;
     CWidgetTimeslot* m_pChart;
-    CMeasTimeslot* m_pMeas;
     bool m_bReady = false;
     CRefreshGate m_cRefresh;
     bool m_bPeak = true;

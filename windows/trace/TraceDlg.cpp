@@ -62,7 +62,7 @@ TraceDlg::ChartFactory& TraceDlg::chartFactory()
 }
 
 TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
-    : CTraceWindow(CWindowIdentity::Trace, pParent, eFlags), m_pSettings(nullptr), m_pMeas(nullptr),
+    : CTraceWindow(CWindowIdentity::Trace, pParent, eFlags), m_pSettings(nullptr),
       m_pDlgAutopulseDbg(nullptr), m_pDlgAutopulse(nullptr), m_tPulseSettings(defaultPulseSettings()),
       m_pTrace(std::make_unique<CDeviceZrmZ::TrcData>())
 {
@@ -78,10 +78,10 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     l_zero->setEnabled(false);
     pb_zero->setEnabled(false);
 
-    m_pMeas = new CMeasTrace(this, &device());
-    setWorker(m_pMeas, true);
+    auto* pMeas = new CMeasTrace(this, &device());
+    setWorker(pMeas, true);
     setZeroControls(pb_zero, l_zero);
-    setTraceControls(chartFactory()(this), m_pMeas,
+    setTraceControls(chartFactory()(this), pMeas,
                      Controls::of(static_cast<Ui_win_trace_settings&>(*this)));
     const QString asNames[3] = {QStringLiteral("Av"), QStringLiteral("Pk "), QStringLiteral("Rnd")};
     m_pChart->SetTraceName(asNames);
@@ -92,7 +92,7 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pDlgAutopulse->SetSettingsDataStruct(&m_tPulseSettings);
     m_pDlgAutopulseDbg->SetSettingsDataStruct(&m_tPulseSettings);
 
-    connect(m_pMeas, &CMeasTrace::data_available, this, &TraceDlg::meas_hasdata);
+    connect(pMeas, &CMeasTrace::data_available, this, &TraceDlg::meas_hasdata);
     connect(pb_autopulse, &QPushButton::clicked, this, &TraceDlg::gui_autopulsesettings_dbg);
     connect(pb_pulsemeas, &QPushButton::clicked, this, &TraceDlg::gui_autopulsesettings);
     connect(cb_enpmeas, &QCheckBox::stateChanged, this, [this]() { gui_settings_changed(); });
@@ -106,6 +106,11 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 TraceDlg::~TraceDlg()
 {
     deleteWorker();
+}
+
+CMeasTrace* TraceDlg::measurement() const
+{
+    return workerAs<CMeasTrace>();
 }
 
 CMeasDlg::Texts TraceDlg::texts() const
@@ -214,7 +219,8 @@ void TraceDlg::readSettings(QSettings* pSettings)
 
     m_pChart->readSettings(pSettings, QString());
     reloadPulseDialogs();
-    m_pMeas->setAutoPulsePara(m_tPulseSettings);
+    if (CMeasTrace* pMeas = measurement())
+        pMeas->setAutoPulsePara(m_tPulseSettings);
     reloadPulseDialogs();
     endChange(bWas);
 }
@@ -241,7 +247,8 @@ void TraceDlg::gui_autopulsesettings_dbg()
 
 void TraceDlg::gui_autopulsesettingschanged()
 {
-    m_pMeas->setAutoPulsePara(m_tPulseSettings);
+    if (CMeasTrace* pMeas = measurement())
+        pMeas->setAutoPulsePara(m_tPulseSettings);
     reloadPulseDialogs();
 }
 

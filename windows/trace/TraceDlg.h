@@ -51,7 +51,7 @@ public:
     explicit TraceDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~TraceDlg() override;
 
-    CMeasTrace* measurement() const { return m_pMeas; }
+    CMeasTrace* measurement() const;
     CDlgAutopulse* pulseDialog() const { return m_pDlgAutopulse; }
     CDlgAutopulseDbg* pulseDebugDialog() const { return m_pDlgAutopulseDbg; }
     const CWidgetTrace::TPulseSettings& pulseSettings() const { return m_tPulseSettings; }
@@ -96,7 +96,6 @@ private:
     void sendFeeds(const CWidgetTrace::TPulseMeasData& cPulse, double dTime);
 
     QWidget* m_pSettings;
-    CMeasTrace* m_pMeas;
     CDlgAutopulseDbg* m_pDlgAutopulseDbg;
     CDlgAutopulse* m_pDlgAutopulse;
     // Debug option "trace.dbgautopulse": the pulse-analysis debug dialog's button shown.

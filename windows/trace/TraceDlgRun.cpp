@@ -92,7 +92,8 @@ void TraceDlg::gui_settings_changed()
     cConfig.dRefHigh = m_tPulseSettings.dHighLevel;
     cConfig.dRefDuration = m_tPulseSettings.dMidLevel;
     cConfig.bRefVoltage = m_tPulseSettings.bVoltage;
-    m_pMeas->SetupTrace(cConfig, m_cPreferences.iURate, m_pFqxSettings);
+    if (CMeasTrace* pMeas = measurement())
+        pMeas->SetupTrace(cConfig, m_cPreferences.iURate, m_pFqxSettings);
 
     m_pChart->SetViewPulseMeas(bPulse);
     showConfig(cConfig, iSource == 0);
@@ -103,7 +104,10 @@ void TraceDlg::meas_hasdata()
     CWidgetTrace::TPulseMeasData cPulse {};
     CFqxMeasData cFqx {};
     double dTime = 0.0;
-    if (!m_pMeas->getData(*m_pTrace, cPulse, cFqx, &dTime)) {
+    CMeasTrace* pMeas = measurement();
+    if (!pMeas)
+        return;
+    if (!pMeas->getData(*m_pTrace, cPulse, cFqx, &dTime)) {
         emit send_message(tr("Measurement error. See log for details."));
         Tracer::Error(tr("Cannot read data from measurement thread."));
         return;

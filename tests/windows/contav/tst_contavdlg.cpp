@@ -38,10 +38,6 @@ struct DeviceTimeout : CDeviceZrmZ {
     static double of(const CDeviceZrmZ& cDevice) { return cDevice.*(&DeviceTimeout::m_dMeasTimeout); }
 };
 
-struct WindowDevice : ContAvDlg {
-    static const CDeviceVisa& of(const ContAvDlg& cDlg) { return cDlg.*(&WindowDevice::m_cDevice); }
-};
-
 namespace {
 
 typedef CWidgetNumericTestAccess Readout;
@@ -287,7 +283,7 @@ void TestContAvDlg::timeoutOnTheProgramClock()
     cDlg.setFreqGHz(1e9);
     QVERIFY(cDlg.setSensor("ZRM18S", "100937", QString()));
     cDlg.setMTimo(1500);
-    QCOMPARE(DeviceTimeout::of(WindowDevice::of(cDlg)), 1.5);
+    QCOMPARE(DeviceTimeout::of(cDlg.device()), 1.5);
     const auto initiated = [this]() {
         for (const auto& cWrite : m_cSim.transcript(QLatin1String(s_pszUsb))) {
             if (cWrite.second.contains("INIT:IMM"))

@@ -68,6 +68,11 @@ private slots:
     void queueOrderAndCount();
     void fullQueueBlocksTheProducer();
     void stopWithAFullQueueEndsTheRun();
+    // Destroyed while it measures, without a stop first: each class of the
+    // worker ends the run before its part goes, so the run never calls into a
+    // part destroyed, the sensor is closed again and the records left free
+    // their slots (which cleanup checks).
+    void destroyedWhileMeasuring();
 
     void overTheAirRecordsKeepTheAntennaOrder();
     void overTheAirLegacySensorEndsTheFirstPass();
@@ -511,6 +516,26 @@ void TestMeasMulti::stopWithAFullQueueEndsTheRun()
     QCOMPARE(CMeasMulti::usedSpace.available(), 1000);
     QCOMPARE(sessions(s_pszUsb), QString("0"));
     cWorker.clearBuffer();
+}
+
+void TestMeasMulti::destroyedWhileMeasuring()
+{
+    {
+        QVector<CDeviceVisa*> cDevices = devices({E_USB});
+        CMeasMulti cWorker(nullptr, cDevices);
+        cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
+        cWorker.start();
+        QVERIFY(!collect(cWorker, {0}, 1).isEmpty());
+    }
+    QCOMPARE(sessions(s_pszUsb), QString("0"));
+    {
+        QVector<CDeviceVisa*> cDevices = otaDevices(1);
+        CMeasOTAMulti cWorker(nullptr, cDevices);
+        cWorker.SetupMulti({otaInUse()});
+        cWorker.start();
+        QVERIFY(!collect(cWorker, {0}, 1).isEmpty());
+    }
+    QCOMPARE(sessions(s_pszOta1), QString("0"));
 }
 
 void TestMeasMulti::overTheAirRecordsKeepTheAntennaOrder()

@@ -1,11 +1,13 @@
-// The wait of the multi-sensor windows for their worker at exit: a worker
-// that ends on its stop, one that only termination ends, and one that not even
-// termination ends, which the window leaves running with its devices rather
-// than destroying it, so that the wait returns and the program can go on.
+// The wait of the multi-sensor windows for their worker and their zeroing
+// thread at exit: a thread that ends, one that only termination ends, and one
+// that not even termination ends, which the window leaves running with its
+// devices rather than destroying it, so that the wait returns and the program
+// can go on.
 #include "CClock.h"
 #include "CLogCapture.h"
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
+#include "CMeasZeroMulti.h"
 #include "CMessageBoxes.h"
 #include "CStubbornRun.h"
 #include "MultiDlg.h"
@@ -33,9 +35,27 @@ protected:
     void run() override { CStubbornRun::run(this->m_bStop); }
 };
 
+// A zeroing thread of the window's class with a stubborn run, which has no
+// stop but ends by itself once m_bDone is set.
+template <typename TZero>
+class CStubbornZero : public TZero, public CStubbornRun
+{
+public:
+    CStubbornZero(QObject* pParent, QVector<CDeviceVisa*>& cDevices, EWorker eKind)
+        : TZero(pParent, cDevices, QVector<bool>(cDevices.size(), false)), CStubbornRun(eKind)
+    {
+    }
+
+    std::atomic<bool> m_bDone{false};
+
+protected:
+    void run() override { CStubbornRun::run(m_bDone); }
+};
+
 } // namespace
 
-// The window's worker replaced by a stubborn one of the same class.
+// The window's worker or zeroing thread replaced by a stubborn one of the
+// same class.
 struct MultiDlgTestAccess
 {
     typedef MultiDlg Window;
@@ -49,6 +69,15 @@ struct MultiDlgTestAccess
         return pWorker;
     }
     static QThread* worker(MultiDlg& d) { return d.m_pMeas; }
+    typedef CStubbornZero<CMeasZeroMulti> Zero;
+    static Zero* stubbornZero(MultiDlg& d, EWorker eKind)
+    {
+        auto* pZero = new Zero(&d, d.m_vecDevices, eKind);
+        d.m_pZero = pZero;
+        return pZero;
+    }
+    static QThread* zero(MultiDlg& d) { return d.m_pZero; }
+    static QVector<CDeviceVisa*> devices(MultiDlg& d) { return d.m_vecDevices; }
 };
 
 struct OTAMultiDlgTestAccess
@@ -64,6 +93,15 @@ struct OTAMultiDlgTestAccess
         return pWorker;
     }
     static QThread* worker(OTAMultiDlg& d) { return d.m_pMeas; }
+    typedef CStubbornZero<CMeasZeroOTAMulti> Zero;
+    static Zero* stubbornZero(OTAMultiDlg& d, EWorker eKind)
+    {
+        auto* pZero = new Zero(&d, d.m_vecDevices, eKind);
+        d.m_pZero = pZero;
+        return pZero;
+    }
+    static QThread* zero(OTAMultiDlg& d) { return d.m_pZero; }
+    static QVector<CDeviceVisa*> devices(OTAMultiDlg& d) { return d.m_vecDevices; }
 };
 
 class TestMultiEnd : public QObject
@@ -75,10 +113,15 @@ private slots:
     void cleanup() { CClock::setScale(1.0); }
     void waitForTheWorker_data();
     void waitForTheWorker();
+    // No box: the measurement was not running.
+    void waitForTheZeroing_data();
+    void waitForTheZeroing();
 
 private:
     template <typename TAccess>
     void waitFor(EWorker eKind, bool bBox, bool bLeftRunning, const QString& sText, const QString& sStuck);
+    template <typename TAccess>
+    void waitForZeroing(EWorker eKind, bool bTerminated, bool bLeftRunning, const QString& sWindow);
 };
 
 void TestMultiEnd::waitForTheWorker_data()
@@ -113,6 +156,74 @@ void TestMultiEnd::waitForTheWorker()
                                     QStringLiteral("Multi Channel: the worker thread did not end when terminated "
                                                    "and is left running."));
     }
+}
+
+void TestMultiEnd::waitForTheZeroing_data()
+{
+    QTest::addColumn<bool>("bOverTheAir");
+    QTest::addColumn<int>("iKind");
+    QTest::addColumn<bool>("bTerminated");
+    QTest::addColumn<bool>("bLeftRunning");
+    for (const bool bOverTheAir : {false, true}) {
+        const char* pszWindow = bOverTheAir ? "over the air" : "multi channel";
+        QTest::addRow("%s: ends within the wait", pszWindow)
+            << bOverTheAir << int(CStubbornRun::ENDS_ON_STOP) << false << false;
+        QTest::addRow("%s: ended by termination", pszWindow)
+            << bOverTheAir << int(CStubbornRun::ENDS_WHEN_TERMINATED) << true << false;
+        QTest::addRow("%s: termination cannot end it", pszWindow)
+            << bOverTheAir << int(CStubbornRun::NEVER_ENDS) << true << true;
+    }
+}
+
+void TestMultiEnd::waitForTheZeroing()
+{
+    QFETCH(bool, bOverTheAir);
+    QFETCH(int, iKind);
+    QFETCH(bool, bTerminated);
+    QFETCH(bool, bLeftRunning);
+    if (bOverTheAir)
+        waitForZeroing<OTAMultiDlgTestAccess>(EWorker(iKind), bTerminated, bLeftRunning, QStringLiteral("OTA Multi Sensor"));
+    else
+        waitForZeroing<MultiDlgTestAccess>(EWorker(iKind), bTerminated, bLeftRunning, QStringLiteral("Multi Channel"));
+}
+
+template <typename TAccess>
+void TestMultiEnd::waitForZeroing(EWorker eKind, bool bTerminated, bool bLeftRunning, const QString& sWindow)
+{
+    CScriptedMessageBoxes cBoxes;
+    CLogCapture cLog;
+    auto* pDlg = new typename TAccess::Window;
+    typename TAccess::Zero* pZero = TAccess::stubbornZero(*pDlg, eKind);
+    pZero->start();
+    QVERIFY(QTest::qWaitFor([&] { return pZero->m_bRunning.load(); }, 10000));
+    // The one that ends does so within the wait.
+    pZero->m_bDone = true;
+    pDlg->wait_for_stop_and_terminate(10000);
+    QCOMPARE(cBoxes.requests().size(), 0);
+    const QStringList lstLog = cLog.take();
+    QCOMPARE(lstLog.contains(sWindow + QStringLiteral(": the zeroing thread did not end in time and was terminated.")),
+             bTerminated);
+    QCOMPARE(lstLog.contains(sWindow
+                             + QStringLiteral(": the zeroing thread did not end when terminated and is left running.")),
+             bLeftRunning);
+    QCOMPARE(pZero->isRunning(), bLeftRunning);
+    QCOMPARE(TAccess::zero(*pDlg) == nullptr, bLeftRunning);
+    QVERIFY(TAccess::worker(*pDlg) != nullptr);
+    if (!bLeftRunning) {
+        delete pDlg;
+        return;
+    }
+    // The window goes without the zeroing thread it left running, which
+    // keeps the devices it drives; both are ended here.
+    const QVector<CDeviceVisa*> vecDevices = TAccess::devices(*pDlg);
+    const QString sType = vecDevices.at(0)->GetSensorType();
+    delete pDlg;
+    QVERIFY(pZero->parent() == nullptr);
+    QCOMPARE(vecDevices.at(0)->GetSensorType(), sType);
+    pZero->m_bRelease = true;
+    QVERIFY(pZero->wait(10000));
+    delete pZero;
+    qDeleteAll(vecDevices);
 }
 
 template <typename TAccess>

@@ -31,7 +31,6 @@ struct CWidgetNumeric3ChTestAccess {
 struct OTASingleDlgTestAccess {
     static const CDeviceZrmZ::ContConfig& config(const OTASingleDlg& d) { return d.m_cConfig; }
     static double frequency(const OTASingleDlg& d) { return d.m_dFreq; }
-    static const CDeviceVisa& device(const OTASingleDlg& d) { return d.m_cDevice; }
 };
 
 namespace {
@@ -313,7 +312,7 @@ void TestOTASingleDlg::sensorChanges()
 
     // The measurement time-out arrives in ms and goes to the device in s.
     cDlg.setMTimo(1500);
-    QCOMPARE(DeviceTimeout::of(Window::device(cDlg)), 1.5);
+    QCOMPARE(DeviceTimeout::of(cDlg.device()), 1.5);
 }
 
 void TestOTASingleDlg::units_data()
