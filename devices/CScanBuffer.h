@@ -64,10 +64,7 @@ public:
             meanScan = cScan;
             return;
         }
-        for (CScanEnvelope<T>* pEnvelope : envelopes()) {
-            if (pEnvelope->isActive())
-                pEnvelope->update(scans, m_uFirstSeq, bRemoved);
-        }
+        CScanEnvelope<T>::update(envelopes(), scans, m_uFirstSeq, bRemoved ? &cRemoved : nullptr);
         updateAverages(cScan, bRemoved ? &cRemoved : nullptr);
     }
 
@@ -197,7 +194,7 @@ private:
         return cCache;
     }
 
-    uint32_t m_uFirstSeq = 0; // number of the oldest scan; each scan added gets the next
+    uint64_t m_uFirstSeq = 0; // number of the oldest scan; each scan added gets the next
     CScanEnvelope<T> m_cMax{CScanEnvelope<T>::ORDER_MAX};
     CScanEnvelope<T> m_cMin{CScanEnvelope<T>::ORDER_MIN};
     CScanEnvelope<T> m_cAbsMax{CScanEnvelope<T>::ORDER_ABS_MAX};

@@ -83,6 +83,7 @@ template <typename TScan, typename TRead>
 void feed(benchmark::State& cState, TScan fScan, TRead fRead, const Traces& cTraces = traces())
 {
     CScanBuffer<CSample> cBuffer = fullBuffer(cTraces);
+    fRead(cBuffer); // what is built on the first request is not part of the cost per scan
     size_t s = 0;
     for (auto _ : cState) {
         cBuffer.addScan(fScan(cTraces, s++ % cTraces.cScans.size()));

@@ -487,18 +487,24 @@ private slots:
         QTest::addColumn<int>("iSeed");
         QTest::addColumn<int>("iSpice");
         QTest::addColumn<int>("iMaxScans");
-        QTest::newRow("plain noise, long history") << 1 << 0 << 40;
-        QTest::newRow("rare special values") << 2 << 2 << 24;
-        QTest::newRow("many special values") << 3 << 30 << 12;
-        QTest::newRow("short history") << 4 << 10 << 2;
-        QTest::newRow("single scan history") << 5 << 10 << 1;
-        QTest::newRow("only special values") << 6 << 100 << 8;
+        QTest::addColumn<int>("iUpset"); // chance in percent of each clear, trim and size change
+        QTest::newRow("plain noise, long history") << 1 << 0 << 40 << 2;
+        QTest::newRow("rare special values") << 2 << 2 << 24 << 2;
+        QTest::newRow("many special values") << 3 << 30 << 12 << 2;
+        QTest::newRow("short history") << 4 << 10 << 2 << 2;
+        QTest::newRow("single scan history") << 5 << 10 << 1 << 2;
+        QTest::newRow("only special values") << 6 << 100 << 8 << 2;
+        QTest::newRow("full history of many scans") << 7 << 0 << 100 << 0;
+        QTest::newRow("full history, special values") << 8 << 5 << 70 << 0;
+        QTest::newRow("full odd-length history, rare upsets") << 9 << 3 << 37 << 1;
+        QTest::newRow("full history, many special values") << 10 << 40 << 33 << 0;
     }
     void envelopesMatchTheFullMerge()
     {
         QFETCH(int, iSeed);
         QFETCH(int, iSpice);
         QFETCH(int, iMaxScans);
+        QFETCH(int, iUpset);
         std::mt19937 cGen{static_cast<unsigned>(iSeed)};
         const auto chance = [&cGen](int iPercent) { return std::uniform_int_distribution<int>(0, 99)(cGen) < iPercent; };
         Buffer cBuffer;
@@ -508,16 +514,16 @@ private slots:
         double dMinDbm = -80.0;
         bool bNoPeakFix = false;
         for (int iStep = 0; iStep < 600; ++iStep) {
-            if (chance(2)) {
+            if (chance(iUpset)) {
                 cBuffer.clear();
                 cReference.clear();
-            } else if (chance(2)) {
+            } else if (chance(iUpset)) {
                 cBuffer.trimToNewest();
                 cReference.trimToNewest();
             } else if (chance(1)) {
                 cBuffer.maxScans = cReference.maxScans = qMax(1, iMaxScans / 2);
             }
-            if (chance(2))
+            if (chance(iUpset))
                 iPoints = iPoints == 37 ? 5 : 37;
             if (chance(5))
                 CPrgSettings::s_cPrgSettings.iTracePConv = 1 - CPrgSettings::s_cPrgSettings.iTracePConv;
@@ -535,6 +541,10 @@ private slots:
                 cSample.random = randomPower(cGen, iSpice);
                 cSample.peak = bFlat ? fFlat : randomPower(cGen, iSpice);
             }
+            // The scan that leaves comes back now and then, as a repeating signal does.
+            if (chance(25) && cReference.scans.size() >= cReference.maxScans
+                && cReference.scans.first().count() == iPoints)
+                cScan = cReference.scans.first();
             cBuffer.addScan(cScan);
             cReference.addScan(cScan);
             const QByteArray cAt = QByteArray("step ") + QByteArray::number(iStep);

@@ -7,6 +7,8 @@
 #include "CScanBuffer.h"
 #include "CWidgetBase.h"
 #include "PaintLayer.h"
+#include "PlotPixel.h"
+#include "TracePath.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -398,6 +400,20 @@ private:
                  const QString &sRow3);
     int px(const PaintContext &c, double dTime) const;
     int py(const PaintContext &c, double dValue) const;
+    // The mapping of scaleY with its factors worked out once, for many values.
+    struct YScale
+    {
+        bool bLinear;
+        int iBase;      // pixel of dOrigin
+        double dOrigin; // lowest level in linear mode, highest in log mode
+        double k;       // pixels per level unit
+        int operator()(double dValue) const
+        {
+            return bLinear ? iBase - PlotPixel::rounded((dValue - dOrigin) * k)
+                           : iBase + PlotPixel::rounded((dOrigin - dValue) * k);
+        }
+    };
+    YScale yScale(int iHeight, int iTop) const;
 
     QMetaObject::Connection m_cTrigWaitConnection;
     QVector<QPointF> m_cEnvelope; // grows to the largest envelope drawn
@@ -411,4 +427,5 @@ private:
         QVector<CSingleScan<CSample>> cLogs;
     };
     DotLogs m_cDotLogs{0.0, false, false, {}, {}};
+    TracePath::DotSet m_cDotSet; // the opaque dots of the last dots paint
 };

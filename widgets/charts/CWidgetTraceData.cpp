@@ -150,12 +150,17 @@ double CWidgetTrace::InvscaleX(int iX) const
 
 int CWidgetTrace::scaleY(double dValue, int iHeight, int iTop) const
 {
+    return yScale(iHeight, iTop)(dValue);
+}
+
+CWidgetTrace::YScale CWidgetTrace::yScale(int iHeight, int iTop) const
+{
     const int h = iHeight == 0 ? height() : iHeight;
     const int iT = iTop == 0 ? m_iTopMargin : iTop;
     const double k = double(h - iT - m_iBottomMargin) / (dYMax - dYMin);
     if (m_bLinear)
-        return (h - m_iBottomMargin) - PlotPixel::rounded((dValue - dYMin) * k);
-    return iT + PlotPixel::rounded((dYMax - dValue) * k);
+        return YScale{true, h - m_iBottomMargin, dYMin, k};
+    return YScale{false, iT, dYMax, k};
 }
 
 double CWidgetTrace::InvscaleY(double dY) const

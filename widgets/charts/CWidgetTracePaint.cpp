@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 void CWidgetTrace::paintEvent(QPaintEvent *pEvent)
 {
@@ -226,23 +227,43 @@ void CWidgetTrace::paintDots(PaintContext &c, int n)
     const QVector<CSingleScan<CSample>> cScans = dotScans(iScans);
     const double dStep = 10 * dTDiv / (n - 1);
     const QRect cClip(c.plotLeft, c.plotTop, c.plotWidth + 1, c.plotHeight + 1);
+    const YScale cY = yScale(c.H, c.top);
+    std::vector<int> aX(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        aX[size_t(i)] = px(c, dTStart + i * dStep) - 1;
     QVector<QPoint> cDots;
     for (int k = 0; k < 3; ++k) {
         if (!bTraceEnable[k])
             continue;
         const QColor cTrace = color(CColorRepository::ColorId(CColorRepository::AverageTrace + k));
-        cDots.clear();
-        cDots.reserve(n * iScans);
-        for (int i = 0; i < n; ++i) {
-            const int x = px(c, dTStart + i * dStep) - 1;
-            for (int j = 0; j < iScans; ++j)
-                cDots << QPoint(x + (j + iScanCounter) % 3, py(c, cScans.at(j).at(i).valueFromIndex(k)));
+        // An opaque dot drawn twice looks as drawn once. The dots of one
+        // colour look the same in any order.
+        const bool bOnce = cTrace.alpha() == 255;
+        if (bOnce)
+            m_cDotSet.reset(cClip);
+        else {
+            cDots.clear();
+            cDots.reserve(n * iScans);
         }
-        // An opaque dot drawn twice looks as drawn once.
-        if (cTrace.alpha() == 255)
-            TracePath::uniqueDots(cDots, cClip);
+        for (int j = 0; j < iScans; ++j) {
+            const CSingleScan<CSample> &cScan = cScans.at(j);
+            const CSample *pSamples = cScan.samples.constData();
+            const int iCount = std::min(n, cScan.count());
+            const int iShift = (j + iScanCounter) % 3;
+            for (int i = 0; i < n; ++i) {
+                const CSample cSample = i < iCount ? pSamples[i] : CSample();
+                const QPoint cDot(aX[size_t(i)] + iShift, c.y0 + cY(cSample.valueFromIndex(k)));
+                if (bOnce)
+                    m_cDotSet.add(cDot);
+                else
+                    cDots << cDot;
+            }
+        }
         p.setPen(QPen(cTrace, 1));
-        p.drawPoints(cDots.constData(), cDots.size());
+        if (bOnce)
+            p.drawPoints(m_cDotSet.dots(), m_cDotSet.count());
+        else
+            p.drawPoints(cDots.constData(), cDots.size());
     }
     p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
 }

@@ -42,22 +42,26 @@ void segments(const QVector<QPoint> &cPath, QVector<QLine> &cLines)
 
 void uniqueDots(QVector<QPoint> &cDots, const QRect &cClip)
 {
-    if (cClip.isEmpty()) {
-        cDots.clear();
-        return;
+    DotSet cSet;
+    cSet.reset(cClip);
+    for (const QPoint &c : qAsConst(cDots))
+        cSet.add(c);
+    cDots = QVector<QPoint>(cSet.dots(), cSet.dots() + cSet.count());
+}
+
+void DotSet::reset(const QRect &cClip)
+{
+    const qint64 iWidth = cClip.isEmpty() ? 0 : cClip.width();
+    const qint64 iHeight = cClip.isEmpty() ? 0 : cClip.height();
+    if (iWidth == m_iWidth && iHeight == m_iHeight) {
+        for (const QPoint &c : qAsConst(m_cDots))
+            m_cTaken[size_t((c.y() - m_cClip.top()) * m_iWidth + (c.x() - m_cClip.left()))] = 0;
+    } else {
+        m_cTaken.assign(size_t(iWidth * iHeight), 0);
+        m_iWidth = iWidth;
+        m_iHeight = iHeight;
     }
-    std::vector<bool> cTaken(size_t(cClip.width()) * size_t(cClip.height()), false);
-    int iKept = 0;
-    QPoint *p = cDots.data();
-    for (int i = 0; i < cDots.size(); ++i) {
-        if (!cClip.contains(p[i]))
-            continue;
-        const size_t uPixel = size_t(p[i].y() - cClip.top()) * size_t(cClip.width()) + size_t(p[i].x() - cClip.left());
-        if (cTaken[uPixel])
-            continue;
-        cTaken[uPixel] = true;
-        p[iKept++] = p[i];
-    }
-    cDots.resize(iKept);
+    m_cClip = cClip;
+    m_cDots.clear();
 }
 } // namespace TracePath

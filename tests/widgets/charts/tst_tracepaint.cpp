@@ -130,6 +130,7 @@ private slots:
     void normalSegmentColours();
     void opaqueEnvelope();
     void persistentDots();
+    void denseDotsScreenshot();
     void movingAverageNeedsThreeScans();
     void onePointScanDrawsNothing();
     void referenceLeavesTheRange();
@@ -340,6 +341,23 @@ void TestTracePaint::persistentDots()
         const bool bDrawn = countColour(cImage, cTrace, QRect(205, y, 5, 1)) > 0;
         QVERIFY2(bDrawn == (j >= 8), qPrintable(QString("scan %1").arg(j)));
     }
+}
+
+// Ten noisy scans of 4000 points as persistent dots, many to a pixel, for a
+// person to compare the dots chart from one version to the next.
+void TestTracePaint::denseDotsScreenshot()
+{
+    CWidgetTrace cChart;
+    cChart.resize(800, 600);
+    cChart.setMinLogLevel(-100.0);
+    cChart.SetViewMode(CWidgetTrace::TRC_DOTS);
+    for (int j = 0; j < 10; ++j) {
+        std::vector<double> v(4000);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = (i > 1000 && i < 2000 ? 1e-2 : 1e-5) * (1.0 + 0.3 * std::sin(double(i) * 0.05 + j));
+        cChart.SetTraceData(int(v.size()), v.data(), nullptr, nullptr);
+    }
+    QCOMPARE(saveScreenshot(cChart, "trace-chart-dots"), QString());
 }
 
 void TestTracePaint::movingAverageNeedsThreeScans()

@@ -115,6 +115,25 @@ private slots:
             cSeen.insert({c.x(), c.y()});
         }
     }
+
+    // One set serves paint after paint: each reset forgets the dots before,
+    // also where the clip keeps its size, moves, changes size or is empty.
+    void dotSetStartsAfreshOnEachReset()
+    {
+        const QRect acClips[] = {QRect(5, 3, 150, 100), QRect(5, 3, 150, 100), QRect(9, 0, 150, 100),
+                                 QRect(0, 0, 60, 40), QRect(0, 0, 0, 0), QRect(5, 3, 150, 100)};
+        TracePath::DotSet cSet;
+        unsigned uSeed = 11;
+        for (const QRect &cClip : acClips) {
+            const QVector<QPoint> cDots = noise(2000, 150, -20, 140, uSeed++);
+            cSet.reset(cClip);
+            for (const QPoint &c : cDots)
+                cSet.add(c);
+            QVector<QPoint> cExpected = cDots;
+            TracePath::uniqueDots(cExpected, cClip);
+            QCOMPARE(QVector<QPoint>(cSet.dots(), cSet.dots() + cSet.count()), cExpected);
+        }
+    }
 };
 
 QTEST_MAIN(TestTracePath)
