@@ -1,7 +1,8 @@
-// The waveform reader on the fuzz corpus: every file gives the same streams,
-// fields, result and log lines as recorded in wvcorpus-results.txt. A changed
-// reader that reads any file differently fails here, with a warning line for
-// each such file that holds its name and its new digest.
+// The waveform reader on the fuzz corpus: every file recorded in
+// wvcorpus-results.txt gives the same streams, fields, result and log lines as
+// recorded. A changed reader that reads any file differently fails here, with a
+// warning line for each such file that holds its name and its new digest. Files
+// that a fuzz campaign added since are listed in the same form, to be recorded.
 #include "BufferedIO.h"
 #include "TraceCapture.h"
 #include "VkFileIO.h"
@@ -100,6 +101,9 @@ void TestWvCorpus::readsAsRecorded()
     const QStringList lstFiles = cCorpus.entryList(QDir::Files, QDir::Name);
     QVERIFY(!lstFiles.isEmpty());
 
+    for (auto it = cExpected.cbegin(); it != cExpected.cend(); ++it)
+        QVERIFY2(lstFiles.contains(it.key()), qPrintable(it.key() + " is recorded but not in the corpus"));
+
     int iDiffering = 0;
     for (const QString& sName : lstFiles) {
         QFile cFile(cCorpus.filePath(sName));
@@ -111,6 +115,10 @@ void TestWvCorpus::readsAsRecorded()
         if (QTest::currentTestFailed())
             return;
         const QByteArray cDigest = cHash.result().toHex();
+        if (!cExpected.contains(sName)) {
+            qInfo("not recorded: %s %s", qPrintable(sName), cDigest.constData());
+            continue;
+        }
         if (cExpected.value(sName) != cDigest) {
             qWarning("%s %s", qPrintable(sName), cDigest.constData());
             ++iDiffering;
