@@ -18,9 +18,11 @@ function(lumetra_add_test name)
     add_executable(${name} ${T_SOURCES})
     lumetra_add_to_suite(${name})
     # The code under test keeps the build's optimisation; the tests' own code
-    # gains nothing from it and compiles much faster without.
+    # gains nothing from it and compiles much faster without. A test's sources
+    # compile one by one: they parse the precompiled headers, and batching them
+    # would let one test file's helpers reach another's.
     target_compile_options(${name} PRIVATE -O0)
-    set_target_properties(${name} PROPERTIES LUMETRA_TEST ON)
+    set_target_properties(${name} PROPERTIES LUMETRA_TEST ON UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
     if(LUMETRA_TSAN)
         # Qt's lock calls that ThreadSanitizer can follow (tests/support/tsan).
@@ -67,6 +69,7 @@ endfunction()
 function(lumetra_add_benchmark name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

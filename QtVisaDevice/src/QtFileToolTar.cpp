@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int s_iBlock = CTarHeader::s_iBlockSize;
-constexpr quint64 s_lReportIntervalNs = 100000000;
+constexpr quint64 s_lTarReportIntervalNs = 100000000;
 constexpr int s_iMaxNameLength = 99;
 
 void processPendingEvents()
@@ -127,7 +127,7 @@ bool QtFileTool::appendToArchive(QFileInfo& cEntry, QFile& cArchive, quint64 lTo
     quint64 lTimerNs = CClock::nowNs();
     QByteArray cBlock;
     for (quint64 lRemaining = lSize; lRemaining > 0;) {
-        if (CClock::nowNs() - lTimerNs > s_lReportIntervalNs) {
+        if (CClock::nowNs() - lTimerNs > s_lTarReportIntervalNs) {
             emit ProgressUpdate(percent(lCount, lTotal), -1);
             lTimerNs = CClock::nowNs();
         }
@@ -228,7 +228,7 @@ bool QtFileTool::readFromTar(QIODevice& cArchive, const QString& sTarget, quint6
             return Tracer::Error(tr("Cannot open target file for write."));
         int iChunk = s_iBlock;
         for (qint64 lRemaining = lSize; lRemaining > 0; lRemaining -= iChunk) {
-            if (CClock::nowNs() - lTimerNs > s_lReportIntervalNs) {
+            if (CClock::nowNs() - lTimerNs > s_lTarReportIntervalNs) {
                 emit ProgressUpdate(percent(lExtracted, lArchiveSize), -1);
                 processPendingEvents();
                 lTimerNs = CClock::nowNs();

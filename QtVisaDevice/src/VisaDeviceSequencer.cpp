@@ -4,7 +4,7 @@
 
 namespace {
 
-const int s_iStartPauseMs = 100;
+const int s_iSequenceStartPauseMs = 100;
 const char* const s_pszK835Source = "SOURce1";
 
 QString sequencerMode(bool bDfin)
@@ -43,10 +43,10 @@ bool VisaDevice::startK835(const QString& sFile, int iSequencer, bool bImmediate
     if (bImmediate) {
         if (!Write(sEseq + sSequencer + QStringLiteral(":STAT 1;*OPC?")))
             return false;
-        CClock::sleepMs(s_iStartPauseMs);
+        CClock::sleepMs(s_iSequenceStartPauseMs);
         if (!waitForK835(-1, 0))
             return false;
-        CClock::sleepMs(s_iStartPauseMs);
+        CClock::sleepMs(s_iSequenceStartPauseMs);
     }
     return checkErr();
 }

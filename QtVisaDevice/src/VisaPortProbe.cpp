@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int s_iPollMs = 5;
+constexpr int s_iProbePollMs = 5;
 
 QString stateName(QAbstractSocket::SocketState eState)
 {
@@ -51,7 +51,7 @@ bool probeTcpPort(const QString& sHost, quint16 iPort, int iLimitMs, bool bTrace
         if (eState == QAbstractSocket::ConnectedState || CClock::nowNs() - lStartNs > lLimitNs)
             break;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        CClock::sleepMs(s_iPollMs);
+        CClock::sleepMs(s_iProbePollMs);
     }
     cSocket.abort();
     return eLast == QAbstractSocket::ConnectedState;

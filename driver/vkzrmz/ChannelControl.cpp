@@ -2,6 +2,7 @@
 #include "SessionRecord.h"
 #include "SessionTable.h"
 #include "StatusRegisters.h"
+#include "RowValues.h"
 #include "VkZrmLib.h"
 #include "vkzrmz.h"
 
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr qint32 s_iOff = 0;
-constexpr qint32 s_iOn = 1;
 constexpr qint32 s_iOnce = 3;
 constexpr qint32 s_iZeroLowFrequency = 4;
 constexpr qint32 s_iZeroHighFrequency = 5;

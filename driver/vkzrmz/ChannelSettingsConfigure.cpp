@@ -1,4 +1,5 @@
 #include "ConfigureSteps.h"
+#include "RowValues.h"
 #include "vkzrmz.h"
 
 // The configure calls of averaging, gamma corrections, duty cycle, offset and
@@ -6,11 +7,8 @@
 
 namespace {
 
-constexpr qint32 s_iOff = 0;
-constexpr qint32 s_iOn = 1;
 constexpr qint32 s_iAutoResolution = 0;
 constexpr qint32 s_iAutoNoiseRatio = 1;
-constexpr qint32 s_iRepeating = 1;
 
 const char s_szAutoType[] = "SENS:AVER:COUN:AUTO:TYPE";
 const char s_szTerminalControl[] = "SENS:AVER:TCON";

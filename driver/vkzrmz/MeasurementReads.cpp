@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* s_pszBufferSize = "SENS:POW:AVG:BUFF:SIZE";
-
 // Starts one measurement on the channel, waits up to iTimeoutMs for a result of
 // the kind (scalar or array) and hands the channel's record to fnCopy. The
 // wait event is made before the start so that an early result is not missed.

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* s_pszBufferSize = "SENS:POW:AVG:BUFF:SIZE";
-
 // The completion rule; the caller holds the channel lock.
 bool isComplete(const CChannelRecord& cChannel)
 {

@@ -6,6 +6,9 @@
 
 struct CChannelRecord;
 
+// The row whose feature buffered measurements need.
+constexpr const char* s_pszBufferSize = "SENS:POW:AVG:BUFF:SIZE";
+
 // Runs the action on the channel's record under the session and channel
 // locks. VKZRMZ_ERROR_PARAMETER1 when the session or the channel's record is
 // gone, else what the action returns.

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int s_iSessionCount = 32;
 // Time for the callbacks that saw the session event still signalled.
 constexpr qint64 s_iCloseGraceMs = 100;
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int s_iSessionCount = 32;
 constexpr quint32 s_iDefaultTimeoutMs = 25000;
 
 std::atomic<quint32> s_iTimeoutMs{s_iDefaultTimeoutMs};

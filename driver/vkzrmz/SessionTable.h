@@ -7,7 +7,10 @@
 struct CChannelRecord;
 struct CSessionRecord;
 
-// The driver-wide state: the table of the 32 sessions and the two global
+// Session numbers run from 1 to this.
+constexpr int s_iSessionCount = 32;
+
+// The driver-wide state: the table of the sessions and the two global
 // locks. Lock order: driver lock, table lock, a session's lock, a channel's
 // lock; no driver lock is held while a caller waits for a sensor. VkZrmLib
 // runs the callbacks, which take the table, session and channel locks, under
@@ -21,7 +24,7 @@ struct CDriverState
     std::recursive_mutex cDriverMutex;
     // Guards the session table and the lifetime of the records in it.
     std::recursive_mutex cTableMutex;
-    CSessionRecord* apSessions[32] = {};
+    CSessionRecord* apSessions[s_iSessionCount] = {};
     // Set while this driver holds VkZrmLib's driver open; guarded by the driver lock.
     bool bLibraryDriverOpen = false;
 };

@@ -1,15 +1,9 @@
 #include "ConfigureSteps.h"
+#include "RowValues.h"
 #include "vkzrmz.h"
 
 // The configure calls of the statistics, time slot and trace modes. Every step
 // asks the sensor feature of its row before it writes.
-
-namespace {
-
-constexpr qint32 s_iOff = 0;
-constexpr qint32 s_iRepeating = 1;
-
-} // namespace
 
 qint32 vkzrmz_stat_confTimegate(qint32 iSession, qint32 iChannel, double dOffset, double dTime, double dMidOffset,
                                 double dMidLength)

@@ -1,5 +1,6 @@
 #include "ConfigureSteps.h"
 #include "FamilyMembers.h"
+#include "RowValues.h"
 #include "vkzrmz.h"
 
 // The trigger family.
@@ -26,8 +27,6 @@ qint32 vkzrmz_trigger_immediate(qint32 iSession, qint32 iChannel)
 
 namespace {
 
-constexpr qint32 s_iOff = 0;
-constexpr qint32 s_iOn = 1;
 constexpr qint32 s_iSourceExternal = 1;
 constexpr qint32 s_iSourceInternal = 4;
 

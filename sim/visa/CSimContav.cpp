@@ -15,7 +15,7 @@ using Setting = CSimSettings::Setting;
 
 // The settings of continuous average and of the antennas, with their values
 // after power-on.
-const Setting s_aSettings[] = {
+const Setting s_aContavSettings[] = {
     { "[SENSe]:FUNCtion", "\"POW:AVG\"", false },
     { "[SENSe]:POWer:AVG:BUFFer:STATe", "OFF", false },
     { "[SENSe]:AVERage:TCONtrol", "MOV", false },
@@ -101,7 +101,7 @@ void addHandler(CScpiCommandTable& cTable, const std::string& sPattern, ScpiHand
 
 } // namespace
 
-CSimContav::CSimContav() : m_cSettings(s_aSettings), m_cRandom(std::random_device{}())
+CSimContav::CSimContav() : m_cSettings(s_aContavSettings), m_cRandom(std::random_device{}())
 {
     reset();
 }

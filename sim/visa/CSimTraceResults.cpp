@@ -20,7 +20,7 @@ const char s_szOffset[] = "[SENSe]:TRACe:OFFSet:TIME";
 const char s_szAux[] = "[SENSe]:AUXiliary";
 
 // The trace and trigger settings, with their values after power-on.
-const Setting s_aSettings[] = {
+const Setting s_aTraceSettings[] = {
     { s_szPoints, "256", true },
     { s_szTime, "0.001", true },
     { s_szOffset, "0", true },
@@ -88,7 +88,7 @@ constexpr int s_iMaxPoints = 100000;
 
 } // namespace
 
-CSimTraceResults::CSimTraceResults() : m_cSettings(s_aSettings), m_cRandom(std::random_device{}())
+CSimTraceResults::CSimTraceResults() : m_cSettings(s_aTraceSettings), m_cRandom(std::random_device{}())
 {
     reset();
 }

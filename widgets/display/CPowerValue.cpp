@@ -8,7 +8,7 @@
 namespace {
 
 const QChar c_cMicro(0x03BC);
-const QChar c_cMinus(0x2212);
+const QChar c_cMinusSign(0x2212);
 
 // Exponents tried from the top, with the mantissa threshold that selects each
 // one and the lower threshold that holds it while it is the current exponent.
@@ -256,6 +256,6 @@ QString CPowerValue::fmtStrangeZero(QString sText)
 
 QString CPowerValue::correctMinus(QString sText)
 {
-    sText.replace(QLatin1Char('-'), c_cMinus);
+    sText.replace(QLatin1Char('-'), c_cMinusSign);
     return sText;
 }
