@@ -6,25 +6,27 @@
 
 namespace simvisa {
 
-namespace {
-
-struct PatternNode
+// One node of a command pattern. Not file-local: the table's entries hold
+// them, and the sources may be compiled together in one unit.
+struct ScpiPatternNode
 {
     std::string sLong;
     std::string sShort;
     bool bOptional = false;
 };
 
+namespace {
+
 bool isNodeCharacter(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '*';
 }
 
-bool parseNode(const std::string& sText, bool bOptional, std::vector<PatternNode>& cNodes)
+bool parseNode(const std::string& sText, bool bOptional, std::vector<ScpiPatternNode>& cNodes)
 {
     if (sText.empty())
         return false;
-    PatternNode cNode;
+    ScpiPatternNode cNode;
     cNode.bOptional = bOptional;
     for (const char c : sText) {
         if (!isNodeCharacter(c))
@@ -38,7 +40,7 @@ bool parseNode(const std::string& sText, bool bOptional, std::vector<PatternNode
 }
 
 // "SYSTem:ERRor[:NEXT]" into nodes; false when malformed.
-bool parsePattern(const std::string& sPattern, std::vector<PatternNode>& cNodes)
+bool parsePattern(const std::string& sPattern, std::vector<ScpiPatternNode>& cNodes)
 {
     size_t i = sPattern.empty() || sPattern[0] != ':' ? 0 : 1;
     bool bFirst = true;
@@ -75,11 +77,11 @@ bool parsePattern(const std::string& sPattern, std::vector<PatternNode>& cNodes)
     return !cNodes.empty();
 }
 
-bool matchNodes(const std::vector<PatternNode>& cPattern, size_t iPattern, const std::vector<std::string>& cSent, size_t iSent)
+bool matchNodes(const std::vector<ScpiPatternNode>& cPattern, size_t iPattern, const std::vector<std::string>& cSent, size_t iSent)
 {
     if (iPattern == cPattern.size())
         return iSent == cSent.size();
-    const PatternNode& cNode = cPattern[iPattern];
+    const ScpiPatternNode& cNode = cPattern[iPattern];
     if (iSent < cSent.size()) {
         const std::string sSent = upper(cSent[iSent]);
         if ((sSent == cNode.sLong || sSent == cNode.sShort) && matchNodes(cPattern, iPattern + 1, cSent, iSent + 1))
@@ -99,7 +101,7 @@ std::string blockHeader(size_t iLength)
 struct CScpiCommandTable::Entry
 {
     std::string sPattern;
-    std::vector<PatternNode> cNodes;
+    std::vector<ScpiPatternNode> cNodes;
     bool bQuery = false;
     ScpiHandler fHandler;
 };
