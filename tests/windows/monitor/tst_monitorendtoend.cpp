@@ -42,10 +42,8 @@ private:
         cMonitor.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
     }
     // The source on the simulated sensor without a measuring time; the
-    // monitor's server once it listens, null when it does not. A
-    // measurement's time-out runs on the program clock, which the fixture
-    // may speed up a thousandfold: an hour of it, so that a slow machine's
-    // sensor query does not end the run.
+    // monitor's server once it listens, null when it does not. The
+    // measurement's time-out is an hour of the program clock.
     QTcpServer* startAtFullRate(ContAvDlg& cSource, MonitorDlg& cMonitor)
     {
         set(s_pszUsb, "cav.meastime = 0");
@@ -145,6 +143,10 @@ void TestMonitorEndToEnd::levelCrossesTheLimits()
 // is answered within a few of them, and a new client is greeted.
 void TestMonitorEndToEnd::sixteenFlippingChannelsLeaveTheLoopRunning()
 {
+    // The source measures without a measuring time, so nothing here waits on
+    // the program clock, but its measurement time-out runs on it: sped up, a
+    // query held up by a loaded machine could end the run.
+    CClock::setScale(1.0);
     typedef MonitorDlgTestAccess Access;
     CScriptedSound cSound;
     ContAvDlg cSource;
