@@ -166,8 +166,12 @@ void TestMeasTimeslot::runs()
             for (int i = 0; i < iResultSlots; ++i)
                 QVERIFY2(cData.cPeak.at(i) > cData.cAvg.at(i), qPrintable(QString::number(i)));
             QVERIFY(cData.dTime > 0.0);
-            QVERIFY(!cMeas.getData(cData));
-            QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() == 2; }, 20000));
+            // A taken result is not delivered again; the worker may already
+            // have measured the next one, which is newer.
+            CDeviceZrmZ::TslData cNext;
+            if (cMeas.getData(cNext))
+                QVERIFY(cNext.dTime > cData.dTime);
+            QVERIFY(QTest::qWaitFor([&]() { return cSpies.cData.size() >= 2; }, 20000));
         }
         QVERIFY(cMeas.isRunning());
         cMeas.stop();
