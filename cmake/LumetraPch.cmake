@@ -69,17 +69,6 @@ function(_lumetra_pch_cacheable target)
     endif()
 endfunction()
 
-# The targets of <dir> and of the folders below it.
-function(_lumetra_targets_below dir out)
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(sub IN LISTS subdirs)
-        _lumetra_targets_below(${sub} below)
-        list(APPEND targets ${below})
-    endforeach()
-    set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # lumetra_use_pch(): called once at the end of the top-level CMakeLists.txt.
 function(lumetra_use_pch)
     if(NOT LUMETRA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
@@ -109,7 +98,7 @@ function(lumetra_use_pch)
         target_compile_options(lumetra_pch_${kind}_network_test PRIVATE -O0)
     endforeach()
 
-    _lumetra_targets_below(${PROJECT_SOURCE_DIR} targets)
+    lumetra_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
