@@ -66,9 +66,11 @@ function(lumetra_add_to_suite target)
 endfunction()
 
 # lumetra_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+# The benchmarks' shared headers in bench/ are found from every benchmark.
 function(lumetra_add_benchmark name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

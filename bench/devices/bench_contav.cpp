@@ -11,8 +11,11 @@
 //
 // "readings" is the rate of readings per second. The CPU column is the CPU
 // time per reading of the measuring thread (the program's own work, and for
-// the VISA sensor the in-process library that answers it); "process_cpu" adds
-// the threads of the simulated bus and the library, per reading.
+// the VISA sensor the in-process library that answers it). Per reading,
+// "program CPU" is that of all the process's threads (the simulated bus's
+// included) apart from the time spent inside the simulated VISA library's
+// functions, which is "sim VISA CPU".
+#include "BenchCpu.h"
 #include "CClock.h"
 #include "CDeviceVisa.h"
 #include "LumetraSimVisa.h"
@@ -24,20 +27,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <ctime>
 
 namespace {
 
 const char* const s_pszVisaSensor = "USB0::0x1D7E::0x0138::100937::INSTR";
 constexpr int s_iTranscriptClearEvery = 1000;
 constexpr double s_dFastClock = 0.001;
-
-double processCpuSeconds()
-{
-    timespec cTime{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cTime);
-    return double(cTime.tv_sec) + double(cTime.tv_nsec) * 1e-9;
-}
 
 bool visaControl(const QString& sRequest)
 {
@@ -67,7 +62,7 @@ void measureLoop(benchmark::State& cState, CDeviceVisa& cDevice, const std::func
     std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
-    const double dCpuStart = processCpuSeconds();
+    const CSimVisaCpuShares cCpu;
     int64_t iReadings = 0;
     for (auto _ : cState) {
         if (cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer, nullptr) != 0) {
@@ -82,7 +77,7 @@ void measureLoop(benchmark::State& cState, CDeviceVisa& cDevice, const std::func
         }
     }
     cState.counters["readings"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);
-    cState.counters["process_cpu"] = benchmark::Counter((processCpuSeconds() - dCpuStart) / double(cState.iterations()));
+    cCpu.report(cState, double(cState.iterations()), "reading");
 }
 
 void BM_ContavSimulatedSensor(benchmark::State& cState)

@@ -3,8 +3,11 @@
 // as many noise values: what lies above them is the binning and the curve.
 // A 4096-point result of a simulated VISA sensor whose measurements take no
 // time beside a plain read of the same answer: what lies above the read is
-// the polling, the parsing and the level axis.
+// the polling, the parsing and the level axis. Both report per result the CPU
+// time of the program apart from the in-process library's share, and that
+// share.
 
+#include "BenchCpu.h"
 #include "CBenchVisaSensor.h"
 #include "CDeviceZrmZ.h"
 #include "CSimStatistics.h"
@@ -109,6 +112,7 @@ void visaStatistics(benchmark::State& cState)
     }
     CDeviceZrmZ::StatData cData;
     CPrecisionTimer cTimer;
+    const CSimVisaCpuShares cCpu;
     int64_t iResults = 0;
     for (auto _ : cState) {
         if (!cDevice.MeasureStatistics(&cData, cTimer) || cData.cValues.size() != s_iVisaPoints) {
@@ -122,6 +126,7 @@ void visaStatistics(benchmark::State& cState)
             cState.ResumeTiming();
         }
     }
+    cCpu.report(cState, double(cState.iterations()), "result");
     cDevice.device_disconnect();
 }
 BENCHMARK(visaStatistics)->Unit(benchmark::kMicrosecond);
@@ -135,6 +140,7 @@ void visaFetchRead(benchmark::State& cState)
         return;
     }
     QString sAnswer;
+    const CSimVisaCpuShares cCpu;
     int64_t iReads = 0;
     for (auto _ : cState) {
         if (!cDevice.m_cVisa.Read(QStringLiteral("FETCH?"), sAnswer, true)) {
@@ -148,6 +154,7 @@ void visaFetchRead(benchmark::State& cState)
             cState.ResumeTiming();
         }
     }
+    cCpu.report(cState, double(cState.iterations()), "result");
     cDevice.device_disconnect();
 }
 BENCHMARK(visaFetchRead)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 // draws the same number of pink noise values: what lies above that loop is the
 // pulse, the averaging and the analysis.
 
+#include "BenchCpu.h"
 #include "CBenchVisaSensor.h"
 #include "CDeviceVisa.h"
 #include "CDeviceZrmZ.h"
@@ -14,7 +15,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <ctime>
 #include <vector>
 #include <memory>
 
@@ -133,8 +133,9 @@ void traceSizes(benchmark::internal::Benchmark* pBenchmark)
 
 #ifdef LUMETRA_SIMVISA_LIBRARY
 // Traces of 1024 points from a sensor of the simulated VISA library whose
-// traces take no time: "traces" per second, "process_cpu" the CPU time of the
-// whole program (and the in-process library answering it) per trace.
+// traces take no time: "traces" per second; per trace the CPU time of the
+// program's threads apart from the in-process library answering it, and that
+// library's share.
 void visaTrace(benchmark::State& cState)
 {
     CBenchVisaSensor cSensor;
@@ -154,8 +155,7 @@ void visaTrace(benchmark::State& cState)
     std::atomic<bool> bStop{false};
     std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
-    timespec cStart{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cStart);
+    const CSimVisaCpuShares cCpu;
     int64_t iTraces = 0;
     for (auto _ : cState) {
         if (cDevice.MeasureTrace(*pData, &bStop, &bReconfigure, cTimer, nullptr) != 0) {
@@ -169,11 +169,8 @@ void visaTrace(benchmark::State& cState)
             cState.ResumeTiming();
         }
     }
-    timespec cEnd{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cEnd);
-    const double dCpu = double(cEnd.tv_sec - cStart.tv_sec) + double(cEnd.tv_nsec - cStart.tv_nsec) * 1e-9;
     cState.counters["traces"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);
-    cState.counters["process_cpu"] = benchmark::Counter(dCpu / double(cState.iterations()));
+    cCpu.report(cState, double(cState.iterations()), "trace");
     cDevice.device_disconnect();
 }
 BENCHMARK(visaTrace)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchCpu.h"
 #include "BenchMain.h"
 #include "LumetraSimVisa.h"
 
@@ -9,8 +10,6 @@
 #include <QLibrary>
 #include <QTimer>
 
-#include <ctime>
-
 // One request to the simulated VISA library, as "define ..."; false when
 // the library is not there or refuses it.
 inline bool simVisaControl(const QByteArray& cRequest)
@@ -19,34 +18,6 @@ inline bool simVisaControl(const QByteArray& cRequest)
     const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
     char acReply[256] = {};
     return pfControl && pfControl(cRequest.constData(), acReply, sizeof acReply) >= 0;
-}
-
-// CPU time of the calling thread, s.
-inline double threadCpuSeconds()
-{
-    timespec cTime{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cTime);
-    return double(cTime.tv_sec) + double(cTime.tv_nsec) * 1e-9;
-}
-
-// CPU time of all the process's threads, s.
-inline double processCpuSeconds()
-{
-    timespec cTime{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cTime);
-    return double(cTime.tv_sec) + double(cTime.tv_nsec) * 1e-9;
-}
-
-// CPU time that the program's threads spent inside the simulated VISA
-// library's functions, s; 0 when the library does not say.
-inline double simVisaCpuSeconds()
-{
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
-    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
-    char acReply[64] = {};
-    if (!pfControl || pfControl("cpu", acReply, sizeof acReply) < 0)
-        return 0.0;
-    return QByteArray(acReply).toDouble() * 1e-9;
 }
 
 // The event loop of the GUI thread for iMs of wall-clock time. It sleeps

@@ -37,8 +37,12 @@ void BM_DeviceLoop(benchmark::State& cState)
     std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     CDeviceZrmZ::ContData cData;
-    for (auto _ : cState)
-        benchmark::DoNotOptimize(cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer, nullptr));
+    for (auto _ : cState) {
+        if (cDevice.MeasureContav(cData, &bStop, &bReconfigure, cTimer, nullptr) != 0) {
+            cState.SkipWithError("a result failed");
+            break;
+        }
+    }
     cDevice.device_disconnect();
     cState.counters["results/s"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);
 }

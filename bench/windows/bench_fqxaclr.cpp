@@ -45,8 +45,12 @@ void BM_DeviceLoop(benchmark::State& cState)
     CPrecisionTimer cTimer;
     FqxAclrData cData;
     CFqxMeasData cMeasData;
-    for (auto _ : cState)
-        benchmark::DoNotOptimize(cDevice.MeasureFQXAclr(cData, &bStop, &bReconfigure, cTimer, &cMeasData));
+    for (auto _ : cState) {
+        if (cDevice.MeasureFQXAclr(cData, &bStop, &bReconfigure, cTimer, &cMeasData) != 0) {
+            cState.SkipWithError("a result failed");
+            break;
+        }
+    }
     cDevice.device_disconnect();
     cState.counters["results/s"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);
 }

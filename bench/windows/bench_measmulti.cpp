@@ -1,7 +1,8 @@
 // The multi-channel worker on simulated VISA sensors without measurement
-// time: records per second and process CPU time per record with eight sensors
-// beside one, drained by a consumer thread; one enqueue and dequeue of the
-// result queue beside a mutex-guarded list.
+// time: records per second with eight sensors beside one, drained by a
+// consumer thread, and per record the CPU time of the program's threads apart
+// from the simulated VISA library's share, and that share; one enqueue and
+// dequeue of the result queue beside a mutex-guarded list.
 #include "BenchSimVisa.h"
 #include "CMeasMulti.h"
 
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -38,13 +38,6 @@ bool defineSensors(int iCount)
     return true;
 }
 
-double processCpuSeconds()
-{
-    timespec cTime{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cTime);
-    return double(cTime.tv_sec) + double(cTime.tv_nsec) * 1e-9;
-}
-
 // One iteration: one second of a run; the argument is the number of sensors.
 void BM_MultiRun(benchmark::State& cState)
 {
@@ -67,6 +60,7 @@ void BM_MultiRun(benchmark::State& cState)
     }
     qint64 iRecords = 0;
     double dCpu = 0.0;
+    double dSimCpu = 0.0;
     double dSeconds = 0.0;
     for (auto _ : cState) {
         CMeasMulti cWorker(nullptr, cDevices);
@@ -81,10 +75,11 @@ void BM_MultiRun(benchmark::State& cState)
                 if (cWorker.getData(cData, dTime, iCount))
                     ++iTaken;
                 else
-                    QThread::usleep(200);
+                    QThread::msleep(1); // the queue holds 1000 records
             }
         });
         const double dCpuStart = processCpuSeconds();
+        const double dSimStart = simVisaCpuSeconds();
         QElapsedTimer cWall;
         cWall.start();
         cWorker.resetStop();
@@ -97,6 +92,7 @@ void BM_MultiRun(benchmark::State& cState)
         cConsumer.join();
         dSeconds += cWall.elapsed() / 1000.0;
         dCpu += processCpuSeconds() - dCpuStart;
+        dSimCpu += simVisaCpuSeconds() - dSimStart;
         iRecords += iTaken.load();
     }
     if (iRecords == 0) {
@@ -104,7 +100,8 @@ void BM_MultiRun(benchmark::State& cState)
         return;
     }
     cState.counters["records/s"] = double(iRecords) / qMax(dSeconds, 1e-9);
-    cState.counters["CPU us/record"] = dCpu * 1e6 / double(iRecords);
+    cState.counters["program CPU us/record"] = (dCpu - dSimCpu) * 1e6 / double(iRecords);
+    cState.counters["sim VISA CPU us/record"] = dSimCpu * 1e6 / double(iRecords);
 }
 BENCHMARK(BM_MultiRun)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 

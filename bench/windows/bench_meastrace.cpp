@@ -60,6 +60,15 @@ void BM_TraceThroughWorker(benchmark::State& cState)
         if (cMeas.getData(*pTrace, cPulse, cFqx, &dTime))
             ++iTaken;
     });
+    // The GUI thread sleeps in its event loop until a trace or the worker's end
+    // arrives, so that its CPU time is the taking of the traces.
+    QEventLoop cWait;
+    bool bEnded = false;
+    QObject::connect(&cMeas, &CMeasTrace::data_available, &cWait, &QEventLoop::quit);
+    QObject::connect(&cMeas, &QThread::finished, &cWait, [&] {
+        bEnded = true;
+        cWait.quit();
+    });
     CDeviceZrmZ::TrcConfig cConfig = config(s_iPoints);
     cMeas.SetupTrace(cConfig, 0, nullptr);
     const double dGuiStart = threadCpuSeconds();
@@ -68,10 +77,10 @@ void BM_TraceThroughWorker(benchmark::State& cState)
     cMeas.startRun();
     for (auto _ : cState) {
         const int iTarget = iTaken + 1;
-        while (iTaken < iTarget && !cMeas.isFinished())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        while (iTaken < iTarget && !bEnded)
+            cWait.exec();
     }
-    const bool bFailed = cMeas.isFinished();
+    const bool bFailed = bEnded;
     cMeas.stop();
     cMeas.wait();
     // Per trace: the GUI thread, every thread of the program apart from the

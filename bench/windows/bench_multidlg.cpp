@@ -1,6 +1,8 @@
 // The multi-channel window's drain: records per second through meas_hasdata
 // with 16 channels in use and four math channels beside the same drain
 // without math channels. The records are queued directly; no sensor runs.
+// The drain takes a bounded batch per poll and runs again on the next turn of
+// the event loop, so an iteration lasts until every queued record was taken.
 #include "BenchMain.h"
 #include "CMeasMulti.h"
 #include "MultiDlg.h"
@@ -20,6 +22,7 @@ struct MultiDlgTestAccess
         d.m_iMathOp[m] = iOp;
     }
     static void drain(MultiDlg& d) { d.meas_hasdata(); }
+    static bool drainPending(MultiDlg& d) { return d.m_cDrain.isPending(); }
 };
 
 namespace {
@@ -57,7 +60,14 @@ void drainRecords(benchmark::State& cState, bool bMath)
         }
         cState.ResumeTiming();
         M::drain(cMulti);
+        while (M::drainPending(cMulti))
+            QCoreApplication::processEvents();
     }
+    CMeasMulti::MultiMeasData cLeft;
+    double dTime = 0.0;
+    int iCount = 0;
+    if (cWorker.getData(cLeft, dTime, iCount))
+        cState.SkipWithError("the drain left records in the queue");
     cState.SetItemsProcessed(cState.iterations() * s_iRounds * s_iChannels);
 }
 

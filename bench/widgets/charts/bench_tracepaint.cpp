@@ -3,8 +3,10 @@
 // (ten 10000-point scans), beside Qwt drawing the same data into the same
 // image size (a QwtPlotCurve rendered by QwtPlotRenderer) and beside a bare
 // QPainter::drawPolyline of the same points; antialiasing as the chart draws
-// (on for lines, off for dots). Prints ms per paint and both ratios.
+// (on for lines, off for dots). The table after the report sets each paint of
+// the chart beside Qwt's and the polyline's, per repetition and aggregate.
 
+#include "CRatioReporter.h"
 #include "CWidgetTrace.h"
 
 #include <QApplication>
@@ -19,11 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -32,9 +30,6 @@ const QSize c_cSize(800, 600);
 const int c_iLinePoints = 8192;
 const int c_iDotScans = 10;
 const int c_iDotPoints = 10000;
-
-// ms per paint of each benchmark, for the ratios at the end.
-std::map<std::string, double> s_cMsPerPaint;
 
 // A noisy pulse in W for scan j.
 std::vector<double> trace(int n, int j)
@@ -66,10 +61,9 @@ QPolygonF points(int n, int iScans)
 }
 
 template <typename F>
-void timePaints(benchmark::State &state, const char *pszName, F fnPaint)
+void timePaints(benchmark::State &state, F fnPaint)
 {
     QImage cImage(c_cSize, QImage::Format_ARGB32_Premultiplied);
-    const auto tStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
         cImage.fill(Qt::black);
         QPainter cPainter(&cImage);
@@ -77,11 +71,9 @@ void timePaints(benchmark::State &state, const char *pszName, F fnPaint)
         cPainter.end();
         benchmark::DoNotOptimize(cImage.constBits());
     }
-    const double dMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
-    s_cMsPerPaint[pszName] = dMs / double(state.iterations());
 }
 
-void chart(benchmark::State &state, const char *pszName, bool bDots)
+void chart(benchmark::State &state, bool bDots)
 {
     CWidgetTrace cChart;
     cChart.setMinLogLevel(-100.0);
@@ -96,10 +88,10 @@ void chart(benchmark::State &state, const char *pszName, bool bDots)
         cChart.SetTraceData(c_iLinePoints, v.data(), nullptr, nullptr);
     }
     QRect cRect(QPoint(0, 0), c_cSize);
-    timePaints(state, pszName, [&](QPainter &p) { cChart.PaintToObj(p, cRect); });
+    timePaints(state, [&](QPainter &p) { cChart.PaintToObj(p, cRect); });
 }
 
-void qwt(benchmark::State &state, const char *pszName, bool bDots)
+void qwt(benchmark::State &state, bool bDots)
 {
     QwtPlot cPlot;
     cPlot.setAxisScale(QwtPlot::xBottom, -0.0005, 0.0005);
@@ -114,28 +106,28 @@ void qwt(benchmark::State &state, const char *pszName, bool bDots)
     cPlot.replot();
     QwtPlotRenderer cRenderer;
     const QRectF cRect(QPointF(0, 0), QSizeF(c_cSize));
-    timePaints(state, pszName, [&](QPainter &p) { cRenderer.render(&cPlot, &p, cRect); });
+    timePaints(state, [&](QPainter &p) { cRenderer.render(&cPlot, &p, cRect); });
 }
 
-void polyline(benchmark::State &state, const char *pszName, bool bDots)
+void polyline(benchmark::State &state, bool bDots)
 {
     // The same points mapped to the plot of the chart's layout.
     QPolygonF cPoints = bDots ? points(c_iDotPoints, c_iDotScans) : points(c_iLinePoints, 1);
     for (QPointF &c : cPoints)
         c = QPointF(15 + (c.x() + 0.0005) / 0.001 * 770, 18 + (20.0 - c.y()) / 80.0 * 492);
-    timePaints(state, pszName, [&](QPainter &p) {
+    timePaints(state, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing, !bDots);
         p.setPen(QPen(QColor(220, 195, 25), 1));
         p.drawPolyline(cPoints);
     });
 }
 
-void BM_ChartLines(benchmark::State &s) { chart(s, "chart lines", false); }
-void BM_QwtLines(benchmark::State &s) { qwt(s, "qwt lines", false); }
-void BM_PolylineLines(benchmark::State &s) { polyline(s, "polyline lines", false); }
-void BM_ChartDots(benchmark::State &s) { chart(s, "chart dots", true); }
-void BM_QwtDots(benchmark::State &s) { qwt(s, "qwt dots", true); }
-void BM_PolylineDots(benchmark::State &s) { polyline(s, "polyline dots", true); }
+void BM_ChartLines(benchmark::State &s) { chart(s, false); }
+void BM_QwtLines(benchmark::State &s) { qwt(s, false); }
+void BM_PolylineLines(benchmark::State &s) { polyline(s, false); }
+void BM_ChartDots(benchmark::State &s) { chart(s, true); }
+void BM_QwtDots(benchmark::State &s) { qwt(s, true); }
+void BM_PolylineDots(benchmark::State &s) { polyline(s, true); }
 
 BENCHMARK(BM_ChartLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QwtLines)->Unit(benchmark::kMillisecond);
@@ -144,22 +136,6 @@ BENCHMARK(BM_ChartDots)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QwtDots)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolylineDots)->Unit(benchmark::kMillisecond);
 
-void printRatios(const char *pszKind)
-{
-    const std::string sKind(pszKind);
-    const auto at = [](const std::string &s) {
-        const auto it = s_cMsPerPaint.find(s);
-        return it == s_cMsPerPaint.end() ? 0.0 : it->second;
-    };
-    const double dChart = at("chart " + sKind);
-    const double dQwt = at("qwt " + sKind);
-    const double dPoly = at("polyline " + sKind);
-    if (dChart <= 0.0 || dQwt <= 0.0 || dPoly <= 0.0)
-        return;
-    std::printf("%-6s chart %8.3f ms  qwt %8.3f ms  polyline %8.3f ms  chart/qwt %6.2f  chart/polyline %6.2f\n",
-                pszKind, dChart, dQwt, dPoly, dChart / dQwt, dChart / dPoly);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,9 +143,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication cApp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    printRatios("lines");
-    printRatios("dots");
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"BM_ChartLines", "BM_QwtLines"},
+                          {"BM_ChartLines", "BM_PolylineLines"},
+                          {"BM_ChartDots", "BM_QwtDots"},
+                          {"BM_ChartDots", "BM_PolylineDots"}});
 }
