@@ -92,6 +92,7 @@ private slots:
     void malformed_data();
     void malformed();
     void statistics();
+    void statisticsNotWritable();
     void cancelThroughAbortFlag();
     void progressPointsAndLaterCancel();
 
@@ -417,6 +418,37 @@ void TestWvFileReader::statistics()
     QVERIFY(qAbs(cFirst[8] - float(std::sqrt(dSumP / 1000))) < 1e-6f);
     QCOMPARE(cResult.cStats[1][0], float(1000 * 16 / 32768.0));
     QCOMPARE(cResult.cStats[1][2], float(1001 * 16 / 32768.0));
+}
+
+void TestWvFileReader::statisticsNotWritable()
+{
+    // The first record is due at the 1000th sample: the streams end with it.
+    // Control bytes before position 10 come from the completion, the rest from
+    // the samples, each with the last control value (bit 0 high from 4 on).
+    QByteArray cWords;
+    for (int i = 0; i < 1500; ++i)
+        cWords += words({ quint16(i * 16), quint16(0x4000) });
+    WvFileBuilder cFile;
+    WvFileBuilder cStatFile;
+    VkFileIO::cWvInData cData;
+    cData.sFileName =
+        cFile.raw(kux(1500).tag("CONTROL LENGTH", "10").tag("MARKER LIST 1", " 0:0;4:1").waveformBytes(cWords).bytes())
+            .write();
+    BufferedIO cIq, cMarkers, cStats;
+    QVERIFY(cIq.initBuffer(false, false));
+    QVERIFY(cMarkers.initBuffer(false, false));
+    QVERIFY(cStats.initBuffer(new QFile(cStatFile.write()), BufferedIO::FlagRead));
+    cData.pIqStream = &cIq;
+    cData.pMarkerStream = &cMarkers;
+    cData.pStatStream = &cStats;
+    VkFileIO cReader;
+    QVERIFY(!cReader.ReadWvFile(cData));
+    QCOMPARE(m_cTrace.errors(), QStringList({ "BufferedIO: Write operation not allowed on this buffer.",
+                                              "Cannot write to statistics file!" }));
+    const QVector<complex> cSamples = samplesOf(cIq);
+    QCOMPARE(cSamples.size(), 1000);
+    QCOMPARE(cSamples.last(), stored(999 * 16 / 32768.0, 0.5));
+    QCOMPARE(streamContents(cMarkers), QByteArray(4, '\0') + QByteArray(996, '\1'));
 }
 
 void TestWvFileReader::cancelThroughAbortFlag()
