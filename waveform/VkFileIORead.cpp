@@ -16,6 +16,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int s_iNameLimit = 99;
@@ -324,13 +328,43 @@ constexpr int s_iPowerStretch = 512;
 
 // Words of a stretch into the I/Q stream's sample bytes (gain applied) and the
 // power P = I² + Q² of each sample; true when a word decodes beyond full scale.
-template <double (*fDecode)(quint16)>
+template <class TCoding>
 bool decodeStretch(const uchar* pWords, int iCount, double dGain, uchar* pBytes, double* pPower)
 {
     bool bBeyond = false;
-    for (int k = 0; k < iCount; ++k) {
-        const double dI = fDecode(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes));
-        const double dQ = fDecode(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes + 2));
+    int k = 0;
+#ifdef __SSE2__
+    // Two samples at a time, their words in the lanes I0, Q0, I1, Q1; the
+    // same operations as one sample's below, in the same order.
+    typedef int v4i __attribute__((vector_size(16)));
+    const __m128d vGain = _mm_set1_pd(dGain);
+    const __m128d vOne = _mm_set1_pd(1.0);
+    const __m128d vMagnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m128d vBeyond = _mm_setzero_pd();
+    for (; k + 2 <= iCount; k += 2) {
+        const __m128i vWords = _mm_unpacklo_epi16(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pWords + k * wvformat::s_iSampleBytes)), _mm_setzero_si128());
+        const __m128i vIntegers = (__m128i)TCoding::integer((v4i)vWords);
+        const __m128d vFirst = TCoding::scale(_mm_cvtepi32_pd(vIntegers));
+        const __m128d vSecond = TCoding::scale(_mm_cvtepi32_pd(_mm_unpackhi_epi64(vIntegers, vIntegers)));
+        vBeyond = _mm_or_pd(vBeyond, _mm_or_pd(_mm_cmpgt_pd(_mm_and_pd(vFirst, vMagnitude), vOne),
+                                               _mm_cmpgt_pd(_mm_and_pd(vSecond, vMagnitude), vOne)));
+        const __m128d vGainedFirst = _mm_mul_pd(vFirst, vGain);
+        const __m128d vGainedSecond = _mm_mul_pd(vSecond, vGain);
+        const __m128d vSquaresFirst = _mm_mul_pd(vGainedFirst, vGainedFirst);
+        const __m128d vSquaresSecond = _mm_mul_pd(vGainedSecond, vGainedSecond);
+        _mm_storeu_pd(pPower + k, _mm_add_pd(_mm_unpacklo_pd(vSquaresFirst, vSquaresSecond),
+                                             _mm_unpackhi_pd(vSquaresFirst, vSquaresSecond)));
+        // The stream holds Q before I.
+        const __m128 vFloats = _mm_movelh_ps(_mm_cvtpd_ps(_mm_shuffle_pd(vGainedFirst, vGainedFirst, 1)),
+                                             _mm_cvtpd_ps(_mm_shuffle_pd(vGainedSecond, vGainedSecond, 1)));
+        _mm_storeu_ps(reinterpret_cast<float*>(pBytes + k * BufferedIO::s_iSampleBytes), vFloats);
+    }
+    bBeyond = _mm_movemask_pd(vBeyond) != 0;
+#endif
+    for (; k < iCount; ++k) {
+        const double dI = wvformat::decode<TCoding>(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes));
+        const double dQ = wvformat::decode<TCoding>(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes + 2));
         bBeyond |= (std::fabs(dI) > 1.0) | (std::fabs(dQ) > 1.0);
         const double dGainedI = dI * dGain;
         const double dGainedQ = dQ * dGain;
@@ -340,7 +374,7 @@ bool decodeStretch(const uchar* pWords, int iCount, double dGain, uchar* pBytes,
     return bBeyond;
 }
 
-template <double (*fDecode)(quint16)>
+template <class TCoding>
 bool decodeRun(const uchar* pWords, int iCount, double dGain, qint64 lFirst, uchar* pBytes, double& dMeanP,
                double& dMaxP)
 {
@@ -348,7 +382,7 @@ bool decodeRun(const uchar* pWords, int iCount, double dGain, qint64 lFirst, uch
     double adPower[s_iPowerStretch];
     for (int k = 0; k < iCount; k += s_iPowerStretch) {
         const int iStretch = qMin(iCount - k, s_iPowerStretch);
-        bBeyond |= decodeStretch<fDecode>(pWords + k * wvformat::s_iSampleBytes, iStretch, dGain,
+        bBeyond |= decodeStretch<TCoding>(pWords + k * wvformat::s_iSampleBytes, iStretch, dGain,
                                           pBytes + k * BufferedIO::s_iSampleBytes, adPower);
         wvpower::add(adPower, iStretch, lFirst + k, dMeanP, dMaxP);
     }
@@ -363,12 +397,12 @@ bool CWvFileReader::decodeSamples(const uchar* pWords, int iCount, double dGain,
     using namespace wvformat;
     switch (m_cData.eType) {
     case VkFileIO::WV_UBRO:
-        return m_b16Bit ? decodeRun<decodeOffset16>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP)
-                        : decodeRun<decodeOffset14>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
+        return m_b16Bit ? decodeRun<COffset16Coding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP)
+                        : decodeRun<COffset14Coding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
     case VkFileIO::WV_YQ300:
-        return decodeRun<decodeYq300>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
+        return decodeRun<CYq300Coding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
     default:
-        return decodeRun<decodeSigned>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
+        return decodeRun<CSignedCoding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
     }
 }
 
