@@ -324,16 +324,26 @@ void CSimInstrument::executeLocked(const CScpiMessage& cMessage)
     }
     if (cResponses.empty())
         return;
-    std::string sMessage;
+    // The answers joined by ";" and ended by a line feed, built in one
+    // buffer: a block answer is copied once, not once per step.
+    size_t iLength = cResponses.size();
     for (const std::string& sResponse : cResponses)
-        sMessage += (sMessage.empty() ? "" : ";") + sResponse;
+        iLength += sResponse.size();
+    std::string sMessage;
+    sMessage.reserve(iLength);
+    for (const std::string& sResponse : cResponses) {
+        if (!sMessage.empty())
+            sMessage += ';';
+        sMessage += sResponse;
+    }
+    sMessage += '\n';
     // Answers stay in order: one behind a held answer is held as long.
     if (!m_cHeld.empty())
         iHoldUntilMs = std::max(iHoldUntilMs, m_cHeld.back().iDueMs);
     if (iHoldUntilMs > CSimClock::nowMs())
-        m_cHeld.push_back({ sMessage + "\n", iHoldUntilMs });
+        m_cHeld.push_back({ std::move(sMessage), iHoldUntilMs });
     else
-        m_cOutput.push(sMessage + "\n");
+        m_cOutput.push(std::move(sMessage));
 }
 
 void CSimInstrument::releaseHeldLocked()

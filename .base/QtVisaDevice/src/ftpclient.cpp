@@ -1,0 +1,297 @@
+#include "ftpclient.h"
+
+#include "CClock.h"
+#include "Tracer.h"
+#include "VisaSettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace {
+
+// The path that error lines name as their source.
+const char* const s_pszSourceFile = "QtVisaDevice/src/ftpclient.cpp";
+const char* const s_pszPortKey = "ftp.port";
+constexpr quint16 s_iDefaultPort = 21;
+constexpr int s_iWaitMs = 30000;
+constexpr qint64 s_lLargeFile = 1000000;
+constexpr qint64 s_lLargeBlock = 8388608;
+constexpr qint64 s_lSmallBlock = 8192;
+
+void logAt(int iLine, const char* pszFunction, const QString& sText)
+{
+    Tracer::Error(QStringLiteral("%1:%2 in '%3()': %4")
+                      .arg(QLatin1String(s_pszSourceFile))
+                      .arg(iLine)
+                      .arg(QLatin1String(pszFunction), sText));
+}
+
+// The control port from the program's settings; false for a value that is no port.
+bool controlPort(quint16& iPort, QString& sValue)
+{
+    sValue = visaSetting(QLatin1String(s_pszPortKey), s_iDefaultPort).toString();
+    bool bOk = false;
+    const int iValue = sValue.trimmed().toInt(&bOk);
+    if (!bOk || iValue < 1 || iValue > 65535)
+        return false;
+    iPort = quint16(iValue);
+    return true;
+}
+
+} // namespace
+
+FtpClient::FtpClient()
+    : m_pControlSocket(new QTcpSocket(this))
+    , m_pDataSocket(new QTcpSocket(this))
+{
+    m_pControlSocket->setObjectName(QStringLiteral("ftpControl"));
+    m_pDataSocket->setObjectName(QStringLiteral("ftpData"));
+    connect(m_pControlSocket, &QTcpSocket::readyRead, this, &FtpClient::readFromServer);
+    connect(m_pControlSocket, &QTcpSocket::errorOccurred, this, &FtpClient::displayError);
+    connect(m_pDataSocket, &QTcpSocket::errorOccurred, this, &FtpClient::displayError);
+}
+
+FtpClient::~FtpClient()
+{
+    m_pDataSocket->close();
+    m_pControlSocket->close();
+}
+
+void FtpClient::upload()
+{
+    m_bRunning = true;
+    m_iPercent = 0;
+    m_bSuccess = true;
+    m_cReplyBuffer.clear();
+    closeConnections(); // what a failed upload may have left open
+
+    // A line end would end the command early and start another one.
+    const struct {
+        const QString& sValue;
+        const char* pszError;
+    } cCommandTexts[] = {
+        { m_sUser, QT_TR_NOOP("The FTP user name holds a line break.") },
+        { m_sPassword, QT_TR_NOOP("The FTP password holds a line break.") },
+        { m_sRemoteDir, QT_TR_NOOP("The remote folder holds a line break.") },
+        { m_sRemoteFile, QT_TR_NOOP("The remote file name holds a line break.") },
+    };
+    for (const auto& cText : cCommandTexts) {
+        if (cText.sValue.contains('\r') || cText.sValue.contains('\n')) {
+            stopWithError(tr(cText.pszError));
+            return;
+        }
+    }
+    quint16 iPort = s_iDefaultPort;
+    QString sPortSetting;
+    if (!controlPort(iPort, sPortSetting)) {
+        stopWithError(tr("The setting VISA/%1 holds '%2', which is no TCP port.")
+                          .arg(QLatin1String(s_pszPortKey), sPortSetting));
+        return;
+    }
+
+    m_pControlSocket->connectToHost(m_sHost, iPort, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (!m_pControlSocket->waitForConnected(s_iWaitMs)) {
+        // A refused connection or an unknown host has ended the upload already.
+        if (m_bRunning)
+            stopWithError(tr("Cannot connect to %1:%2.").arg(m_sHost).arg(iPort));
+        return;
+    }
+    // The login goes out without waiting for replies. A reply handled while a
+    // command is being written (a 421 banner) may end the upload meanwhile.
+    m_pControlSocket->write(QStringLiteral("USER %1\r\n").arg(m_sUser).toLocal8Bit());
+    m_pControlSocket->waitForBytesWritten(s_iWaitMs);
+    if (!m_bRunning)
+        return;
+    m_pControlSocket->write(QStringLiteral("PASS %1\r\n").arg(m_sPassword).toLocal8Bit());
+    m_pControlSocket->waitForBytesWritten(s_iWaitMs);
+    if (!m_bRunning)
+        return;
+    m_pControlSocket->write("PASV\r\n");
+}
+
+void FtpClient::readFromServer()
+{
+    // Replies may arrive in pieces: only whole lines are handled, the rest waits
+    // for the next arrival. A handler may run the event loop (the transfer), so
+    // what arrived meanwhile is taken up here as well.
+    while (m_bRunning && m_pControlSocket->bytesAvailable() > 0) {
+        QByteArray cData = m_pControlSocket->readAll();
+        const int iNul = cData.indexOf('\0');
+        if (iNul >= 0)
+            cData.truncate(iNul);
+        m_cReplyBuffer += cData;
+        int iEnd = 0;
+        while (m_bRunning && (iEnd = m_cReplyBuffer.indexOf("\r\n")) >= 0) {
+            const QString sLine = QString::fromLatin1(m_cReplyBuffer.left(iEnd));
+            m_cReplyBuffer.remove(0, iEnd + 2);
+            if (!sLine.isEmpty())
+                handleReply(sLine);
+        }
+    }
+}
+
+void FtpClient::handleReply(const QString& sLine)
+{
+    Tracer::Debug(QStringLiteral(">") + sLine);
+    if (sLine.size() <= 3)
+        return;
+    bool bNumber = false;
+    int iCode = sLine.left(3).toInt(&bNumber);
+    if (!bNumber)
+        iCode = 0;
+    Tracer::Debug(tr("Got response code %1").arg(iCode));
+
+    switch (iCode) {
+    case 125: // the data connection was open already
+    case 150:
+        transferFile();
+        break;
+    case 221:
+        m_iPercent = 100;
+        finish(true);
+        m_pControlSocket->close();
+        break;
+    case 226:
+        m_iPercent = 95;
+        m_pControlSocket->write("QUIT\r\n");
+        break;
+    case 227:
+        m_iPercent = 10;
+        prepareTransfer(sLine);
+        break;
+    case 530:
+        stopWithError(tr("Wrong login/password."));
+        break;
+    case 553:
+        stopWithError(tr("Wrong remote file name."));
+        break;
+    default:
+        if (iCode >= 400)
+            stopWithError(tr("Error occured: ") + sLine);
+        break;
+    }
+}
+
+bool FtpClient::prepareTransfer(const QString& ftpResponse)
+{
+    const int iOpen = ftpResponse.indexOf('(');
+    if (iOpen < 0)
+        return stopWithError(tr("Bad response (case 1) for passive mode."));
+    const int iClose = ftpResponse.indexOf(')', iOpen);
+    if (iClose < 0)
+        return stopWithError(tr("Bad response (case 2) for passive mode."));
+    const QStringList pszFields = ftpResponse.mid(iOpen + 1, iClose - iOpen - 1).split(',');
+    if (pszFields.size() != 6)
+        return stopWithError(tr("Expect 6 fields in response. Got %1.").arg(pszFields.size()));
+
+    // Only the port is taken from the reply: the data goes to the server that
+    // the control connection reached, never to an address the server names.
+    const quint16 iPort = quint16(pszFields.at(4).toInt() * 256 + pszFields.at(5).toInt());
+    const QString sNamed = pszFields.mid(0, 4).join('.');
+    const QHostAddress cHost = m_pControlSocket->peerAddress();
+    if (QHostAddress(sNamed) != cHost)
+        Tracer::Debug(tr("Passive mode names host %1; using the server's address.").arg(sNamed));
+    Tracer::Debug(tr("Data connection to %1:%2").arg(cHost.toString()).arg(iPort));
+
+    m_pDataSocket->connectToHost(cHost, iPort, QIODevice::ReadWrite);
+    if (!m_pDataSocket->waitForConnected(s_iWaitMs))
+        return stopWithError(tr("Cannot connect to %1:%2.").arg(cHost.toString()).arg(iPort));
+    m_pDataSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_pControlSocket->write(QStringLiteral("STOR %1/%2\r\n").arg(m_sRemoteDir, m_sRemoteFile).toLocal8Bit());
+    return true;
+}
+
+bool FtpClient::transferFile()
+{
+    const quint64 lStartNs = CClock::nowNs();
+    const qint64 lSize = QFileInfo(m_sLocalFile).size();
+    m_lBytesSent = 0;
+    const qint64 lBlockSize = lSize > s_lLargeFile ? s_lLargeBlock : s_lSmallBlock;
+    QFile cFile(m_sLocalFile);
+    if (!cFile.open(QIODevice::ReadOnly))
+        return stopWithError(tr("Cannot open file %1").arg(m_sLocalFile));
+
+    while (!cFile.atEnd()) {
+        const QByteArray cBlock = cFile.read(lBlockSize);
+        if (cBlock.isEmpty()) {
+            if (cFile.error() != QFileDevice::NoError)
+                return stopWithError(tr("Cannot read file %1 (%2)").arg(m_sLocalFile, cFile.errorString()));
+            break;
+        }
+        const qint64 lAccepted = m_pDataSocket->write(cBlock);
+        if (lAccepted < 0)
+            return stopWithError(tr("Cannot send file data: %1").arg(m_pDataSocket->errorString()));
+        while (m_bRunning && m_pDataSocket->bytesToWrite() > 0) {
+            if (!m_pDataSocket->waitForBytesWritten(s_iWaitMs))
+                break;
+        }
+        m_lBytesSent += quint64(lAccepted);
+        m_iPercent = qMin(100, int(double(m_lBytesSent) * (90.0 / double(lSize))) + 10);
+        QCoreApplication::processEvents();
+        // A socket error or abort() may have ended the upload meanwhile.
+        if (!m_bRunning)
+            return false;
+    }
+    m_pDataSocket->flush();
+    m_pDataSocket->close();
+    m_dSeconds = double((CClock::nowNs() - lStartNs) / 1000000) / 1000.0;
+    return true;
+}
+
+bool FtpClient::abort(const QString& sReason)
+{
+    Tracer::Error(sReason);
+    closeConnections();
+    finish(false);
+    return false;
+}
+
+bool FtpClient::stopWithError(const QString& sText)
+{
+    logAt(__LINE__, __func__, sText);
+    closeConnections();
+    finish(false);
+    return false;
+}
+
+void FtpClient::displayError(QAbstractSocket::SocketError eError)
+{
+    // A failure may be reported more than once; the first one ended the upload.
+    if (!m_bRunning)
+        return;
+    const auto* pSocket = qobject_cast<const QTcpSocket*>(sender());
+    switch (eError) {
+    case QAbstractSocket::RemoteHostClosedError:
+        break;
+    case QAbstractSocket::ConnectionRefusedError:
+        logAt(__LINE__, __func__, tr("The connection was refused by the peer."));
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        logAt(__LINE__, __func__, tr("The host was not found. Please check the host name and port settings."));
+        break;
+    default:
+        logAt(__LINE__, __func__,
+              tr("The following error occurred: ") + (pSocket ? pSocket : m_pControlSocket)->errorString());
+        break;
+    }
+    finish(false);
+}
+
+void FtpClient::finish(bool bSuccess)
+{
+    if (!m_bRunning)
+        return;
+    // The result is in place before a caller in another thread sees the end.
+    m_bSuccess = bSuccess;
+    m_bRunning = false;
+    emit transferComplete();
+}
+
+void FtpClient::closeConnections()
+{
+    m_pControlSocket->abort();
+    m_pDataSocket->abort();
+}

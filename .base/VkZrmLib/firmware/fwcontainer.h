@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The ZIP container of several firmware files (the payload of a file whose header
+// has the container mode), unpacked with minizip.
+enum : size_t { FW_MAX_INSTALL_FILES = 50 };
+
+// The entry name as a path relative to the folder it is extracted to: a leading
+// drive letter, leading slashes and everything up to the last ".." component are
+// dropped. Empty when nothing remains.
+std::string ReduceEntryName(const std::string& sName);
+
+// Extracts every entry of the archive at sArchive, in archive order, below sFolder
+// and appends the path of each extracted file to cFiles. Folders on the way get mode
+// 0755, a folder entry creates only the folder, a file gets the entry's modification
+// time and a link entry is written as a plain file; nothing is written outside
+// sFolder. False, with nothing extracted, when the archive cannot be read or holds
+// more than FW_MAX_INSTALL_FILES entries.
+bool ExtractContainer(const std::string& sArchive, const std::string& sFolder, std::vector<std::string>& cFiles);
+// The same for an archive of iSize bytes in memory at pData.
+bool ExtractContainer(const unsigned char* pData, size_t iSize, const std::string& sFolder,
+                      std::vector<std::string>& cFiles);

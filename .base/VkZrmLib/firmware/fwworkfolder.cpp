@@ -1,0 +1,53 @@
+#include "fwworkfolder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ftw.h>
+#include <unistd.h>
+#include <vector>
+
+CFwWorkFolder::~CFwWorkFolder()
+{
+    Remove();
+}
+
+std::string CFwWorkFolder::BaseFolder()
+{
+    const char* pszBase = std::getenv("TEMP");
+    if (!pszBase || !*pszBase)
+        pszBase = std::getenv("TMP");
+    std::string sBase = pszBase && *pszBase ? pszBase : "/tmp";
+    std::replace(sBase.begin(), sBase.end(), '\\', '/');
+    return sBase;
+}
+
+bool CFwWorkFolder::Create()
+{
+    Remove();
+    std::string sTemplate = BaseFolder() + "/lumetra-fw-XXXXXX";
+    std::vector<char> cName(sTemplate.begin(), sTemplate.end());
+    cName.push_back('\0');
+    if (!mkdtemp(cName.data())) // mode 0700
+        return false;
+    m_sPath = cName.data();
+    return true;
+}
+
+namespace {
+
+int removeEntry(const char* pszPath, const struct stat*, int, struct FTW*)
+{
+    remove(pszPath);
+    return 0;
+}
+
+} // namespace
+
+void CFwWorkFolder::Remove()
+{
+    if (m_sPath.empty())
+        return;
+    // Depth first and without following links, so only the folder's own entries go.
+    nftw(m_sPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    m_sPath.clear();
+}

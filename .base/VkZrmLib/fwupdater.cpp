@@ -1,0 +1,666 @@
+#include "fwupdater.h"
+
+#include "VkZrmLib.h"
+#include "checksum.h"
+#include "fwcontainer.h"
+#include "zrmclock.h"
+#include "zrmstatus.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace zrmlib;
+
+// Sensor codes of a failed download and a wrong checksum.
+constexpr long ZRM_ERR_DOWNLOAD = ZRM_ERR_SENSOR + 0x8B;
+constexpr long ZRM_ERR_CHECKSUM = ZRM_ERR_SENSOR + 0x0A;
+constexpr size_t RESOURCE_LENGTH = 80;
+constexpr size_t PATH_LENGTH = 511;
+constexpr size_t TEXT_LENGTH = 1028;
+constexpr size_t DOWNLOAD_CHUNK = 2048;
+
+// The updater and the lock that keeps the arrival hook off a dying one.
+std::mutex s_cInstanceMutex;
+CFwUpdater* s_pInstance = nullptr;
+
+void sleepMs(int64_t iMs)
+{
+    if (iMs > 0)
+        zrmlib::Clock::sleepMs(iMs);
+    else
+        sched_yield();
+}
+
+std::string limited(const char* pszText, size_t iLength)
+{
+    return std::string(pszText, strnlen(pszText, iLength));
+}
+
+enum State {
+    IDLE, SEARCH, OPEN, CHECK, BOOT_LOADER, CLOSE, WAIT, OPEN_BOOT_LOADER, PREPARE, DOWNLOAD, DOWNLOAD_STATUS,
+    CHECKSUM, ERASE, ERASING, PROGRAMMING, MANIFESTATION, TIMEOUT, CANCEL, RESTART, WAIT_FOR_SENSOR, NEXT_FILE,
+    FINISH
+};
+
+const char* const s_pszUnplugText =
+    "Firmware-Update done.  You should unplug the Sensor from the USB and\n"
+    "connect it temporary to a DIFFERENT USB-port (due to a possible Kernel\n"
+    "USB-driver flaw!).  If no other port is available, please reboot...\n";
+
+} // namespace
+
+uint64_t GetTickCount()
+{
+    static const uint64_t s_iStartNs = zrmlib::Clock::nowNs();
+    return (zrmlib::Clock::nowNs() - s_iStartNs) / 1000000;
+}
+
+CFwUpdater* CFwUpdater::GetInstance(const char* pszResource, const char* pszFile)
+{
+    std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
+    if (!s_pInstance && pszResource && pszFile)
+        s_pInstance = new CFwUpdater(pszResource, pszFile);
+    return s_pInstance;
+}
+
+void CFwUpdater::Destroy()
+{
+    CFwUpdater* pUpdater;
+    {
+        std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
+        pUpdater = s_pInstance;
+        s_pInstance = nullptr;
+    }
+    delete pUpdater;
+}
+
+CFwUpdater::CFwUpdater(const char* pszResource, const char* pszFile)
+    : m_sResource(limited(pszResource, RESOURCE_LENGTH)), m_sFile(limited(pszFile, PATH_LENGTH))
+{
+}
+
+CFwUpdater::~CFwUpdater()
+{
+    if (m_iStop == 0) {
+        if (m_iState != IDLE) {
+            m_iState = CANCEL;
+            while (m_iState != IDLE)
+                sleepMs(10);
+        }
+        if (m_iStop == 0)
+            m_iStop = 1;
+        while (m_iStop != 2)
+            sleepMs(1);
+    }
+    if (m_lSession)
+        ZrmCloseSensor(m_lSession);
+    // A finished run may leave the hook in place; boot loaders are no longer listed.
+    installHook(false);
+}
+
+const char* CFwUpdater::SensorArrived(const char* pszResource)
+{
+    std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
+    if (s_pInstance && pszResource) {
+        std::lock_guard<std::mutex> cTextLock(s_pInstance->m_cTextMutex);
+        s_pInstance->m_sArrived = limited(pszResource, RESOURCE_LENGTH);
+    }
+    return pszResource;
+}
+
+std::string CFwUpdater::arrived() const
+{
+    std::lock_guard<std::mutex> cLock(m_cTextMutex);
+    return m_sArrived;
+}
+
+void CFwUpdater::clearArrived()
+{
+    std::lock_guard<std::mutex> cLock(m_cTextMutex);
+    m_sArrived.clear();
+}
+
+void CFwUpdater::installHook(bool bInstall)
+{
+    DisableFirmwareLoad(bInstall ? &CFwUpdater::SensorArrived : nullptr);
+}
+
+std::string CFwUpdater::GetProgressInfo() const
+{
+    std::lock_guard<std::mutex> cLock(m_cTextMutex);
+    return m_sText;
+}
+
+void CFwUpdater::SetProgressInfo(const char* pszFormat, ...)
+{
+    char szText[TEXT_LENGTH];
+    va_list cArgs;
+    va_start(cArgs, pszFormat);
+    vsnprintf(szText, sizeof(szText), pszFormat, cArgs);
+    va_end(cArgs);
+    std::lock_guard<std::mutex> cLock(m_cTextMutex);
+    m_sText = szText;
+}
+
+void CFwUpdater::setErrorText(long lError)
+{
+    m_lError = lError;
+    char szText[TEXT_LENGTH] = {};
+    ZrmGetErrorText(lError, szText, sizeof(szText));
+    SetProgressInfo("%s", szText);
+}
+
+void CFwUpdater::SetProgress(int iPercent)
+{
+    const int iCount = std::max<int>(1, int(m_cInstallFiles.size()));
+    const int iProgress = (iPercent + 100 * m_iIndex) / iCount - 1;
+    m_iProgress = std::min(100, std::max(0, iProgress));
+}
+
+bool CFwUpdater::ReadZrmFileToMemory(const std::string& sPath)
+{
+    m_cImage.clear();
+    FILE* pFile = fopen(sPath.c_str(), "rb");
+    if (!pFile)
+        return false;
+    char aBuffer[65536];
+    size_t iRead;
+    while ((iRead = fread(aBuffer, 1, sizeof(aBuffer), pFile)) > 0)
+        m_cImage.insert(m_cImage.end(), aBuffer, aBuffer + iRead);
+    const bool bOk = !ferror(pFile) && m_cImage.size() >= ZRM_FILE_HEADER_SIZE;
+    fclose(pFile);
+    return bOk;
+}
+
+bool CFwUpdater::WriteBinFile(bool bContainer)
+{
+    if (!m_cFolder.Create())
+        return false;
+    const size_t iSkip = bContainer ? size_t(ZRM_FILE_HEADER_SIZE) : size_t(0);
+    const int iFd = open(m_cFolder.BinFilePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (iFd < 0)
+        return false;
+    const size_t iSize = m_cImage.size() - iSkip;
+    const bool bOk = write(iFd, m_cImage.data() + iSkip, iSize) == ssize_t(iSize);
+    return close(iFd) == 0 && bOk;
+}
+
+bool CFwUpdater::BuildInstallFileList(bool bContainer)
+{
+    m_cInstallFiles.clear();
+    if (!bContainer) {
+        m_cInstallFiles.push_back(m_cFolder.BinFilePath());
+        return true;
+    }
+    return ExtractContainer(m_cFolder.BinFilePath(), m_cFolder.Path(), m_cInstallFiles);
+}
+
+void CFwUpdater::RemoveInstallFileList()
+{
+    for (const std::string& sPath : m_cInstallFiles)
+        unlink(sPath.c_str());
+    m_cInstallFiles.clear();
+    m_cFolder.Remove();
+}
+
+bool CFwUpdater::Update()
+{
+    if (m_iStop == 0 && m_iState != IDLE)
+        return false; // a run is going on
+    m_lError = 0;
+    if (m_sResource.empty()) {
+        setErrorText(ZRM_ERR_INVALID_RESOURCE);
+        return false;
+    }
+    if (m_sFile.empty() || m_sFile.find_first_of("?*") != std::string::npos
+        || !ReadZrmFileToMemory(m_sFile)) {
+        setErrorText(ZRM_ERR_INVALID_FILE);
+        return false;
+    }
+    const bool bContainer =
+        memcmp(m_cImage.data(), "fuhdr_01", 8) == 0 && m_cImage[232] == ZRM_MODE_CONTAINER;
+    if (!WriteBinFile(bContainer) || !BuildInstallFileList(bContainer) || m_cInstallFiles.empty()) {
+        RemoveInstallFileList();
+        setErrorText(ZRM_ERR_INVALID_FILE);
+        return false;
+    }
+    m_iIndex = 0;
+    m_iProgress = 0;
+    m_bCancelled = false;
+    m_iState = SEARCH;
+    if (m_iStop == 0)
+        return true; // the thread waits in its idle state
+    m_iStop = 0;
+    if (pthread_create(&m_cThread, nullptr, &CFwUpdater::threadMain, this) != 0) {
+        m_iStop = -1;
+        m_iState = IDLE;
+        RemoveInstallFileList();
+        setErrorText(ZRM_ERR_INVALID_FILE);
+        return false;
+    }
+    pthread_detach(m_cThread);
+    return true;
+}
+
+void CFwUpdater::Cancel()
+{
+    if (m_iStop != 0)
+        return; // no thread, or its stop was asked already
+    if (m_iState != IDLE) {
+        m_iState = CANCEL;
+        while (m_iState != IDLE)
+            sleepMs(50);
+        if (m_iStop > 0)
+            return;
+    }
+    m_iStop = 1;
+    while (m_iStop != 2)
+        sleepMs(50);
+}
+
+void* CFwUpdater::threadMain(void* pUpdater)
+{
+    static_cast<CFwUpdater*>(pUpdater)->run();
+    return nullptr;
+}
+
+void CFwUpdater::run()
+{
+    while (m_iStop == 0) {
+        int iState = m_iState;
+        if (iState == IDLE) {
+            sleepMs(10);
+            continue;
+        }
+        const int iNext = step(iState);
+        // A cancel asked while the step ran takes precedence over its next state.
+        m_iState.compare_exchange_strong(iState, iNext);
+        sleepMs(0);
+    }
+    m_iStop = 2; // the last touch of the object: it may be gone right after
+}
+
+int CFwUpdater::step(int iState)
+{
+    switch (iState) {
+    case SEARCH: return searchSensor();
+    case OPEN:
+        ZrmOpenSensor(m_sResource.c_str(), &m_lSession);
+        return CHECK;
+    case CHECK: return checkSensor();
+    case BOOT_LOADER:
+        SetProgressInfo("Starting bootloader");
+        installHook(true);
+        ZrmSendVendorOutRequest(m_lSession, 0, 1, 0);
+        sleepMs(50);
+        return CLOSE;
+    case CLOSE:
+        ZrmCloseSensor(m_lSession);
+        m_lSession = 0;
+        m_iDeadlineMs = GetTickCount() + 10000;
+        return WAIT;
+    case WAIT: return waitForBootLoader();
+    case OPEN_BOOT_LOADER:
+        SetProgressInfo("Opening firmware update device");
+        ZrmOpenSensor(arrived().c_str(), &m_lSession);
+        return PREPARE;
+    case PREPARE: return prepareDownload();
+    case DOWNLOAD: return download();
+    case DOWNLOAD_STATUS: return checkDownloadStatus();
+    case CHECKSUM: return checkDownloadChecksum();
+    case ERASE:
+        SetProgressInfo("Erasing flash (#%d of %d)...", m_iIndex + 1, int(m_cInstallFiles.size()));
+        ZrmSendVendorOutRequest(m_lSession, 3, 65, 0);
+        return ERASING;
+    case ERASING: return followErasing();
+    case PROGRAMMING: return followProgramming();
+    case MANIFESTATION: return followManifestation();
+    case TIMEOUT:
+        moveIndexToEnd();
+        m_lError = ZRM_ERR_TIMEOUT;
+        SetProgressInfo("Timeout");
+        return RESTART;
+    case CANCEL:
+        // A cancelled run fails, unless an earlier failure already tells why.
+        moveIndexToEnd();
+        m_bCancelled = true;
+        if (!m_lError)
+            m_lError = ZRM_ERR_TIMEOUT;
+        return RESTART;
+    case RESTART: return restartSensor();
+    case WAIT_FOR_SENSOR: return waitForSensor();
+    case NEXT_FILE: return nextFile();
+    case FINISH: return finish();
+    default: return IDLE;
+    }
+}
+
+bool CFwUpdater::fail(long lError, const char* pszText)
+{
+    m_lError = lError;
+    SetProgressInfo("%s", pszText);
+    return false;
+}
+
+int CFwUpdater::searchSensor()
+{
+    installHook(false);
+    clearArrived();
+    SetProgressInfo("Trying to open sensor %s", m_sResource.c_str());
+    const uint64_t iStart = GetTickCount();
+    const uint64_t iDeadline = iStart + 10000;
+    const uint64_t iQuestion = iStart + (m_sResource == "*" ? 500 : 6000);
+    bool bAsked = false;
+    for (;;) {
+        long lSession = 0;
+        if (ZrmOpenSensor(m_sResource.c_str(), &lSession) == ZRM_SUCCESS) {
+            if (m_sResource == "*") {
+                char szName[129] = {}, szType[65] = {}, szSerial[65] = {};
+                ZrmGetSensorInfo(lSession, szName, szType, szSerial);
+                m_sResource = limited(szName, RESOURCE_LENGTH);
+            }
+            ZrmCloseSensor(lSession);
+            SetProgressInfo("Sensor %s found", m_sResource.c_str());
+            if (m_iIndex >= int(m_cInstallFiles.size()))
+                return FINISH;
+            sleepMs(300);
+            clearArrived();
+            return OPEN;
+        }
+        const uint64_t iNow = GetTickCount();
+        if (iNow > iQuestion && !bAsked) {
+            bAsked = true;
+            installHook(true);
+            SetProgressInfo("Bootloader of %s ?", m_sResource.c_str());
+        }
+        if (iNow > iDeadline) {
+            SetProgressInfo("Timeout while searching sensor %s", m_sResource.c_str());
+            return TIMEOUT;
+        }
+        const std::string sArrived = arrived();
+        if (!sArrived.empty()) {
+            ZrmOpenSensor(sArrived.c_str(), &m_lSession);
+            installHook(false);
+            clearArrived();
+            return CHECK;
+        }
+        if (m_iState == CANCEL)
+            return CANCEL;
+        sleepMs(200);
+    }
+}
+
+int CFwUpdater::checkSensor()
+{
+    SetProgressInfo("Checking whether sensor and file fit");
+    CHECK_DEVICE_INFO& cInfo = m_cDeviceInfo;
+    cInfo = {};
+    char szMasks[9] = {};
+    ZrmSendVendorInRequest(m_lSession, szMasks, 8, 6, 1);
+    cInfo.permissionMask = CZrmFileHeader::Hex(szMasks, 8);
+    cInfo.refuseMask = CZrmFileHeader::Hex(szMasks + 4, 4);
+    char szText[11] = {};
+    ZrmSendVendorInRequest(m_lSession, szText, 10, 6, 2);
+    memcpy(cInfo.hwVersion, szText, sizeof(cInfo.hwVersion));
+    memset(szText, 0, sizeof(szText));
+    ZrmSendVendorInRequest(m_lSession, szText, 10, 6, 3);
+    memcpy(cInfo.hwVariant, szText, sizeof(cInfo.hwVariant));
+    memset(szText, 0, sizeof(szText));
+    ZrmSendVendorInRequest(m_lSession, szText, 10, 6, 4);
+    memcpy(cInfo.hwSubvariant, szText, sizeof(cInfo.hwSubvariant));
+    char szName[129] = {}, szType[65] = {}, szSerial[65] = {};
+    ZrmGetSensorInfo(m_lSession, szName, szType, szSerial);
+    memcpy(cInfo.product, szType, strnlen(szType, sizeof(cInfo.product)));
+    memcpy(cInfo.serialNumber, szSerial, strnlen(szSerial, sizeof(cInfo.serialNumber)));
+    char szVendor[ZRM_HEADER_TEXT_LENGTH + 1] = {};
+    unsigned int iVendorId = 0, iProductId = 0;
+    ZrmGetVendorProductID(m_lSession, szVendor, ZRM_HEADER_TEXT_LENGTH, &iVendorId, &iProductId);
+    memcpy(cInfo.manufacturer, szVendor, sizeof(cInfo.manufacturer));
+    cInfo.vendorId = iVendorId;
+    cInfo.productId = iProductId;
+
+    const std::string& sPath = m_cInstallFiles[size_t(m_iIndex)];
+    CZrmFileHeader cHeader(sPath.c_str(), &cInfo);
+    if (cHeader.ReadHeader() && cHeader.PerformCheck())
+        return BOOT_LOADER;
+    m_lError = ZRM_ERR_INVALID_SENSOR_TYPE;
+    moveIndexToEnd();
+    SetProgressInfo("Failed. %s", cHeader.GetErrorText().c_str());
+    installHook(true);
+    return RESTART;
+}
+
+int CFwUpdater::waitForBootLoader()
+{
+    if (!arrived().empty()) {
+        sleepMs(500);
+        return OPEN_BOOT_LOADER;
+    }
+    sleepMs(10);
+    if (GetTickCount() > m_iDeadlineMs) {
+        SetProgressInfo("Timeout while waiting for bootloader");
+        return TIMEOUT;
+    }
+    return WAIT;
+}
+
+int CFwUpdater::prepareDownload()
+{
+    const std::string& sPath = m_cInstallFiles[size_t(m_iIndex)];
+    SetProgressInfo("Processing %s", sPath.c_str());
+    const bool bRead = ReadZrmFileToMemory(sPath);
+    CZrmFileHeader cHeader(&m_cDeviceInfo, m_cImage.data(), bRead ? m_cImage.size() : 0);
+    const FLASH_FILE_HEADER cFields =
+        bRead ? DecodeFlashFileHeader(m_cImage.data()) : FLASH_FILE_HEADER{};
+    if (!cHeader.PerformCheck() || cFields.payloadOffset > m_cImage.size()) {
+        if (bRead && cHeader.GetErrorText().empty())
+            cHeader.Error("The payload offset lies behind the end of the file.");
+        m_lError = ZRM_ERR_INVALID_SENSOR_TYPE;
+        moveIndexToEnd();
+        SetProgressInfo("Failed. %s", cHeader.GetErrorText().c_str());
+        return RESTART;
+    }
+    m_iPayloadOffset = cFields.payloadOffset;
+    const size_t iLength = m_cImage.size() - m_iPayloadOffset;
+    CChecksum cChecksum;
+    const uint32_t iCrc = cChecksum.MemChecksum(m_cImage.data(), m_cImage.size(), m_iPayloadOffset);
+    SetProgressInfo("Downloading data (%s)...", sPath.c_str());
+    const long aParameters[][2] = {
+        {1, long(iLength & 0xFFFF)}, {2, long((iLength >> 16) & 0xFFFF)},
+        {32, long(iCrc & 0xFFFF)},   {33, long(iCrc >> 16)},
+        {48, cFields.downloadParameter[0]}, {49, cFields.downloadParameter[1]},
+        {50, cFields.downloadParameter[2]}, {51, cFields.downloadParameter[3]},
+        {16, cFields.mode},
+    };
+    for (const auto& aParameter : aParameters)
+        ZrmSendVendorOutRequest(m_lSession, 2, aParameter[0], aParameter[1]);
+    ZrmSendVendorOutRequest(m_lSession, 3, 64, 0);
+    m_iSent = 0;
+    return DOWNLOAD;
+}
+
+int CFwUpdater::download()
+{
+    const size_t iLength = m_cImage.size() - m_iPayloadOffset;
+    const size_t iChunk = std::min(iLength - m_iSent, DOWNLOAD_CHUNK);
+    if (iChunk > 0)
+        ZrmWriteDL(m_lSession, m_cImage.data() + m_iPayloadOffset + m_iSent, long(iChunk), 1000);
+    m_iSent += iChunk;
+    SetProgress(iLength ? int(30 * m_iSent / iLength) : 30);
+    if (m_iSent < iLength)
+        return DOWNLOAD;
+    sleepMs(500);
+    return DOWNLOAD_STATUS;
+}
+
+int CFwUpdater::checkDownloadStatus()
+{
+    const int iStatus = GetDownloadStatus();
+    int iNext = iStatus == 0 ? DOWNLOAD_STATUS : CHECKSUM;
+    if (iStatus != 0 && iStatus != 1) {
+        fail(ZRM_ERR_DOWNLOAD, "Downloading data failed");
+        iNext = RESTART;
+    }
+    sleepMs(50);
+    return iNext;
+}
+
+int CFwUpdater::checkDownloadChecksum()
+{
+    int iNext = ERASE;
+    if (GetDownloadChecksum() != 1) {
+        fail(ZRM_ERR_CHECKSUM, "Error in checksum");
+        iNext = RESTART;
+    }
+    sleepMs(50);
+    return iNext;
+}
+
+int CFwUpdater::followErasing()
+{
+    SetProgress(GetSensorProgress());
+    const int iStatus = GetErasingStatus();
+    int iNext = ERASING;
+    if (iStatus == 1) {
+        SetProgressInfo("Programming flash (#%d of %d)...", m_iIndex + 1, int(m_cInstallFiles.size()));
+        iNext = PROGRAMMING;
+    } else if (iStatus == -1) {
+        fail(ZRM_ERR_DOWNLOAD, "Error while erasing flash");
+        iNext = RESTART;
+    }
+    sleepMs(50);
+    return iNext;
+}
+
+int CFwUpdater::followProgramming()
+{
+    SetProgress(GetSensorProgress());
+    const int iStatus = GetProgrammingStatus();
+    int iNext = PROGRAMMING;
+    if (iStatus == 1) {
+        SetProgressInfo("Programming finished");
+        iNext = MANIFESTATION;
+    } else if (iStatus == -1) {
+        fail(ZRM_ERR_DOWNLOAD, "Error while programming flash");
+        iNext = RESTART;
+    }
+    sleepMs(50);
+    return iNext;
+}
+
+int CFwUpdater::followManifestation()
+{
+    SetProgress(GetSensorProgress());
+    const int iStatus = GetManifestationFinished();
+    sleepMs(50);
+    return iStatus == 1 || iStatus == -1 ? RESTART : MANIFESTATION;
+}
+
+int CFwUpdater::restartSensor()
+{
+    clearArrived();
+    installHook(true);
+    sleepMs(300);
+    if (!m_lSession)
+        return NEXT_FILE;
+    const uint64_t iStart = GetTickCount();
+    ZrmSendVendorOutRequest(m_lSession, 1, 1, 0);
+    sleepMs(100);
+    m_lSession = 0; // the sensor leaves the bus and the library closes the session
+    sleepMs(100);
+    m_iDeadlineMs = iStart + 8000;
+    return WAIT_FOR_SENSOR;
+}
+
+int CFwUpdater::waitForSensor()
+{
+    long lCount = 0;
+    ZrmLockDeviceList();
+    ZrmGetDeviceListLength(&lCount);
+    ZrmCommitDeviceList();
+    const std::string sArrived = arrived();
+    if (sArrived == m_sResource || (m_sResource == "*" && !sArrived.empty()))
+        return NEXT_FILE;
+    if (GetTickCount() > m_iDeadlineMs) {
+        SetProgressInfo("Timeout while waiting for device");
+        moveIndexToEnd();
+        m_lError = ZRM_ERR_TIMEOUT;
+        return NEXT_FILE;
+    }
+    sleepMs(50);
+    return WAIT_FOR_SENSOR;
+}
+
+int CFwUpdater::nextFile()
+{
+    if (m_lSession) {
+        ZrmCloseSensor(m_lSession);
+        m_lSession = 0;
+    }
+    ++m_iIndex;
+    // The sensor's software build is not asked for, so it counts as older than
+    // 4.09.50, which needs the sensor moved to another port after an update.
+    if (m_iIndex >= int(m_cInstallFiles.size()) && m_cDeviceInfo.productId != 0x23 && !m_lError) {
+        SetProgressInfo("%s", s_pszUnplugText);
+        m_iProgress = 100;
+        RemoveInstallFileList();
+        return IDLE;
+    }
+    sleepMs(50);
+    return m_lError ? FINISH : SEARCH;
+}
+
+int CFwUpdater::finish()
+{
+    installHook(false);
+    SetProgressInfo(m_bCancelled ? "Cancelled" : m_lError ? "Failed" : "Done");
+    m_iProgress = 100;
+    RemoveInstallFileList();
+    return IDLE;
+}
+
+int CFwUpdater::query(long lRequest, long lIndex) const
+{
+    char aBuffer[8] = {};
+    if (ZrmSendVendorInRequest(m_lSession, aBuffer, sizeof(aBuffer), lRequest, lIndex) != 0)
+        return -1;
+    return static_cast<unsigned char>(aBuffer[0]);
+}
+
+namespace {
+
+int withFailureByte(int iValue)
+{
+    return iValue == 255 ? -1 : iValue;
+}
+
+} // namespace
+
+int CFwUpdater::GetErasingStatus() const
+{
+    return withFailureByte(query(5, 1));
+}
+
+int CFwUpdater::GetProgrammingStatus() const
+{
+    return withFailureByte(query(5, 2));
+}
+
+int CFwUpdater::GetSensorProgress() const
+{
+    const int iProgress = query(5, 3);
+    return iProgress < 0 ? 99 : iProgress;
+}
+
+int CFwUpdater::GetManifestationFinished() const
+{
+    return withFailureByte(query(5, 4));
+}

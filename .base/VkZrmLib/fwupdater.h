@@ -1,0 +1,108 @@
+#pragma once
+
+#include "fwworkfolder.h"
+#include "zrmfileheader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+// Writes a firmware file into a legacy sensor on a thread of its own, through the
+// library's exported functions like any client. One instance at a time.
+class CFwUpdater
+{
+public:
+    static CFwUpdater* GetInstance(const char* pszResource = nullptr, const char* pszFile = nullptr);
+    static void Destroy();
+
+    // Prepares the file and starts the run; false, with the reason as error and
+    // progress text, when it cannot start.
+    bool Update();
+    void Cancel();
+
+    long GetError() const { return m_lError; }
+    int GetState() const { return m_iState; }
+    int GetProgress() const { return m_lError ? 100 : int(m_iProgress); }
+    std::string GetProgressInfo() const;
+
+    // The arrival hook of the device list.
+    static const char* SensorArrived(const char* pszResource);
+
+private:
+    CFwUpdater(const char* pszResource, const char* pszFile);
+    ~CFwUpdater();
+    CFwUpdater(const CFwUpdater&) = delete;
+    CFwUpdater& operator=(const CFwUpdater&) = delete;
+
+    static void* threadMain(void* pUpdater);
+    void run();
+    int step(int iState);
+
+    // The steps of the state machine; each answers the next state.
+    int searchSensor();
+    int checkSensor();
+    int waitForBootLoader();
+    int prepareDownload();
+    int download();
+    int checkDownloadStatus();
+    int checkDownloadChecksum();
+    int followErasing();
+    int followProgramming();
+    int followManifestation();
+    int restartSensor();
+    int waitForSensor();
+    int nextFile();
+    int finish();
+
+    bool fail(long lError, const char* pszText);
+    void setErrorText(long lError);
+    void SetProgressInfo(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    void SetProgress(int iPercent);
+    bool ReadZrmFileToMemory(const std::string& sPath);
+    bool WriteBinFile(bool bContainer);
+    bool BuildInstallFileList(bool bContainer);
+    void RemoveInstallFileList();
+    void moveIndexToEnd() { m_iIndex = int(m_cInstallFiles.size()); }
+
+    std::string arrived() const;
+    void clearArrived();
+    void installHook(bool bInstall);
+
+    // Vendor queries of the boot loader: the first of 8 bytes, or -1 on failure.
+    int query(long lRequest, long lIndex) const;
+    int GetDownloadStatus() const { return query(4, 1); }
+    int GetDownloadChecksum() const { return query(4, 2); }
+    int GetErasingStatus() const;
+    int GetProgrammingStatus() const;
+    int GetSensorProgress() const;
+    int GetManifestationFinished() const;
+
+    std::string m_sResource;
+    std::string m_sFile;
+    std::string m_sArrived;
+    std::atomic<int> m_iStop{-1};
+    std::atomic<long> m_lError{0};
+    std::atomic<int> m_iState{0};
+    std::atomic<int> m_iProgress{0};
+    long m_lSession = 0;
+    pthread_t m_cThread{};
+    CFwWorkFolder m_cFolder;
+    std::vector<std::string> m_cInstallFiles;
+    int m_iIndex = 0;
+    bool m_bCancelled = false; // the run ends as cancelled
+    std::vector<uint8_t> m_cImage;
+    std::string m_sText;
+    mutable std::mutex m_cTextMutex;
+
+    // Step data of the running file.
+    CHECK_DEVICE_INFO m_cDeviceInfo = {};
+    uint64_t m_iDeadlineMs = 0;
+    size_t m_iPayloadOffset = 0;
+    size_t m_iSent = 0;
+};
+
+// Milliseconds on the library clock since the first call, which answers 0.
+uint64_t GetTickCount();

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "noncopyable.h"
+#include "zrmexception.h"
+#include "zrmresult.h"
+#include "zrmstatus.h"
+
+#include <deque>
+#include <memory>
+
+namespace zrmlib {
+
+// The results of all kinds of one device, oldest first, and their number.
+class ZrmOrderList : private noncopyable
+{
+public:
+    void append(ZrmObj& cItem)
+    {
+        cItem.insertBefore(m_cHead);
+        ++m_lCount;
+    }
+    void remove(ZrmObj& cItem)
+    {
+        cItem.unlink();
+        --m_lCount;
+    }
+    const ZrmObj* oldest() const
+    {
+        return m_cHead.m_pNext == &m_cHead ? nullptr : static_cast<const ZrmObj*>(m_cHead.m_pNext);
+    }
+    long count() const { return m_lCount; }
+
+private:
+    Link m_cHead;
+    long m_lCount = 0;
+};
+
+// First-in first-out queue of one kind of result, linked into the device's order list.
+template <class T>
+class ZrmQueue : private noncopyable
+{
+public:
+    explicit ZrmQueue(ZrmOrderList& cOrder) : m_cOrder(cOrder) {}
+    ~ZrmQueue() { clear(); }
+
+    void push(std::unique_ptr<T> pItem)
+    {
+        m_cOrder.append(*pItem);
+        m_cItems.push_back(std::move(pItem));
+    }
+    bool empty() const { return m_cItems.empty(); }
+    T& front() const { return *m_cItems.front(); }
+    void pop()
+    {
+        if (m_cItems.empty())
+            throw ZrmException(ZRM_ERR_DATA_ORDER);
+        m_cOrder.remove(*m_cItems.front());
+        m_cItems.pop_front();
+    }
+    void clear()
+    {
+        while (!m_cItems.empty())
+            pop();
+    }
+
+private:
+    ZrmOrderList& m_cOrder;
+    std::deque<std::unique_ptr<T>> m_cItems;
+};
+
+} // namespace zrmlib

@@ -1,0 +1,121 @@
+#include "LumetraMain.h"
+
+#include "CColorRepository.h"
+#include "CMessageBoxes.h"
+#include "CStyleSheetRepository.h"
+#include "MainDlg.h"
+#include "QArguments.h"
+#include "QtSingleApplication.h"
+#include "SettingsFileCheck.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QSettings>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The self-pipe of the quit signals: the handler writes one byte, the GUI
+// thread reads it through a socket notifier.
+int s_aiQuitPipe[2] = {-1, -1};
+
+extern "C" void quitSignalHandler(int)
+{
+    const char c = 'q';
+    [[maybe_unused]] const ssize_t iWritten = ::write(s_aiQuitPipe[0], &c, 1);
+}
+
+// The window that the quit signals close; set once it exists.
+QPointer<QWidget> s_pQuitTarget;
+// A quit signal came before the main window existed.
+bool s_bQuitRequested = false;
+
+// SIGTERM (logout, shutdown) and SIGINT (terminal) close the main window, so
+// that "settings" and "colors" are written as at Exit. A signal that comes
+// during the start-up is handled once the event loop runs.
+void installQuitSignals(QObject* pParent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_aiQuitPipe) != 0)
+        return;
+    for (int iFd : s_aiQuitPipe)
+        ::fcntl(iFd, F_SETFD, FD_CLOEXEC);
+    auto* pNotifier = new QSocketNotifier(s_aiQuitPipe[1], QSocketNotifier::Read, pParent);
+    QObject::connect(pNotifier, &QSocketNotifier::activated, pParent, [] {
+        char c = 0;
+        [[maybe_unused]] const ssize_t iRead = ::read(s_aiQuitPipe[1], &c, 1);
+        if (s_pQuitTarget)
+            s_pQuitTarget->close();
+        else
+            s_bQuitRequested = true;
+    });
+    struct sigaction cAction = {};
+    cAction.sa_handler = quitSignalHandler;
+    sigemptyset(&cAction.sa_mask);
+    cAction.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &cAction, nullptr);
+    ::sigaction(SIGINT, &cAction, nullptr);
+}
+
+} // namespace
+
+bool useAppStyleSheet(const QStringList& lstArguments)
+{
+    for (int i = 1; i < lstArguments.size(); ++i) {
+        const QString sUpper = lstArguments.at(i).toUpper();
+        if (sUpper.contains(QLatin1String("STYLE")) || sUpper == QLatin1String("--NATIVE"))
+            return false;
+    }
+    return true;
+}
+
+int lumetraMain(int& argc, char** argv)
+{
+    QStringList lstArguments;
+    for (int i = 0; i < argc; ++i)
+        lstArguments << QString::fromLocal8Bit(argv[i]);
+    const bool bStyleSheet = useAppStyleSheet(lstArguments);
+
+    QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, true);
+    QtSingleApplication cApp(QStringLiteral("Lumetra"), argc, argv);
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    installQuitSignals(&cApp);
+
+    if (cApp.isRunning()) {
+        QApplication::beep();
+        CMessageBoxes::warning(nullptr, QStringLiteral("V&K Lumetra"),
+                               QObject::tr("The application is already running on this PC.\n\n"
+                                           "The current driver design does not support\n"
+                                           "running multiple applications simultaneously."),
+                               QMessageBox::Ok, QMessageBox::NoButton);
+        return 0;
+    }
+
+    QArguments cArguments;
+    CColorRepository::setColorSet(CColorRepository::ColorSet(0));
+    CColorRepository::initColorMap();
+    QSettings cColors(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
+                      QStringLiteral("colors"));
+    SettingsFileCheck::warnIfUnread(cColors, QObject::tr("Colour file"));
+    // The first reader of the settings file is the one that learns it is damaged.
+    SettingsFileCheck::warnIfUnread(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                              QStringLiteral("Valdmark/Lumetra"), QStringLiteral("settings")),
+                                    QObject::tr("Settings file"));
+    CColorRepository::readColorMap(cColors);
+    if (bStyleSheet)
+        cApp.setStyleSheet(CStyleSheetRepository::createAppStylesheet());
+
+    auto* pMain = new MainDlg();
+    s_pQuitTarget = pMain;
+    if (s_bQuitRequested)
+        QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
+    const int iResult = QApplication::exec();
+    delete pMain;
+    CColorRepository::writeColorMap(cColors);
+    return iResult;
+}

@@ -1,0 +1,7 @@
+#include "MainWindowForm.h"
+
+void initMainWindowResources()
+{
+    Q_INIT_RESOURCE(ProgramIcon);
+    Q_INIT_RESOURCE(MainWindowIcons);
+}

@@ -1,0 +1,135 @@
+// Throughput of ReadBin from the simulated VISA library: a 1 MB block into a
+// vector, and a 64 MiB block into a plain and an encrypted buffered stream,
+// each beside memcpy of the same size, in MB/s (the "MB" rate counter).
+#include "BufferedIO.h"
+#include "LumetraSimVisa.h"
+#include "Tracer.h"
+#include "VisaDevice.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int s_iBlockBytes = 1 << 20;
+constexpr int s_iStreamBytes = 64 << 20;
+const char* const s_pszSensor = "USB0::0x1D7E::0x0138::100937::INSTR";
+
+void reportRate(benchmark::State& cState, qint64 lBytes)
+{
+    cState.counters["MB"] =
+        benchmark::Counter(double(cState.iterations()) * double(lBytes) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// One request to the simulated library's control function.
+bool control(const QString& sRequest)
+{
+    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
+    char szReply[256] = {};
+    return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
+}
+
+// Describes the simulated sensor that answers "TRACE?" with a block of 1 MB and "IQ?" with one of 64 MiB.
+bool openSensor(VisaDevice& cDevice)
+{
+    return control(QStringLiteral("define\n[%1]\nidn = VALDMARK,ZRM18S,100937,2.1.0\n"
+                                  "block TRACE? = pattern:%2\nblock IQ? = pattern:%3\n")
+                       .arg(QLatin1String(s_pszSensor))
+                       .arg(s_iBlockBytes)
+                       .arg(s_iStreamBytes))
+           && cDevice.open(QLatin1String(s_pszSensor), false);
+}
+
+// Sends the query outside the timing, with the record of every read emptied first.
+void ask(benchmark::State& cState, VisaDevice& cDevice, const char* pszQuery)
+{
+    cState.PauseTiming();
+    control(QStringLiteral("transcript %1 clear").arg(QLatin1String(s_pszSensor)));
+    cDevice.Write(QLatin1String(pszQuery), true);
+    cState.ResumeTiming();
+}
+
+void BM_VisaReadBin(benchmark::State& cState)
+{
+    VisaDevice cDevice;
+    if (!openSensor(cDevice)) {
+        cState.SkipWithError("the simulated sensor cannot be opened");
+        return;
+    }
+    QVector<unsigned char> cData;
+    for (auto _ : cState) {
+        ask(cState, cDevice, "TRACE?");
+        if (!cDevice.ReadBin(cData, s_iBlockBytes, true) || cData.size() != s_iBlockBytes) {
+            cState.SkipWithError("ReadBin failed");
+            return;
+        }
+        benchmark::DoNotOptimize(cData.data());
+    }
+    reportRate(cState, s_iBlockBytes);
+}
+BENCHMARK(BM_VisaReadBin)->Unit(benchmark::kMicrosecond);
+
+// Argument 1: the stream is encrypted.
+void BM_VisaReadBinStream(benchmark::State& cState)
+{
+    VisaDevice cDevice;
+    if (!openSensor(cDevice)) {
+        cState.SkipWithError("the simulated sensor cannot be opened");
+        return;
+    }
+    BufferedIO cStream;
+    if (!cStream.initBuffer(cState.range(0) != 0, false)) {
+        cState.SkipWithError("no temporary stream");
+        return;
+    }
+    for (auto _ : cState) {
+        ask(cState, cDevice, "IQ?");
+        if (!cDevice.ReadBin(&cStream, s_iStreamBytes) || cStream.streamLength() != 3 + s_iStreamBytes) {
+            cState.SkipWithError("ReadBin failed");
+            return;
+        }
+    }
+    reportRate(cState, s_iStreamBytes);
+}
+BENCHMARK(BM_VisaReadBinStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Argument: the number of bytes.
+void BM_Memcpy(benchmark::State& cState)
+{
+    std::vector<unsigned char> cSource(size_t(cState.range(0)));
+    for (size_t i = 0; i < cSource.size(); ++i)
+        cSource[i] = static_cast<unsigned char>(i);
+    std::vector<unsigned char> cTarget(cSource.size());
+    for (auto _ : cState) {
+        std::memcpy(cTarget.data(), cSource.data(), cSource.size());
+        benchmark::DoNotOptimize(cTarget.data());
+        benchmark::ClobberMemory();
+    }
+    reportRate(cState, cState.range(0));
+}
+BENCHMARK(BM_Memcpy)->Arg(s_iBlockBytes)->Arg(s_iStreamBytes)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The binding loads the simulated library as it would load a real one.
+    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+    // Informational lines of every read are not part of the measurement.
+    Tracer cLog;
+    cLog.SetTrcFlags(Tracer::LevelError);
+    QCoreApplication cApp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,104 @@
+# Helpers that every subsystem, test and benchmark folder uses.
+
+# lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>] [GUI]
+#                  [ENV <VAR=value...>])
+#
+# Adds one Qt Test executable and registers it with CTest. Every test runs with
+# its own HOME and XDG folders inside the build tree, so settings files are real
+# INI files that the test may read and no test touches the user's own settings,
+# and the LAN instrument search reaches loopback only.
+# GUI tests run on the offscreen platform and are left out of sanitizer builds
+# (not of the ThreadSanitizer build).
+# Every test joins the target lumetra_tests, which builds the suite and no more.
+function(lumetra_add_test name)
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
+    if(T_GUI AND LUMETRA_SANITIZE)
+        return()
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    lumetra_add_to_suite(${name})
+    # The code under test keeps the build's optimisation; the tests' own code
+    # gains nothing from it and compiles much faster without. A test's sources
+    # compile one by one: they parse the precompiled headers, and batching them
+    # would let one test file's helpers reach another's.
+    target_compile_options(${name} PRIVATE -O0)
+    set_target_properties(${name} PROPERTIES LUMETRA_TEST ON UNITY_BUILD OFF)
+    target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
+    if(LUMETRA_TSAN)
+        # Qt's lock calls that ThreadSanitizer can follow (tests/support/tsan).
+        target_link_libraries(${name} PRIVATE lumetra_tsan_qtsync)
+    endif()
+    target_include_directories(${name} PRIVATE ${T_INCLUDES})
+    add_test(NAME ${name} COMMAND ${name})
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(env
+        "QT_QPA_PLATFORM=offscreen"
+        "HOME=${home}"
+        "XDG_CONFIG_HOME=${home}/.config"
+        "XDG_DATA_HOME=${home}/.local/share"
+        "XDG_RUNTIME_DIR=${home}/runtime"
+        # The LAN instrument search sends here instead of broadcasting, so that no
+        # test sends a packet off the machine.
+        "LUMETRA_LAN_SCAN_TARGET=127.0.0.1"
+        ${T_ENV})
+    if(T_GUI)
+        # Widget tests save their pictures with tests/support/CScreenshot.h.
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+        target_compile_definitions(${name} PRIVATE LUMETRA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+        set(labels gui)
+    else()
+        set(labels core)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${env}"
+        LABELS "${labels}"
+        TIMEOUT 300)
+endfunction()
+
+# lumetra_add_to_suite(<target>): what CTest runs needs <target> built.
+function(lumetra_add_to_suite target)
+    if(NOT TARGET lumetra_tests)
+        add_custom_target(lumetra_tests)
+    endif()
+    add_dependencies(lumetra_tests ${target})
+endfunction()
+
+# lumetra_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+function(lumetra_add_benchmark name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${B_SOURCES})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# lumetra_add_sensor_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI])
+#
+# A test against real device objects and the simulated peers: legacy sensors on
+# VkZrmLib's simulated bus (tests/driver/vkzrmz) and sensors of the simulated
+# VISA library, which VisaDevice binds by path. The peer fixtures of
+# tests/support come with it. Nothing is added where the simulated VISA library
+# is not built.
+function(lumetra_add_sensor_test name)
+    if(NOT TARGET LumetraSimVisa)
+        return()
+    endif()
+    cmake_parse_arguments(S "GUI" "" "SOURCES;LIBS" ${ARGN})
+    set(gui)
+    if(S_GUI)
+        set(gui GUI)
+    endif()
+    lumetra_add_test(${name}
+        SOURCES ${S_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CVisaSensorTest.h
+            ${PROJECT_SOURCE_DIR}/tests/sim/visa/SimVisaApi.h
+        LIBS ${S_LIBS} lumetra_simvisa
+        ENV LUMETRA_VISA_LIBRARY=$<TARGET_FILE:LumetraSimVisa>
+        ${gui})
+    if(TARGET ${name})
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support
+            ${PROJECT_SOURCE_DIR}/tests/sim/visa ${PROJECT_SOURCE_DIR}/tests/driver/vkzrmz)
+        add_dependencies(${name} lumetra_sensordb)
+    endif()
+endfunction()

@@ -1,0 +1,31 @@
+#include "CFileDialogs.h"
+
+#include <QFileDialog>
+
+CFileDialogs::Handler* CFileDialogs::handlerSlot()
+{
+    static Handler s_cHandler;
+    return &s_cHandler;
+}
+
+QString CFileDialogs::ask(const Request& cRequest)
+{
+    const Handler& cHandler = *handlerSlot();
+    if (cHandler)
+        return cHandler(cRequest);
+    if (cRequest.eKind == Open)
+        return QFileDialog::getOpenFileName(cRequest.pParent, cRequest.sTitle, cRequest.sFolder, cRequest.sFilter);
+    return QFileDialog::getSaveFileName(cRequest.pParent, cRequest.sTitle, cRequest.sFolder, cRequest.sFilter);
+}
+
+QString CFileDialogs::getOpenFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                      const QString& sFilter)
+{
+    return ask({Open, pParent, sTitle, sFolder, sFilter});
+}
+
+QString CFileDialogs::getSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                      const QString& sFilter)
+{
+    return ask({Save, pParent, sTitle, sFolder, sFilter});
+}

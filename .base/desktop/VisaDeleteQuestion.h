@@ -1,0 +1,4 @@
+#pragma once
+
+// Lets VisaDevice::deleteFile ask its question through CMessageBoxes.
+void installVisaDeleteQuestion();

@@ -1,0 +1,171 @@
+// Script projects and plain scripts: loading, saving and the file label.
+#include "TerminalDlg.h"
+
+#include "CFileDialogs.h"
+#include "Tracer.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool isPlainScript(const QString& sName)
+{
+    return sName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+}
+
+int lineCount(const QString& sText)
+{
+    return sText.count(QLatin1Char('\n')) + 1;
+}
+
+} // namespace
+
+void TerminalDlg::showFile()
+{
+    l_file->setText(QFileInfo(m_sFileName).fileName());
+    l_file->setToolTip(m_sFileName);
+}
+
+QByteArray TerminalDlg::projectBytes()
+{
+    QDomDocument cDocument(QStringLiteral("LMA-Scripting"));
+    QDomElement eRoot = cDocument.createElement(QStringLiteral("SCP"));
+    cDocument.appendChild(eRoot);
+    QDomElement eVersion = cDocument.createElement(QStringLiteral("Version"));
+    eVersion.setAttribute(QStringLiteral("Script"), QStringLiteral("2"));
+    eRoot.appendChild(eVersion);
+    QDomElement eScript = cDocument.createElement(QStringLiteral("Script"));
+    eScript.setAttribute(QStringLiteral("protect"), cb_readonly->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    QDomElement eMain = cDocument.createElement(QStringLiteral("Main"));
+    eMain.appendChild(cDocument.createTextNode(te_commands->toPlainText()));
+    eScript.appendChild(eMain);
+    eRoot.appendChild(eScript);
+    QDomElement eSettings = cDocument.createElement(QStringLiteral("Settings"));
+    eSettings.appendChild(cDocument.createElement(QStringLiteral("Window")));
+    eRoot.appendChild(eSettings);
+    QDomElement ePanel = cDocument.createElement(QStringLiteral("Panel"));
+    w_edit->saveElements(cDocument, ePanel);
+    eRoot.appendChild(ePanel);
+    return cDocument.toByteArray(1);
+}
+
+void TerminalDlg::slot_saveas(QString sName)
+{
+    if (sName.isEmpty()) {
+        const QString sAnswer =
+            CFileDialogs::getSaveFileName(this, tr("Save Script Project"), m_sFileName, tr("SCPI Files (*.scp)"));
+        if (sAnswer.isEmpty())
+            return;
+        sName = sAnswer;
+        m_sFileName = sAnswer;
+        showFile();
+    }
+    QByteArray baBytes;
+    if (isPlainScript(sName)) {
+        // A plain script holds the text alone, as it is read back.
+        baBytes = te_commands->toPlainText().toUtf8();
+        Tracer::Info(QStringLiteral("Saving plain script to file '%1'; the panel layout and the read-only "
+                                    "state are not kept in it.").arg(sName));
+    } else {
+        baBytes = projectBytes();
+        Tracer::Info(QStringLiteral("Saving script project to file '") + sName + QLatin1Char('\''));
+    }
+    QSaveFile cFile(sName);
+    if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text) || cFile.write(baBytes) != baBytes.size()
+        || !cFile.commit())
+        Tracer::Error(QStringLiteral("Cannot save the script to '%1': %2").arg(sName, cFile.errorString()));
+}
+
+void TerminalDlg::slot_save()
+{
+    slot_saveas(m_sFileName);
+}
+
+void TerminalDlg::slot_resetload()
+{
+    m_sFolder = defaultFolder();
+    slot_load(QString());
+}
+
+void TerminalDlg::slot_load(QString sName)
+{
+    if (m_bRunning)
+        return;
+    QString sPicked;
+    if (sName.isEmpty()) {
+        sPicked = CFileDialogs::getOpenFileName(
+            this, tr("Open Script Project"), m_sFolder, tr("Script Project Files (*.scp);;Plain Script Files (*.txt)"));
+        if (sPicked.isEmpty())
+            return;
+        sName = sPicked;
+    }
+    m_lstUndo.clear();
+    m_lstRedo.clear();
+    m_sLastText.clear();
+    pb_undo->setEnabled(false);
+    pb_redo->setEnabled(false);
+    // A refused file never becomes the current one, so that Save cannot write
+    // the editor's old script over it.
+    if (readScript(sName) && !sPicked.isEmpty())
+        m_sFileName = sPicked;
+    showFile();
+    m_sFolder = m_sFileName.isEmpty() ? QString() : QFileInfo(m_sFileName).absolutePath();
+}
+
+bool TerminalDlg::readScript(const QString& sName)
+{
+    const bool bPlain = isPlainScript(sName);
+    const qint64 iLimit = bPlain ? s_iMaxPlainBytes : s_iMaxProjectBytes;
+    QFile cFile(sName);
+    if (!cFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Tracer::Error(QStringLiteral("Cannot read the script '%1': %2").arg(sName, cFile.errorString()));
+    if (cFile.size() > iLimit)
+        return Tracer::Error(QStringLiteral("The script '%1' has more than %2 bytes.").arg(sName).arg(iLimit));
+    const QByteArray baBytes = cFile.readAll();
+    cFile.close();
+    return bPlain ? loadPlain(baBytes) : loadProject(baBytes);
+}
+
+bool TerminalDlg::loadPlain(const QByteArray& baBytes)
+{
+    const QString sText = QString::fromUtf8(baBytes);
+    if (lineCount(sText) > s_iMaxLines)
+        return Tracer::Error(tr("Script has more than %1 lines.").arg(s_iMaxLines));
+    setScriptText(sText);
+    m_sLastText = te_commands->toPlainText();
+    return true;
+}
+
+bool TerminalDlg::loadProject(const QByteArray& baBytes)
+{
+    QDomDocument cDocument;
+    QString sError;
+    int iLine = 0;
+    int iColumn = 0;
+    if (!cDocument.setContent(QString::fromUtf8(baBytes), &sError, &iLine, &iColumn)) {
+        Tracer::Error(QStringLiteral("Invalid content in script project file."));
+        return Tracer::Error(QStringLiteral("Line %1:%2: ").arg(iLine).arg(iColumn) + sError);
+    }
+    const QDomElement eRoot = cDocument.firstChildElement(QStringLiteral("SCP"));
+    const int iVersion =
+        eRoot.firstChildElement(QStringLiteral("Version")).attribute(QStringLiteral("Script"), QStringLiteral("0")).toInt();
+    if (iVersion <= 1)
+        Tracer::Error(QStringLiteral("The script you are trying to load is not compatible with this software version."));
+    const QDomElement eScript = eRoot.firstChildElement(QStringLiteral("Script"));
+    const QString sText = eScript.firstChildElement(QStringLiteral("Main")).text();
+    if (lineCount(sText) > s_iMaxLines)
+        return Tracer::Error(tr("Script has more than %1 lines.").arg(s_iMaxLines));
+    cb_readonly->setChecked(eScript.attribute(QStringLiteral("protect"), QStringLiteral("0")).toInt() != 0);
+    setScriptText(sText);
+    m_sLastText = te_commands->toPlainText();
+    QDomElement ePanel = eRoot.firstChildElement(QStringLiteral("Panel"));
+    w_edit->loadElements(ePanel);
+    if (!isRunning()) {
+        w_edit->setupWidget(m_pPanelArea);
+        m_pPanelArea->update();
+    }
+    return true;
+}

@@ -1,0 +1,290 @@
+#include "QtInstrumentScan.h"
+
+#include "CClock.h"
+#include "InstrIdentity.h"
+#include "LanScanNetwork.h"
+#include "Tracer.h"
+#include "VxiRpc.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace {
+
+constexpr qint64 s_iUdpTimeoutMs = 5000;
+// A socket is done once this long has passed since its last datagram.
+constexpr qint64 s_iReplyQuietMs = 250;
+// How often the UDP stage looks at the program clock.
+constexpr int s_iTickMs = 5;
+constexpr quint64 s_uNsPerMs = 1000000;
+
+void processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+QtInstrumentScan::QtInstrumentScan()
+    : m_pcTcpSocket(new QTcpSocket(this))
+    , m_pcTimer(new QTimer(this))
+    , m_sLocalHostName(QHostInfo::localHostName())
+{
+    m_pcTcpSocket->setProxy(QNetworkProxy::NoProxy);
+    m_pcTimer->setInterval(s_iTickMs);
+    connect(m_pcTimer, &QTimer::timeout, this, &QtInstrumentScan::checkUdpStage);
+    connect(this, &QtInstrumentScan::newUdpRpcReplys, this, &QtInstrumentScan::getVxiInstrIdn);
+    Tracer::Info(QStringLiteral("Local host name is '%1'").arg(m_sLocalHostName));
+}
+
+QtInstrumentScan::~QtInstrumentScan()
+{
+    deleteUdpSockets();
+}
+
+void QtInstrumentScan::setLocalAddresses(const QList<QHostAddress>& cAddresses)
+{
+    LanScanNetwork::setLocalAddresses(cAddresses);
+}
+
+void QtInstrumentScan::setLocalPort(quint16 iPort)
+{
+    LanScanNetwork::setLocalPort(iPort);
+}
+
+void QtInstrumentScan::setTarget(const QHostAddress& cAddress, quint16 iPort)
+{
+    LanScanNetwork::setTarget(cAddress, iPort);
+}
+
+void QtInstrumentScan::setReverseLookup(const std::function<QString(const QString&)>& fnLookup)
+{
+    LanScanNetwork::setReverseLookup(fnLookup);
+}
+
+void QtInstrumentScan::resetNetworkSeams()
+{
+    LanScanNetwork::reset();
+}
+
+void QtInstrumentScan::scanLanForInstr(const QString& sPattern)
+{
+    scanLanForInstr(QRegExp(sPattern, Qt::CaseInsensitive, QRegExp::Wildcard));
+}
+
+void QtInstrumentScan::scanLanForInstr(const QRegExp& cFilter)
+{
+    if (m_eStage != Stage::Idle) {
+        Tracer::Warning(QStringLiteral("A LAN search is already running; the new search is not started."));
+        return;
+    }
+    const QList<QHostAddress> cAddresses = LanScanNetwork::localAddresses(m_sLocalHostName);
+    deleteUdpSockets();
+    const quint16 iLocalPort = LanScanNetwork::localPort();
+    for (const QHostAddress& cAddress : cAddresses) {
+        Tracer::Info(QStringLiteral("Binding to IPv4 address %1").arg(cAddress.toString()));
+        m_iXid = 1000;
+        m_cReplyPending.append(false);
+        m_cLastReplyNs.append(0);
+        auto* pSocket = new QUdpSocket;
+        pSocket->setProxy(QNetworkProxy::NoProxy);
+        pSocket->bind(cAddress, iLocalPort);
+        m_cUdpSockets.append(pSocket);
+        m_cBoundAddrList.append(cAddress.toString());
+    }
+    m_cInstrList.clear();
+    m_cFilter = cFilter;
+    m_iXid = 1000;
+    m_eStage = Stage::Udp;
+    m_uUdpDeadlineNs = CClock::nowNs() + quint64(s_iUdpTimeoutMs) * s_uNsPerMs;
+    QByteArray cMsg;
+    createRpcPmapGetPortMsg(cMsg);
+    sendUdpRpcMsgBroadcast(cMsg);
+    m_pcTimer->start();
+}
+
+void QtInstrumentScan::deleteUdpSockets()
+{
+    qDeleteAll(m_cUdpSockets);
+    m_cUdpSockets.clear();
+    m_cBoundAddrList.clear();
+    m_cReplyPending.clear();
+    m_cLastReplyNs.clear();
+}
+
+void QtInstrumentScan::sendUdpRpcMsgBroadcast(const QByteArray& cMsg)
+{
+    const QHostAddress cTarget = LanScanNetwork::targetAddress();
+    const quint16 iTargetPort = LanScanNetwork::targetPort();
+    for (int i = 0; i < m_cUdpSockets.size(); ++i) {
+        QUdpSocket* pSocket = m_cUdpSockets.at(i);
+        while (pSocket->hasPendingDatagrams())
+            pSocket->receiveDatagram();
+        m_cReplyPending[i] = true;
+        if (pSocket->writeDatagram(cMsg, cTarget, iTargetPort) != cMsg.size())
+            Tracer::Warning(QStringLiteral("Unable to broadcast RPC call message to UDP socket port %1").arg(iTargetPort));
+        else
+            connect(pSocket, &QUdpSocket::readyRead, this, &QtInstrumentScan::getUdpRpcReplyMsgs, Qt::UniqueConnection);
+    }
+}
+
+void QtInstrumentScan::getUdpRpcReplyMsgs()
+{
+    auto* pSocket = qobject_cast<QUdpSocket*>(sender());
+    const int iSocket = m_cUdpSockets.indexOf(pSocket);
+    if (m_eStage != Stage::Udp || iSocket < 0)
+        return;
+    // Replies of this socket are taken here alone until the loop ends.
+    disconnect(pSocket, &QUdpSocket::readyRead, this, &QtInstrumentScan::getUdpRpcReplyMsgs);
+    ++m_iTakingReplies;
+    while (m_eStage == Stage::Udp && pSocket->hasPendingDatagrams()) {
+        processEvents();
+        const QNetworkDatagram cDatagram = pSocket->receiveDatagram();
+        m_cLastReplyNs[iSocket] = qMax<quint64>(CClock::nowNs(), 1);
+        takeReply(cDatagram.data(), cDatagram.senderAddress());
+    }
+    --m_iTakingReplies;
+    if (m_eStage == Stage::Udp && m_cReplyPending.at(iSocket))
+        connect(pSocket, &QUdpSocket::readyRead, this, &QtInstrumentScan::getUdpRpcReplyMsgs, Qt::UniqueConnection);
+}
+
+void QtInstrumentScan::takeReply(const QByteArray& cReply, const QHostAddress& cSender)
+{
+    quint32 uPort = 0;
+    if (!VxiRpc::udpReplyPort(cReply, quint32(m_iXid), uPort) || uPort == 0 || uPort > 0xFFFF)
+        return;
+    // An IPv4 sender on a dual-stack socket may come as a mapped IPv6 address.
+    const QHostAddress cAddress(cSender.toIPv4Address());
+    const QString sAddress = cAddress.toString();
+    const QString sName = InstrIdentity::needsReverseLookup(sAddress)
+        ? InstrIdentity::resourceName(sAddress, LanScanNetwork::reverseLookup(sAddress))
+        : sAddress;
+    StuVxiInstr cInstr;
+    cInstr.sInterface = QStringLiteral("TCPIP");
+    cInstr.cAddress = cAddress;
+    cInstr.iPort = int(uPort);
+    cInstr.sName = sName;
+    cInstr.sResource = QStringLiteral("TCPIP::%1::INSTR").arg(sName);
+    bool bAccepted = InstrIdentity::isDottedQuad(sName) || (!m_cFilter.isEmpty() && m_cFilter.exactMatch(sName));
+    for (const StuVxiInstr& cKnown : qAsConst(m_cInstrList)) {
+        if (cKnown.sName == sName)
+            bAccepted = false;
+    }
+    if (bAccepted)
+        m_cInstrList.append(cInstr);
+    Tracer::Debug(QStringLiteral("RPC reply %3 from %1, VXI-11 port %2")
+                      .arg(sName)
+                      .arg(uPort)
+                      .arg(bAccepted ? QStringLiteral("ACCEPTED") : QStringLiteral("REJECTED")));
+}
+
+void QtInstrumentScan::checkUdpStage()
+{
+    if (m_eStage != Stage::Udp || m_iTakingReplies > 0)
+        return;
+    const quint64 uNow = CClock::nowNs();
+    if (uNow >= m_uUdpDeadlineNs) {
+        abortLanInstrScan();
+        return;
+    }
+    bool bAnyPending = false;
+    for (int i = 0; i < m_cUdpSockets.size(); ++i) {
+        const quint64 uLast = m_cLastReplyNs.at(i);
+        if (m_cReplyPending.at(i) && uLast != 0 && uNow - uLast >= quint64(s_iReplyQuietMs) * s_uNsPerMs) {
+            m_cReplyPending[i] = false;
+            disconnect(m_cUdpSockets.at(i), &QUdpSocket::readyRead, this, &QtInstrumentScan::getUdpRpcReplyMsgs);
+        }
+        bAnyPending = bAnyPending || m_cReplyPending.at(i);
+    }
+    if (!m_cUdpSockets.isEmpty() && !bAnyPending)
+        endUdpStage();
+}
+
+void QtInstrumentScan::endUdpStage()
+{
+    m_pcTimer->stop();
+    if (m_cInstrList.isEmpty()) {
+        m_eStage = Stage::Idle;
+        Tracer::Info(QStringLiteral("LAN search did not discover any instruments."));
+        emit noVxiInstrs();
+        return;
+    }
+    m_eStage = Stage::Identification;
+    Tracer::Info(QStringLiteral("LAN search discovered %1 instruments.").arg(m_cInstrList.size()));
+    emit newUdpRpcReplys();
+}
+
+void QtInstrumentScan::abortLanInstrScan()
+{
+    if (m_eStage != Stage::Udp)
+        return;
+    for (QUdpSocket* pSocket : qAsConst(m_cUdpSockets))
+        disconnect(pSocket, &QUdpSocket::readyRead, this, &QtInstrumentScan::getUdpRpcReplyMsgs);
+    m_pcTimer->stop();
+    for (bool& bPending : m_cReplyPending)
+        bPending = false;
+    if (m_cInstrList.isEmpty()) {
+        m_eStage = Stage::Idle;
+        emit noVxiInstrs();
+        Tracer::Debug(QStringLiteral("CINSSC  : No VXI-11 instrument replied!"));
+        return;
+    }
+    m_eStage = Stage::Identification;
+    Tracer::Debug(QStringLiteral("CINSSC  : LAN search discovered %1 VXI-11 instrument(s)").arg(m_cInstrList.size()));
+    emit newUdpRpcReplys();
+}
+
+int QtInstrumentScan::getInstrList(QList<ClsInstr>& cList) const
+{
+    for (const StuVxiInstr& cInstr : m_cInstrList) {
+        ClsInstr cEntry;
+        cEntry.m_sModel = cInstr.sModel;
+        cEntry.m_sSerial = cInstr.sSerial;
+        cEntry.m_sResource = cInstr.sResource;
+        cEntry.m_sFirmware = cInstr.sFirmware;
+        cEntry.m_sInterface = cInstr.sInterface;
+        cList.append(cEntry);
+    }
+    return m_cInstrList.size();
+}
+
+int QtInstrumentScan::getInstrList(QList<StuVxiInstr>& cList) const
+{
+    cList = m_cInstrList;
+    return m_cInstrList.size();
+}
+
+void QtInstrumentScan::createRpcPmapGetPortMsg(QByteArray& cMsg)
+{
+    m_iXid = int(VxiRpc::nextXid(quint32(m_iXid)));
+    cMsg = VxiRpc::getPortCall(quint32(m_iXid));
+}
+
+void QtInstrumentScan::createRpcVxiCreateLnkMsg(QByteArray& cMsg)
+{
+    m_iXid = int(VxiRpc::nextXid(quint32(m_iXid)));
+    cMsg = VxiRpc::createLinkCall(quint32(m_iXid));
+}
+
+void QtInstrumentScan::createRpcVxiDevWriteMsg(const unsigned int& uLid, QByteArray& cMsg, const QString& sText)
+{
+    m_iXid = int(VxiRpc::nextXid(quint32(m_iXid)));
+    cMsg = VxiRpc::deviceWriteCall(quint32(m_iXid), uLid, sText);
+}
+
+void QtInstrumentScan::createRpcVxiDevReadMsg(const unsigned int& uLid, QByteArray& cMsg)
+{
+    m_iXid = int(VxiRpc::nextXid(quint32(m_iXid)));
+    cMsg = VxiRpc::deviceReadCall(quint32(m_iXid), uLid);
+}
+
+void QtInstrumentScan::createRpcVxiDestrLnkMsg(const unsigned int& uLid, QByteArray& cMsg)
+{
+    m_iXid = int(VxiRpc::nextXid(quint32(m_iXid)));
+    cMsg = VxiRpc::destroyLinkCall(quint32(m_iXid), uLid);
+}

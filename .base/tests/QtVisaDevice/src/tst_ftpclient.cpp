@@ -1,0 +1,427 @@
+#include "ftpclient.h"
+
+#include "FakeFtpServer.h"
+#include "TempFolderTest.h"
+#include "TestFiles.h"
+#include "TraceCapture.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace TestFiles;
+
+namespace {
+
+const QString s_sPassword = "pass-word-42";
+constexpr int s_iWaitMs = 20000;
+
+void setControlPort(const QVariant& cPort)
+{
+    QSettings cSettings(QSettings::IniFormat, QSettings::UserScope, "Valdmark/Lumetra", "settings");
+    cSettings.setValue("VISA/ftp.port", cPort);
+    cSettings.sync();
+}
+
+// An error line as the client logs it, with its place in the source.
+QString placed(const QString& sFunction, const QString& sText, const QStringList& pszErrors)
+{
+    const QRegularExpression cForm("^QtVisaDevice/src/ftpclient\\.cpp:\\d+ in '" + sFunction + "\\(\\)': (.*)$",
+                                   QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& sError : pszErrors) {
+        const QRegularExpressionMatch cMatch = cForm.match(sError);
+        if (cMatch.hasMatch() && cMatch.captured(1) == sText)
+            return sError;
+    }
+    return QString();
+}
+
+bool mentionsPassword(const QStringList& pszLines, const QString& sPassword)
+{
+    for (const QString& sLine : pszLines) {
+        if (sLine.contains(sPassword))
+            return true;
+    }
+    return false;
+}
+
+// Waits until spy has seen at least iCount signals.
+bool waitFor(QSignalSpy& cSpy, int iCount = 1)
+{
+    while (cSpy.count() < iCount) {
+        if (!cSpy.wait(s_iWaitMs))
+            return false;
+    }
+    return true;
+}
+
+// Fills in an upload of a file of the given content to 127.0.0.1 on iPort.
+bool prepare(FtpClient& cClient, quint16 iPort, const QString& sLocal, const QByteArray& cContent)
+{
+    setControlPort(iPort);
+    cClient.m_sHost = "127.0.0.1";
+    cClient.m_sUser = "instrument";
+    cClient.m_sPassword = s_sPassword;
+    cClient.m_sRemoteDir = "/share/hdd";
+    cClient.m_sRemoteFile = "wave.wv";
+    cClient.m_sLocalFile = sLocal;
+    return write(sLocal, cContent);
+}
+
+// Starts the upload by name, as the instrument toolkit does.
+bool startUpload(FtpClient& cClient)
+{
+    return QMetaObject::invokeMethod(&cClient, "upload");
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer cGone;
+    if (!cGone.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return cGone.serverPort();
+}
+
+// One upload to a test server that follows cScript.
+struct Upload
+{
+    Upload(const QString& sLocal, const FtpScript& cScript, const QByteArray& cContent)
+        : cServer(cScript)
+        , cControlClosed(&cServer, &FakeFtpServer::controlClosed)
+        , cDataClosed(&cServer, &FakeFtpServer::dataClosed)
+        , cComplete(&cClient, &FtpClient::transferComplete)
+        , bPrepared(prepare(cClient, cServer.port(), sLocal, cContent))
+    {
+    }
+
+    // Runs the upload until it ended and the server saw the control connection close.
+    bool run() { return bPrepared && startUpload(cClient) && waitFor(cComplete) && waitFor(cControlClosed); }
+
+    FakeFtpServer cServer;
+    FtpClient cClient;
+    QSignalSpy cControlClosed;
+    QSignalSpy cDataClosed;
+    QSignalSpy cComplete;
+    const bool bPrepared;
+};
+
+} // namespace
+
+class TestFtpClient : public TempFolderTest
+{
+    Q_OBJECT
+
+private:
+    QString localFile() const { return path("wave.wv"); }
+
+    static QTcpSocket* controlSocket(FtpClient& cClient)
+    {
+        return cClient.findChild<QTcpSocket*>("ftpControl");
+    }
+
+private slots:
+    void uploadStoresTheFile_data()
+    {
+        QTest::addColumn<int>("iSize");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("small blocks") << 20000;
+        QTest::newRow("large block") << 1000001;
+    }
+
+    void uploadStoresTheFile()
+    {
+        QFETCH(int, iSize);
+        const QByteArray cContent = pattern(iSize);
+        Upload cUpload(localFile(), FtpScript(), cContent);
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        const FtpClient& cClient = cUpload.cClient;
+        QCOMPARE(cUpload.cComplete.count(), 1);
+        QVERIFY(cClient.m_bSuccess);
+        QVERIFY(!cClient.m_bRunning);
+        QCOMPARE(cClient.m_iPercent.load(), 100);
+        QCOMPARE(cClient.m_lBytesSent, quint64(iSize));
+        QVERIFY(cClient.m_dSeconds >= 0.0);
+        QCOMPARE(cUpload.cServer.storedData(), cContent);
+        QCOMPARE(cUpload.cServer.commands(), (QStringList { "USER instrument", "PASS " + s_sPassword, "PASV",
+                                                            "STOR /share/hdd/wave.wv", "QUIT" }));
+        QVERIFY(cLog.errors().isEmpty());
+        QVERIFY(cLog.debug().contains(">230-Welcome"));
+        QVERIFY(cLog.debug().contains("Got response code 221"));
+        QVERIFY(!mentionsPassword(cLog.all(), s_sPassword));
+    }
+
+    // A server that finds the data connection open already answers STOR with 125.
+    void transferStartsOnEitherPreliminaryReply()
+    {
+        FtpScript cScript;
+        cScript.cReplies["STOR"] = "125 Data connection already open; transfer starting\r\n";
+        const QByteArray cContent = pattern(5000);
+        Upload cUpload(localFile(), cScript, cContent);
+        QVERIFY(cUpload.run());
+        QVERIFY(cUpload.cClient.m_bSuccess);
+        QCOMPARE(cUpload.cServer.storedData(), cContent);
+    }
+
+    void dataGoesToTheControlPeer()
+    {
+        // A server that names another host still gets the data on its own address.
+        FtpScript cScript;
+        cScript.cPasvHost = "127,0,0,2";
+        Upload cUpload(localFile(), cScript, pattern(3000));
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        QVERIFY(cUpload.cClient.m_bSuccess);
+        QCOMPARE(cUpload.cServer.storedData(), pattern(3000));
+        QVERIFY(cLog.debug().contains("Passive mode names host 127.0.0.2; using the server's address."));
+        const QStringList pszData = cLog.debug().filter("Data connection to ");
+        QCOMPARE(pszData.size(), 1);
+        QVERIFY2(pszData.at(0).startsWith("Data connection to 127.0.0.1:"), qPrintable(pszData.at(0)));
+    }
+
+    // The 227 reply and the start of the 150 reply go out in one write; the
+    // rest of the 150 reply only once the client has sent STOR.
+    void repliesSplitAcrossArrivals_data()
+    {
+        QTest::addColumn<QByteArray>("cFirst");
+        QTest::addColumn<QByteArray>("cRest");
+        QTest::newRow("inside the code") << QByteArray("15") << QByteArray("0 Opening data connection\r\n");
+        QTest::newRow("inside the text") << QByteArray("150 Open") << QByteArray("ing data connection\r\n");
+        QTest::newRow("inside the line end") << QByteArray("150 Opening data connection\r") << QByteArray("\n");
+    }
+
+    void repliesSplitAcrossArrivals()
+    {
+        QFETCH(QByteArray, cFirst);
+        QFETCH(QByteArray, cRest);
+        FtpScript cScript;
+        cScript.cAfterPasv = cFirst;
+        cScript.cReplies.insert("STOR", cRest);
+        Upload cUpload(localFile(), cScript, pattern(10000));
+
+        QVERIFY(cUpload.run());
+        QVERIFY(cUpload.cClient.m_bSuccess);
+        QCOMPARE(cUpload.cServer.storedData(), pattern(10000));
+    }
+
+    void errorRepliesEndTheUpload_data()
+    {
+        QTest::addColumn<QByteArray>("cVerb"); // "" for the banner
+        QTest::addColumn<QByteArray>("cReply");
+        QTest::addColumn<QString>("sError");
+        QTest::addColumn<int>("iPercent");
+        QTest::addColumn<bool>("bDataOpened");
+
+        // Further replies in the same arrival change nothing, not even a 221.
+        QTest::newRow("530")
+            << QByteArray("PASS") << QByteArray("530 Login incorrect.\r\n530 Please login with USER and PASS.\r\n221 Bye\r\n")
+            << "Wrong login/password." << 0 << false;
+        QTest::newRow("553") << QByteArray("STOR") << QByteArray("553 Could not create file.\r\n")
+                             << "Wrong remote file name." << 10 << true;
+        QTest::newRow("421") << QByteArray() << QByteArray("421 Service not available\r\n")
+                             << "Error occured: 421 Service not available" << 0 << false;
+        QTest::newRow("227 without (")
+            << QByteArray("PASV") << QByteArray("227 Entering Passive Mode 127,0,0,1,4,1\r\n")
+            << "Bad response (case 1) for passive mode." << 10 << false;
+        QTest::newRow("227 without )")
+            << QByteArray("PASV") << QByteArray("227 Entering Passive Mode (127,0,0,1,4,1\r\n")
+            << "Bad response (case 2) for passive mode." << 10 << false;
+        QTest::newRow("227 with five fields")
+            << QByteArray("PASV") << QByteArray("227 Entering Passive Mode (1,2,3,4,5)\r\n")
+            << "Expect 6 fields in response. Got 5." << 10 << false;
+    }
+
+    void errorRepliesEndTheUpload()
+    {
+        QFETCH(QByteArray, cVerb);
+        QFETCH(QByteArray, cReply);
+        QFETCH(QString, sError);
+        QFETCH(int, iPercent);
+        QFETCH(bool, bDataOpened);
+        FtpScript cScript;
+        if (cVerb.isEmpty())
+            cScript.cBanner = cReply;
+        else
+            cScript.cReplies.insert(cVerb, cReply);
+        Upload cUpload(localFile(), cScript, pattern(5000));
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        if (bDataOpened)
+            QVERIFY(waitFor(cUpload.cDataClosed));
+        const FtpClient& cClient = cUpload.cClient;
+        QCOMPARE(cUpload.cComplete.count(), 1);
+        QVERIFY(!cClient.m_bRunning);
+        QVERIFY(!cClient.m_bSuccess);
+        QCOMPARE(cClient.m_iPercent.load(), iPercent);
+        QCOMPARE(cLog.errors().size(), 1);
+        QVERIFY2(!placed("stopWithError", sError, cLog.errors()).isEmpty(), qPrintable(cLog.errors().join('\n')));
+        QVERIFY(cUpload.cServer.storedData().isEmpty());
+    }
+
+    void silentServerRunsUntilAbort()
+    {
+        FtpScript cScript;
+        cScript.cSilentFrom = "STOR";
+        Upload cUpload(localFile(), cScript, pattern(5000));
+        QSignalSpy cCommands(&cUpload.cServer, &FakeFtpServer::commandReceived);
+        QSignalSpy cDataOpened(&cUpload.cServer, &FakeFtpServer::dataConnected);
+        FtpClient& cClient = cUpload.cClient;
+
+        QVERIFY(startUpload(cClient));
+        QVERIFY(waitFor(cCommands, 4));
+        QVERIFY(waitFor(cDataOpened));
+        QCOMPARE(cUpload.cServer.commands().last(), QString("STOR /share/hdd/wave.wv"));
+        QVERIFY(cClient.m_bRunning);
+        QCOMPARE(cUpload.cComplete.count(), 0);
+
+        TraceCapture cLog;
+        QVERIFY(!cClient.abort("*** Transfer aborted by user."));
+        QVERIFY(!cClient.m_bRunning);
+        QVERIFY(!cClient.m_bSuccess);
+        QCOMPARE(cUpload.cComplete.count(), 1);
+        QCOMPARE(cLog.errors(), QStringList { "*** Transfer aborted by user." });
+        QVERIFY(waitFor(cUpload.cControlClosed));
+        QVERIFY(waitFor(cUpload.cDataClosed));
+        QCOMPARE(cUpload.cComplete.count(), 1);
+    }
+
+    void refusedConnectionEndsTheUpload()
+    {
+        FtpClient cClient;
+        QSignalSpy cComplete(&cClient, &FtpClient::transferComplete);
+        QVERIFY(prepare(cClient, closedPort(), localFile(), "data"));
+        TraceCapture cLog;
+
+        QVERIFY(startUpload(cClient));
+        QVERIFY(waitFor(cComplete));
+        QCoreApplication::processEvents();
+        QCOMPARE(cComplete.count(), 1);
+        QVERIFY(!cClient.m_bRunning);
+        QVERIFY(!cClient.m_bSuccess);
+        QCOMPARE(cLog.errors().size(), 1);
+        QVERIFY(!placed("displayError", "The connection was refused by the peer.", cLog.errors()).isEmpty());
+    }
+
+    void refusedDataConnectionEndsTheUploadOnce()
+    {
+        const quint16 iPort = closedPort();
+        FtpScript cScript;
+        cScript.cReplies.insert("PASV", "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(iPort / 256) + ","
+                                            + QByteArray::number(iPort % 256) + ")\r\n");
+        Upload cUpload(localFile(), cScript, "data");
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        QCOMPARE(cUpload.cComplete.count(), 1);
+        QVERIFY(!cUpload.cClient.m_bSuccess);
+        QVERIFY(!placed("displayError", "The connection was refused by the peer.", cLog.errors()).isEmpty());
+        QVERIFY(!placed("stopWithError", QString("Cannot connect to 127.0.0.1:%1.").arg(iPort), cLog.errors()).isEmpty());
+    }
+
+    void missingLocalFileEndsTheUpload()
+    {
+        Upload cUpload(localFile(), FtpScript(), "data");
+        cUpload.cClient.m_sLocalFile = path("missing.wv");
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        QVERIFY(waitFor(cUpload.cDataClosed));
+        QVERIFY(!cUpload.cClient.m_bSuccess);
+        QCOMPARE(cUpload.cClient.m_iPercent.load(), 10);
+        QVERIFY(!placed("stopWithError", "Cannot open file " + path("missing.wv"), cLog.errors()).isEmpty());
+    }
+
+    void lineBreaksInCommandTextsEndTheUploadAtOnce_data()
+    {
+        QTest::addColumn<int>("iField");
+        QTest::addColumn<QString>("sBreak");
+        QTest::addColumn<QString>("sError");
+        const char* const apszErrors[] = { "The FTP user name holds a line break.",
+                                           "The FTP password holds a line break.",
+                                           "The remote folder holds a line break.",
+                                           "The remote file name holds a line break." };
+        for (int iField = 0; iField < 4; ++iField) {
+            for (const char* pszBreak : { "\r", "\n" }) {
+                QTest::addRow("%s %s", apszErrors[iField], *pszBreak == '\r' ? "CR" : "LF")
+                    << iField << QString(pszBreak) << QString(apszErrors[iField]);
+            }
+        }
+    }
+
+    void lineBreaksInCommandTextsEndTheUploadAtOnce()
+    {
+        QFETCH(int, iField);
+        QFETCH(QString, sBreak);
+        QFETCH(QString, sError);
+        FtpClient cClient;
+        QSignalSpy cComplete(&cClient, &FtpClient::transferComplete);
+        QVERIFY(prepare(cClient, closedPort(), localFile(), "data"));
+        QString* const apsFields[] = { &cClient.m_sUser, &cClient.m_sPassword, &cClient.m_sRemoteDir,
+                                       &cClient.m_sRemoteFile };
+        *apsFields[iField] += sBreak + "DELE precious.wv";
+        TraceCapture cLog;
+
+        QVERIFY(startUpload(cClient));
+        QVERIFY(!cClient.m_bRunning);
+        QVERIFY(!cClient.m_bSuccess);
+        QCOMPARE(cComplete.count(), 1);
+        QCOMPARE(controlSocket(cClient)->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(cLog.errors().size(), 1);
+        QVERIFY(!placed("stopWithError", sError, cLog.errors()).isEmpty());
+        QVERIFY(!mentionsPassword(cLog.all(), s_sPassword));
+    }
+
+    void controlPortSettingMustBeAPort_data()
+    {
+        QTest::addColumn<QString>("sValue");
+        QTest::newRow("text") << "ftp";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("too large") << "65536";
+    }
+
+    void controlPortSettingMustBeAPort()
+    {
+        QFETCH(QString, sValue);
+        FtpClient cClient;
+        QSignalSpy cComplete(&cClient, &FtpClient::transferComplete);
+        QVERIFY(prepare(cClient, 0, localFile(), "data"));
+        setControlPort(sValue);
+        TraceCapture cLog;
+
+        QVERIFY(startUpload(cClient));
+        QVERIFY(!cClient.m_bRunning);
+        QCOMPARE(cComplete.count(), 1);
+        QCOMPARE(controlSocket(cClient)->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(!placed("stopWithError", QString("The setting VISA/ftp.port holds '%1', which is no TCP port.").arg(sValue),
+                        cLog.errors()).isEmpty());
+    }
+
+    void clientServesAnotherUploadAfterAFailure()
+    {
+        FtpScript cRefusing;
+        cRefusing.cReplies.insert("PASS", "530 Login incorrect.\r\n");
+        Upload cFirst(localFile(), cRefusing, pattern(4000));
+        QVERIFY(cFirst.run());
+        QVERIFY(!cFirst.cClient.m_bSuccess);
+
+        // The same client, now to a server that takes the file.
+        FakeFtpServer cSecond;
+        QSignalSpy cClosed(&cSecond, &FakeFtpServer::controlClosed);
+        setControlPort(cSecond.port());
+        QVERIFY(startUpload(cFirst.cClient));
+        QVERIFY(waitFor(cFirst.cComplete, 2));
+        QVERIFY(waitFor(cClosed));
+        QVERIFY(cFirst.cClient.m_bSuccess);
+        QCOMPARE(cSecond.storedData(), pattern(4000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFtpClient)
+#include "tst_ftpclient.moc"

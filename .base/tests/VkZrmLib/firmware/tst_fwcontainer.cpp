@@ -1,0 +1,289 @@
+#include "fwcontainer.h"
+#include "fwworkfolder.h"
+
+#include <zip.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Entry
+{
+    QByteArray cName;
+    QByteArray cData;
+    bool bLink = false;
+};
+
+// Writes a ZIP archive of the entries, deflated, each dated 2021-03-04 05:06:08 (ZIP times count in steps of 2 s).
+bool writeArchive(const QString& sPath, const QList<Entry>& cEntries)
+{
+    zipFile pZip = zipOpen64(QFile::encodeName(sPath).constData(), APPEND_STATUS_CREATE);
+    if (!pZip)
+        return false;
+    bool bOk = true;
+    for (const Entry& cEntry : cEntries) {
+        zip_fileinfo cInfo = {};
+        cInfo.tmz_date = {8, 6, 5, 4, 2, 2021};
+        // Made on Unix, so that the mode in the upper half of the attributes counts.
+        const uLong iMadeBy = 3 << 8;
+        if (cEntry.bLink)
+            cInfo.external_fa = uLong(S_IFLNK | 0777) << 16;
+        bOk = bOk
+              && zipOpenNewFileInZip4(pZip, cEntry.cName.constData(), &cInfo, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                      Z_DEFAULT_STRATEGY, nullptr, 0, iMadeBy, 0)
+                     == ZIP_OK
+              && zipWriteInFileInZip(pZip, cEntry.cData.constData(), unsigned(cEntry.cData.size())) == ZIP_OK
+              && zipCloseFileInZip(pZip) == ZIP_OK;
+    }
+    return zipClose(pZip, nullptr) == ZIP_OK && bOk;
+}
+
+QByteArray readFile(const QString& sPath)
+{
+    QFile cFile(sPath);
+    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
+}
+
+bool isLink(const QString& sPath)
+{
+    struct stat cStat;
+    return lstat(QFile::encodeName(sPath).constData(), &cStat) == 0 && S_ISLNK(cStat.st_mode);
+}
+
+} // namespace
+
+class TestFwContainer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reduceEntryName_data();
+    void reduceEntryName();
+    void extractsFilesInArchiveOrder();
+    void staysInsideTheFolder();
+    void folderEntryCreatesOnlyTheFolder();
+    void entryLimit_data();
+    void entryLimit();
+    void rejectsWhatIsNoArchive();
+    void extractsFromMemory();
+    void baseFolder_data();
+    void baseFolder();
+    void workFolderIsPrivateAndRemoved();
+};
+
+void TestFwContainer::reduceEntryName_data()
+{
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<QString>("sReduced");
+    QTest::newRow("plain") << "fw/a.zrm" << "fw/a.zrm";
+    QTest::newRow("parent") << "../x" << "x";
+    QTest::newRow("absolute") << "/abs/x" << "abs/x";
+    QTest::newRow("several slashes") << "//x" << "x";
+    QTest::newRow("last parent counts") << "a/../../b/../c" << "c";
+    QTest::newRow("drive letter") << "C:\\fw\\a.zrm" << "fw\\a.zrm";
+    QTest::newRow("drive and parent") << "d:..\\..\\x" << "x";
+    QTest::newRow("dots in a name") << "a/..b/c.." << "a/..b/c..";
+    QTest::newRow("only parent") << ".." << "";
+    QTest::newRow("parent folder") << "../" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestFwContainer::reduceEntryName()
+{
+    QFETCH(QString, sName);
+    QFETCH(QString, sReduced);
+    QCOMPARE(QString::fromStdString(ReduceEntryName(sName.toStdString())), sReduced);
+}
+
+void TestFwContainer::extractsFilesInArchiveOrder()
+{
+    QTemporaryDir cDir;
+    const QString sArchive = cDir.filePath("temp.bin");
+    QVERIFY(writeArchive(sArchive, {{"second.zrm", QByteArray(5000, 'b')}, {"sub/first.zrm", "first"}}));
+
+    std::vector<std::string> cFiles{"kept"};
+    QVERIFY(ExtractContainer(sArchive.toStdString(), cDir.path().toStdString(), cFiles));
+
+    const std::vector<std::string> cExpected{"kept", cDir.filePath("second.zrm").toStdString(),
+                                             cDir.filePath("sub/first.zrm").toStdString()};
+    QCOMPARE(cFiles, cExpected);
+    QCOMPARE(readFile(cDir.filePath("second.zrm")), QByteArray(5000, 'b'));
+    QCOMPARE(readFile(cDir.filePath("sub/first.zrm")), QByteArray("first"));
+    QCOMPARE(QFileInfo(cDir.filePath("sub/first.zrm")).lastModified(),
+             QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)));
+    QCOMPARE(QFileInfo(cDir.filePath("sub")).permissions() & QFileDevice::WriteOther, QFileDevice::Permissions());
+}
+
+void TestFwContainer::staysInsideTheFolder()
+{
+    QTemporaryDir cOuter;
+    QVERIFY(QDir(cOuter.path()).mkdir("work"));
+    const QString sWork = cOuter.filePath("work");
+    const QString sArchive = cOuter.filePath("temp.bin");
+    QVERIFY(writeArchive(sArchive, {{"../x", "parent"},
+                                    {"/abs/x", "absolute"},
+                                    {"lnk", cOuter.filePath("target").toUtf8(), true},
+                                    {"lnk", "through the link?"}}));
+
+    std::vector<std::string> cFiles;
+    QVERIFY(ExtractContainer(sArchive.toStdString(), sWork.toStdString(), cFiles));
+
+    QCOMPARE(cFiles.size(), size_t(4));
+    QCOMPARE(readFile(sWork + "/x"), QByteArray("parent"));
+    QCOMPARE(readFile(sWork + "/abs/x"), QByteArray("absolute"));
+    QVERIFY(!isLink(sWork + "/lnk"));
+    QCOMPARE(readFile(sWork + "/lnk"), QByteArray("through the link?"));
+    QCOMPARE(QDir(cOuter.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList({"temp.bin", "work"}));
+}
+
+void TestFwContainer::folderEntryCreatesOnlyTheFolder()
+{
+    QTemporaryDir cDir;
+    const QString sArchive = cDir.filePath("temp.bin");
+    QVERIFY(writeArchive(sArchive, {{"a/b/", ""}, {"a/b/c.zrm", "c"}}));
+
+    std::vector<std::string> cFiles;
+    QVERIFY(ExtractContainer(sArchive.toStdString(), cDir.path().toStdString(), cFiles));
+    QCOMPARE(cFiles, std::vector<std::string>{cDir.filePath("a/b/c.zrm").toStdString()});
+    QVERIFY(QFileInfo(cDir.filePath("a/b")).isDir());
+}
+
+void TestFwContainer::entryLimit_data()
+{
+    QTest::addColumn<int>("iEntries");
+    QTest::addColumn<bool>("bExtracted");
+    QTest::newRow("at the limit") << int(FW_MAX_INSTALL_FILES) << true;
+    QTest::newRow("one more") << int(FW_MAX_INSTALL_FILES) + 1 << false;
+}
+
+void TestFwContainer::entryLimit()
+{
+    QFETCH(int, iEntries);
+    QFETCH(bool, bExtracted);
+    QTemporaryDir cDir;
+    QVERIFY(QDir(cDir.path()).mkdir("work"));
+    QList<Entry> cEntries;
+    for (int i = 0; i < iEntries; ++i)
+        cEntries.append({QByteArray::number(i) + ".zrm", "x"});
+    const QString sArchive = cDir.filePath("temp.bin");
+    QVERIFY(writeArchive(sArchive, cEntries));
+
+    std::vector<std::string> cFiles;
+    QCOMPARE(ExtractContainer(sArchive.toStdString(), cDir.filePath("work").toStdString(), cFiles), bExtracted);
+    QCOMPARE(int(cFiles.size()), bExtracted ? iEntries : 0);
+    QCOMPARE(QDir(cDir.filePath("work")).isEmpty(), !bExtracted);
+}
+
+void TestFwContainer::rejectsWhatIsNoArchive()
+{
+    QTemporaryDir cDir;
+    QFile cFile(cDir.filePath("temp.bin"));
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    cFile.write(QByteArray(300, 'z'));
+    cFile.close();
+
+    std::vector<std::string> cFiles;
+    QVERIFY(!ExtractContainer(cFile.fileName().toStdString(), cDir.path().toStdString(), cFiles));
+    QVERIFY(!ExtractContainer(cDir.filePath("missing").toStdString(), cDir.path().toStdString(), cFiles));
+    QVERIFY(cFiles.empty());
+}
+
+// The archive in memory gives what the same archive as a file gives; bytes that
+// are no archive, and an archive cut short, give nothing.
+void TestFwContainer::extractsFromMemory()
+{
+    QTemporaryDir cDir;
+    const QString sArchive = cDir.filePath("temp.bin");
+    QVERIFY(writeArchive(sArchive, {{"second.zrm", QByteArray(5000, 'b')}, {"../sub/first.zrm", "first"}}));
+    const QByteArray cArchive = readFile(sArchive);
+    const auto extract = [&](const QByteArray& cBytes, const QString& sFolder, std::vector<std::string>& cFiles) {
+        QDir(cDir.path()).mkdir(sFolder);
+        return ExtractContainer(reinterpret_cast<const unsigned char*>(cBytes.constData()), size_t(cBytes.size()),
+                                cDir.filePath(sFolder).toStdString(), cFiles);
+    };
+
+    std::vector<std::string> cFiles;
+    QVERIFY(extract(cArchive, "mem", cFiles));
+    const std::vector<std::string> cExpected{cDir.filePath("mem/second.zrm").toStdString(),
+                                             cDir.filePath("mem/sub/first.zrm").toStdString()};
+    QCOMPARE(cFiles, cExpected);
+    QCOMPARE(readFile(cDir.filePath("mem/second.zrm")), QByteArray(5000, 'b'));
+    QCOMPARE(readFile(cDir.filePath("mem/sub/first.zrm")), QByteArray("first"));
+    QCOMPARE(QFileInfo(cDir.filePath("mem/sub/first.zrm")).lastModified(),
+             QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)));
+
+    for (const QByteArray& cBad : {QByteArray(), QByteArray(300, 'z'), cArchive.left(cArchive.size() - 30)}) {
+        std::vector<std::string> cNone;
+        QVERIFY2(!extract(cBad, "bad", cNone), qPrintable(QString::number(cBad.size())));
+        QVERIFY(cNone.empty());
+        QVERIFY(QDir(cDir.filePath("bad")).isEmpty());
+    }
+}
+
+void TestFwContainer::baseFolder_data()
+{
+    QTest::addColumn<QByteArray>("cTemp");
+    QTest::addColumn<QByteArray>("cTmp");
+    QTest::addColumn<QString>("sBase");
+    QTest::newRow("TEMP first") << QByteArray("/t1") << QByteArray("/t2") << "/t1";
+    QTest::newRow("TMP") << QByteArray() << QByteArray("/t2") << "/t2";
+    QTest::newRow("neither") << QByteArray() << QByteArray() << "/tmp";
+    QTest::newRow("backslashes") << QByteArray("\\work\\tmp") << QByteArray() << "/work/tmp";
+}
+
+void TestFwContainer::baseFolder()
+{
+    QFETCH(QByteArray, cTemp);
+    QFETCH(QByteArray, cTmp);
+    QFETCH(QString, sBase);
+    const QByteArray cOldTemp = qgetenv("TEMP");
+    const QByteArray cOldTmp = qgetenv("TMP");
+    cTemp.isNull() ? qunsetenv("TEMP") : qputenv("TEMP", cTemp);
+    cTmp.isNull() ? qunsetenv("TMP") : qputenv("TMP", cTmp);
+    const QString sFound = QString::fromStdString(CFwWorkFolder::BaseFolder());
+    qputenv("TEMP", cOldTemp);
+    qputenv("TMP", cOldTmp);
+    QCOMPARE(sFound, sBase);
+}
+
+void TestFwContainer::workFolderIsPrivateAndRemoved()
+{
+    QTemporaryDir cBase;
+    qputenv("TEMP", cBase.path().toUtf8());
+    QString sFirst;
+    {
+        CFwWorkFolder cFolder;
+        QVERIFY(!cFolder.IsValid());
+        QVERIFY(cFolder.Create());
+        sFirst = QString::fromStdString(cFolder.Path());
+        QCOMPARE(QFileInfo(sFirst).absolutePath(), QFileInfo(cBase.path()).absoluteFilePath());
+        struct stat cStat;
+        QCOMPARE(stat(cFolder.Path().c_str(), &cStat), 0);
+        QCOMPARE(cStat.st_mode & 0777, mode_t(0700));
+        QCOMPARE(QString::fromStdString(cFolder.BinFilePath()), sFirst + "/temp.bin");
+
+        // What is inside goes with the folder, what a link points to stays.
+        QVERIFY(QDir(sFirst).mkpath("a/b"));
+        QFile cFile(sFirst + "/a/b/c");
+        QVERIFY(cFile.open(QIODevice::WriteOnly));
+        cFile.close();
+        QVERIFY(QFile::link(cBase.path(), sFirst + "/a/up"));
+
+        QVERIFY(cFolder.Create());
+        QVERIFY(!QFileInfo::exists(sFirst));
+        QVERIFY(QFileInfo::exists(cBase.path()));
+        QVERIFY(QString::fromStdString(cFolder.Path()) != sFirst);
+        sFirst = QString::fromStdString(cFolder.Path());
+    }
+    QVERIFY(!QFileInfo::exists(sFirst));
+    qunsetenv("TEMP");
+}
+
+QTEST_APPLESS_MAIN(TestFwContainer)
+#include "tst_fwcontainer.moc"

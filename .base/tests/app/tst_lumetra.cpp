@@ -1,0 +1,300 @@
+// The program entry: the style-sheet test of the command line, the entry
+// function started in a child of this test with checks armed at start-up, the
+// built program stopped by SIGTERM, and the single-instance guard between
+// processes of one user.
+#include "CColorRepository.h"
+#include "CLegacyBus.h"
+#include "CMessageBoxes.h"
+#include "CProgramRun.h"
+#include "CScreenshot.h"
+#include "GeneralDlg.h"
+#include "LumetraMain.h"
+#include "MainDlg.h"
+#include "QtSingleApplication.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+QString selectionOf(MainDlg& cMain)
+{
+    QString sType, sSerial, sHost;
+    cMain.generalDlg()->GetSensorSel(sType, sSerial, sHost);
+    return sType + ", " + sSerial;
+}
+
+// The simulated bus of the "start" child, selected before the program opens the driver.
+CLegacyBus* s_pBus = nullptr;
+
+// The checks of the "start" child, one step each time the timer fires: each
+// step prints a line, the last one closes the main window (Exit).
+void runStartChecks()
+{
+    static int s_iStep = 0;
+    static QElapsedTimer s_cWaited;
+    MainDlg* pMain = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<MainDlg*>(pWidget))
+            pMain = p;
+    }
+    const auto again = [] { QTimer::singleShot(50, runStartChecks); };
+    if (!s_cWaited.isValid())
+        s_cWaited.start();
+    if (s_cWaited.elapsed() > 30000) {
+        std::printf("timed out in step %d\n", s_iStep);
+        if (pMain)
+            pMain->close();
+        return;
+    }
+    if (!pMain || !pMain->isVisible() || pMain->isRunFlagSet())
+        return again();
+    switch (s_iStep) {
+    case 0:
+        std::printf("selection %s\n", qPrintable(selectionOf(*pMain)));
+        std::printf("style sheet %s\n", qApp->styleSheet().isEmpty() ? "off" : "on");
+        std::printf("entry colour %s\n",
+                    qPrintable(CColorRepository::GetScreenColor(CColorRepository::ApplicationEntryEdit, false).name()));
+        std::printf("screenshot %s\n", qPrintable(saveScreenshot(*pMain, "lumetra_started")));
+        // What the start said about damaged files.
+        for (const QListWidgetItem* pItem : pMain->findChild<QListWidget*>("lw_log")->findItems("", Qt::MatchContains)) {
+            const QString sText = pItem->text().mid(pItem->text().indexOf(' ') + 1);
+            if (sText.contains("damaged") || sText.contains("no colour name"))
+                std::printf("log %s\n", qPrintable(sText));
+        }
+        s_pBus->plug("ZRM-Z81", "100001");
+        ++s_iStep;
+        return again();
+    case 1:
+        if (selectionOf(*pMain) != "ZRM-Z81, 100001")
+            return again();
+        std::printf("after the device change %s\n", qPrintable(selectionOf(*pMain)));
+        CColorRepository::SetUsrColor(CColorRepository::ApplicationEntryEdit, QColor(0x12, 0x34, 0x56));
+        ++s_iStep;
+        pMain->close();
+        return;
+    }
+}
+
+void armStartChecks()
+{
+    if (qgetenv("TST_LUMETRA_MODE") == "start" && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QTimer::singleShot(0, runStartChecks);
+}
+Q_COREAPP_STARTUP_FUNCTION(armStartChecks)
+
+// "second": the entry function with the message boxes recorded; "guard": only
+// the guard; "start": the entry function with the start-up checks.
+int runChild(int argc, char** argv, const QByteArray& cMode)
+{
+    if (cMode == "guard") {
+        QtSingleApplication cApp(QStringLiteral("Lumetra"), argc, argv);
+        std::printf("%s", cApp.isRunning() ? "running" : "free");
+        return 0;
+    }
+    if (cMode == "start") {
+        CLegacyBus cBus;
+        s_pBus = &cBus;
+        const int iResult = lumetraMain(argc, argv);
+        cBus.cleanup();
+        return iResult;
+    }
+    CScriptedMessageBoxes cBoxes;
+    const int iResult = lumetraMain(argc, argv);
+    for (const CMessageBoxes::Request& c : cBoxes.requests())
+        std::printf("%d|%s|%s\n", int(c.eKind), qPrintable(c.sTitle), qPrintable(QString(c.sText).replace('\n', "\\n")));
+    return iResult;
+}
+
+// The entry function with the start-up checks in a child in cHome: true when
+// it ended with 0; sOutput is what it printed.
+bool runStartChild(const CHome& cHome, QString& sOutput)
+{
+    QTemporaryDir cRuntime;
+    QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+    cEnv.insert(s_pszModeVariable, "start");
+    QProcess cChild;
+    cChild.setProcessEnvironment(cEnv);
+    cChild.start(QCoreApplication::applicationFilePath(), QStringList());
+    const bool bFinished = cChild.waitForFinished(-1);
+    sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
+    return bFinished && cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0;
+}
+
+QString programPath()
+{
+    return QCoreApplication::applicationDirPath() + "/Lumetra";
+}
+
+} // namespace
+
+class TestLumetra : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void styleSheetSwitch_data()
+    {
+        QTest::addColumn<QStringList>("lstArgs");
+        QTest::addColumn<bool>("bStyleSheet");
+        QTest::newRow("none") << QStringList{"lumetra"} << true;
+        QTest::newRow("--NaTiVe") << QStringList{"lumetra", "--NaTiVe"} << false;
+        QTest::newRow("--NATIVEX") << QStringList{"lumetra", "--NATIVEX"} << true;
+        QTest::newRow("-style") << QStringList{"lumetra", "-style", "fusion"} << false;
+        QTest::newRow("-stylesheet") << QStringList{"lumetra", "-stylesheet=a.qss"} << false;
+        QTest::newRow("program path Styles") << QStringList{"/opt/Styles/lumetra", "--DEBUG"} << true;
+        QTest::newRow("empty") << QStringList() << true;
+    }
+
+    void styleSheetSwitch()
+    {
+        QFETCH(QStringList, lstArgs);
+        QFETCH(bool, bStyleSheet);
+        QCOMPARE(useAppStyleSheet(lstArgs), bStyleSheet);
+    }
+
+    // The entry function in a child with a temporary HOME whose options file
+    // holds "--NATIVE" and which has no "colors" yet.
+    void entryFunctionStartsTheProgram()
+    {
+        CHome cHome;
+        QFile cOptions(cHome.cDir.filePath(".lmaoptions.txt"));
+        QVERIFY(cOptions.open(QIODevice::WriteOnly));
+        cOptions.write("--NATIVE\n");
+        cOptions.close();
+        QString sOutput;
+        QVERIFY(runStartChild(cHome, sOutput));
+
+        CColorRepository::setColorSet(CColorRepository::ColorSet(0));
+        CColorRepository::initColorMap();
+        const QString sPreset = CColorRepository::GetScreenColor(CColorRepository::ApplicationEntryEdit, false).name();
+        QCOMPARE(sOutput.split('\n', Qt::SkipEmptyParts),
+                 QStringList({"selection ZRM-Z00, 000000", "style sheet on", "entry colour " + sPreset,
+                              "screenshot ", "after the device change ZRM-Z81, 100001"}));
+        // The colour edited during the run was written at Exit.
+        QFile cColors(cHome.config() + "colors.ini");
+        QVERIFY(cColors.open(QIODevice::ReadOnly));
+        QVERIFY(cColors.readAll().contains("#123456"));
+    }
+
+    // Damaged colour and settings files are named at start, with the invalid
+    // colour; what they held is taken and the exit writes them cleanly.
+    void damagedFilesAreNamedAtStart()
+    {
+        CHome cHome;
+        QVERIFY(QDir().mkpath(cHome.config()));
+        const QString sColors = cHome.config() + "colors.ini";
+        QFile cColors(sColors);
+        QVERIFY(cColors.open(QIODevice::WriteOnly));
+        cColors.write("[General]\nMarkedBackground=#654321\nPanelBackground=notacolour\n[broken\n");
+        cColors.close();
+        const QString sSettings = cHome.config() + "settings.ini";
+        QFile cSettingsFile(sSettings);
+        QVERIFY(cSettingsFile.open(QIODevice::WriteOnly));
+        cSettingsFile.write("[MainWindow]\nsettings.toolbar.state=0\n[broken\n");
+        cSettingsFile.close();
+        QString sOutput;
+        QVERIFY(runStartChild(cHome, sOutput));
+        const QStringList lstOutput = sOutput.split('\n');
+        QCOMPARE(lstOutput.filter(QRegularExpression("^log ")),
+                 QStringList({"log Colour file '" + sColors
+                                  + "' is damaged; what could not be read is set to the defaults.",
+                              "log Settings file '" + sSettings
+                                  + "' is damaged; what could not be read is set to the defaults.",
+                              "log CColorRepository::readColorMap(): \"notacolour\" in \"PanelBackground\" of '"
+                                  + sColors + "' is no colour name; using red."}));
+        QSettings cWritten(sColors, QSettings::IniFormat);
+        QCOMPARE(cWritten.status(), QSettings::NoError);
+        QCOMPARE(cWritten.value("MarkedBackground").toString(), QString("#654321"));
+        QSettings cSettingsWritten(sSettings, QSettings::IniFormat);
+        QCOMPARE(cSettingsWritten.status(), QSettings::NoError);
+        QCOMPARE(cSettingsWritten.value("MainWindow/settings.toolbar.state").toInt(), 1);
+    }
+
+    void builtProgramEndsOnSigterm_data()
+    {
+        QTest::addColumn<QStringList>("lstArgs");
+        QTest::addColumn<QByteArray>("cSimBus");
+        QTest::addColumn<QString>("sType");
+        QTest::addColumn<QString>("sSerial");
+        QTest::newRow("no options") << QStringList() << QByteArray() << "ZRM-Z00" << "000000";
+        QTest::newRow("legacy sensor on the bus")
+            << QStringList() << QByteArray("plug s1 serial=100001 type=ZRM-Z81 product=0x0023 dialogue=driver\n")
+            << "ZRM-Z81" << "100001";
+        QTest::newRow("--SENSOR ZRM-Z00") << QStringList{"--SENSOR", "ZRM-Z00"} << QByteArray() << "ZRM-Z00"
+                                          << "000000";
+    }
+
+    void builtProgramEndsOnSigterm()
+    {
+        QFETCH(QStringList, lstArgs);
+        QFETCH(QByteArray, cSimBus);
+        QFETCH(QString, sType);
+        QFETCH(QString, sSerial);
+        checkOffersSensorAndEndsOnSigterm(programPath(), LUMETRA_START_PROBE, lstArgs, cSimBus, sType, sSerial);
+    }
+
+    void secondInstanceIsRefused()
+    {
+        CHome cFirstHome;
+        QTemporaryDir cRuntime;
+        const QString sRuntime = newRuntime(cRuntime);
+        QProcess cFirst;
+        cFirst.setProcessEnvironment(cFirstHome.env(sRuntime));
+        cFirst.start(programPath(), {"--NO-SPLASH"});
+        QVERIFY(waitForGuard(sRuntime));
+
+        CHome cSecondHome;
+        QProcess cSecond;
+        QProcessEnvironment cEnv = cSecondHome.env(sRuntime);
+        cEnv.insert(s_pszModeVariable, "second");
+        cSecond.setProcessEnvironment(cEnv);
+        cSecond.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cSecond.waitForFinished(-1));
+        QCOMPARE(cSecond.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(cSecond.readAllStandardOutput()),
+                 QString("1|V&K Lumetra|The application is already running on this PC.\\n\\nThe current driver design "
+                         "does not support\\nrunning multiple applications simultaneously.\n"));
+        QVERIFY(!QFile::exists(cSecondHome.config() + "colors.ini"));
+        QVERIFY(!QFile::exists(cSecondHome.config() + "settings.ini"));
+
+        // A guard under another runtime folder is not blocked.
+        QTemporaryDir cOtherRuntime;
+        QProcess cGuard;
+        QProcessEnvironment cGuardEnv = cSecondHome.env(newRuntime(cOtherRuntime));
+        cGuardEnv.insert(s_pszModeVariable, "guard");
+        cGuard.setProcessEnvironment(cGuardEnv);
+        cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cGuard.waitForFinished(-1));
+        QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
+
+        // A lock left by a killed instance is taken over.
+        cFirst.kill();
+        QVERIFY(cFirst.waitForFinished(-1));
+        cGuardEnv.insert("XDG_RUNTIME_DIR", sRuntime);
+        cGuard.setProcessEnvironment(cGuardEnv);
+        cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(cGuard.waitForFinished(-1));
+        QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const QByteArray cMode = qgetenv(s_pszModeVariable);
+    if (!cMode.isEmpty())
+        return runChild(argc, argv, cMode);
+    QCoreApplication cApp(argc, argv);
+    TestLumetra cTest;
+    return QTest::qExec(&cTest, argc, argv);
+}
+
+#include "tst_lumetra.moc"

@@ -1,0 +1,220 @@
+// QFtpUploader against a real FTP server (pyftpdlib) on loopback: the file
+// arrives whole, the URL forms, progress, refusals, login and connection
+// failures with one transferComplete() each.
+#include "QFtpUploader.h"
+
+#include "CFtpServerProcess.h"
+#include "TraceCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+const QString s_sUser = "bench";
+const QString s_sPassword = "s3cr3t-pw";
+
+void setFtpSettings(quint16 iPort, const QString& sPassword)
+{
+    QSettings cSettings(QSettings::IniFormat, QSettings::UserScope, "Valdmark/Lumetra", "settings");
+    cSettings.setValue("VISA/ftp.port", iPort);
+    cSettings.setValue("VISA/ftp.user", s_sUser);
+    cSettings.setValue("VISA/ftp.password", sPassword);
+    cSettings.sync();
+}
+
+QByteArray pattern(int iSize)
+{
+    QByteArray cData(iSize, '\0');
+    for (int i = 0; i < iSize; ++i)
+        cData[i] = char((i * 13 + 5) % 251);
+    return cData;
+}
+
+bool writeFile(const QString& sPath, const QByteArray& cData)
+{
+    QFile cFile(sPath);
+    return cFile.open(QIODevice::WriteOnly) && cFile.write(cData) == cData.size();
+}
+
+} // namespace
+
+class TestFtpUploader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cLocal;
+    QTemporaryDir m_cRoot;
+    CFtpServerProcess m_cServer;
+    QNetworkAccessManager m_cManager;
+    TraceCapture m_cTrace;
+
+    QString localFile(const QByteArray& cData)
+    {
+        const QString sPath = m_cLocal.filePath("data.wv");
+        return writeFile(sPath, cData) ? sPath : QString();
+    }
+    // Runs one upload to the end: the number of transferComplete() signals seen.
+    int runUpload(QFtpUploader& cUploader)
+    {
+        QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
+        if (!cUploader.upload())
+            return -1;
+        if (!cDone.wait(20000))
+            return 0;
+        // Give a second report of the same transfer time to arrive.
+        QTest::qWait(200);
+        const int iCount = cDone.count();
+        cUploader.concludeUpload();
+        return iCount;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir(m_cRoot.path()).mkpath("share"));
+        const QString sError = m_cServer.start("127.0.0.1", m_cRoot.path(), s_sUser, s_sPassword);
+        QVERIFY2(sError.isEmpty(), qPrintable(sError));
+        setFtpSettings(m_cServer.port(), s_sPassword);
+    }
+
+    void fileArrivesWhole_data()
+    {
+        QTest::addColumn<QString>("sRemote");
+        QTest::addColumn<QString>("sUrlPath");
+        QTest::newRow("leading slash") << "/data.wv" << "/share/data.wv";
+        QTest::newRow("leading backslash") << "\\data.wv" << "/share/data.wv";
+        QTest::newRow("two slashes keep one") << "//data.wv" << "/share//data.wv";
+    }
+    void fileArrivesWhole()
+    {
+        QFETCH(QString, sRemote);
+        QFETCH(QString, sUrlPath);
+        QFile::remove(m_cRoot.filePath("share/data.wv"));
+        const QByteArray cData = pattern(100 * 1024);
+        QFtpUploader cUploader(&m_cManager);
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_sLocalFile = localFile(cData);
+        cUploader.m_sRemoteFile = sRemote;
+        m_cTrace.clear();
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY2(cUploader.m_bSuccess, qPrintable(m_cTrace.errors().join('\n')));
+        QVERIFY(!cUploader.m_bBusy);
+        QVERIFY(cUploader.m_dDuration >= 0.0);
+        QCOMPARE(cUploader.m_lFileSize, qint64(cData.size()));
+        QFile cStored(m_cRoot.filePath("share/data.wv"));
+        QVERIFY(cStored.open(QIODevice::ReadOnly));
+        QCOMPARE(cStored.readAll(), cData);
+        const QString sUrl = QString("URL: ftp://%1@127.0.0.1:%2%3").arg(s_sUser).arg(m_cServer.port()).arg(sUrlPath);
+        QVERIFY2(m_cTrace.debug().contains(sUrl), qPrintable(m_cTrace.debug().join('\n')));
+        for (const QString& sLine : m_cTrace.all())
+            QVERIFY2(!sLine.contains(s_sPassword), qPrintable(sLine));
+    }
+
+    void failuresEndWithOneReport_data()
+    {
+        QTest::addColumn<bool>("bClosedPort");
+        QTest::addColumn<QString>("sError");
+        QTest::newRow("closed port") << true << "Connection Refused";
+        QTest::newRow("wrong password") << false << "Authentication Required";
+    }
+    void failuresEndWithOneReport()
+    {
+        QFETCH(bool, bClosedPort);
+        QFETCH(QString, sError);
+        quint16 iPort = m_cServer.port();
+        if (bClosedPort) {
+            QTcpServer cProbe;
+            QVERIFY(cProbe.listen(QHostAddress::LocalHost));
+            iPort = cProbe.serverPort();
+        }
+        setFtpSettings(iPort, bClosedPort ? s_sPassword : QString("wrong"));
+        QFtpUploader cUploader(&m_cManager);
+        setFtpSettings(m_cServer.port(), s_sPassword);
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_sLocalFile = localFile(pattern(1000));
+        cUploader.m_sRemoteFile = "fail.wv";
+        m_cTrace.clear();
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(!cUploader.m_bSuccess);
+        QVERIFY(!cUploader.m_bBusy);
+        const QStringList pszErrors = m_cTrace.errors();
+        QCOMPARE(pszErrors.value(0), QString("QNetworkReply returned the following error:"));
+        QCOMPARE(pszErrors.value(1), sError);
+        QVERIFY(!QFile::exists(m_cRoot.filePath("share/fail.wv")));
+        for (const QString& sLine : m_cTrace.all())
+            QVERIFY2(!sLine.contains("wrong") && !sLine.contains(s_sPassword), qPrintable(sLine));
+    }
+
+    void refusedBeforeAnyTraffic_data()
+    {
+        QTest::addColumn<QString>("sHost");
+        QTest::addColumn<QByteArray>("cData");
+        QTest::addColumn<QString>("sError");
+        QTest::newRow("empty file") << "127.0.0.1" << QByteArray() << "Local file has zero size.";
+        QTest::newRow("empty host") << "" << QByteArray("x") << "Empty host name.";
+        QTest::newRow("host with credentials") << "evil@127.0.0.1" << QByteArray("x") << "Invalid host name 'evil@127.0.0.1'.";
+        QTest::newRow("host with a path") << "127.0.0.1/x" << QByteArray("x") << "Invalid host name '127.0.0.1/x'.";
+        QTest::newRow("host with a blank") << "127.0.0.1 x" << QByteArray("x") << "Invalid host name '127.0.0.1 x'.";
+    }
+    void refusedBeforeAnyTraffic()
+    {
+        QFETCH(QString, sHost);
+        QFETCH(QByteArray, cData);
+        QFETCH(QString, sError);
+        QFtpUploader cUploader(&m_cManager);
+        cUploader.m_sHost = sHost;
+        cUploader.m_sLocalFile = localFile(cData);
+        cUploader.m_sRemoteFile = "x.wv";
+        QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
+        m_cTrace.clear();
+        QVERIFY(!cUploader.upload());
+        QCOMPARE(m_cTrace.errors(), QStringList({ sError }));
+        QVERIFY(!cUploader.m_bBusy);
+        QVERIFY(!cUploader.m_bSuccess);
+        QTest::qWait(50);
+        QCOMPARE(cDone.count(), 0);
+    }
+
+    // A worker thread is refused before anything is reset.
+    void workerThreadIsRefused()
+    {
+        QFtpUploader cUploader(&m_cManager);
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_sLocalFile = localFile(pattern(10));
+        cUploader.m_iProgress = 42;
+        m_cTrace.clear();
+        bool bStarted = true;
+        std::thread cWorker([&] { bStarted = cUploader.upload(); });
+        cWorker.join();
+        QVERIFY(!bStarted);
+        QCOMPARE(m_cTrace.errors(), QStringList({ "FTP transfer must be running in main thread." }));
+        QCOMPARE(cUploader.m_iProgress, 42);
+        QVERIFY(cUploader.m_bSuccess);
+    }
+
+    void progressAndErrorTexts()
+    {
+        QFtpUploader cUploader(&m_cManager);
+        const QList<QPair<QPair<qint64, qint64>, int>> cCases = {
+            { { 50, 200 }, 25 }, { { 199, 200 }, 99 }, { { 5, 0 }, 0 }, { { 200, 200 }, 100 } };
+        for (const auto& cCase : cCases) {
+            cUploader.uploadProgress(cCase.first.first, cCase.first.second);
+            QCOMPARE(cUploader.m_iProgress, cCase.second);
+        }
+        QCOMPARE(QFtpUploader::errorText(QNetworkReply::NetworkError(8)), QString("Code: 8"));
+        QCOMPARE(QFtpUploader::errorText(QNetworkReply::ContentReSendError), QString("Content Re Send"));
+        QCOMPARE(QFtpUploader::errorText(QNetworkReply::UnknownProxyError), QString("Unknown Proxy"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFtpUploader)
+#include "tst_ftpuploader.moc"

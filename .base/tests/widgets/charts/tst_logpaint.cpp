@@ -1,0 +1,352 @@
+#include "CScreenshot.h"
+#include "LogProbe.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+int countColour(const QImage &cImage, const QColor &cColor, int x, int y0, int y1)
+{
+    int iCount = 0;
+    for (int y = y0; y <= y1; ++y)
+        iCount += cImage.pixel(x, y) == cColor.rgba() ? 1 : 0;
+    return iCount;
+}
+
+// One value every iStepMs from 0 on; the last value only completes the point before it.
+void feed(CWidgetLog &cLog, int iTrace, int iValues, long lStepMs, double dValue)
+{
+    for (int n = 0; n < iValues; ++n)
+        QVERIFY(cLog.AddDataPoint(dValue, n * lStepMs, iTrace));
+}
+
+int validPoints(const CWidgetLog &cLog, int iTrace)
+{
+    int iCount = 0;
+    for (int k = 0; k < CWidgetLog::c_iPoints; ++k)
+        iCount += cLog.pointValid(iTrace, k) ? 1 : 0;
+    return iCount;
+}
+
+} // namespace
+
+class TestLogPaint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void messages_data();
+    void messages();
+    void afterClear();
+    void dotsUpToNinetyNinePoints_data();
+    void dotsUpToNinetyNinePoints();
+    void oneColumnEnvelope();
+    void timeLabels_data();
+    void timeLabels();
+    void totals_data();
+    void totals();
+    void lineBoxes();
+    void overviewBarShowsView();
+    void columnsFollowEachPaintedSize();
+    void screenshot();
+};
+
+void TestLogPaint::messages_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("traces");
+    QTest::addColumn<bool>("zeroDivision");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("100 high") << 800 << 100 << 1 << false << " WINDOW IS TOO SMALL ";
+    QTest::newRow("100 wide") << 100 << 400 << 1 << false << " WINDOW IS TOO SMALL ";
+    QTest::newRow("101 x 101") << 101 << 101 << 1 << false << " INVALID WINDOW HEIGHT ";
+    QTest::newRow("time per division 0") << 800 << 400 << 1 << true << " TIME/DIV IS INVALID ";
+    QTest::newRow("no trace") << 800 << 400 << 0 << false << " NO FEEDS SELECTED ";
+    QTest::newRow("eight in 199 px") << 800 << 333 << 8 << false << " INVALID WINDOW HEIGHT ";
+    QTest::newRow("eight in 200 px") << 800 << 334 << 8 << false << "";
+}
+
+void TestLogPaint::messages()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, traces);
+    QFETCH(bool, zeroDivision);
+    QFETCH(QString, message);
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetTraceEnable(false, -1));
+    for (int i = 0; i < traces; ++i)
+        QVERIFY(cLog.SetTraceEnable(true, i));
+    if (zeroDivision)
+        cLog.m_dTDiv = 0.0;
+    cLog.paint(width, height);
+    QCOMPARE(cLog.cCenter, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(cLog.cLegends.size(), message.isEmpty() ? traces : 0);
+}
+
+void TestLogPaint::afterClear()
+{
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetTraceEnable(true, 1));
+    QVERIFY(cLog.SetTraceEnable(true, 4));
+    feed(cLog, 1, 5, 20, -12.0);
+    cLog.Clear(false);
+    CRecordingDevice cDevice(800, 500);
+    cLog.paintRecorded(cDevice);
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MAX")), (QStringList{"MAX   0.00", "MAX   0.00", "MAX   0.00"}));
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MIN")), (QStringList{"MIN   0.00", "MIN   0.00", "MIN   0.00"}));
+    QCOMPARE(cDevice.textsWith(QStringLiteral("Waiting for data...")).size(), 3);
+    QCOMPARE(cDevice.textsWith(QStringLiteral("Auto Lev., Envel.")).size(), 3);
+    // Every strip keeps its scale labels left of the plot.
+    for (int k = 0; k < 3; ++k) {
+        int iLabels = 0;
+        for (const CRecordingDevice::CText &t : cDevice.texts()) {
+            iLabels += t.cPos.x() < cLog.m_iPlotLeft && t.cPos.y() >= cLog.stripTop(k)
+                               && t.cPos.y() <= cLog.stripTop(k) + cLog.m_iStripHeight + 9
+                           ? 1
+                           : 0;
+        }
+        QVERIFY2(iLabels >= 3, qPrintable(QStringLiteral("strip %1: %2 labels").arg(k).arg(iLabels)));
+    }
+    QCOMPARE(cLog.cLegends,
+             (QList<QStringList>{{"Trace 1  /dBm"}, {"Trace 2  /dBm"}, {"Trace 5  /dBm"}}));
+}
+
+void TestLogPaint::dotsUpToNinetyNinePoints_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("dots");
+    QTest::newRow("99 points") << 99 << true;
+    QTest::newRow("100 points") << 100 << false;
+}
+
+void TestLogPaint::dotsUpToNinetyNinePoints()
+{
+    QFETCH(int, points);
+    QFETCH(bool, dots);
+    CLogRecorder cLog;
+    cLog.m_bStatistics[0] = false;
+    feed(cLog, 0, points + 1, 1000, -31.5); // one point per second, in distinct columns
+    QCOMPARE(validPoints(cLog, 0), points);
+    const QImage cImage = cLog.paint(800, 400);
+    const QColor cTrace = cLog.colour(CColorRepository::AverageTrace);
+    const int T = cLog.stripTop(0);
+    int iColumns = 0;
+    const QVector<CWidgetLog::Column> &cColumns = cLog.columns(0);
+    for (int c = 0; c < cColumns.size(); ++c) {
+        if (cColumns[c].iCount == 0)
+            continue;
+        ++iColumns;
+        const int x = cLog.m_iPlotLeft + c;
+        if ((x - cLog.m_iPlotLeft) % (cLog.m_iPlotWidth / 10) == 0)
+            continue; // a division line is painted over the dot there
+        const int iPixels = countColour(cImage, cTrace, x, T + 40, T + cLog.m_iStripHeight - 1);
+        QVERIFY2(dots ? iPixels >= 5 : iPixels <= 1, qPrintable(QStringLiteral("column %1: %2").arg(c).arg(iPixels)));
+    }
+    QCOMPARE(iColumns, points);
+}
+
+void TestLogPaint::oneColumnEnvelope()
+{
+    CLogRecorder cLog;
+    // Six points from 1 s on, all in the third column (0.41 s per column); the
+    // newest-time line is in the fourth.
+    for (long t = 1000; t <= 1100; t += 20)
+        QVERIFY(cLog.AddDataPoint(t % 40 == 0 ? -40.0 : -20.0, t, 0));
+    const QImage cImage = cLog.paint(800, 400);
+    const QVector<QPoint> &cLower = cLog.lowerEnvelope(0);
+    const QVector<QPoint> &cUpper = cLog.upperEnvelope(0);
+    QCOMPARE(cLower.size(), 1);
+    QCOMPARE(cUpper.size(), 1);
+    const int T = cLog.stripTop(0);
+    const int H = cLog.m_iStripHeight;
+    const int x = cLog.m_iPlotLeft + 2;
+    QCOMPARE(cLower[0], QPoint(x, T + cLog.scaleY(-40.0, H, 0)));
+    QCOMPARE(cUpper[0], QPoint(x, T + cLog.scaleY(-20.0, H, 0)));
+    // The two-point polygon shows as a short vertical line in the first column.
+    const int yInside = T + cLog.scaleY(-33.5, H, 0);
+    const int yOutside = T + cLog.scaleY(-40.5, H, 0);
+    QVERIFY(cImage.pixel(x, yInside) != cImage.pixel(x, yOutside));
+    QCOMPARE(cImage.pixel(x + 8, yInside), cLog.colour(CColorRepository::PanelBackground).rgba());
+}
+
+void TestLogPaint::timeLabels_data()
+{
+    QTest::addColumn<double>("division");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("60 s") << 6.0 << "60.000 s";
+    QTest::newRow("30 s") << 3.0 << "30.000 s";
+    QTest::newRow("120 s") << 12.0 << "120 s";
+    QTest::newRow("600 s") << 60.0 << "10:00";
+    QTest::newRow("601 s") << 60.1 << "10:01";
+    QTest::newRow("3600 s") << 360.0 << "01:00:00";
+}
+
+void TestLogPaint::timeLabels()
+{
+    QFETCH(double, division);
+    QFETCH(QString, last);
+    CLogRecorder cLog;
+    cLog.SetTDiv(division, false);
+    CRecordingDevice cDevice(800, 400);
+    cLog.paintRecorded(cDevice);
+    // The labels of u = 0 ... 10 lie in two staggered rows below the strips.
+    QStringList cLabels;
+    QList<double> cBaselines;
+    for (const CRecordingDevice::CText &t : cDevice.texts()) {
+        if (t.cPos.y() > 400 - 120 && t.cPos.y() < 400 - 88) {
+            cLabels << t.sText.trimmed();
+            cBaselines << t.cPos.y();
+        }
+    }
+    QCOMPARE(cLabels.size(), 11);
+    QCOMPARE(cLabels.last(), last);
+    QVERIFY(cBaselines[1] > cBaselines[0]);
+    QCOMPARE(cBaselines[2], cBaselines[0]);
+}
+
+void TestLogPaint::totals_data()
+{
+    QTest::addColumn<double>("recording");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("600 s") << 600.0 << "Total|  600 s";
+    QTest::newRow("601 s") << 601.0 << "Total|  00:10:01";
+    QTest::newRow("10 h") << 36000.0 << "Total|  10:00:00";
+}
+
+void TestLogPaint::totals()
+{
+    QFETCH(double, recording);
+    QFETCH(QString, total);
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetRecordingTime(recording));
+    cLog.SetHeadLine(QStringLiteral("Log|A"));
+    cLog.SetStartTime(QDateTime(QDate(2026, 3, 7), QTime(9, 5, 2)));
+    cLog.paint(800, 400);
+    QCOMPARE(cLog.cBoxes.size(), 1);
+    QCOMPARE(cLog.cBoxes[0], (QStringList{"Log|A", "Start|07.03 09:05:02", total,
+                                       "Res|" + CWidgetBase::TimeToString(recording / 20000.0)}));
+}
+
+void TestLogPaint::lineBoxes()
+{
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetTraceEnable(true, 2));
+    cLog.SetYUnit(QStringLiteral("1"), 2);
+    cLog.SetTraceName(QStringLiteral("Ratio"), 2);
+    cLog.SetYMin(0.0, 2);
+    cLog.SetYMax(1.0, 2);
+    QVERIFY(cLog.SetRecordingTime(3600.0));
+    cLog.SetTDiv(360.0, false);
+    cLog.SetStartTime(QDateTime(QDate(2026, 3, 7), QTime(9, 0, 0)));
+    QTemporaryDir cDir;
+    QSettings cSettings(cDir.filePath(QStringLiteral("log.ini")), QSettings::IniFormat);
+    cSettings.setValue(QStringLiteral("LogView/logv.val.csrv1"), 30.5);
+    cSettings.setValue(QStringLiteral("LogView/logv.val.csrv2"), 3000.0);
+    cSettings.setValue(QStringLiteral("LogView/logv.val.csrhen"), 1);
+    cSettings.setValue(QStringLiteral("LogView/logv.val.csrven"), 1);
+    cLog.readSettings(&cSettings);
+    cLog.paint(1400, 400);
+    QCOMPARE(cLog.iVertLineCalls, 2);
+    QCOMPARE(cLog.iHorLineCalls, 2);
+    QCOMPARE(cLog.cBoxes.size(), 5);
+    QCOMPARE(cLog.cBoxes[1], (QStringList{"Time Line|1", "Abs|  07.03 09:00:30",
+                                          "Rel|  " + CWidgetBase::TimeToString(30.5), ""}));
+    // More than 600 s in hours, minutes and seconds.
+    QCOMPARE(cLog.cBoxes[2], (QStringList{"Time Line|2", "Abs|  07.03 09:50:00", "Rel|  00:50:00",
+                                          QStringLiteral("  \u0394|   0:49:29")}));
+    QCOMPARE(cLog.cBoxes[3],
+             (QStringList{"Hor Lines|Trace 1", "  1|  " + cLog.LevelToString(10.0, false, 3, true),
+                          "  2|  " + cLog.LevelToString(-70.0, false, 3, true),
+                          QStringLiteral("  \u0394|  ") + cLog.LevelToString(80.0, true, 3, true)}));
+    // A unit "1" shows plain numbers without a unit.
+    QCOMPARE(cLog.cBoxes[4],
+             (QStringList{"Hor Lines|Ratio", "  1|  " + CWidgetBase::ValueToString(1.0, QString(), 3, true),
+                          "  2|  " + CWidgetBase::ValueToString(0.0, QString(), 3, true),
+                          QStringLiteral("  \u0394|  ") + CWidgetBase::ValueToString(1.0, QString(), 3, true)}));
+}
+
+void TestLogPaint::overviewBarShowsView()
+{
+    CLogRecorder cLog;
+    cLog.SetTStart(60.0, false);
+    cLog.SetTDiv(6.0, false); // 60 ... 120 s of 300 s
+    const QImage cImage = cLog.paint(800, 400);
+    const int B = 400 - 88;
+    const int W = cLog.m_iPlotRight - cLog.m_iPlotLeft;
+    const int a = cLog.m_iPlotLeft + 60 * W / 300;
+    const int b = cLog.m_iPlotLeft + 120 * W / 300;
+    const QRgb uMarked = cLog.colour(CColorRepository::MarkedBackground).rgba();
+    const QRgb uPanel = cLog.colour(CColorRepository::PanelBackground).rgba();
+    QCOMPARE(cImage.pixel(a + 2, B + 4), uMarked);
+    QCOMPARE(cImage.pixel(b - 3, B + 4), uMarked);
+    QCOMPARE(cImage.pixel(a - 3, B + 4), uPanel);
+    QCOMPARE(cImage.pixel(b + 2, B + 4), uPanel);
+}
+
+void TestLogPaint::columnsFollowEachPaintedSize()
+{
+    CLogRecorder cSmall;
+    CLogRecorder cLarge;
+    for (CLogRecorder *pLog : {&cSmall, &cLarge})
+        feed(*pLog, 0, 10, 500, -20.0);
+    cSmall.resize(600, 300);
+    cLarge.resize(800, 300);
+    const auto render = [](QWidget &cWidget) {
+        QImage cImage(cWidget.size(), QImage::Format_ARGB32);
+        cWidget.render(&cImage);
+    };
+    render(cSmall);
+    render(cLarge);
+    QCOMPARE(cSmall.columns(0).size(), 530);
+    // Grown to the size the other chart painted last: its own memory sees the change.
+    cSmall.resize(800, 300);
+    render(cSmall);
+    QCOMPARE(cSmall.columns(0).size(), 730);
+    // Printouts of two sizes in a row.
+    cSmall.paint(500, 300);
+    QCOMPARE(cSmall.columns(0).size(), 430);
+    cSmall.paint(900, 300);
+    QCOMPARE(cSmall.columns(0).size(), 830);
+}
+
+void TestLogPaint::screenshot()
+{
+    CLogRecorder cLog;
+    cLog.resize(900, 620);
+    cLog.SetHeadLine(QStringLiteral("Data Log|3 feeds"));
+    cLog.SetStartTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0)));
+    QVERIFY(cLog.SetTraceEnable(true, 1));
+    QVERIFY(cLog.SetTraceEnable(true, 2));
+    cLog.SetTraceName(QStringLiteral("Forward"), 0);
+    cLog.SetTraceName(QStringLiteral("Reflected"), 1);
+    cLog.SetTraceName(QStringLiteral("Return loss"), 2);
+    cLog.SetYUnit(QStringLiteral("dB"), 2);
+    for (long t = 0; t < 200000; t += 100) {
+        const double s = t / 1000.0;
+        cLog.AddDataPoint(-10.0 + 3.0 * std::sin(s / 15.0) + 0.8 * std::sin(s * 7.3), t, 0);
+        cLog.AddDataPoint(-32.0 + 2.0 * std::cos(s / 9.0) + 0.5 * std::sin(s * 3.1), t, 1);
+        cLog.AddDataPoint(22.0 - 2.0 * std::cos(s / 9.0) + 0.3 * std::sin(s * 5.7), t, 2);
+    }
+    cLog.m_bHorLines = cLog.m_bTimeLines = true;
+    cLog.SetTStart(0.0, false);
+    cLog.cm_tline_to_view();
+    cLog.paint(900, 620);
+    // An anchor in the second strip.
+    const int x = cLog.xOf(150.0);
+    const int y = cLog.stripTop(1) + cLog.m_iStripHeight / 3;
+    QVERIFY(cLog.press(x, y));
+    QVERIFY(cLog.release(x, y));
+    QVERIFY(cLog.m_bAnchor[1]);
+    QCOMPARE(saveScreenshot(cLog, QStringLiteral("log-chart")), QString());
+    QCOMPARE(cLog.cArrows.size(), 1);
+    QCOMPARE(cLog.cArrows[0].iType, int(CWidgetBase::ArrowUpDown));
+}
+
+QTEST_MAIN(TestLogPaint)
+#include "tst_logpaint.moc"

@@ -1,0 +1,842 @@
+// The limit monitor's TCP server with real loopback sockets: greeting,
+// login, events, stop, one client at a time, the access rules, abusive
+// input, lock-outs after failed logins, start failures and descriptors.
+#include "CClock.h"
+#include "CLogCapture.h"
+#include "CMonitorPassword.h"
+#include "MonitorDlg.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+struct MonitorDlgTestAccess {
+    static MonitorDlg::ChannelData& channel(MonitorDlg& d, int i) { return d.m_vecChannels[i]; }
+    static CDlgServer::ServerSettings& server(MonitorDlg& d) { return d.m_cServerSettings; }
+    static QString lineBuffer(MonitorDlg& d) { return d.m_sLineBuffer; }
+    static void event(MonitorDlg& d, const QString& sText) { d.writeTcpIpEntry(sText); }
+    static void refresh(MonitorDlg& d) { d.gui_update_settings(); }
+    static bool checkingPassword(MonitorDlg& d) { return d.m_pLoginCheck != nullptr; }
+    static void lookAtLoginTimeout(MonitorDlg& d) { d.checkLoginTimeout(); }
+    static bool hasClient(MonitorDlg& d) { return d.m_pClient != nullptr; }
+    static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
+};
+
+namespace {
+
+typedef MonitorDlgTestAccess Access;
+
+const QByteArray s_cGreeting = "\r\n\r\nWelcome to the Valdmark Lumetra\r\nLimit Monitoring Server\r\n\r\n";
+const QByteArray s_cLogin = "\r\nLogin: ";
+const QByteArray s_cPassword = "\r\nPassword: ";
+const QByteArray s_cAccepted = "\r\nConnection accepted. Sending limit violations...\r\n\r\n";
+const int s_iWaitMs = 5000;
+
+// The monitor on the host with the server switched on, started.
+struct Server {
+    MonitorDlg cDlg;
+    explicit Server(bool bAuth = false, const QString& sHost = "127.0.0.1", int iPort = 0,
+                    const QString& sAllow = "127.0.0.1", const QString& sDeny = "all", bool bDenyFirst = true)
+    {
+        auto& cSettings = Access::server(cDlg);
+        cSettings.sHost = sHost;
+        cSettings.iPort = iPort;
+        cSettings.bAuth = bAuth;
+        cSettings.sPassword = CMonitorPassword::makeForm("secret", 1000);
+        cSettings.sAllow = sAllow;
+        cSettings.sDeny = sDeny;
+        cSettings.bDenyFirst = bDenyFirst;
+        cDlg.findChild<QCheckBox*>("cb_wrfile")->setChecked(false);
+        cDlg.findChild<QCheckBox*>("cb_socket")->setChecked(true);
+        cDlg.findChild<QCheckBox*>("cb_enable")->setChecked(true);
+        cDlg.slot_datasink_init();
+    }
+    quint16 port() { return cDlg.findChild<QTcpServer*>()->serverPort(); }
+    bool listening() { return cDlg.findChild<QTcpServer*>()->isListening(); }
+    QString status() { return cDlg.findChild<QLabel*>("l_server")->text().mid(15); }
+    bool waitStatus(const QString& sStatus)
+    {
+        return QTest::qWaitFor([&] { return status() == sStatus; }, s_iWaitMs);
+    }
+};
+
+struct Client {
+    QTcpSocket cSocket;
+    QByteArray cIn;
+
+    bool open(quint16 uPort, const QString& sFrom = QString(), const QHostAddress& cTo = QHostAddress::LocalHost)
+    {
+        if (!sFrom.isEmpty() && !cSocket.bind(QHostAddress(sFrom), 0))
+            return false;
+        cSocket.connectToHost(cTo, uPort);
+        return QTest::qWaitFor([&] { return cSocket.state() == QAbstractSocket::ConnectedState; }, s_iWaitMs);
+    }
+    // What arrived until it ends with cEnd or the connection closed.
+    QByteArray readUntil(const QByteArray& cEnd)
+    {
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                cIn += cSocket.readAll();
+                return cIn.endsWith(cEnd) || cSocket.state() == QAbstractSocket::UnconnectedState;
+            },
+            s_iWaitMs));
+        cIn += cSocket.readAll();
+        QByteArray cOut;
+        cOut.swap(cIn);
+        return cOut;
+    }
+    bool waitClosed()
+    {
+        return QTest::qWaitFor([&] { return cSocket.state() == QAbstractSocket::UnconnectedState; }, s_iWaitMs);
+    }
+    void send(const QByteArray& cBytes)
+    {
+        cSocket.write(cBytes);
+        cSocket.flush();
+    }
+    QByteArray ask(const QByteArray& cLine, const QByteArray& cEnd)
+    {
+        send(cLine);
+        return readUntil(cEnd);
+    }
+};
+
+int openDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
+}
+
+bool loopbackIPv6()
+{
+    QTcpServer cServer;
+    return cServer.listen(QHostAddress::LocalHostIPv6, 0);
+}
+
+} // namespace
+
+class TestMonitorServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void greetingEventsAndStop();
+    void login();
+    void noPasswordNoLogin();
+    void oneClientAtATime();
+    void accessOnRealSockets_data();
+    void accessOnRealSockets();
+    void accessRules_data();
+    void accessRules();
+    void peerAddresses();
+    void dualStackListener();
+    void ipv6Client();
+    void abusiveInput();
+    void floodsOfJunkAndRefusalsAreCounted();
+    void partialLineDoesNotJoinTheNextLogin();
+    void reconnectsLeaveNoDescriptors();
+    void clientThatNeverReads();
+    void failedLoginsLockOut();
+    void passwordCheckLeavesTheEventLoopRunning();
+    void formAskingTooManyRoundsIsRefused();
+    void silentClientDroppedAfterTheLoginTimeout();
+    void startFailures_data();
+    void startFailures();
+
+private:
+    CLogCapture m_cLog;
+};
+
+void TestMonitorServer::cleanup()
+{
+    CClock::reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_cLog.take();
+}
+
+void TestMonitorServer::greetingEventsAndStop()
+{
+    Server s;
+    QVERIFY(s.listening());
+    QCOMPARE(s.status(), QStringLiteral("listening"));
+    QVERIFY(m_cLog.take().contains("TCP/IP server is listening on 127.0.0.1:0"));
+    Client c;
+    QVERIFY(c.open(s.port()));
+    QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+    const QStringList lstLog = m_cLog.take();
+    for (const char* pszLine : {"Connection request from IP address '127.0.0.1'",
+                                "Incomming TCP/IP connection request accepted.", "Peer address: 127.0.0.1"})
+        QVERIFY2(lstLog.contains(pszLine), pszLine);
+
+    // A limit event through the real path, with a character outside Latin-1.
+    s.cDlg.slot_datasink_configure("Continuous:Pav:W");
+    s.cDlg.selectMeasurement("Continuous");
+    auto& cChannel = Access::channel(s.cDlg, 0);
+    cChannel.sMeasurand = "Pav /W";
+    cChannel.sName = QString::fromUtf8("P\xE2\x82\xAC");
+    cChannel.bWarn = true;
+    cChannel.dWarnUp = 1.0;
+    Access::refresh(s.cDlg);
+    s.cDlg.slot_datasink_receive_data("Continuous:Pav:W", 2.5, 0.0);
+    const QByteArray cEvent = c.readUntil("\r\n");
+    QVERIFY2(cEvent.endsWith("  P?        WARN HIGH     2.5 W\r\n"), cEvent.constData());
+    QCOMPARE(cEvent.size(), int(sizeof("12:00:05  P?        WARN HIGH     2.5 W\r\n")) - 1);
+
+    c.send("hello   there \r\n");
+    QVERIFY(QTest::qWaitFor([&] { return m_cLog.take().contains("Inbound message: hello there"); }, s_iWaitMs));
+
+    s.cDlg.all_stopped();
+    QVERIFY(!s.listening());
+    QCOMPARE(c.readUntil("never"), QByteArray("\r\nConnection closed by server.\r\n"));
+    QVERIFY(c.waitClosed());
+    QVERIFY(m_cLog.take().contains("TCP/IP server is stopped."));
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+}
+
+void TestMonitorServer::login()
+{
+    Server s(true);
+    Client c;
+    QVERIFY(c.open(s.port()));
+    QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(s.status(), QStringLiteral("authentication"));
+    Access::event(s.cDlg, "before the login\n");
+    QCOMPARE(c.ask("guest\n", s_cLogin), s_cLogin);
+    QCOMPARE(c.ask("Kilo\n", s_cLogin), s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(c.ask("Secret\n", s_cLogin), s_cLogin);
+    // After a wrong password the name is asked again.
+    QCOMPARE(c.ask("secret\n", s_cLogin), s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(c.ask("  secret \r\n", s_cAccepted), s_cAccepted);
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+    Access::event(s.cDlg, "after the login\n");
+    QCOMPARE(c.readUntil("\r\n"), QByteArray("after the login\r\n"));
+
+    const QStringList lstLog = m_cLog.take();
+    QCOMPARE(lstLog.filter("Client authentication: Invalid password").size(), 1);
+    QVERIFY(lstLog.contains("Client authentication: successful"));
+    for (const QString& sLine : lstLog)
+        QVERIFY2(!sLine.contains("ecret") && !sLine.contains("ilo") && !sLine.contains("guest"), qPrintable(sLine));
+}
+
+void TestMonitorServer::noPasswordNoLogin()
+{
+    Server s(true);
+    Access::server(s.cDlg).sPassword.clear();
+    Client c;
+    QVERIFY(c.open(s.port()));
+    c.readUntil(s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(c.ask("\n", s_cLogin), s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(c.ask("anything\n", s_cLogin), s_cLogin);
+}
+
+void TestMonitorServer::oneClientAtATime()
+{
+    CClock::setManual(true);
+    Server s;
+    Client cFirst;
+    QVERIFY(cFirst.open(s.port()));
+    cFirst.readUntil(s_cGreeting);
+    QList<Client*> lstOthers;
+    for (int i = 2; i <= 10; ++i) {
+        lstOthers << new Client;
+        QVERIFY(lstOthers.last()->open(s.port()));
+    }
+    for (Client* pOther : lstOthers) {
+        QVERIFY(pOther->waitClosed());
+        QVERIFY(pOther->cSocket.readAll().isEmpty());
+    }
+    qDeleteAll(lstOthers);
+    // The same refusal of one peer is logged once and then counted.
+    QCOMPARE(m_cLog.takeErrors().filter("Request rejected because another client is already connected.").size(), 1);
+    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return m_cLog.takeErrors().contains(
+                "Request rejected because another client is already connected. (repeated 8 times)");
+        },
+        s_iWaitMs));
+    QCOMPARE(cFirst.cSocket.state(), QAbstractSocket::ConnectedState);
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(cFirst.readUntil("\r\n"), QByteArray("still here\r\n"));
+}
+
+void TestMonitorServer::accessOnRealSockets_data()
+{
+    QTest::addColumn<QString>("sAllow");
+    QTest::addColumn<QString>("sDeny");
+    QTest::addColumn<bool>("bDenyFirst");
+    QTest::addColumn<QString>("sFrom");
+    QTest::addColumn<bool>("bAdmitted");
+    QTest::newRow("defaults, this machine") << "127.0.0.1" << "all" << true << "127.0.0.1" << true;
+    QTest::newRow("defaults, another address") << "127.0.0.1" << "all" << true << "127.0.0.2" << false;
+    QTest::newRow("allow-deny, allowed") << "127.0.0" << "127.0.0.7" << false << "127.0.0.5" << true;
+    QTest::newRow("allow-deny, denied") << "127.0.0" << "127.0.0.7" << false << "127.0.0.7" << false;
+    QTest::newRow("deny-allow, allow wins") << "127.0.0.7" << "127.0.0" << true << "127.0.0.7" << true;
+}
+
+void TestMonitorServer::accessOnRealSockets()
+{
+    QFETCH(QString, sAllow);
+    QFETCH(QString, sDeny);
+    QFETCH(bool, bDenyFirst);
+    QFETCH(QString, sFrom);
+    QFETCH(bool, bAdmitted);
+    Server s(false, "127.0.0.1", 0, sAllow, sDeny, bDenyFirst);
+    Client c;
+    QVERIFY(c.open(s.port(), sFrom));
+    if (bAdmitted) {
+        QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+        QVERIFY(m_cLog.take().contains("Peer address: " + sFrom));
+        return;
+    }
+    QVERIFY(c.waitClosed());
+    QVERIFY(c.cSocket.readAll().isEmpty());
+    QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected due to server restrictions."}));
+    QCOMPARE(s.status(), QStringLiteral("listening"));
+}
+
+void TestMonitorServer::accessRules_data()
+{
+    QTest::addColumn<QString>("sPattern");
+    QTest::addColumn<QString>("sAddress");
+    QTest::addColumn<bool>("bMatch");
+    QTest::newRow("all") << "all" << "10.0.0.1" << true;
+    QTest::newRow("ALL with blanks") << " ALL " << "192.168.1.5" << true;
+    QTest::newRow("All for IPv6") << "All" << "::1" << true;
+    QTest::newRow("prefix") << "192.168" << "192.168.77.1" << true;
+    QTest::newRow("other prefix") << "192.168" << "192.169.1.1" << false;
+    QTest::newRow("full address") << "192.168.1.7" << "192.168.1.7" << true;
+    QTest::newRow("other full address") << "192.168.1.7" << "192.168.1.70" << false;
+    QTest::newRow("leading zeros") << "192.168.001" << "192.168.1.9" << true;
+    QTest::newRow("asterisk") << "*" << "192.168.1.5" << false;
+    QTest::newRow("dot asterisk") << "192.168.*" << "192.168.1.5" << false;
+    QTest::newRow("empty part") << "192..1" << "192.0.1.1" << false;
+    QTest::newRow("trailing dot") << "192.168." << "192.168.1.1" << false;
+    QTest::newRow("more fields than address") << "1.2.3.4.5" << "1.2.3.4" << false;
+    QTest::newRow("field above 255") << "256" << "256.1.1.1" << false;
+    QTest::newRow("signed field") << "+1" << "1.1.1.1" << false;
+    QTest::newRow("IPv6 peer") << "0" << "::1" << false;
+    QTest::newRow("IPv6 pattern") << "::1" << "::1" << false;
+    QTest::newRow("empty") << "" << "1.1.1.1" << false;
+}
+
+void TestMonitorServer::accessRules()
+{
+    QFETCH(QString, sPattern);
+    QFETCH(QString, sAddress);
+    QFETCH(bool, bMatch);
+    QCOMPARE(MonitorDlg::checkIpAddress(sPattern, sAddress), bMatch);
+
+    // The decision over both lists.
+    CDlgServer::ServerSettings cRules;
+    QVERIFY(MonitorDlg::admitsPeer(cRules, "127.0.0.1"));
+    QVERIFY(!MonitorDlg::admitsPeer(cRules, "10.0.0.1"));
+    QVERIFY(!MonitorDlg::admitsPeer(cRules, "::1"));
+    cRules.bDenyFirst = false;
+    cRules.sAllow = "192.168.1";
+    cRules.sDeny = "192.168.1.7";
+    QVERIFY(MonitorDlg::admitsPeer(cRules, "192.168.1.5"));
+    QVERIFY(!MonitorDlg::admitsPeer(cRules, "192.168.1.7"));
+    QVERIFY(!MonitorDlg::admitsPeer(cRules, "10.0.0.1"));
+    cRules.sAllow = " , ,10.0.0.1";
+    QVERIFY(MonitorDlg::admitsPeer(cRules, "10.0.0.1"));
+    m_cLog.take();
+    cRules.bDenyFirst = true;
+    cRules.sDeny = " all ";
+    cRules.sAllow = "10.1,10.0";
+    QVERIFY(MonitorDlg::admitsPeer(cRules, "10.0.0.3"));
+    QCOMPARE(m_cLog.take(), QStringList({"checking 'ALL'", "DENY match", "checking '10.1'", "checking '10.0'",
+                                         "ALLOW match"}));
+}
+
+void TestMonitorServer::peerAddresses()
+{
+    QCOMPARE(MonitorDlg::peerAddressText(QHostAddress("::ffff:127.0.0.5")), QStringLiteral("127.0.0.5"));
+    QCOMPARE(MonitorDlg::peerAddressText(QHostAddress("127.0.0.1")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(MonitorDlg::peerAddressText(QHostAddress("::1")), QStringLiteral("::1"));
+    // A mapped peer cannot slip past a deny entry.
+    CDlgServer::ServerSettings cRules;
+    cRules.bDenyFirst = false;
+    cRules.sAllow = "all";
+    cRules.sDeny = "127.0.0.7";
+    QVERIFY(!MonitorDlg::admitsPeer(cRules, MonitorDlg::peerAddressText(QHostAddress("::ffff:127.0.0.7"))));
+}
+
+void TestMonitorServer::dualStackListener()
+{
+    Server s(false, "::", 0, "127.0.0.1", "all", true);
+    QVERIFY(s.listening());
+    Client c;
+    QVERIFY(c.open(s.port(), "127.0.0.1"));
+    QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+    QVERIFY(m_cLog.take().contains("Connection request from IP address '127.0.0.1'"));
+    c.cSocket.disconnectFromHost();
+    QVERIFY(s.waitStatus("disconnected"));
+    // A denied IPv4 address stays denied through the mapped form.
+    Client cDenied;
+    QVERIFY(cDenied.open(s.port(), "127.0.0.2"));
+    QVERIFY(cDenied.waitClosed());
+    QVERIFY(cDenied.cSocket.readAll().isEmpty());
+}
+
+void TestMonitorServer::ipv6Client()
+{
+    if (!loopbackIPv6())
+        QSKIP("no IPv6 loopback");
+    {
+        Server s(false, "::1");
+        Client c;
+        QVERIFY(c.open(s.port(), QString(), QHostAddress::LocalHostIPv6));
+        QVERIFY(c.waitClosed());
+        QVERIFY(m_cLog.take().contains("Connection request from IP address '::1'"));
+    }
+    Server s(false, "::1", 0, "127.0.0.1", "");
+    Client c;
+    QVERIFY(c.open(s.port(), QString(), QHostAddress::LocalHostIPv6));
+    QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+}
+
+void TestMonitorServer::abusiveInput()
+{
+    Server s(true);
+    const auto buffered = [&](int iSize) {
+        return QTest::qWaitFor([&] { return Access::lineBuffer(s.cDlg).size() == iSize; }, s_iWaitMs);
+    };
+    // Each case on a client of its own, which ends by sending the login name.
+    const auto withClient = [&](const std::function<void(Client&)>& fCase, const QByteArray& cLast,
+                                const QByteArray& cAnswer) {
+        Client c;
+        QVERIFY(c.open(s.port()));
+        QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        fCase(c);
+        QCOMPARE(c.ask(cLast, cAnswer), cAnswer);
+        QCOMPARE(c.cSocket.state(), QAbstractSocket::ConnectedState);
+        c.cSocket.disconnectFromHost();
+        QVERIFY(s.waitStatus("disconnected"));
+    };
+
+    // A piece of 1024 bytes is dropped; the connection stays.
+    withClient(
+        [&](Client& c) {
+            c.send(QByteArray(1023, 'x') + '\n');
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return m_cLog.takeErrors().contains("TCP/IP Server: Too much inbound data. Ignoring packet.");
+                },
+                s_iWaitMs));
+        },
+        "kilo\n", s_cPassword);
+    // More than 1024 characters without a line feed are dropped with the next piece.
+    withClient(
+        [&](Client& c) {
+            c.send(QByteArray(1000, 'a'));
+            QVERIFY(buffered(1000));
+            c.send(QByteArray(25, 'b'));
+            QVERIFY(buffered(1025));
+            c.send("c");
+            QVERIFY(buffered(0));
+            QVERIFY(m_cLog.takeErrors().contains(
+                "TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."));
+        },
+        "kilo\n", s_cPassword);
+    // A piece ends at a NUL byte.
+    withClient(
+        [&](Client& c) {
+            c.send(QByteArray("ki\0junk\n", 8));
+            QVERIFY(buffered(2));
+        },
+        "lo\n", s_cPassword);
+    // CR LF, and one byte at a time.
+    withClient([](Client&) {}, "kilo\r\n", s_cPassword);
+    withClient(
+        [&](Client& c) {
+            const QByteArray cName = "kilo";
+            for (int i = 0; i < cName.size(); ++i) {
+                c.send(cName.mid(i, 1));
+                QVERIFY(buffered(i + 1));
+            }
+        },
+        "\n", s_cPassword);
+    // Name and password in one read are one line, which is not the name.
+    withClient([](Client&) {}, "kilo\nsecret\n", s_cLogin);
+}
+
+void TestMonitorServer::floodsOfJunkAndRefusalsAreCounted()
+{
+    // The program clock stands still: everything below falls in one second.
+    CClock::setManual(true);
+    Server s(true);
+    const auto junkLines = [](const QStringList& lstLog) {
+        return lstLog.filter(QRegularExpression("^TCP/IP Server: Too much inbound data"));
+    };
+    {
+        Client cJunk;
+        QVERIFY(cJunk.open(s.port()));
+        QCOMPARE(cJunk.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        cJunk.send(QByteArray(1024 * 1024, 'j'));
+        QVERIFY(QTest::qWaitFor([&] { return cJunk.cSocket.bytesToWrite() == 0; }, s_iWaitMs));
+        cJunk.cSocket.disconnectFromHost();
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    // 1 MB is a thousand dropped pieces, each kind of them logged once.
+    QStringList lstJunk = junkLines(m_cLog.take());
+    QVERIFY2(!lstJunk.isEmpty() && lstJunk.size() <= 2 && lstJunk.removeDuplicates() == 0,
+             qPrintable(lstJunk.join('\n')));
+    // A new client is greeted.
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+
+    // Refused peers while the user is connected: one line, then the count.
+    QList<Client*> lstRefused;
+    for (int i = 0; i < 30; ++i) {
+        lstRefused << new Client;
+        QVERIFY(lstRefused.last()->open(s.port()));
+    }
+    for (Client* pRefused : lstRefused)
+        QVERIFY(pRefused->waitClosed());
+    qDeleteAll(lstRefused);
+    QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected because another client is already connected."}));
+
+    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    QStringList lstCounts;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            lstCounts += m_cLog.take();
+            return lstCounts.contains("Request rejected because another client is already connected. "
+                                      "(repeated 29 times)");
+        },
+        s_iWaitMs));
+    QVERIFY(lstCounts.contains("Connection request from IP address '127.0.0.1' (repeated 31 times)"));
+    QVERIFY(!junkLines(lstCounts).filter(QRegularExpression(" \\(repeated \\d+ times\\)$")).isEmpty());
+    // A second without repeats forgets them: the next refusal is logged at once.
+    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    QVERIFY(QTest::qWaitFor([&] { return !Access::peerLogPending(s.cDlg); }, s_iWaitMs));
+    Client cLate;
+    QVERIFY(cLate.open(s.port()));
+    QVERIFY(cLate.waitClosed());
+    QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected because another client is already connected."}));
+    QCOMPARE(cUser.cSocket.state(), QAbstractSocket::ConnectedState);
+}
+
+void TestMonitorServer::partialLineDoesNotJoinTheNextLogin()
+{
+    Server s(true);
+    {
+        Client c;
+        QVERIFY(c.open(s.port()));
+        c.readUntil(s_cLogin);
+        c.send("ki");
+        QVERIFY(QTest::qWaitFor([&] { return Access::lineBuffer(s.cDlg) == "ki"; }, s_iWaitMs));
+        c.cSocket.disconnectFromHost();
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    Client c;
+    QVERIFY(c.open(s.port()));
+    c.readUntil(s_cLogin);
+    QCOMPARE(c.ask("lo\n", s_cLogin), s_cLogin);
+}
+
+void TestMonitorServer::reconnectsLeaveNoDescriptors()
+{
+    Server s;
+    const int iStart = openDescriptors();
+    for (int i = 0; i < 200; ++i) {
+        Client c;
+        QVERIFY(c.open(s.port()));
+        QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+        c.cSocket.disconnectFromHost();
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(openDescriptors(), iStart);
+}
+
+void TestMonitorServer::clientThatNeverReads()
+{
+    Server s;
+    const int iFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(iFd >= 0);
+    const int iBuffer = 4096;
+    setsockopt(iFd, SOL_SOCKET, SO_RCVBUF, &iBuffer, sizeof(iBuffer));
+    sockaddr_in cAddress = {};
+    cAddress.sin_family = AF_INET;
+    cAddress.sin_port = htons(s.port());
+    cAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(iFd, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)), 0);
+    QVERIFY(s.waitStatus("connected"));
+    const QString sChunk = QString(64 * 1024, 'x') + '\n';
+    bool bDropped = false;
+    for (int i = 0; i < 1000 && !bDropped; ++i) {
+        Access::event(s.cDlg, sChunk);
+        QCoreApplication::processEvents();
+        bDropped = s.status() == QStringLiteral("disconnected");
+    }
+    ::close(iFd);
+    QVERIFY(bDropped);
+    const QStringList lstErrors = m_cLog.takeErrors();
+    QCOMPARE(lstErrors.size(), 1);
+    QVERIFY2(lstErrors[0].contains("does not read"), qPrintable(lstErrors[0]));
+    // The next client is served.
+    Client c;
+    QVERIFY(c.open(s.port()));
+    QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+}
+
+void TestMonitorServer::passwordCheckLeavesTheEventLoopRunning()
+{
+    // The most rounds a stored form may ask for: the check takes long enough
+    // that a timer on the GUI thread fires while it runs, and the client's
+    // next input waits for its answer.
+    Server s(true);
+    Access::server(s.cDlg).sPassword = CMonitorPassword::makeForm("secret", CMonitorPassword::s_iMaxIterations);
+    Client c;
+    QVERIFY(c.open(s.port()));
+    c.readUntil(s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    int iTicksWhileChecking = 0;
+    QTimer cTick;
+    cTick.setInterval(0);
+    connect(&cTick, &QTimer::timeout, this, [&] {
+        if (Access::checkingPassword(s.cDlg))
+            ++iTicksWhileChecking;
+    });
+    cTick.start();
+    c.send("secret\n");
+    QVERIFY(QTest::qWaitFor([&] { return Access::checkingPassword(s.cDlg); }, s_iWaitMs));
+    c.send("hello\n");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            c.cIn += c.cSocket.readAll();
+            return c.cIn.contains(s_cAccepted);
+        },
+        120000));
+    QVERIFY(iTicksWhileChecking > 0);
+    QCOMPARE(c.cIn, s_cAccepted);
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+    // The line sent behind the password is read once the check answered.
+    QVERIFY(QTest::qWaitFor([&] { return m_cLog.take().contains("Inbound message: hello"); }, s_iWaitMs));
+
+    // A client that leaves during the check is forgotten; its answer is dropped.
+    s.cDlg.all_stopped();
+    s.cDlg.slot_datasink_init();
+    Client cGone;
+    QVERIFY(cGone.open(s.port()));
+    cGone.readUntil(s_cLogin);
+    QCOMPARE(cGone.ask("kilo\n", s_cPassword), s_cPassword);
+    cGone.send("secret\n");
+    QVERIFY(QTest::qWaitFor([&] { return Access::checkingPassword(s.cDlg); }, s_iWaitMs));
+    cGone.cSocket.abort();
+    QVERIFY(s.waitStatus("disconnected"));
+    QVERIFY(!Access::checkingPassword(s.cDlg));
+    m_cLog.take();
+    Client cNext;
+    QVERIFY(cNext.open(s.port()));
+    QCOMPARE(cNext.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(s.status(), QStringLiteral("authentication"));
+    QVERIFY(!m_cLog.take().contains("Client authentication: successful"));
+}
+
+void TestMonitorServer::formAskingTooManyRoundsIsRefused()
+{
+    QTemporaryDir cDir;
+    QSettings cFile(cDir.filePath("monitor.ini"), QSettings::IniFormat);
+    QStringList lstParts = CMonitorPassword::makeForm("secret", 1000).split('$');
+    lstParts[1] = QString::number(CMonitorPassword::s_iMaxIterations + 1);
+    cFile.setValue("mon.passwd.hash", lstParts.join('$'));
+    CDlgServer::ServerSettings cSettings;
+    cSettings.read(&cFile);
+    QVERIFY(cSettings.sPassword.isEmpty());
+    QCOMPARE(m_cLog.take(), QStringList({"Limit monitor: the stored server password (key \"mon.passwd.hash\") asks "
+                                         "for 1000001 rounds, more than the 1000000 allowed; no password is set."}));
+
+    // No login succeeds until the password is set again.
+    Server s(true);
+    Access::server(s.cDlg).sPassword = cSettings.sPassword;
+    Client c;
+    QVERIFY(c.open(s.port()));
+    c.readUntil(s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(c.ask("secret\n", s_cLogin), s_cLogin);
+}
+
+void TestMonitorServer::silentClientDroppedAfterTheLoginTimeout()
+{
+    CClock::setManual(true);
+    Server s(true);
+    Client cSilent;
+    QVERIFY(cSilent.open(s.port()));
+    QCOMPARE(cSilent.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    // Wrong answers do not extend the time.
+    QCOMPARE(cSilent.ask("guest\n", s_cLogin), s_cLogin);
+    CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs - 1);
+    Access::lookAtLoginTimeout(s.cDlg);
+    QVERIFY(Access::hasClient(s.cDlg));
+    QCOMPARE(s.status(), QStringLiteral("authentication"));
+    m_cLog.take();
+    CClock::advanceMs(1);
+    // The window's own look at the clock finds it.
+    QCOMPARE(cSilent.readUntil("never"), QByteArray("\r\nLogin timed out. Connection closed by server.\r\n"));
+    QVERIFY(cSilent.waitClosed());
+    QVERIFY(s.waitStatus("disconnected"));
+    const QStringList lstLog = m_cLog.take();
+    QVERIFY(lstLog.contains("Client at 127.0.0.1 did not log in within 30 s; connection closed."));
+    QVERIFY(lstLog.contains("Client disconnected from TCP/IP server."));
+
+    // The slot is free; a client that logs in in time is never timed out.
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(cUser.ask("secret\n", s_cAccepted), s_cAccepted);
+    CClock::advanceMs(10 * MonitorDlg::s_iLoginTimeoutMs);
+    Access::lookAtLoginTimeout(s.cDlg);
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+}
+
+void TestMonitorServer::failedLoginsLockOut()
+{
+    CClock::setManual(true);
+    Server s(true, "127.0.0.1", 0, "127.0.0", "all");
+    const auto fail = [&](Client& c, int iTimes) {
+        for (int i = 0; i < iTimes; ++i) {
+            if (c.ask("kilo\n", s_cPassword) != s_cPassword)
+                return false;
+            c.send("wrong\n");
+            if (i + 1 < iTimes && c.readUntil(s_cLogin) != s_cLogin)
+                return false;
+        }
+        return true;
+    };
+    const auto connectFrom = [&](Client& c, const char* pszFrom) {
+        return c.open(s.port(), pszFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin;
+    };
+    // Three wrong passwords close the connection, nothing more is sent.
+    for (int i = 0; i < 3; ++i) {
+        Client c;
+        QVERIFY(connectFrom(c, "127.0.0.3"));
+        QVERIFY(fail(c, 3));
+        QVERIFY(c.readUntil("never").isEmpty());
+        QVERIFY(c.waitClosed());
+    }
+    {
+        Client c;
+        QVERIFY(connectFrom(c, "127.0.0.3"));
+        QVERIFY(fail(c, 1));
+        QCOMPARE(c.readUntil(s_cLogin), s_cLogin);
+    }
+    QVERIFY(s.waitStatus("disconnected"));
+    m_cLog.take();
+    // The tenth in a row locks the address out for 60 s, like a restricted peer.
+    {
+        Client c;
+        QVERIFY(c.open(s.port(), "127.0.0.3"));
+        QVERIFY(c.waitClosed());
+        QVERIFY(c.cSocket.readAll().isEmpty());
+        QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected due to server restrictions."}));
+    }
+    {
+        Client c;
+        QVERIFY(connectFrom(c, "127.0.0.4"));
+    }
+    QVERIFY(s.waitStatus("disconnected"));
+    CClock::advanceMs(59999);
+    {
+        Client c;
+        QVERIFY(c.open(s.port(), "127.0.0.3"));
+        QVERIFY(c.waitClosed());
+    }
+    CClock::advanceMs(1);
+    {
+        Client c;
+        QVERIFY(connectFrom(c, "127.0.0.3"));
+    }
+    QVERIFY(s.waitStatus("disconnected"));
+
+    // A login resets the count.
+    for (int i = 0; i < 3; ++i) {
+        Client c;
+        QVERIFY(connectFrom(c, "127.0.0.6"));
+        QVERIFY(fail(c, 3));
+        QVERIFY(c.waitClosed());
+    }
+    {
+        Client c;
+        QVERIFY(connectFrom(c, "127.0.0.6"));
+        QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+        QCOMPARE(c.ask("secret\n", s_cAccepted), s_cAccepted);
+    }
+    QVERIFY(s.waitStatus("disconnected"));
+    {
+        Client c;
+        QVERIFY(connectFrom(c, "127.0.0.6"));
+        QVERIFY(fail(c, 3));
+        QVERIFY(c.waitClosed());
+    }
+    QVERIFY(s.waitStatus("disconnected"));
+    Client c;
+    QVERIFY(connectFrom(c, "127.0.0.6"));
+}
+
+void TestMonitorServer::startFailures_data()
+{
+    QTest::addColumn<QString>("sHost");
+    QTest::addColumn<int>("iPort");
+    QTest::addColumn<bool>("bInUse");
+    QTest::newRow("host name") << "localhost" << 0 << false;
+    QTest::newRow("empty host") << "" << 0 << false;
+    QTest::newRow("port in use") << "127.0.0.1" << 0 << true;
+    QTest::newRow("port above 65535") << "127.0.0.1" << 70000 << false;
+    QTest::newRow("negative port") << "127.0.0.1" << -1 << false;
+}
+
+void TestMonitorServer::startFailures()
+{
+    QFETCH(QString, sHost);
+    QFETCH(int, iPort);
+    QFETCH(bool, bInUse);
+    QTcpServer cOccupant;
+    if (bInUse) {
+        QVERIFY(cOccupant.listen(QHostAddress::LocalHost, 0));
+        iPort = cOccupant.serverPort();
+    }
+    Server s(false, sHost, iPort);
+    QVERIFY(!s.listening());
+    QCOMPARE(s.status(), QStringLiteral("failure"));
+    QCOMPARE(m_cLog.takeErrors(), QStringList({QStringLiteral("Cannot start TCP/IP server on host %1:%2")
+                                                   .arg(sHost)
+                                                   .arg(iPort)}));
+    // The run goes on; the stop has nothing to stop.
+    s.cDlg.all_stopped();
+    QVERIFY(!m_cLog.take().contains("TCP/IP server is stopped."));
+
+    // With the switch off the word is "OFF".
+    MonitorDlg cOff;
+    cOff.findChild<QCheckBox*>("cb_enable")->setChecked(true);
+    cOff.slot_datasink_init();
+    QCOMPARE(cOff.findChild<QLabel*>("l_server")->text(), QStringLiteral("TCP/IP Server: OFF"));
+    QVERIFY(!cOff.findChild<QTcpServer*>()->isListening());
+}
+
+QTEST_MAIN(TestMonitorServer)
+#include "tst_monitorserver.moc"

@@ -1,0 +1,207 @@
+#include "QFtpUploader.h"
+
+#include "Tracer.h"
+#include "VisaSettings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+const char* const s_pszDefaultLogin = "gadgetlane";
+
+void debugLine(const QString& sText)
+{
+    if (Tracer::isEnabled(Tracer::LevelDebug))
+        Tracer::Debug(sText);
+}
+
+// A host name or address that a URL takes as it stands.
+bool isPlainHost(const QString& sHost)
+{
+    for (const QChar cChar : sHost) {
+        if (cChar.isSpace() || cChar.category() == QChar::Other_Control || cChar == '/' || cChar == '@' || cChar == '?'
+            || cChar == '#')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QFtpUploader::QFtpUploader(QNetworkAccessManager* pManager, QObject* pParent)
+    : QObject(pParent)
+    , m_sPath(QStringLiteral("/share"))
+    , m_sUser(visaSetting(QStringLiteral("ftp.user"), QLatin1String(s_pszDefaultLogin)).toString())
+    , m_sPassword(visaSetting(QStringLiteral("ftp.password"), QLatin1String(s_pszDefaultLogin)).toString())
+    , m_cProxy(QNetworkProxy::DefaultProxy)
+    , m_pManager(pManager)
+{
+    bool bPort = false;
+    const uint iPort = visaSetting(QStringLiteral("ftp.port"), 21).toUInt(&bPort);
+    if (bPort && iPort > 0 && iPort <= 65535)
+        m_iPort = quint16(iPort);
+    else
+        Tracer::Error(tr("The setting VISA/ftp.port is no TCP port: port 21 is used."));
+    if (m_pManager)
+        connect(m_pManager, &QNetworkAccessManager::finished, this, &QFtpUploader::slotFinished);
+}
+
+QFtpUploader::~QFtpUploader()
+{
+    releaseReply();
+}
+
+bool QFtpUploader::upload()
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return Tracer::Error(tr("FTP transfer must be running in main thread."));
+    if (!m_pManager)
+        return false;
+    m_bSuccess = false;
+    m_dDuration = 0.0;
+    m_lFileSize = 0;
+    m_bBusy = false;
+    m_iProgress = 0;
+    if (m_sHost.isEmpty())
+        return Tracer::Error(tr("Empty host name."));
+    if (!isPlainHost(m_sHost))
+        return Tracer::Error(tr("Invalid host name '%1'.").arg(m_sHost));
+    if (m_sPath.isEmpty())
+        return Tracer::Error(tr("Empty FTP path name."));
+    m_lFileSize = QFileInfo(m_sLocalFile).size();
+    if (m_lFileSize == 0)
+        return Tracer::Error(tr("Local file has zero size."));
+    m_cFile.close();
+    m_cFile.setFileName(m_sLocalFile);
+    if (!m_cFile.open(QIODevice::ReadOnly))
+        return Tracer::Error(tr("Cannot open local file %1 for read.").arg(m_sLocalFile));
+    m_pManager->setProxy(m_cProxy);
+
+    QString sName = m_sRemoteFile;
+    if (sName.startsWith('/') || sName.startsWith('\\'))
+        sName.remove(0, 1);
+    QUrl cUrl;
+    cUrl.setScheme(QStringLiteral("ftp"));
+    cUrl.setHost(m_sHost);
+    cUrl.setPort(m_iPort);
+    cUrl.setPath(m_sPath + QLatin1Char('/') + sName, QUrl::DecodedMode);
+    cUrl.setUserName(m_sUser, QUrl::DecodedMode);
+    cUrl.setPassword(m_sPassword, QUrl::DecodedMode);
+    if (!cUrl.isValid()) {
+        m_cFile.close();
+        return Tracer::Error(tr("Invalid FTP address for host '%1' and file '%2'.").arg(m_sHost, sName));
+    }
+    debugLine(QStringLiteral("URL: ") + cUrl.toString(QUrl::RemovePassword));
+
+    releaseReply();
+    m_pReply = m_pManager->put(QNetworkRequest(cUrl), &m_cFile);
+    if (!m_pReply) {
+        m_cFile.close();
+        return Tracer::Error(tr("Cannot schedule network request."));
+    }
+    m_bEnded = false;
+    connect(m_pReply, &QNetworkReply::errorOccurred, this, &QFtpUploader::slotError);
+    connect(m_pReply, &QNetworkReply::metaDataChanged, this, &QFtpUploader::slotMetaDataChanged);
+    connect(m_pReply, &QNetworkReply::uploadProgress, this, &QFtpUploader::uploadProgress);
+    m_cTimer.start();
+    m_bBusy = true;
+    return true;
+}
+
+void QFtpUploader::concludeUpload()
+{
+    if (!m_pReply)
+        return;
+    releaseReply();
+    if (m_pManager)
+        m_pManager->clearAccessCache();
+}
+
+void QFtpUploader::closeDown()
+{
+    releaseReply();
+}
+
+void QFtpUploader::releaseReply()
+{
+    if (!m_pReply)
+        return;
+    disconnect(m_pReply, nullptr, this, nullptr);
+    m_pReply->deleteLater();
+    m_pReply = nullptr;
+}
+
+void QFtpUploader::uploadProgress(qint64 lDone, qint64 lTotal)
+{
+    m_iProgress = lTotal < 1 ? 0 : int(double(lDone) * 100.0 / double(lTotal));
+}
+
+void QFtpUploader::slotMetaDataChanged()
+{
+    debugLine(QStringLiteral("QFtpUploader::slotMetaDataChanged()"));
+    if (!m_bEnded)
+        m_bBusy = true;
+}
+
+void QFtpUploader::slotFinished(QNetworkReply* pReply)
+{
+    if (!m_pReply || pReply != m_pReply || m_bEnded)
+        return;
+    debugLine(QStringLiteral("QFtpUploader::slotFinished()"));
+    endTransfer(m_pReply->error() == QNetworkReply::NoError);
+}
+
+void QFtpUploader::slotError(QNetworkReply::NetworkError eError)
+{
+    if (!m_pReply || sender() != m_pReply || m_bEnded)
+        return;
+    debugLine(QStringLiteral("QFtpUploader::slotError()"));
+    Tracer::Error(tr("QNetworkReply returned the following error:"));
+    Tracer::Error(errorText(eError));
+    endTransfer(false);
+}
+
+void QFtpUploader::endTransfer(bool bSuccess)
+{
+    m_bEnded = true;
+    m_cFile.close();
+    m_bBusy = false;
+    m_dDuration = double(m_cTimer.elapsed()) / 1000.0;
+    m_bSuccess = bSuccess;
+    emit transferComplete();
+}
+
+QString QFtpUploader::errorText(QNetworkReply::NetworkError eError)
+{
+    switch (eError) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Connection Refused");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("Remote Host Closed");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("Host Not Found");
+    case QNetworkReply::TimeoutError: return QStringLiteral("Timeout Error");
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("Operation Canceled");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("SSL Handshake Failed");
+    case QNetworkReply::TemporaryNetworkFailureError: return QStringLiteral("Temporary Network Failure");
+    case QNetworkReply::UnknownNetworkError: return QStringLiteral("Unknown Network");
+    case QNetworkReply::ProxyConnectionRefusedError: return QStringLiteral("Proxy Connection Refused");
+    case QNetworkReply::ProxyConnectionClosedError: return QStringLiteral("Proxy Connection Closed");
+    case QNetworkReply::ProxyNotFoundError: return QStringLiteral("Proxy Not Found");
+    case QNetworkReply::ProxyTimeoutError: return QStringLiteral("Proxy Timeout");
+    case QNetworkReply::ProxyAuthenticationRequiredError: return QStringLiteral("Proxy Authentication Required");
+    case QNetworkReply::UnknownProxyError: return QStringLiteral("Unknown Proxy");
+    case QNetworkReply::ContentAccessDenied: return QStringLiteral("Content Access Denied");
+    case QNetworkReply::ContentOperationNotPermittedError: return QStringLiteral("Content Operation Not Permitted");
+    case QNetworkReply::ContentNotFoundError: return QStringLiteral("Content Not Found");
+    case QNetworkReply::AuthenticationRequiredError: return QStringLiteral("Authentication Required");
+    case QNetworkReply::ContentReSendError: return QStringLiteral("Content Re Send");
+    case QNetworkReply::UnknownContentError: return QStringLiteral("Unknown Content");
+    case QNetworkReply::ProtocolUnknownError: return QStringLiteral("Protocol Unknown");
+    case QNetworkReply::ProtocolInvalidOperationError: return QStringLiteral("Protocol Invalid Operation");
+    case QNetworkReply::ProtocolFailure: return QStringLiteral("Protocol Failure");
+    default: return QStringLiteral("Code: %1").arg(int(eError));
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// Sends one local file by an FTP put into a folder of a remote device, through
+// a network access manager of its owner that carries this uploader's
+// transfers only.
+//
+// The owner sets the settings, calls upload() in the application's main
+// thread, waits for transferComplete() (once per transfer), reads m_bSuccess
+// and m_dDuration and calls concludeUpload(). The login and the control port
+// come from the settings "VISA/ftp.user", "VISA/ftp.password" and
+// "VISA/ftp.port" (default 21).
+class QFtpUploader : public QObject
+{
+    Q_OBJECT
+
+public:
+    QFtpUploader(QNetworkAccessManager* pManager, QObject* pParent = nullptr);
+    ~QFtpUploader() override;
+
+    // True when the put is scheduled; false, logged, when nothing was started.
+    bool upload();
+
+    // The text logged for a network error of the reply.
+    static QString errorText(QNetworkReply::NetworkError eError);
+
+    bool m_bBusy = false;
+    QString m_sLocalFile;
+    QString m_sHost;
+    QString m_sPath;
+    QString m_sRemoteFile;
+    QString m_sUser;
+    QString m_sPassword;
+    QNetworkProxy m_cProxy;
+    quint16 m_iPort = 21;
+    double m_dDuration = 0.0;
+    bool m_bSuccess = true;
+    qint64 m_lFileSize = 0;
+    int m_iProgress = 0;
+
+signals:
+    void transferComplete();
+
+public slots:
+    void concludeUpload();
+    void closeDown();
+    void uploadProgress(qint64 lDone, qint64 lTotal);
+    void slotMetaDataChanged();
+    void slotFinished(QNetworkReply* pReply);
+    void slotError(QNetworkReply::NetworkError eError);
+
+private:
+    // Ends the current transfer once: later reports of the same reply are ignored.
+    void endTransfer(bool bSuccess);
+    // Detaches the current reply and lets it go at the next event-loop pass.
+    void releaseReply();
+
+    QNetworkAccessManager* m_pManager;
+    QNetworkReply* m_pReply = nullptr;
+    bool m_bEnded = false;
+    QFile m_cFile;
+    QElapsedTimer m_cTimer;
+};

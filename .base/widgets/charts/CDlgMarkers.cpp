@@ -1,0 +1,10 @@
+#include "CDlgMarkers.h"
+
+CDlgMarkers::CDlgMarkers(QWidget *pParent)
+    : CMarkerDialog(pParent)
+{
+    setupUi(this);
+    bindForm(*static_cast<Ui_DlgMarkers *>(this));
+}
+
+CDlgMarkers::~CDlgMarkers() = default;

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "CNumericFormat.h"
+
+#include <QLineEdit>
+
+class QMenu;
+
+// One-line numeric entry: one value within a range, shown with an SI prefix
+// and its unit, read back from typed entries (prefix letters, unit, decimal
+// comma), clamped to the range and announced by valueUpdated() whenever it
+// changes. The arrow keys and the wheel step the value by the place value of
+// the digit at the cursor; the tool tip shows the range and the step.
+//
+// The value held is always the value of the text shown: every written text is
+// read back, so the value never carries more digits than the field shows.
+class QtNumericEdit : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(double doubleValue READ getDoubleValue)
+    Q_PROPERTY(qlonglong longValue READ getLongValue)
+    Q_PROPERTY(int intValue READ getIntValue)
+
+public:
+    explicit QtNumericEdit(QWidget *pParent = nullptr);
+    ~QtNumericEdit() override;
+
+    // Modes: each sets the unit, the format, the limits and the step, then the value.
+    void setModeClock(double dMin, double dMax, double dVal, int iDecimals);
+    void setModeInteger(long long lMin, long long lMax, long long lVal);
+    void setModeLinVal(double dMin, double dMax, double dVal, int iDecimals, const QString &sSuffix,
+                       bool bSIPrefixes);
+    void setModePhase(double dMin, double dMax, double dVal, int iDecimals);
+    void setModeTime(double dMin, double dMax, double dVal, int iDecimals);
+    void setModePercent(double dMin, double dMax, double dVal, int iDecimals);
+    void setModedB(double dMin, double dMax, double dVal, int iDecimals);
+
+    double getDoubleValue() const { return m_dValue; }
+    // Rounded to the nearest integer, halves upward (-2.5 gives -2).
+    long long getLongValue() const;
+    int getIntValue() const;
+
+    void setMinVal(double dMin);
+    void setMaxVal(double dMax);
+    double getMinVal() const { return m_dMin; }
+    double getMaxVal() const { return m_dMax; }
+    void setStepping(double dStep);
+    double getStepping() const { return m_dStep; }
+    // The step becomes the place value of the digit left of the cursor.
+    void setStepFromCursor();
+    void increaseValue();
+    void decreaseValue();
+
+    void setEnableSIPrefixPrint(bool bOn);
+    void setDisableSmallSiPrefix(bool bOn);
+    void setScientific(bool bOn);
+    void setSuffix(const QString &sSuffix);
+    QString getSuffix() const { return m_cFormat.suffix(); }
+    // Decimals from 0 to 12; the value is rounded to them.
+    void setMaxPrecision(int iDecimals);
+
+    // The display text of a value, zero-filled while the field has the focus.
+    QString fmtValue(double dValue) const;
+    bool parseEntry(const QString &sText, double *pValue) const;
+    bool parseEntry(const QString &sText, double dMin, double dMax, double *pValue) const;
+
+    // Shows a text, keeping the cursor where it was; the value and the shown
+    // text are untouched.
+    void setText(const QString &sText);
+    // Rebuilds the tool tip from the owner's text, the range and the step.
+    void setToolTip();
+    // The field's own context menu; the caller deletes it.
+    QMenu *createStandardContextMenu();
+
+signals:
+    void valueUpdated(double dValue);
+
+public slots:
+    void setVal(double dMin, double dMax, double dVal);
+    void setVal(double dVal);
+    void setVal(long lVal);
+    void setVal(int iVal);
+    void setVal(qlonglong lVal);
+    void setToolTip(QString sTT);
+
+private slots:
+    void editingFinished();
+    void slotClear();
+    void slotToMin();
+    void slotToMax();
+
+protected:
+    void mousePressEvent(QMouseEvent *pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent *pEvent) override;
+    void wheelEvent(QWheelEvent *pEvent) override;
+    void keyPressEvent(QKeyEvent *pEvent) override;
+    void focusInEvent(QFocusEvent *pEvent) override;
+    void contextMenuEvent(QContextMenuEvent *pEvent) override;
+
+private:
+    void applyMode(const QString &sSuffix, bool bSIPrefixes, bool bNoSmallPrefixes, double dMin, double dMax,
+                   double dVal, int iDecimals, double dStep);
+    bool rangeDiffers(double dMin, double dMax) const;
+    double readBack(const QString &sText, double dFallback) const;
+    void rescaleBareNumber();
+
+    CNumericFormat m_cFormat;
+    QString m_sToolTip;
+    bool m_bStepping;
+    double m_dStep;
+    double m_dMin;
+    double m_dMax;
+    double m_dValue;
+    QString m_sShown;
+    bool m_bFocusClick;
+    bool m_bToolTipRefresh;
+};

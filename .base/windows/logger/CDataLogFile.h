@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QString>
+#include <QVector>
+
+class QTextCodec;
+
+// The statistics of one channel over one file interval.
+struct TLogStat
+{
+    double dAvg;
+    double dMax;
+    double dMin;
+    int iCount;
+};
+
+// The data logger's text file: the time since the log start is cut into
+// intervals of equal length, and every interval that has ended gives one line
+// with its date and time, its end in seconds and minimum, maximum and average
+// of every active channel, then a status field naming the channels without a
+// new value. Each field is followed by " ; "; numbers and dates are in the
+// system locale. Every line is written whole or not at all: a line that cannot
+// be written is cut away again and the writer reports the failure.
+class CDataLogFile
+{
+public:
+    static const int c_iChannels = 8;
+    static const char* const s_pszSeparator;
+
+    CDataLogFile();
+    ~CDataLogFile();
+
+    CDataLogFile(const CDataLogFile&) = delete;
+    CDataLogFile& operator=(const CDataLogFile&) = delete;
+
+    // The pattern with "%d" (yyyyMMdd), "%t" (HHmmss), "%m" (the measurement
+    // without blanks), "$h" (home folder) and "$t" (temporary folder)
+    // replaced, in this order and case-sensitive.
+    static QString fileName(const QString& sPattern, const QString& sMeasurement, const QDateTime& cNow);
+
+    // Creates or truncates sName and resets the statistics; abActive names the
+    // channels that have columns. Logs the name, and a warning when the file
+    // existed. False, with errorText(), when it cannot be opened.
+    bool open(const QString& sName, double dInterval, const QDateTime& cStart, const bool abActive[c_iChannels]);
+    bool isOpen() const { return m_cFile.isOpen(); }
+    // Writes the lines of all intervals that ended before lTimeMs, then folds
+    // the value into the interval in progress. False for a channel outside
+    // 0 to 7 (nothing done) and when a line could not be written (errorText()).
+    bool WriteFileEntry(double dValue, long lTimeMs, int iChannel);
+    // The interval in progress is not written.
+    void close();
+
+    // What failed last, with the file name and the system's reason.
+    QString errorText() const { return m_sError; }
+    QString name() const { return m_cFile.fileName(); }
+    double nextEntry() const { return m_dNextEntry; }
+    const TLogStat& current(int iChannel) const { return m_cCurStat[iChannel]; }
+    const TLogStat& last(int iChannel) const { return m_cLastStat[iChannel]; }
+
+private:
+    // The line of the interval ending at m_dNextEntry; the fresh statistics start anew.
+    QByteArray composeLine();
+    // Writes the lines at once (vLineEnds: the end of each in cLines). On a
+    // failure the file keeps the whole lines that reached it.
+    bool writeLines(const QByteArray& cLines, const QVector<int>& vLineEnds);
+    QString number(double dValue) const;
+
+    QFile m_cFile;
+    // Bytes of whole lines in the file.
+    qint64 m_lWritten = 0;
+    QLocale m_cLocale;
+    QTextCodec* m_pCodec;
+    QDateTime m_cStartTime;
+    // The time-stamp text of the whole second m_lStampSecs after the start:
+    // lines in the same second share it, and the local time is worked out once.
+    qint64 m_lStampSecs = -1;
+    QString m_sStamp;
+    double m_dInterval;
+    double m_dNextEntry;
+    bool m_abActive[c_iChannels];
+    TLogStat m_cCurStat[c_iChannels];
+    TLogStat m_cLastStat[c_iChannels];
+    QString m_sError;
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "BaseDlg.h"
+#include "CDataLogFile.h"
+#include "CFeedRoutes.h"
+#include "CPrecisionTimer.h"
+#include "CSinkFeeds.h"
+#include "ui_win_datalog.h"
+#include "ui_win_datalog_settings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QScopedPointer>
+#include <QStringList>
+#include <QTimer>
+
+class CWidgetLog;
+class QComboBox;
+class QPainter;
+
+// The window "Data Log": a data sink that logs up to eight feeds of one source
+// measurement into the log chart and, with "Log to File", into a
+// ";"-separated text file of per-interval statistics. It runs apart from the
+// main window's Start and Stop, with buttons of its own; a log ends after the
+// capture time, by Stop, at the end of any run the main window reports, when
+// the chart is cleared, or on an error. GUI thread only.
+class DataLogDlg : public BaseDlg, private Ui_win_datalog, private Ui_win_datalog_settings
+{
+    Q_OBJECT
+
+public:
+    // The period of the check against the capture deadline.
+    static const int s_iDeadlineCheckMs = 250;
+
+    explicit DataLogDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
+    ~DataLogDlg() override;
+
+    // Paints the printout of the chart and the capture time on a page given
+    // in device pixels and in mm; hardcopy() hands it the printer's page.
+    void printReport(QPainter& cPainter, const QRect& cPagePixels, const QSizeF& cPageMm, const QSize& cChartSize);
+
+    CWidgetLog* chart() const { return m_pLog; }
+    bool logRunning() const { return bRunning; }
+
+signals:
+    void log_started();
+    void log_stopped();
+    void send_message(QString sTxt);
+
+public slots:
+    bool isRunning() override;
+    bool isEnabled() override;
+    QString getMyName() override;
+    bool hasMenuEntry() override;
+    QWidget* getSettingsWidget() override;
+    bool hasSettings() override;
+    bool hasToolbarButton() override;
+    bool canSaveData() override;
+    bool canPrint() override;
+    bool canCopyToClipboard() override;
+    bool isMeasurementWindow() override;
+    bool isDataSink() override;
+    void all_stopped() override;
+    void wait_for_stop_and_terminate(int iMSec) override;
+    void slot_datasink_setHeadline(QString sName) override;
+    void slot_datasink_configure(QString sName) override;
+    void slot_datasink_receive_data(QString sName, double dData, double dTimeStamp) override;
+    void writeSettings(QSettings* pSettings) override;
+    void readSettings(QSettings* pSettings) override;
+    void hardcopy(bool bCustomSize, int iWidth, int iHeight) override;
+    void savedata(QString sSeparator) override;
+    void copytoclipboard(bool bNoInvert, bool bCustomSize, int iWidth, int iHeight) override;
+
+    void gui_start();
+    void gui_stop();
+    void gui_setlogfile();
+    void gui_setfilestate(int iState);
+    void selectMeasurement(const QString& sMeas);
+    void reset_timer();
+
+private slots:
+    void check_capture_time();
+
+private:
+    // The capture time of the days and time fields, in seconds.
+    double captureSeconds() const;
+    // Refuses the start with sError (and sDetail when given); false.
+    bool refuse(const QString& sError, const QString& sDetail = QString());
+    void setupChart(double dCapture);
+    void setIdleControls();
+
+    QList<QComboBox*> cChannelCombos;
+    bool bRunning;
+    QWidget* m_pSettingsWidget;
+    CWidgetLog* m_pLog;
+    QDateTime cStartTime;
+    CSinkFeeds m_cFeeds;
+    // Built once the channel boxes exist.
+    QScopedPointer<CFeedRoutes> m_pRoutes;
+    // The capture deadline on the program clock, checked periodically: a
+    // capture time of up to 100 days exceeds a timer's millisecond count.
+    QTimer m_cCaptureTimer;
+    double m_dDeadline;
+    CDataLogFile m_cFile;
+    double dInterval;
+    CPrecisionTimer m_cStopwatch;
+    double dLastTime;
+    double dTimeOffset;
+};

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "BaseDlg.h"
+#include "CDlgMonitorFile.h"
+#include "CDlgServer.h"
+#include "CMonitorEventFile.h"
+#include "CRepeatedLog.h"
+#include "CSinkFeeds.h"
+#include "MonitorChannel.h"
+#include "ui_win_monitor.h"
+#include "ui_win_monitor_settings.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QStringList>
+#include <QTime>
+#include <QTimer>
+#include <QVector>
+
+class CSound;
+class QHostAddress;
+template <typename T>
+class QFutureWatcher;
+class QTcpServer;
+class QTcpSocket;
+
+// The window "Limit Monitor", a data sink: it maps the feeds of one source
+// measurement onto 16 channels, each with optional warning and error limits,
+// and shows the mapped channels in a status table above the list of events.
+// The settings page edits one channel at a time, the source measurement and
+// the file, server and sound switches; two modeless dialogs edit the event
+// file name and the server settings. A run starts with any source's
+// datasink_init and ends with all_stopped; while it runs the file, server and
+// unit controls are locked.
+//
+// Each value of a mapped feed is judged against its channel's limits; a
+// change of state shows in the table and becomes an event line in the list,
+// the event file and, while the server listens, to its one logged-in client.
+// The server admits a peer by its allow and deny lists, asks for login name
+// and password when required, drops a client that does not read and locks an
+// address out for a minute after ten failed logins in a row. A password is
+// checked on a pool thread while the client's input waits, and a client that
+// has not logged in within s_iLoginTimeoutMs of the program clock is told
+// and dropped, so that it cannot hold the only slot. GUI thread only.
+class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monitor_settings
+{
+    Q_OBJECT
+
+public:
+    static constexpr int s_iChannels = 16;
+
+    using ChannelData = MonitorChannelData;
+
+    static constexpr int s_iMaxMessages = 51;
+    // Server input is taken in pieces of this size; a full piece is dropped.
+    static constexpr int s_iReadPiece = 1024;
+    static constexpr qint64 s_iMaxUnsent = 1024 * 1024;
+    static constexpr int s_iFailuresPerConnection = 3;
+    static constexpr int s_iFailuresPerAddress = 10;
+    static constexpr qint64 s_iLockOutMs = 60000;
+    static constexpr qint64 s_iLoginTimeoutMs = 30000;
+    // The login time-out is looked at this often on the program clock.
+    static constexpr int s_iLoginPollMs = 500;
+
+    explicit MonitorDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
+    ~MonitorDlg() override;
+
+    // One access-rule entry: "ALL" (any case, blanks around), or up to four
+    // decimal fields 0 to 255 that match the address's first fields.
+    static bool checkIpAddress(const QString& sPattern, const QString& sAddress);
+    static bool checkIpAddress(const QStringList& cList, const QString& sAddress);
+    // The access rules of the settings for a peer: both lists are evaluated,
+    // deny first; "Deny, Allow" admits on an allow match or no deny match,
+    // "Allow, Deny" only on an allow match without a deny match.
+    static bool admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress);
+    // Dotted decimal for an IPv4 peer, also one mapped into IPv6.
+    static QString peerAddressText(const QHostAddress& cAddress);
+
+signals:
+    void send_message(QString sTxt);
+
+public slots:
+    bool isRunning() override;
+    bool isEnabled() override;
+    QString getMyName() override;
+    QWidget* getSettingsWidget() override;
+    bool hasSettings() override;
+    bool hasToolbarButton() override;
+    bool isMeasurementWindow() override;
+    bool isDataSink() override;
+    void all_stopped() override;
+    void wait_for_stop_and_terminate(int iMSec) override;
+    void slot_datasink_init() override;
+    void slot_datasink_configure(QString sName) override;
+    void slot_datasink_receive_data(QString sName, double dData, double dMeasTime) override;
+    void writeSettings(QSettings* pSettings) override;
+    void readSettings(QSettings* pSettings) override;
+
+    void gui_filesettings();
+    void gui_filesettingschanged();
+    void gui_serversettings();
+    void gui_serversettingschanged();
+    void gui_prev_channel();
+    void gui_next_channel();
+    void gui_read_settings();
+    void gui_read_settings(int iValue);
+    void gui_read_settings(double dValue);
+    void gui_read_settings(bool bValue);
+    void selectMeasurement(const QString& sMeas);
+    void gui_update_settings();
+
+private slots:
+    void handleConnRequest();
+    void handleDataRead();
+    void handleConnDisc();
+
+protected:
+    void hideEvent(QHideEvent* pEvent) override;
+
+private:
+    friend struct MonitorDlgTestAccess;
+
+    void setupTable();
+    void gui_setup_connections(bool bConnect);
+    void readBack();
+    void setRunControlsEnabled(bool bEnabled);
+    void openEventFile();
+
+    void processLimitCheck(int iCh);
+    void updateTableState(int iCh);
+    void writeLogEntry(int iCh);
+    void writeLogFile(const QString& sLine);
+    void playWarningSound();
+
+    void startServer();
+    void stopServer();
+    void server_send(const QString& sText);
+    void writeTcpIpEntry(const QString& sText);
+    void setServerMessage(const QString& sMsg);
+    void handleLine(const QString& sLine);
+    // The password test runs on a pool thread; the client's input waits.
+    void checkPassword(const QString& sLine);
+    void passwordChecked(QFutureWatcher<bool>* pCheck);
+    void abandonLoginCheck();
+    void checkLoginTimeout();
+    void loginFailed();
+    bool isLockedOut(const QString& sAddress) const;
+    // Forgets the client; a graceful close sends what waits first.
+    void closeClient(bool bGraceful);
+    void clientDropped();
+
+    struct LoginFailures
+    {
+        int iInARow = 0;
+        quint64 uLockedUntilNs = 0;
+    };
+
+    QWidget* m_pSettingsWidget;
+    QTime m_cStartTime;
+    CSound* m_pSound;
+    QVector<ChannelData> m_vecChannels;
+    CSinkFeeds m_cFeeds;
+    bool m_bEnabled;
+    QString m_sSourceMeas;
+    bool m_bWriteFile;
+    bool m_bTcpIp;
+    bool m_bSound;
+    CMonitorEventFile m_cEventFile;
+    CDlgMonitorFile* m_pFileDlg;
+    CDlgMonitorFile::FileSettings m_cFileSettings;
+    CDlgServer* m_pServerDlg;
+    CDlgServer::ServerSettings m_cServerSettings;
+    int m_iChannel;
+    QList<QMetaObject::Connection> m_lstEditConnections;
+    QTcpServer* m_pServer;
+    QTcpSocket* m_pClient;
+    // 0 no client, 1 awaiting the login name, 2 the password, 3 logged in.
+    int m_iConnState;
+    QString m_sLineBuffer;
+    QString m_sClientAddress;
+    int m_iClientFailures;
+    QHash<QString, LoginFailures> m_mapFailures;
+    QFutureWatcher<bool>* m_pLoginCheck = nullptr;
+    quint64 m_uLoginDeadlineNs = 0;
+    QTimer m_cLoginTimer;
+    // What a peer can make the server log over and over.
+    CRepeatedLog m_cPeerLog{this};
+    // The message list scrolls to its newest entry once per turn.
+    QTimer m_cScrollTimer;
+};

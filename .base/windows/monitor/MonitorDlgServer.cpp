@@ -1,0 +1,310 @@
+// The limit monitor's TCP server: start and stop, admission, the login and
+// the line protocol with its one client.
+#include "MonitorDlg.h"
+
+#include "CClock.h"
+#include "CMonitorPassword.h"
+#include "Tracer.h"
+
+#include <QFutureWatcher>
+#include <QHostAddress>
+#include <QtConcurrent>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+void MonitorDlg::setServerMessage(const QString& sMsg)
+{
+    l_server->setText(QStringLiteral("TCP/IP Server: ") + sMsg);
+}
+
+void MonitorDlg::startServer()
+{
+    // A second start within a run ends the first cleanly.
+    stopServer();
+    m_iConnState = 0;
+    m_pClient = nullptr;
+    if (!m_bTcpIp) {
+        setServerMessage(tr("OFF"));
+        return;
+    }
+    const QString sHost = m_cServerSettings.sHost;
+    const int iPort = m_cServerSettings.iPort;
+    QHostAddress cAddress;
+    const bool bAddress = cAddress.setAddress(sHost);
+    // "::" takes IPv4 clients as well.
+    if (bAddress && cAddress == QHostAddress(QHostAddress::AnyIPv6))
+        cAddress = QHostAddress(QHostAddress::Any);
+    if (bAddress && iPort >= 0 && iPort <= 65535 && m_pServer->listen(cAddress, static_cast<quint16>(iPort))) {
+        Tracer::Info(tr("TCP/IP server is listening on %1:%2").arg(sHost).arg(iPort));
+        setServerMessage(tr("listening"));
+    } else {
+        Tracer::Error(tr("Cannot start TCP/IP server on host %1:%2").arg(sHost).arg(iPort));
+        setServerMessage(tr("failure"));
+    }
+}
+
+void MonitorDlg::stopServer()
+{
+    if (!m_pServer->isListening())
+        return;
+    if (m_pClient) {
+        server_send(tr("\nConnection closed by server.\n"));
+        closeClient(true);
+    }
+    m_iConnState = 0;
+    m_pServer->close();
+    Tracer::Info(tr("TCP/IP server is stopped."));
+}
+
+bool MonitorDlg::isLockedOut(const QString& sAddress) const
+{
+    const auto it = m_mapFailures.constFind(sAddress);
+    return it != m_mapFailures.constEnd() && CClock::nowNs() < it->uLockedUntilNs;
+}
+
+void MonitorDlg::handleConnRequest()
+{
+    while (m_pServer->hasPendingConnections()) {
+        QTcpSocket* pSocket = m_pServer->nextPendingConnection();
+        if (!pSocket)
+            return;
+        const QString sAddress = peerAddressText(pSocket->peerAddress());
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Connection request from IP address '") + sAddress + QLatin1Char('\''),
+                       sAddress);
+        if (m_pClient) {
+            pSocket->abort();
+            pSocket->deleteLater();
+            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected because another client is already connected."),
+                           sAddress);
+            continue;
+        }
+        const bool bAdmitted = admitsPeer(m_cServerSettings, sAddress);
+        if (!bAdmitted || isLockedOut(sAddress)) {
+            pSocket->abort();
+            pSocket->deleteLater();
+            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected due to server restrictions."), sAddress);
+            continue;
+        }
+        m_pClient = pSocket;
+        m_sClientAddress = sAddress;
+        m_iClientFailures = 0;
+        m_sLineBuffer.clear();
+        connect(pSocket, &QTcpSocket::disconnected, this, &MonitorDlg::handleConnDisc);
+        connect(pSocket, &QTcpSocket::readyRead, this, &MonitorDlg::handleDataRead);
+        Tracer::Info(tr("Incomming TCP/IP connection request accepted."));
+        Tracer::Info(tr("Peer address: ") + sAddress);
+        server_send(QStringLiteral("\n\n"));
+        server_send(tr("Welcome to the Valdmark Lumetra\n"));
+        server_send(tr("Limit Monitoring Server\n\n"));
+        if (!m_pClient)
+            continue;
+        if (m_cServerSettings.bAuth) {
+            server_send(tr("\nLogin: "));
+            m_iConnState = 1;
+            setServerMessage(tr("authentication"));
+            m_uLoginDeadlineNs = CClock::nowNs() + static_cast<quint64>(s_iLoginTimeoutMs) * 1000000u;
+            m_cLoginTimer.start();
+        } else {
+            m_iConnState = 3;
+            setServerMessage(tr("connected"));
+        }
+    }
+}
+
+void MonitorDlg::handleDataRead()
+{
+    // The input waits while a password is checked.
+    while (m_pClient && !m_pLoginCheck && m_pClient->bytesAvailable() > 0) {
+        QByteArray cPiece = m_pClient->read(s_iReadPiece);
+        if (cPiece.isEmpty())
+            return;
+        if (cPiece.size() == s_iReadPiece) {
+            m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: Too much inbound data. Ignoring packet."),
+                           m_sClientAddress);
+            continue;
+        }
+        const int iNul = cPiece.indexOf('\0');
+        if (iNul >= 0)
+            cPiece.truncate(iNul);
+        const QString sText = QString::fromLatin1(cPiece);
+        if (!sText.endsWith(QLatin1Char('\n'))) {
+            if (m_sLineBuffer.size() <= s_iReadPiece) {
+                m_sLineBuffer += sText;
+            } else {
+                m_cPeerLog.log(Tracer::LevelError,
+                               tr("TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."),
+                               m_sClientAddress);
+                m_sLineBuffer.clear();
+            }
+            continue;
+        }
+        const QString sLine = (m_sLineBuffer + sText).simplified();
+        m_sLineBuffer.clear();
+        handleLine(sLine);
+    }
+}
+
+void MonitorDlg::handleLine(const QString& sLine)
+{
+    switch (m_iConnState) {
+    case 1:
+        if (sLine == m_cServerSettings.sLogin) {
+            server_send(tr("\nPassword: "));
+            m_iConnState = 2;
+        } else {
+            server_send(tr("\nLogin: "));
+        }
+        break;
+    case 2:
+        checkPassword(sLine);
+        break;
+    default:
+        Tracer::Info(tr("Inbound message: ") + sLine);
+        break;
+    }
+}
+
+void MonitorDlg::checkPassword(const QString& sLine)
+{
+    auto* pCheck = new QFutureWatcher<bool>(this);
+    m_pLoginCheck = pCheck;
+    connect(pCheck, &QFutureWatcherBase::finished, this, [this, pCheck] { passwordChecked(pCheck); });
+    pCheck->setFuture(QtConcurrent::run(&CMonitorPassword::matches, m_cServerSettings.sPassword, sLine));
+}
+
+void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
+{
+    pCheck->deleteLater();
+    if (pCheck != m_pLoginCheck)
+        return;
+    m_pLoginCheck = nullptr;
+    if (pCheck->result()) {
+        m_mapFailures.remove(m_sClientAddress);
+        m_cLoginTimer.stop();
+        server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
+        m_iConnState = 3;
+        Tracer::Info(tr("Client authentication: successful"));
+        setServerMessage(tr("connected"));
+    } else {
+        loginFailed();
+    }
+    // What the client sent meanwhile.
+    if (m_pClient && m_pClient->bytesAvailable() > 0)
+        handleDataRead();
+}
+
+// The running check's answer is dropped; its thread ends on its own.
+void MonitorDlg::abandonLoginCheck()
+{
+    if (!m_pLoginCheck)
+        return;
+    m_pLoginCheck->disconnect(this);
+    m_pLoginCheck->deleteLater();
+    m_pLoginCheck = nullptr;
+}
+
+void MonitorDlg::checkLoginTimeout()
+{
+    if (!m_pClient || m_iConnState == 3) {
+        m_cLoginTimer.stop();
+        return;
+    }
+    if (CClock::nowNs() < m_uLoginDeadlineNs)
+        return;
+    Tracer::Warning(tr("Client at %1 did not log in within %2 s; connection closed.")
+                        .arg(m_sClientAddress)
+                        .arg(s_iLoginTimeoutMs / 1000));
+    server_send(tr("\nLogin timed out. Connection closed by server.\n"));
+    closeClient(true);
+    clientDropped();
+}
+
+void MonitorDlg::loginFailed()
+{
+    Tracer::Warning(tr("Client authentication: Invalid password"));
+    LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
+    if (++cFailures.iInARow >= s_iFailuresPerAddress) {
+        cFailures.iInARow = 0;
+        cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * 1000000u;
+    }
+    if (++m_iClientFailures >= s_iFailuresPerConnection) {
+        closeClient(true);
+        clientDropped();
+        return;
+    }
+    server_send(tr("\nLogin: "));
+    m_iConnState = 1;
+}
+
+void MonitorDlg::server_send(const QString& sText)
+{
+    if (!m_pClient)
+        return;
+    QString sWire = sText;
+    sWire.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QByteArray cBytes = sWire.toLatin1();
+    const int iNul = cBytes.indexOf('\0');
+    if (iNul >= 0)
+        cBytes.truncate(iNul);
+    m_pClient->write(cBytes);
+    if (m_pClient->bytesToWrite() > s_iMaxUnsent) {
+        Tracer::Error(tr("TCP/IP Server: the client at %1 does not read; %2 bytes wait to be sent. "
+                         "Connection dropped.")
+                          .arg(m_sClientAddress)
+                          .arg(m_pClient->bytesToWrite()));
+        closeClient(false);
+        clientDropped();
+    }
+}
+
+void MonitorDlg::writeTcpIpEntry(const QString& sText)
+{
+    if (m_bTcpIp && m_pServer->isListening() && m_pClient && m_iConnState == 3)
+        server_send(sText);
+}
+
+void MonitorDlg::closeClient(bool bGraceful)
+{
+    QTcpSocket* pSocket = m_pClient;
+    m_pClient = nullptr;
+    m_iConnState = 0;
+    m_sLineBuffer.clear();
+    abandonLoginCheck();
+    m_cLoginTimer.stop();
+    if (!pSocket)
+        return;
+    disconnect(pSocket, nullptr, this, nullptr);
+    if (bGraceful) {
+        // Sends what waits, then closes; the socket goes once it is closed.
+        connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+        pSocket->disconnectFromHost();
+        if (pSocket->state() == QAbstractSocket::UnconnectedState)
+            pSocket->deleteLater();
+    } else {
+        pSocket->abort();
+        pSocket->deleteLater();
+    }
+}
+
+void MonitorDlg::clientDropped()
+{
+    Tracer::Info(tr("Client disconnected from TCP/IP server."));
+    setServerMessage(tr("disconnected"));
+}
+
+void MonitorDlg::handleConnDisc()
+{
+    auto* pSocket = qobject_cast<QTcpSocket*>(sender());
+    if (pSocket && pSocket != m_pClient) {
+        pSocket->deleteLater();
+        return;
+    }
+    if (m_pClient)
+        m_pClient->deleteLater();
+    m_pClient = nullptr;
+    m_iConnState = 0;
+    m_sLineBuffer.clear();
+    abandonLoginCheck();
+    m_cLoginTimer.stop();
+    clientDropped();
+}

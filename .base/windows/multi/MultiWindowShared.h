@@ -1,0 +1,261 @@
+#pragma once
+
+#include "CDeviceVisa.h"
+#include "CMultiSensorList.h"
+#include "CWidgetMulti.h"
+#include "CWidgetOTAMulti.h"
+#include "QtNumericEdit.h"
+#include "Tracer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QString>
+#include <QVector>
+
+class CTileGridBase;
+class QImage;
+class QPainter;
+class QRect;
+class QSizeF;
+class QtNumericEdit;
+class QWidget;
+
+// What the two multi-sensor windows build alike.
+namespace MultiWindowShared {
+
+// A tile shows no value.
+void blankValues(CWidgetMulti::tMeasData& cTile);
+void blankValues(CWidgetOTAMulti::COTAMeasData& cTile);
+// The tile every channel starts with.
+template <typename TTile>
+TTile defaultTile();
+template <>
+CWidgetMulti::tMeasData defaultTile();
+template <>
+CWidgetOTAMulti::COTAMeasData defaultTile();
+
+// Menu bar and tile grid on the window, in a grid layout without margins.
+void buildDisplay(QWidget* pWindow, CTileGridBase* pGrid, const QString& sAccessibleName);
+// Modes, limits and decimals of the numeric fields of a settings form.
+void setNumericModes(QtNumericEdit* pDutyCycle, QtNumericEdit* pFreq, QtNumericEdit* pOffset, QtNumericEdit* pWin);
+// The averaging count a list entry shows: 1 for "OFF", 0 for no number.
+int shownCount(const QString& sText);
+// One step from iValue through 0 to iCount - 1, wrapping at either end.
+int stepped(int iValue, int iCount, int iStep);
+// Whether the sensor database marks the type as an over-the-air sensor.
+bool isOverTheAir(const QString& sType, const QString& sSerial);
+
+// The number of a set entry, "<number>: <name>"; -1 when it has none.
+int sParaSetNumber(const QString& sEntry);
+
+// A stored set and switch stay only when the sensor has that set and lets it
+// be changed; otherwise the sensor's own state is taken. An unreachable
+// sensor keeps them, without sets to offer.
+template <typename TRecord>
+void readSParaSets(TRecord& cRecord, CDeviceVisa& cDevice)
+{
+    bool bBusy = false;
+    if (!cRecord.bValid || !cDevice.device_connect(bBusy)) {
+        cRecord.bSParaAvail = false;
+        return;
+    }
+    cRecord.slSParaProfiles = cDevice.getSParaDevices();
+    bool bFound = false;
+    for (const QString& sEntry : qAsConst(cRecord.slSParaProfiles)) {
+        if (sParaSetNumber(sEntry) == cRecord.iSParaProfile) {
+            bFound = true;
+            break;
+        }
+    }
+    bool bOn = false;
+    int iSelected = 0;
+    cDevice.isSParaEnabled(bOn, iSelected);
+    bool bChangeable = false;
+    if (!cRecord.slSParaProfiles.isEmpty())
+        cDevice.isSParaChangeable(bChangeable, iSelected);
+    cRecord.bSParaAvail = bChangeable;
+    if (!(bFound && bChangeable)) {
+        cRecord.iSParaProfile = iSelected;
+        cRecord.bSPara = bOn;
+    }
+    cDevice.device_disconnect();
+}
+
+// Gives the device of every channel in use its sensor; false, with sLabel's
+// log line, at the first type the device does not take (the devices before it
+// keep their new identity).
+template <typename TRecord>
+bool giveIdentities(const QVector<TRecord>& vecChannels, const QVector<CDeviceVisa*>& vecDevices,
+                    const QString& sLabel)
+{
+    for (int i = 0; i < vecChannels.size(); ++i) {
+        const TRecord& cRecord = vecChannels[i];
+        if (!cRecord.bInUse)
+            continue;
+        if (!vecDevices[i]->SetSensorType(cRecord.sType)) {
+            Tracer::Error(sLabel + QStringLiteral(": Sensor '") + cRecord.sType + QStringLiteral("' is not supported!"));
+            return false;
+        }
+        vecDevices[i]->SetSensorSerial(cRecord.sSerial);
+        vecDevices[i]->setHostName(cRecord.sHost);
+    }
+    return true;
+}
+
+// The fields that both settings forms have, from the channel's record:
+// offset, frequency with its limits, averaging count (the largest the list
+// offers at most) and aperture; bUse enables them. The filter, duty-cycle and
+// averaging list are the window's. True when the record's count was larger
+// than the list offers, so that the panel is to be read back.
+template <typename TForm, typename TRecord>
+bool showChannelFields(TForm& cForm, const TRecord& cRecord, bool bUse)
+{
+    cForm.le_offset->setVal(cRecord.dOffset);
+    cForm.le_offset->setEnabled(bUse);
+    cForm.le_foffset->setMinVal(cRecord.dFreqMin);
+    cForm.le_foffset->setMaxVal(cRecord.dFreqMax);
+    cForm.le_foffset->setVal(cRecord.dFreq);
+    cForm.le_foffset->setEnabled(bUse);
+    QComboBox* pCounts = cForm.cb_avcnt;
+    const int iLargest = pCounts->itemText(pCounts->count() - 1).toInt();
+    pCounts->setCurrentIndex(pCounts->findText(QString::number(qMin(cRecord.iAvCnt, iLargest)),
+                                               Qt::MatchExactly | Qt::MatchCaseSensitive));
+    pCounts->setEnabled(cRecord.iAvMode != 0 && bUse);
+    cForm.cb_winmanual->setChecked(cRecord.bManualAper);
+    cForm.cb_winmanual->setEnabled(bUse);
+    cForm.le_win->setMinVal(cRecord.dAperMin);
+    cForm.le_win->setMaxVal(cRecord.dAperMax);
+    cForm.le_win->setVal(cRecord.dAperture);
+    cForm.le_win->setEnabled(cRecord.bManualAper && bUse);
+    return cRecord.iAvCnt > iLargest;
+}
+
+// The record's settings from the fields that both settings forms have.
+template <typename TForm, typename TRecord>
+void readChannelFields(const TForm& cForm, TRecord& cRecord)
+{
+    cRecord.dOffset = cForm.le_offset->getDoubleValue();
+    cRecord.dFreq = cForm.le_foffset->getDoubleValue();
+    cRecord.iAvMode = cForm.cb_filter->currentIndex();
+    cRecord.iAvCnt = shownCount(cForm.cb_avcnt->currentText());
+    cRecord.bDutyCycle = cForm.cb_dutycycle->isChecked();
+    cRecord.dDutyCycle = cForm.le_dutycycle->getDoubleValue();
+    cRecord.bManualAper = cForm.cb_winmanual->isChecked();
+    cRecord.dAperture = cForm.le_win->getDoubleValue();
+}
+
+// The worker's configuration of a channel: the defaults unless it is in use.
+template <typename TRecord>
+CDeviceZrmZ::ContConfig channelConfig(const TRecord& cRecord, CDeviceVisa& cDevice)
+{
+    CDeviceZrmZ::ContConfig cConfig;
+    cConfig.bEnabled = cRecord.bInUse;
+    if (!cRecord.bInUse)
+        return cConfig;
+    cConfig.dFreq = cRecord.dFreq;
+    cConfig.dOffset = cRecord.dOffset;
+    cConfig.bAvgAuto = cRecord.iAvMode == 0;
+    cConfig.lAvgCount = quint64(qint64(cRecord.iAvCnt));
+    cConfig.bDutyCycle = cRecord.bDutyCycle;
+    cConfig.dDutyCycle = cRecord.dDutyCycle;
+    cConfig.dAperture = cRecord.bManualAper ? cRecord.dAperture : cDevice.GetContAvOptAperT();
+    cConfig.bGamma = false;
+    cConfig.dGammaMag = 0.0;
+    cConfig.dGammaPhase = 0.0;
+    cConfig.bSParam = cRecord.bSPara;
+    cConfig.iSParamDevice = cRecord.iSParaProfile;
+    cConfig.bSmoothing = false;
+    cConfig.sCommands = cRecord.sCustomCmd;
+    return cConfig;
+}
+
+// The texts the validation logs, with %1 the type and, for the reuse, %2 the channel.
+struct ValidationTexts
+{
+    QString sAdding;
+    QString sReused;
+};
+
+// What a window says and names of its own besides the validation.
+struct WindowTexts
+{
+    ValidationTexts cValidation;
+    QString sZeroOne;      // logged when the current channel's zeroing starts
+    QString sZeroAll;      // logged when zeroing all channels starts
+    QString sZeroing;      // status message while zeroing
+    QString sZeroDone;     // logged when zeroing has ended
+    QString sPrintTitle;   // the printout's title
+    QString sImagePattern; // the date pattern of the image file name
+    QString sStarted;      // status messages when the worker has started and stopped
+    QString sStopped;
+    QString sMeasError;    // status message at a worker's error
+};
+
+// The one-page printout of a window's tile picture on a page of cPagePx
+// device pixels and cPageMm mm: sTitle and "V&K Lumetra" in the header over
+// a rule, the date and time two rows down, the picture stretched into a 4:3
+// box six rows down and the logo centred on the bottom margin.
+void printTiles(QPainter& cPainter, const QRect& cPagePx, const QSizeF& cPageMm, const QString& sTitle,
+                const QImage& cPicture);
+
+// Checks every channel's sensor against the list (adding a missing one as not
+// available through fAdd), switches off a channel whose sensor an earlier
+// channel uses, gives each device its sensor and takes its limits into the
+// record; a valid sensor is connected for its S-parameter sets.
+template <typename TRecord, typename TAdd>
+void validateChannels(QVector<TRecord>& vecChannels, const QVector<CDeviceVisa*>& vecDevices,
+                      CMultiSensorList& cList, const ValidationTexts& cTexts, TAdd fAdd)
+{
+    cList.resetMarks();
+    for (int i = 0; i < vecChannels.size(); ++i) {
+        TRecord& cRecord = vecChannels[i];
+        CDeviceVisa& cDevice = *vecDevices[i];
+        const QString sType = cRecord.sType;
+        const QString sSerial = cRecord.sSerial;
+        const QString sHost = cRecord.sHost;
+        cRecord.bInUse = false;
+        cRecord.bValid = false;
+        if (sType.isEmpty() && sHost.isEmpty())
+            continue;
+        cRecord.bInUse = true;
+        const int iEntry = cList.find(sType, sSerial, sHost);
+        if (iEntry < 0) {
+            Tracer::Info(cTexts.sAdding.arg(sType));
+            fAdd(sType, sSerial, sHost);
+        } else {
+            cRecord.bValid = cList.isAvailable(iEntry);
+        }
+        cDevice.SetSensorType(sType);
+        cDevice.SetSensorSerial(sSerial);
+        if (CMultiSensorList::isSimulated(sType)) {
+            cRecord.bValid = true;
+            cRecord.slSParaProfiles.clear();
+            cRecord.bSParaAvail = false;
+            cRecord.bSPara = false;
+            cRecord.iSParaProfile = 0;
+            continue;
+        }
+        for (int j = 0; j < vecChannels.size(); ++j) {
+            TRecord& cOther = vecChannels[j];
+            if (j == i || !cOther.bInUse)
+                continue;
+            if ((cOther.sType == sType && cOther.sSerial == sSerial) || (!sHost.isEmpty() && cOther.sHost == sHost)) {
+                Tracer::Info(cTexts.sReused.arg(sType).arg(j + 1));
+                cOther.sType.clear();
+                cOther.sSerial.clear();
+                cOther.sHost.clear();
+                cOther.bInUse = false;
+                cOther.bValid = false;
+            }
+        }
+        cList.mark(sType, sSerial, sHost, i + 1);
+        cDevice.setHostName(sHost);
+        cRecord.dAperMin = cDevice.GetContAvMinAperT();
+        cRecord.dAperMax = cDevice.GetContAvMaxAperT();
+        cRecord.dFreqMin = cDevice.getCacheMinFreq();
+        cRecord.dFreqMax = cDevice.getCacheMaxFreq();
+        readSParaSets(cRecord, cDevice);
+    }
+}
+
+} // namespace MultiWindowShared
