@@ -24,7 +24,6 @@ constexpr qint64 s_lWriteChunk = 16384;
 // Blocks between two looks at the progress clock while enciphering.
 constexpr int s_iBlocksPerProgressCheck = 1000;
 constexpr qint64 s_lHeaderSize = 8;
-constexpr unsigned int s_iSampleBytes = BufferedIO::s_iSampleBytes;
 // Samples converted in one pass of a block read or write.
 constexpr unsigned int s_iSamplesPerPass = 4096;
 

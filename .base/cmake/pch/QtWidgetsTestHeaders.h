@@ -1,4 +1,0 @@
-// The widget headers with Qt Test, precompiled for the tests of windows and widgets.
-#pragma once
-#include "QtWidgetsHeaders.h"
-#include <QtTest/QtTest>

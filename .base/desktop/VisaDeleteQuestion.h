@@ -1,4 +1,0 @@
-#pragma once
-
-// Lets VisaDevice::deleteFile ask its question through CMessageBoxes.
-void installVisaDeleteQuestion();
