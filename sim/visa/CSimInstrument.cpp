@@ -324,17 +324,21 @@ void CSimInstrument::executeLocked(const CScpiMessage& cMessage)
     }
     if (cResponses.empty())
         return;
-    // The answers joined by ";" and ended by a line feed, built in one
-    // buffer: a block answer is copied once, not once per step.
-    size_t iLength = cResponses.size();
-    for (const std::string& sResponse : cResponses)
-        iLength += sResponse.size();
+    // The answers joined by ";" and ended by a line feed, in one buffer; a
+    // single answer is the message itself, so a block is not copied again.
     std::string sMessage;
-    sMessage.reserve(iLength);
-    for (const std::string& sResponse : cResponses) {
-        if (!sMessage.empty())
-            sMessage += ';';
-        sMessage += sResponse;
+    if (cResponses.size() == 1) {
+        sMessage = std::move(cResponses.front());
+    } else {
+        size_t iLength = cResponses.size();
+        for (const std::string& sResponse : cResponses)
+            iLength += sResponse.size();
+        sMessage.reserve(iLength);
+        for (const std::string& sResponse : cResponses) {
+            if (!sMessage.empty())
+                sMessage += ';';
+            sMessage += sResponse;
+        }
     }
     sMessage += '\n';
     // Answers stay in order: one behind a held answer is held as long.
