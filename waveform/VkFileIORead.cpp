@@ -322,20 +322,22 @@ bool CWvFileReader::readWaveform(const QString& sName)
 
 namespace {
 
-// Runs are decoded and averaged a stretch at a time, so that the stretch's
-// power values stay in the first-level cache between the two passes.
-constexpr int s_iPowerStretch = 512;
-
-// Words of a stretch into the I/Q stream's sample bytes (gain applied) and the
-// power P = I² + Q² of each sample; true when a word decodes beyond full scale.
+// Words of a run into the I/Q stream's sample bytes (gain applied), and the
+// power P = I² + Q² of each sample into the running mean and the largest
+// value; true when a word decodes beyond full scale.
 template <class TCoding>
-bool decodeStretch(const uchar* pWords, int iCount, double dGain, uchar* pBytes, double* pPower)
+bool decodeRun(const uchar* pWords, int iCount, double dGain, qint64 lFirst, uchar* pBytes, double& dMeanP,
+               double& dMaxP)
 {
     bool bBeyond = false;
+    double dN = double(lFirst);
+    double dMean = dMeanP;
+    double dMax = dMaxP;
     int k = 0;
 #ifdef __SSE2__
     // Two samples at a time, their words in the lanes I0, Q0, I1, Q1; the
-    // same operations as one sample's below, in the same order.
+    // same operations as one sample's below, in the same order. The mean's
+    // chain runs beside the decoding of the next samples.
     typedef int v4i __attribute__((vector_size(16)));
     const __m128d vGain = _mm_set1_pd(dGain);
     const __m128d vOne = _mm_set1_pd(1.0);
@@ -353,12 +355,14 @@ bool decodeStretch(const uchar* pWords, int iCount, double dGain, uchar* pBytes,
         const __m128d vGainedSecond = _mm_mul_pd(vSecond, vGain);
         const __m128d vSquaresFirst = _mm_mul_pd(vGainedFirst, vGainedFirst);
         const __m128d vSquaresSecond = _mm_mul_pd(vGainedSecond, vGainedSecond);
-        _mm_storeu_pd(pPower + k, _mm_add_pd(_mm_unpacklo_pd(vSquaresFirst, vSquaresSecond),
-                                             _mm_unpackhi_pd(vSquaresFirst, vSquaresSecond)));
+        const __m128d vPower = _mm_add_pd(_mm_unpacklo_pd(vSquaresFirst, vSquaresSecond),
+                                          _mm_unpackhi_pd(vSquaresFirst, vSquaresSecond));
         // The stream holds Q before I.
         const __m128 vFloats = _mm_movelh_ps(_mm_cvtpd_ps(_mm_shuffle_pd(vGainedFirst, vGainedFirst, 1)),
                                              _mm_cvtpd_ps(_mm_shuffle_pd(vGainedSecond, vGainedSecond, 1)));
         _mm_storeu_ps(reinterpret_cast<float*>(pBytes + k * BufferedIO::s_iSampleBytes), vFloats);
+        wvpower::add(_mm_cvtsd_f64(vPower), dN, dMean, dMax);
+        wvpower::add(_mm_cvtsd_f64(_mm_unpackhi_pd(vPower, vPower)), dN, dMean, dMax);
     }
     bBeyond = _mm_movemask_pd(vBeyond) != 0;
 #endif
@@ -368,24 +372,11 @@ bool decodeStretch(const uchar* pWords, int iCount, double dGain, uchar* pBytes,
         bBeyond |= (std::fabs(dI) > 1.0) | (std::fabs(dQ) > 1.0);
         const double dGainedI = dI * dGain;
         const double dGainedQ = dQ * dGain;
-        pPower[k] = dGainedI * dGainedI + dGainedQ * dGainedQ;
         BufferedIO::encodeSample(dGainedI, dGainedQ, pBytes + k * BufferedIO::s_iSampleBytes);
+        wvpower::add(dGainedI * dGainedI + dGainedQ * dGainedQ, dN, dMean, dMax);
     }
-    return bBeyond;
-}
-
-template <class TCoding>
-bool decodeRun(const uchar* pWords, int iCount, double dGain, qint64 lFirst, uchar* pBytes, double& dMeanP,
-               double& dMaxP)
-{
-    bool bBeyond = false;
-    double adPower[s_iPowerStretch];
-    for (int k = 0; k < iCount; k += s_iPowerStretch) {
-        const int iStretch = qMin(iCount - k, s_iPowerStretch);
-        bBeyond |= decodeStretch<TCoding>(pWords + k * wvformat::s_iSampleBytes, iStretch, dGain,
-                                          pBytes + k * BufferedIO::s_iSampleBytes, adPower);
-        wvpower::add(adPower, iStretch, lFirst + k, dMeanP, dMaxP);
-    }
+    dMeanP = dMean;
+    dMaxP = dMax;
     return bBeyond;
 }
 

@@ -193,10 +193,13 @@ void BM_PowerMean(benchmark::State& cState)
     for (size_t i = 0; i < vPower.size(); ++i)
         vPower[i] = 0.49 * (1.0 + 1e-3 * std::sin(double(i)));
     for (auto _ : cState) {
+        double dN = 0.0;
         double dMean = 0.0;
         double dMax = 0.0;
-        for (qint64 i = 0; i < s_lSamples; i += qint64(vPower.size()))
-            wvpower::add(vPower.data(), int(vPower.size()), i, dMean, dMax);
+        for (qint64 i = 0; i < s_lSamples; i += qint64(vPower.size())) {
+            for (size_t k = 0; k < vPower.size() && i + qint64(k) < s_lSamples; ++k)
+                wvpower::add(vPower[k], dN, dMean, dMax);
+        }
         benchmark::DoNotOptimize(dMean);
         benchmark::DoNotOptimize(dMax);
     }
