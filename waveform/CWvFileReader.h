@@ -28,15 +28,24 @@ private:
     bool readUnknownTag(const QString& sName);
     bool readWaveform(const QString& sName);
     bool readSamples(qint64 lSamples);
-    // Words of a run into gained samples; true when a word decodes beyond full scale.
-    bool decodeSamples(const uchar* pWords, int iCount, double dGain, complex* pIq) const;
+    // Words of a run into the I/Q stream's sample bytes, gained, and their power
+    // into the running mean and the largest value; true when a word decodes beyond full scale.
+    bool decodeSamples(const uchar* pWords, int iCount, double dGain, qint64 lFirst, uchar* pBytes, double& dMeanP,
+                       double& dMaxP) const;
+    complex gainedSample(const uchar* pWord, double dGain) const;
     // The warning for a sample word beyond full scale; nothing for one within.
     void reportRange(const uchar* pWord);
     // The sample words carry the control byte (before any control list).
     bool hasMarkerBits() const;
     quint8 markerBits(const uchar* pWord) const;
     // The sample (after the gain) into the statistics block in progress; writes a full or last block.
-    bool addToStatistics(double dI, double dQ, double dP, bool bLast);
+    bool addToStatistics(const complex& cSample, bool bLast);
+    // The samples of a run into the statistics; the number taken, which ends
+    // with a sample whose block could not be written (bWritten false).
+    int addRunToStatistics(const uchar* pRun, int iRun, double dGain, qint64 lFirst, qint64 lSamples, bool& bWritten);
+    // The control bytes of a run's first iCount samples into pMarkers (null:
+    // none wanted), behind its first iMarkers bytes.
+    void addRunToMarkers(const uchar* pRun, int iCount, qint64 lFirst, bool bMarkerBits, char* pMarkers, int& iMarkers);
     bool writeStatistics();
 
     // Binary and transition lists into the marker stream.

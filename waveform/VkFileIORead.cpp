@@ -5,6 +5,7 @@
 #include "CWvFileReader.h"
 #include "WvEvents.h"
 #include "WvFormat.h"
+#include "WvPower.h"
 
 #include "Tracer.h"
 
@@ -14,6 +15,10 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -317,63 +322,86 @@ bool CWvFileReader::readWaveform(const QString& sName)
 
 namespace {
 
-// Words of a run into gained samples; true when a word decodes beyond full scale.
-template <double (*fDecode)(quint16)>
-bool decodeRun(const uchar* pWords, int iCount, double dGain, complex* pIq)
+// Words of a run into the I/Q stream's sample bytes (gain applied), and the
+// power P = I² + Q² of each sample into the running mean and the largest
+// value; true when a word decodes beyond full scale.
+template <class TCoding>
+bool decodeRun(const uchar* pWords, int iCount, double dGain, qint64 lFirst, uchar* pBytes, double& dMeanP,
+               double& dMaxP)
 {
     bool bBeyond = false;
-    for (int k = 0; k < iCount; ++k) {
-        const double dI = fDecode(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes));
-        const double dQ = fDecode(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes + 2));
-        bBeyond |= (std::fabs(dI) > 1.0) | (std::fabs(dQ) > 1.0);
-        pIq[k] = complex(dI * dGain, dQ * dGain);
-    }
-    return bBeyond;
-}
-
-// The samples' power P = I² + Q² into the running mean of P and its largest
-// value. The divisions of the mean do not depend on it and run over the whole
-// run first; the mean itself goes sample after sample. pScratch holds 3 * iCount.
-// Kept out of the caller, where the mean would live in memory across its calls
-// and every step of the chain would wait for a store and a load.
-Q_NEVER_INLINE void addToPower(const complex* pIq, int iCount, qint64 lFirst, double* pScratch, double& dMeanP,
-                               double& dMaxP)
-{
-    double* const pRatio = pScratch;
-    double* const pShare = pScratch + iCount;
-    double* const pPower = pScratch + 2 * iCount;
-    const double dFirst = double(lFirst);
-    for (int k = 0; k < iCount; ++k) {
-        const double dP = pIq[k].real() * pIq[k].real() + pIq[k].imag() * pIq[k].imag();
-        const double dN = dFirst + double(k);
-        pRatio[k] = dN / (dN + 1.0);
-        pShare[k] = dP / (dN + 1.0);
-        pPower[k] = dP;
-    }
+    double dN = double(lFirst);
     double dMean = dMeanP;
     double dMax = dMaxP;
-    for (int k = 0; k < iCount; ++k) {
-        dMean = dMean * pRatio[k] + pShare[k];
-        dMax = qMax(dMax, pPower[k]);
+    int k = 0;
+#ifdef __SSE2__
+    // Two samples at a time, their words in the lanes I0, Q0, I1, Q1; the
+    // same operations as one sample's below, in the same order. The mean's
+    // chain runs beside the decoding of the next samples.
+    typedef int v4i __attribute__((vector_size(16)));
+    const __m128d vGain = _mm_set1_pd(dGain);
+    const __m128d vOne = _mm_set1_pd(1.0);
+    const __m128d vMagnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m128d vBeyond = _mm_setzero_pd();
+    for (; k + 2 <= iCount; k += 2) {
+        const __m128i vWords = _mm_unpacklo_epi16(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pWords + k * wvformat::s_iSampleBytes)), _mm_setzero_si128());
+        const __m128i vIntegers = (__m128i)TCoding::integer((v4i)vWords);
+        const __m128d vFirst = TCoding::scale(_mm_cvtepi32_pd(vIntegers));
+        const __m128d vSecond = TCoding::scale(_mm_cvtepi32_pd(_mm_unpackhi_epi64(vIntegers, vIntegers)));
+        vBeyond = _mm_or_pd(vBeyond, _mm_or_pd(_mm_cmpgt_pd(_mm_and_pd(vFirst, vMagnitude), vOne),
+                                               _mm_cmpgt_pd(_mm_and_pd(vSecond, vMagnitude), vOne)));
+        const __m128d vGainedFirst = _mm_mul_pd(vFirst, vGain);
+        const __m128d vGainedSecond = _mm_mul_pd(vSecond, vGain);
+        const __m128d vSquaresFirst = _mm_mul_pd(vGainedFirst, vGainedFirst);
+        const __m128d vSquaresSecond = _mm_mul_pd(vGainedSecond, vGainedSecond);
+        const __m128d vPower = _mm_add_pd(_mm_unpacklo_pd(vSquaresFirst, vSquaresSecond),
+                                          _mm_unpackhi_pd(vSquaresFirst, vSquaresSecond));
+        // The stream holds Q before I.
+        const __m128 vFloats = _mm_movelh_ps(_mm_cvtpd_ps(_mm_shuffle_pd(vGainedFirst, vGainedFirst, 1)),
+                                             _mm_cvtpd_ps(_mm_shuffle_pd(vGainedSecond, vGainedSecond, 1)));
+        _mm_storeu_ps(reinterpret_cast<float*>(pBytes + k * BufferedIO::s_iSampleBytes), vFloats);
+        wvpower::add(_mm_cvtsd_f64(vPower), dN, dMean, dMax);
+        wvpower::add(_mm_cvtsd_f64(_mm_unpackhi_pd(vPower, vPower)), dN, dMean, dMax);
+    }
+    bBeyond = _mm_movemask_pd(vBeyond) != 0;
+#endif
+    for (; k < iCount; ++k) {
+        const double dI = wvformat::decode<TCoding>(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes));
+        const double dQ = wvformat::decode<TCoding>(qFromLittleEndian<quint16>(pWords + k * wvformat::s_iSampleBytes + 2));
+        bBeyond |= (std::fabs(dI) > 1.0) | (std::fabs(dQ) > 1.0);
+        const double dGainedI = dI * dGain;
+        const double dGainedQ = dQ * dGain;
+        BufferedIO::encodeSample(dGainedI, dGainedQ, pBytes + k * BufferedIO::s_iSampleBytes);
+        wvpower::add(dGainedI * dGainedI + dGainedQ * dGainedQ, dN, dMean, dMax);
     }
     dMeanP = dMean;
     dMaxP = dMax;
+    return bBeyond;
 }
 
 } // namespace
 
-bool CWvFileReader::decodeSamples(const uchar* pWords, int iCount, double dGain, complex* pIq) const
+bool CWvFileReader::decodeSamples(const uchar* pWords, int iCount, double dGain, qint64 lFirst, uchar* pBytes,
+                                  double& dMeanP, double& dMaxP) const
 {
     using namespace wvformat;
     switch (m_cData.eType) {
     case VkFileIO::WV_UBRO:
-        return m_b16Bit ? decodeRun<decodeOffset16>(pWords, iCount, dGain, pIq)
-                        : decodeRun<decodeOffset14>(pWords, iCount, dGain, pIq);
+        return m_b16Bit ? decodeRun<COffset16Coding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP)
+                        : decodeRun<COffset14Coding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
     case VkFileIO::WV_YQ300:
-        return decodeRun<decodeYq300>(pWords, iCount, dGain, pIq);
+        return decodeRun<CYq300Coding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
     default:
-        return decodeRun<decodeSigned>(pWords, iCount, dGain, pIq);
+        return decodeRun<CSignedCoding>(pWords, iCount, dGain, lFirst, pBytes, dMeanP, dMaxP);
     }
+}
+
+complex CWvFileReader::gainedSample(const uchar* pWord, double dGain) const
+{
+    const double dI = wvformat::decodeWord(m_cData.eType, m_b16Bit, qFromLittleEndian<quint16>(pWord));
+    const double dQ = wvformat::decodeWord(m_cData.eType, m_b16Bit, qFromLittleEndian<quint16>(pWord + 2));
+    return complex(dI * dGain, dQ * dGain);
 }
 
 bool CWvFileReader::hasMarkerBits() const
@@ -398,6 +426,7 @@ bool CWvFileReader::readSamples(qint64 lSamples)
     quint64 lLastStepNs = CClock::nowNs();
     const bool bEvents = wvformat::isMainThread();
     BufferedIO* pMarkers = m_cData.pMarkerStream;
+    BufferedIO* pStats = m_cData.pStatStream;
     const bool bMarkerBits = hasMarkerBits();
     double dMeanP = 0.0;
     double dMaxP = 0.0;
@@ -406,14 +435,15 @@ bool CWvFileReader::readSamples(qint64 lSamples)
     // One chunk of sample words at a time; its samples and control bytes
     // reach the streams together, and before any failure is reported.
     QByteArray cChunk;
-    const size_t iChunkSamples = size_t(qMin<qint64>(lSamples, s_iReadChunkSamples));
-    std::vector<complex> vIq(iChunkSamples);
-    std::vector<double> vScratch(3 * iChunkSamples);
-    QByteArray cMarkers(int(vIq.size()), Qt::Uninitialized);
-    unsigned int iIq = 0;
+    const int iChunkSamples = int(qMin<qint64>(lSamples, s_iReadChunkSamples));
+    std::vector<uchar> vIq(size_t(iChunkSamples) * BufferedIO::s_iSampleBytes);
+    QByteArray cMarkers(iChunkSamples, Qt::Uninitialized);
+    int iIq = 0;
     int iMarkers = 0;
     auto flush = [&] {
-        const bool bIq = iIq == 0 || m_cData.pIqStream->write(vIq.data(), iIq);
+        const bool bIq = iIq == 0
+                         || m_cData.pIqStream->writeBytes(unsigned(iIq) * BufferedIO::s_iSampleBytes,
+                                                          reinterpret_cast<char*>(vIq.data()));
         const bool bMarkers = !bIq || iMarkers == 0 || pMarkers->writeBytes(unsigned(iMarkers), cMarkers.data());
         iIq = 0;
         iMarkers = 0;
@@ -460,35 +490,36 @@ bool CWvFileReader::readSamples(qint64 lSamples)
             // A run ends before the next progress check.
             const int iRun = int(qMin<qint64>(iWhole - iDone, lNextCheck - i));
             const uchar* const pRun = pWords + iDone * wvformat::s_iSampleBytes;
-            complex* const pIq = vIq.data() + iIq;
-            const bool bBeyond = decodeSamples(pRun, iRun, dGain, pIq);
+            const bool bBeyond = decodeSamples(pRun, iRun, dGain, i, vIq.data() + size_t(iIq) * BufferedIO::s_iSampleBytes,
+                                               dMeanP, dMaxP);
             const bool bReport = bBeyond && m_iRangeReports < s_iMaxRangeReports;
-            if (bReport || pMarkers || m_cData.pStatStream) {
-                // Sample by sample: what is logged or written for each one, in the order of the samples.
-                for (int k = 0; k < iRun; ++k) {
-                    const qint64 lPos = i + k;
+            // The samples of the run that reach the streams: all of them, or
+            // those up to one whose statistics record cannot be written.
+            int iTaken = iRun;
+            bool bStatsWritten = true;
+            if (bReport) {
+                // Sample by sample: the range warnings in the order of the samples.
+                for (int k = 0; k < iRun && bStatsWritten; ++k) {
                     const uchar* const pWord = pRun + k * wvformat::s_iSampleBytes;
                     if (bMarkerBits)
                         m_iMarkerLast = markerBits(pWord);
-                    if (bReport && m_iRangeReports < s_iMaxRangeReports)
+                    if (m_iRangeReports < s_iMaxRangeReports)
                         reportRange(pWord);
-                    ++iIq;
-                    if (pMarkers && lPos >= m_lMarkerLength)
+                    if (pMarkers && i + k >= m_lMarkerLength)
                         cMarkers[iMarkers++] = char(m_iMarkerLast);
-                    const complex& cSample = pIq[k];
-                    const double dP = cSample.real() * cSample.real() + cSample.imag() * cSample.imag();
-                    if (m_cData.pStatStream
-                        && !addToStatistics(cSample.real(), cSample.imag(), dP, lPos == lSamples - 1)) {
-                        flush();
-                        return false;
-                    }
+                    bStatsWritten = !pStats || addToStatistics(gainedSample(pWord, dGain), i + k == lSamples - 1);
+                    iTaken = k + 1;
                 }
             } else {
-                if (bMarkerBits)
-                    m_iMarkerLast = markerBits(pRun + (iRun - 1) * wvformat::s_iSampleBytes);
-                iIq += unsigned(iRun);
+                if (pStats)
+                    iTaken = addRunToStatistics(pRun, iRun, dGain, i, lSamples, bStatsWritten);
+                addRunToMarkers(pRun, iTaken, i, bMarkerBits, pMarkers ? cMarkers.data() : nullptr, iMarkers);
             }
-            addToPower(pIq, iRun, i, vScratch.data(), dMeanP, dMaxP);
+            iIq += iTaken;
+            if (!bStatsWritten) {
+                flush();
+                return false;
+            }
             iDone += iRun;
             i += iRun;
         }
@@ -502,6 +533,43 @@ bool CWvFileReader::readSamples(qint64 lSamples)
         m_cData.dPeakOffset = m_cData.dPeakOffsetMeasured;
     }
     return true;
+}
+
+int CWvFileReader::addRunToStatistics(const uchar* pRun, int iRun, double dGain, qint64 lFirst, qint64 lSamples,
+                                      bool& bWritten)
+{
+    for (int k = 0; k < iRun; ++k) {
+        if (!addToStatistics(gainedSample(pRun + k * wvformat::s_iSampleBytes, dGain), lFirst + k == lSamples - 1)) {
+            bWritten = false;
+            return k + 1;
+        }
+    }
+    return iRun;
+}
+
+void CWvFileReader::addRunToMarkers(const uchar* pRun, int iCount, qint64 lFirst, bool bMarkerBits, char* pMarkers,
+                                    int& iMarkers)
+{
+    if (iCount == 0)
+        return;
+    if (bMarkerBits) {
+        // Only while no control byte is written yet: every sample gives its own.
+        if (pMarkers) {
+            for (int k = 0; k < iCount; ++k)
+                pMarkers[iMarkers + k] = char(markerBits(pRun + k * wvformat::s_iSampleBytes));
+            iMarkers += iCount;
+        }
+        m_iMarkerLast = markerBits(pRun + (iCount - 1) * wvformat::s_iSampleBytes);
+        return;
+    }
+    if (!pMarkers)
+        return;
+    const qint64 lFrom = qMax(lFirst, m_lMarkerLength);
+    const qint64 lEnd = lFirst + iCount;
+    if (lFrom < lEnd) {
+        std::memset(pMarkers + iMarkers, m_iMarkerLast, size_t(lEnd - lFrom));
+        iMarkers += int(lEnd - lFrom);
+    }
 }
 
 void CWvFileReader::reportRange(const uchar* pWord)
@@ -520,8 +588,11 @@ void CWvFileReader::reportRange(const uchar* pWord)
                         .arg(dQ, 0, 'g', 6));
 }
 
-bool CWvFileReader::addToStatistics(double dI, double dQ, double dP, bool bLast)
+bool CWvFileReader::addToStatistics(const complex& cSample, bool bLast)
 {
+    const double dI = cSample.real();
+    const double dQ = cSample.imag();
+    const double dP = dI * dI + dQ * dQ;
     CBlock& c = m_cBlock;
     if (c.iCount == 0) {
         c = CBlock();

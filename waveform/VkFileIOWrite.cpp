@@ -10,7 +10,12 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -35,6 +40,69 @@ double levelOffset(double dValue)
     if (std::fabs(dValue) <= 1e-12)
         return VkFileIO::IQLOGSCALE * std::log10(99999.99999999999);
     return VkFileIO::IQLOGSCALE * std::log10(1.0 / dValue);
+}
+
+// A stream sample's two floats (Q first), widened as the stream reads them.
+void streamValues(const uchar* pSample, double& dI, double& dQ)
+{
+    const quint32 aiParts[2] = { qFromLittleEndian<quint32>(pSample), qFromLittleEndian<quint32>(pSample + 4) };
+    float afParts[2];
+    std::memcpy(afParts, aiParts, sizeof afParts);
+    dQ = afParts[0];
+    dI = afParts[1];
+}
+
+#ifdef __SSE2__
+// Two values in double lanes into their words as encodeOffset or encodeSigned
+// code them, in the low two 32-bit lanes: the same products, sums and
+// truncation, and the clipped words where the value is beyond full scale or
+// not a number.
+template <bool bOffset>
+__m128i encodeLanes(__m128d vValue)
+{
+    const __m128d vScaled = bOffset ? _mm_add_pd(_mm_add_pd(_mm_mul_pd(vValue, _mm_set1_pd(32000.0)),
+                                                            _mm_set1_pd(32768.0)),
+                                                 _mm_set1_pd(0.5))
+                                    : _mm_add_pd(_mm_mul_pd(vValue, _mm_set1_pd(32767.0)), _mm_set1_pd(0.5));
+    const __m128d vHigh = _mm_cmpnle_pd(vValue, _mm_set1_pd(1.0));
+    const __m128d vLow = _mm_cmplt_pd(vValue, _mm_set1_pd(-1.0));
+    const __m128d vHighWord = _mm_set1_pd(bOffset ? 64768.0 : 32767.0);
+    const __m128d vLowWord = _mm_set1_pd(bOffset ? 768.0 : -32767.0);
+    const __m128d vInRange = _mm_or_pd(_mm_and_pd(vLow, vLowWord), _mm_andnot_pd(vLow, vScaled));
+    return _mm_cvttpd_epi32(_mm_or_pd(_mm_and_pd(vHigh, vHighWord), _mm_andnot_pd(vHigh, vInRange)));
+}
+#endif
+
+// Stream samples into sample words, I before Q, coded as encodeOffset or
+// encodeSigned code each value.
+template <bool bOffset>
+void encodeStreamSamples(const uchar* pSamples, int iCount, uchar* pWords)
+{
+    int k = 0;
+#ifdef __SSE2__
+    for (; k + 2 <= iCount; k += 2) {
+        const __m128 vFloats = _mm_loadu_ps(reinterpret_cast<const float*>(pSamples + k * BufferedIO::s_iSampleBytes));
+        const __m128d vFirst = _mm_cvtps_pd(vFloats);
+        const __m128d vSecond = _mm_cvtps_pd(_mm_movehl_ps(vFloats, vFloats));
+        // Q, I of each sample into I, Q.
+        const __m128i vCodes = _mm_unpacklo_epi64(encodeLanes<bOffset>(_mm_shuffle_pd(vFirst, vFirst, 1)),
+                                                  encodeLanes<bOffset>(_mm_shuffle_pd(vSecond, vSecond, 1)));
+        // Words up to 64768 pass the signed packing moved down by 32768.
+        const __m128i vWords = bOffset ? _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(vCodes, _mm_set1_epi32(32768)),
+                                                                       _mm_setzero_si128()),
+                                                       _mm_set1_epi16(short(0x8000)))
+                                       : _mm_packs_epi32(vCodes, _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pWords + k * wvformat::s_iSampleBytes), vWords);
+    }
+#endif
+    for (; k < iCount; ++k) {
+        double dI = 0.0;
+        double dQ = 0.0;
+        streamValues(pSamples + k * BufferedIO::s_iSampleBytes, dI, dQ);
+        uchar* const pWord = pWords + k * wvformat::s_iSampleBytes;
+        qToLittleEndian(bOffset ? wvformat::encodeOffset(dI) : wvformat::encodeSigned(dI), pWord);
+        qToLittleEndian(bOffset ? wvformat::encodeOffset(dQ) : wvformat::encodeSigned(dQ), pWord + 2);
+    }
 }
 
 const char* typeTag(VkFileIO::E_WV_TARGET eTarget)
@@ -217,7 +285,7 @@ bool CWvWriter::writeSamples()
     // 1,000,001st sample and every 1,000,001 samples after it.
     qint64 lNextStep = s_lSampleStep;
     const int iChunk = int(qMin<qint64>(m_lSamples, s_lWriteChunkSamples));
-    std::vector<complex> vIq(m_pIq ? size_t(iChunk) : 0u);
+    std::vector<uchar> vSamples(m_pIq ? size_t(iChunk) * BufferedIO::s_iSampleBytes : 0u);
     QByteArray cWords(iChunk * wvformat::s_iSampleBytes, Qt::Uninitialized);
     qint64 i = 0;
     while (i < m_lSamples) {
@@ -244,13 +312,22 @@ bool CWvWriter::writeSamples()
                 return false;
         }
         const int iCount = int(qMin<qint64>(qMin<qint64>(m_lSamples, lNextStep) - i, iChunk));
-        const int iRead = m_pIq ? int(m_pIq->read(vIq.data(), unsigned(iCount))) : iCount;
-        uchar* pWords = reinterpret_cast<uchar*>(cWords.data());
-        for (int k = 0; k < iRead; ++k, pWords += wvformat::s_iSampleBytes) {
-            const double dI = m_pIq ? vIq[size_t(k)].real() : double(pI[i + k]);
-            const double dQ = m_pIq ? vIq[size_t(k)].imag() : double(pQ[i + k]);
-            qToLittleEndian(bGeneric ? wvformat::encodeOffset(dI) : wvformat::encodeSigned(dI), pWords);
-            qToLittleEndian(bGeneric ? wvformat::encodeOffset(dQ) : wvformat::encodeSigned(dQ), pWords + 2);
+        uchar* const pWords = reinterpret_cast<uchar*>(cWords.data());
+        int iRead = iCount;
+        if (m_pIq) {
+            // The whole samples read before a failure still go into the file.
+            const qint64 lStart = m_pIq->currentReadPointer();
+            if (!m_pIq->readBytes(unsigned(iCount) * BufferedIO::s_iSampleBytes, reinterpret_cast<char*>(vSamples.data())))
+                iRead = int((m_pIq->currentReadPointer() - lStart) / BufferedIO::s_iSampleBytes);
+            (bGeneric ? encodeStreamSamples<true> : encodeStreamSamples<false>)(vSamples.data(), iRead, pWords);
+        } else {
+            for (int k = 0; k < iRead; ++k) {
+                const double dI = pI[i + k];
+                const double dQ = pQ[i + k];
+                uchar* const pWord = pWords + k * wvformat::s_iSampleBytes;
+                qToLittleEndian(bGeneric ? wvformat::encodeOffset(dI) : wvformat::encodeSigned(dI), pWord);
+                qToLittleEndian(bGeneric ? wvformat::encodeOffset(dQ) : wvformat::encodeSigned(dQ), pWord + 2);
+            }
         }
         m_cOut.write(cWords.constData(), iRead * wvformat::s_iSampleBytes);
         i += iRead;

@@ -69,35 +69,46 @@ struct CFileType
 // The file type of a TYPE text (compared exactly), or null.
 const CFileType* findFileType(const QString& sType);
 
-// Sample words, full scale 1.0.
-inline double decodeSigned(quint16 iWord)
+// Sample words, full scale 1.0. Each coding takes an integer from the word
+// and scales it; both steps are templates, so that a run of words decodes in
+// vector lanes with the same arithmetic as one word.
+struct CSignedCoding
 {
-    return double(qint16(iWord)) / 32768.0;
-}
-inline double decodeOffset16(quint16 iWord)
+    template <typename T> static T integer(T iWord) { return (iWord ^ 0x8000) - 0x8000; }
+    template <typename T> static T scale(T dValue) { return dValue / 32768.0; }
+};
+struct COffset16Coding
 {
-    return double(qint16(quint16(iWord ^ 0x8000u))) / 32767.0;
-}
+    template <typename T> static T integer(T iWord) { return iWord - 0x8000; }
+    template <typename T> static T scale(T dValue) { return dValue / 32767.0; }
+};
 // Bits 1 and 0 are marker bits.
-inline double decodeOffset14(quint16 iWord)
+struct COffset14Coding
 {
-    return (double(iWord & 0xFFFCu) - 32768.5) / 32000.0;
-}
+    template <typename T> static T integer(T iWord) { return iWord & 0xFFFC; }
+    template <typename T> static T scale(T dValue) { return (dValue - 32768.5) / 32000.0; }
+};
 // Bit 15 is a marker bit, bit 0 unused.
-inline double decodeYq300(quint16 iWord)
+struct CYq300Coding
 {
-    return (double((iWord & 0x7FFEu) >> 1) - 8192.0) / 8192.0;
+    template <typename T> static T integer(T iWord) { return (iWord & 0x7FFE) >> 1; }
+    template <typename T> static T scale(T dValue) { return (dValue - 8192.0) / 8192.0; }
+};
+template <class TCoding>
+inline double decode(quint16 iWord)
+{
+    return TCoding::scale(double(TCoding::integer(int(iWord))));
 }
 // A word of a file of the type; b16Bit for WV files with a 16-bit RESOLUTION.
 inline double decodeWord(VkFileIO::E_WV_TYPE eType, bool b16Bit, quint16 iWord)
 {
     switch (eType) {
     case VkFileIO::WV_UBRO:
-        return b16Bit ? decodeOffset16(iWord) : decodeOffset14(iWord);
+        return b16Bit ? decode<COffset16Coding>(iWord) : decode<COffset14Coding>(iWord);
     case VkFileIO::WV_YQ300:
-        return decodeYq300(iWord);
+        return decode<CYq300Coding>(iWord);
     default:
-        return decodeSigned(iWord);
+        return decode<CSignedCoding>(iWord);
     }
 }
 

@@ -24,8 +24,6 @@ constexpr qint64 s_lWriteChunk = 16384;
 // Blocks between two looks at the progress clock while enciphering.
 constexpr int s_iBlocksPerProgressCheck = 1000;
 constexpr qint64 s_lHeaderSize = 8;
-// A sample in the stream: the imaginary, then the real part as little-endian floats.
-constexpr unsigned int s_iSampleBytes = 8;
 // Samples converted in one pass of a block read or write.
 constexpr unsigned int s_iSamplesPerPass = 4096;
 
@@ -38,18 +36,6 @@ complex decodeSample(const uchar* pBytes)
     std::memcpy(&fImag, &iImag, sizeof fImag);
     std::memcpy(&fReal, &iReal, sizeof fReal);
     return complex(fReal, fImag);
-}
-
-void encodeSample(const complex& cValue, uchar* pBytes)
-{
-    const float fImag = float(cValue.imag());
-    const float fReal = float(cValue.real());
-    quint32 iImag;
-    quint32 iReal;
-    std::memcpy(&iImag, &fImag, sizeof iImag);
-    std::memcpy(&iReal, &fReal, sizeof iReal);
-    qToLittleEndian(iImag, pBytes);
-    qToLittleEndian(iReal, pBytes + 4);
 }
 
 QByteArray randomCodes(int iCount)
@@ -260,32 +246,23 @@ bool BufferedIO::readHeader()
 
 bool BufferedIO::readCache(long long lPos)
 {
+    // Only the fill is ever read, written or enciphered, so the bytes behind it
+    // are left as they are (a window at the stream's end costs no clearing).
     m_iCacheFill = 0;
-    // Behind what the file gives, the window holds zeros: the whole window when it gives nothing.
-    auto clearFrom = [this](qint64 lFrom) {
-        std::memset(m_cCache.data() + lFrom, 0, size_t(m_iCacheSize - lFrom));
-    };
-    if (!m_pFile) {
-        clearFrom(0);
+    if (!m_pFile)
         return Tracer::Error(QStringLiteral("BufferedIO: Invalid file object."));
-    }
     const bool bDebug = isDebugOn();
     if (bDebug)
         Tracer::Debug(QStringLiteral("readCache(Pos=%1)").arg(lPos));
-    if (lPos < 0) {
-        clearFrom(0);
+    if (lPos < 0)
         return Tracer::Error(QStringLiteral("readCache() - canot set file pointer to position %1").arg(fileOffset(lPos)));
-    }
     m_lCacheStart = lPos - lPos % s_iBlockSize;
     if (bDebug)
         Tracer::Debug(QStringLiteral("readCache() - new cache start is %1").arg(m_lCacheStart));
     const qint64 lOffset = fileOffset(m_lCacheStart);
-    if (!seekFile(lOffset)) {
-        clearFrom(0);
+    if (!seekFile(lOffset))
         return Tracer::Error(QStringLiteral("readCache() - canot set file pointer to position %1").arg(lOffset));
-    }
     const qint64 lRead = m_pFile->read(m_cCache.data(), m_iCacheSize);
-    clearFrom(qMax<qint64>(lRead, 0));
     if (lRead < 0)
         return Tracer::Error(QStringLiteral("BufferedIO: Cannot read file %1 at position %2. Error: '%3'")
                                  .arg(m_pFile->fileName())
@@ -542,7 +519,7 @@ bool BufferedIO::write(const complex* pValues, unsigned int iCount)
     while (iCount > 0) {
         const unsigned int iPass = qMin(iCount, s_iSamplesPerPass);
         for (unsigned int i = 0; i < iPass; ++i)
-            encodeSample(pValues[i], aBytes + s_iSampleBytes * i);
+            encodeSample(pValues[i].real(), pValues[i].imag(), aBytes + s_iSampleBytes * i);
         if (!writeBytes(s_iSampleBytes * iPass, reinterpret_cast<char*>(aBytes)))
             return false;
         pValues += iPass;

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QtEndian>
 
 #include <complex>
+#include <cstring>
 
 class QFile;
 
@@ -34,6 +36,16 @@ public:
     enum { FlagRead = 1, FlagWrite = 2, FlagEncrypt = 4 };
     static constexpr unsigned int s_iBlockSize = 1024;
     static constexpr unsigned int s_iDefaultCacheSize = 0x200000;
+    // A sample in the stream: the imaginary, then the real part as little-endian floats.
+    static constexpr unsigned int s_iSampleBytes = 8;
+    static void encodeSample(double dReal, double dImag, unsigned char* pBytes)
+    {
+        const float afParts[2] = { float(dImag), float(dReal) };
+        quint32 aiParts[2];
+        std::memcpy(aiParts, afParts, sizeof aiParts);
+        qToLittleEndian(aiParts[0], pBytes);
+        qToLittleEndian(aiParts[1], pBytes + 4);
+    }
 
     BufferedIO();
     virtual ~BufferedIO();

@@ -2,8 +2,13 @@
 // such a stream, beside fwrite and fread of the waveform file's bytes in the
 // same run. All times are wall-clock times: "MB" is the rate of the waveform
 // file's bytes, "IQ MB" that of the I/Q stream's.
+//
+// Two parts of the read that no reader can go below, in the same run: the
+// I/Q stream's bytes written into a temporary stream, and the running mean
+// of the samples' power, a serial chain of one multiply and one add per sample.
 #include "BufferedIO.h"
 #include "VkFileIO.h"
+#include "WvPower.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,11 +165,55 @@ void BM_Fread(benchmark::State& cState)
     reportRate(cState, qint64(cBytes.size()));
 }
 
+// The reader's I/Q stream: its bytes into the same kind of temporary stream, in
+// the reader's chunks of 16384 samples.
+void BM_IqStreamWrite(benchmark::State& cState)
+{
+    std::vector<char> vChunk(16384 * BufferedIO::s_iSampleBytes);
+    for (size_t i = 0; i < vChunk.size(); ++i)
+        vChunk[i] = char(i * 7);
+    BufferedIO cTarget;
+    cTarget.initBuffer(false, false);
+    for (auto _ : cState) {
+        bool bWritten = cTarget.resetAndWriteHeader(QStringLiteral("IQF"));
+        for (qint64 i = 0; bWritten && i < s_lStreamBytes; i += qint64(vChunk.size()))
+            bWritten = cTarget.writeBytes(unsigned(qMin<qint64>(s_lStreamBytes - i, qint64(vChunk.size()))), vChunk.data());
+        if (!bWritten || !cTarget.restartAtBeginning()) {
+            cState.SkipWithError("the temporary stream cannot be written");
+            return;
+        }
+    }
+    reportRate(cState, s_lStreamBytes, "IQ MB");
+}
+
+// The running mean of the power over as many samples as the file holds, alone.
+void BM_PowerMean(benchmark::State& cState)
+{
+    std::vector<double> vPower(512);
+    for (size_t i = 0; i < vPower.size(); ++i)
+        vPower[i] = 0.49 * (1.0 + 1e-3 * std::sin(double(i)));
+    for (auto _ : cState) {
+        double dN = 0.0;
+        double dMean = 0.0;
+        double dMax = 0.0;
+        for (qint64 i = 0; i < s_lSamples; i += qint64(vPower.size())) {
+            for (size_t k = 0; k < vPower.size() && i + qint64(k) < s_lSamples; ++k)
+                wvpower::add(vPower[k], dN, dMean, dMax);
+        }
+        benchmark::DoNotOptimize(dMean);
+        benchmark::DoNotOptimize(dMax);
+    }
+    cState.counters["per sample"] = benchmark::Counter(double(cState.iterations()) * double(s_lSamples),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_GenerateWvFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Fwrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadWvFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Fread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_IqStreamWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PowerMean)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -127,9 +127,14 @@ void CScpiRequest::reply(const std::string& sText)
 void CScpiRequest::replyBlock(const std::string& sData)
 {
     switch (m_eBlockFault) {
-    case EBlockFault::E_NONE:
-        m_cResponses.push_back(blockHeader(sData.size()) + sData);
+    case EBlockFault::E_NONE: {
+        // One copy of the data, with room for the line feed that ends the message.
+        std::string sBlock = blockHeader(sData.size());
+        sBlock.reserve(sBlock.size() + sData.size() + 1);
+        sBlock += sData;
+        m_cResponses.push_back(std::move(sBlock));
         break;
+    }
     case EBlockFault::E_MARK:
         m_cResponses.push_back("X" + blockHeader(sData.size()).substr(1) + sData);
         break;

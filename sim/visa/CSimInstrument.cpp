@@ -324,16 +324,30 @@ void CSimInstrument::executeLocked(const CScpiMessage& cMessage)
     }
     if (cResponses.empty())
         return;
+    // The answers joined by ";" and ended by a line feed, in one buffer; a
+    // single answer is the message itself, so a block is not copied again.
     std::string sMessage;
-    for (const std::string& sResponse : cResponses)
-        sMessage += (sMessage.empty() ? "" : ";") + sResponse;
+    if (cResponses.size() == 1) {
+        sMessage = std::move(cResponses.front());
+    } else {
+        size_t iLength = cResponses.size();
+        for (const std::string& sResponse : cResponses)
+            iLength += sResponse.size();
+        sMessage.reserve(iLength);
+        for (const std::string& sResponse : cResponses) {
+            if (!sMessage.empty())
+                sMessage += ';';
+            sMessage += sResponse;
+        }
+    }
+    sMessage += '\n';
     // Answers stay in order: one behind a held answer is held as long.
     if (!m_cHeld.empty())
         iHoldUntilMs = std::max(iHoldUntilMs, m_cHeld.back().iDueMs);
     if (iHoldUntilMs > CSimClock::nowMs())
-        m_cHeld.push_back({ sMessage + "\n", iHoldUntilMs });
+        m_cHeld.push_back({ std::move(sMessage), iHoldUntilMs });
     else
-        m_cOutput.push(sMessage + "\n");
+        m_cOutput.push(std::move(sMessage));
 }
 
 void CSimInstrument::releaseHeldLocked()

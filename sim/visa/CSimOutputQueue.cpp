@@ -7,6 +7,7 @@ namespace simvisa {
 
 void CSimOutputQueue::push(std::string sMessage)
 {
+    m_sSpent = std::string();
     if (!sMessage.empty())
         m_cMessages.push_back(std::move(sMessage));
 }
@@ -28,6 +29,7 @@ ViStatus CSimOutputQueue::read(ViByte* pBuffer, ViUInt32 iCount, const CSimReadM
         iDone += ViUInt32(iTake);
         m_iFrontOffset += iTake;
         if (m_iFrontOffset == sFront.size()) {
+            m_sSpent = std::move(m_cMessages.front());
             m_cMessages.pop_front();
             m_iFrontOffset = 0;
             if (!cMode.bStream)
@@ -41,6 +43,7 @@ ViStatus CSimOutputQueue::read(ViByte* pBuffer, ViUInt32 iCount, const CSimReadM
 
 void CSimOutputQueue::clear()
 {
+    m_sSpent = std::string();
     m_cMessages.clear();
     m_iFrontOffset = 0;
 }

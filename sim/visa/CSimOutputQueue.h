@@ -40,6 +40,10 @@ public:
 private:
     std::deque<std::string> m_cMessages;
     size_t m_iFrontOffset = 0;
+    // The last message read to its end. It is released at the next push or
+    // clear, so that a read costs the copy of its bytes only, as a real
+    // library's read does, and never the return of a large block's memory.
+    std::string m_sSpent;
 };
 
 } // namespace simvisa

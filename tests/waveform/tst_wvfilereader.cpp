@@ -3,6 +3,7 @@
 #include "TraceCapture.h"
 #include "VkFileIO.h"
 #include "WvFileBuilder.h"
+#include "WvFormat.h"
 
 #include <QBuffer>
 #include <QtTest>
@@ -92,6 +93,9 @@ private slots:
     void malformed_data();
     void malformed();
     void statistics();
+    void statisticsNotWritable();
+    void everyWordOfEveryCoding_data();
+    void everyWordOfEveryCoding();
     void cancelThroughAbortFlag();
     void progressPointsAndLaterCancel();
 
@@ -417,6 +421,89 @@ void TestWvFileReader::statistics()
     QVERIFY(qAbs(cFirst[8] - float(std::sqrt(dSumP / 1000))) < 1e-6f);
     QCOMPARE(cResult.cStats[1][0], float(1000 * 16 / 32768.0));
     QCOMPARE(cResult.cStats[1][2], float(1001 * 16 / 32768.0));
+}
+
+void TestWvFileReader::statisticsNotWritable()
+{
+    // The first record is due at the 1000th sample: the streams end with it.
+    // Control bytes before position 10 come from the completion, the rest from
+    // the samples, each with the last control value (bit 0 high from 4 on).
+    QByteArray cWords;
+    for (int i = 0; i < 1500; ++i)
+        cWords += words({ quint16(i * 16), quint16(0x4000) });
+    WvFileBuilder cFile;
+    WvFileBuilder cStatFile;
+    VkFileIO::cWvInData cData;
+    cData.sFileName =
+        cFile.raw(kux(1500).tag("CONTROL LENGTH", "10").tag("MARKER LIST 1", " 0:0;4:1").waveformBytes(cWords).bytes())
+            .write();
+    BufferedIO cIq, cMarkers, cStats;
+    QVERIFY(cIq.initBuffer(false, false));
+    QVERIFY(cMarkers.initBuffer(false, false));
+    QVERIFY(cStats.initBuffer(new QFile(cStatFile.write()), BufferedIO::FlagRead));
+    cData.pIqStream = &cIq;
+    cData.pMarkerStream = &cMarkers;
+    cData.pStatStream = &cStats;
+    VkFileIO cReader;
+    QVERIFY(!cReader.ReadWvFile(cData));
+    QCOMPARE(m_cTrace.errors(), QStringList({ "BufferedIO: Write operation not allowed on this buffer.",
+                                              "Cannot write to statistics file!" }));
+    const QVector<complex> cSamples = samplesOf(cIq);
+    QCOMPARE(cSamples.size(), 1000);
+    QCOMPARE(cSamples.last(), stored(999 * 16 / 32768.0, 0.5));
+    QCOMPARE(streamContents(cMarkers), QByteArray(4, '\0') + QByteArray(996, '\1'));
+}
+
+void TestWvFileReader::everyWordOfEveryCoding_data()
+{
+    QTest::addColumn<QByteArray>("cType");
+    QTest::addColumn<QByteArray>("cResolution");
+    QTest::addColumn<int>("eType");
+    QTest::newRow("KUX-WV") << QByteArray("KUX-WV") << QByteArray() << int(VkFileIO::WV_KUX);
+    QTest::newRow("WV 16 bit") << QByteArray("WV") << QByteArray("16") << int(VkFileIO::WV_UBRO);
+    QTest::newRow("WV 14 bit") << QByteArray("WV") << QByteArray("14") << int(VkFileIO::WV_UBRO);
+    QTest::newRow("YQ300-WV") << QByteArray("YQ300-WV") << QByteArray() << int(VkFileIO::WV_YQ300);
+}
+
+void TestWvFileReader::everyWordOfEveryCoding()
+{
+    // Every word as I and, in another order, as Q, and an odd count: each
+    // sample, the mean of the power and its largest value as one sample at a
+    // time gives them, to the last bit.
+    QFETCH(QByteArray, cType);
+    QFETCH(QByteArray, cResolution);
+    QFETCH(int, eType);
+    constexpr int s_iCount = 65537;
+    auto wordI = [](int i) { return quint16(i); };
+    auto wordQ = [](int i) { return quint16(i * 7919 + 3); };
+    QByteArray cWords;
+    for (int i = 0; i < s_iCount; ++i)
+        cWords += words({ wordI(i), wordQ(i) });
+    WvFileBuilder cFile;
+    cFile.tag("TYPE", cType).tag("SAMPLES", QByteArray::number(s_iCount));
+    if (!cResolution.isEmpty())
+        cFile.tag("RESOLUTION", cResolution);
+    CResult cResult;
+    const double dGainDb = 3.0;
+    QVERIFY(read(cFile.waveformBytes(cWords).bytes(), cResult, false, false, dGainDb));
+    QCOMPARE(cResult.cSamples.size(), s_iCount);
+
+    const auto eWvType = VkFileIO::E_WV_TYPE(eType);
+    const bool b16Bit = cResolution == "16";
+    const double dGain = std::pow(10.0, dGainDb / 20.0);
+    double dMean = 0.0;
+    double dMax = 0.0;
+    for (int i = 0; i < s_iCount; ++i) {
+        const double dI = wvformat::decodeWord(eWvType, b16Bit, wordI(i)) * dGain;
+        const double dQ = wvformat::decodeWord(eWvType, b16Bit, wordQ(i)) * dGain;
+        if (cResult.cSamples[i] != stored(dI, dQ))
+            QFAIL(qPrintable(QStringLiteral("sample %1 differs").arg(i)));
+        const double dP = dI * dI + dQ * dQ;
+        dMean = dMean * (double(i) / (double(i) + 1.0)) + dP / (double(i) + 1.0);
+        dMax = qMax(dMax, dP);
+    }
+    QVERIFY(cResult.cData.dRmsOffsetMeasured == 20.0 * std::log10(1.0 / (std::sqrt(dMean) + 1e-7)));
+    QVERIFY(cResult.cData.dPeakOffsetMeasured == 20.0 * std::log10(1.0 / (std::sqrt(dMax) + 1e-7)));
 }
 
 void TestWvFileReader::cancelThroughAbortFlag()

@@ -417,9 +417,18 @@ void TestWvWriter::longStreamsReadBack()
     QFETCH(int, iTarget);
     QFETCH(int, iMissing);
     const int iSamples = 40007;
+    // Every 7th value, in I and in Q, is one that codes specially: not a
+    // number, infinite, at or just beyond full scale, or without sign.
+    const double dInf = std::numeric_limits<double>::infinity();
+    const double adSpecial[] = { std::numeric_limits<double>::quiet_NaN(), dInf, -dInf, 1.0, -1.0,
+                                 1.0000001, -1.0000001, -0.0, 1e-300, 0.5 / 32767.0, -0.5 / 32000.0 };
+    const int iSpecials = int(sizeof adSpecial / sizeof adSpecial[0]);
     QVector<complex> cSamples;
-    for (int i = 0; i < iSamples - iMissing; ++i)
-        cSamples.append(complex(std::sin(i * 0.01) * 1.2, std::cos(i * 0.003) * 0.9));
+    for (int i = 0; i < iSamples - iMissing; ++i) {
+        const double dI = i % 7 == 0 ? adSpecial[(i / 7) % iSpecials] : std::sin(i * 0.01) * 1.2;
+        const double dQ = i % 7 == 3 ? adSpecial[(i / 7 + 5) % iSpecials] : std::cos(i * 0.003) * 0.9;
+        cSamples.append(complex(dI, dQ));
+    }
     std::unique_ptr<BufferedIO> pIq = iqStream(cSamples);
     VkFileIO cIo;
     VkFileIO::cWvOutData cData = twoSamples(VkFileIO::E_WV_TARGET(iTarget));

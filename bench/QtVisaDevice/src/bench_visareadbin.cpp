@@ -1,6 +1,9 @@
 // Throughput of ReadBin from the simulated VISA library: a 1 MB block into a
 // vector, and a 64 MiB block into a plain and an encrypted buffered stream,
 // each beside memcpy of the same size, in MB/s (the "MB" rate counter).
+// The CPU time of a read is split into the simulated library's share (its
+// viRead copies the block) and the program's ("sim VISA us", "program us" per
+// block); "program MB" is the rate of the program's share alone.
 #include "BufferedIO.h"
 #include "LumetraSimVisa.h"
 #include "Tracer.h"
@@ -13,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -35,6 +39,58 @@ bool control(const QString& sRequest)
     char szReply[256] = {};
     return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
 }
+
+// CPU time of the calling thread, ns.
+qint64 threadCpuNs()
+{
+    timespec cTime{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cTime);
+    return qint64(cTime.tv_sec) * 1000000000 + cTime.tv_nsec;
+}
+
+// CPU time that the callers' threads spent inside the simulated library, ns.
+qint64 simCpuNs()
+{
+    static const auto s_pfControl = reinterpret_cast<LumetraSimVisaControlFn>(
+        QLibrary(QStringLiteral(LUMETRA_SIMVISA_LIBRARY)).resolve(s_pszSimVisaControl));
+    char szReply[32] = {};
+    return s_pfControl && s_pfControl("cpu", szReply, sizeof szReply) >= 0 ? QByteArray(szReply).toLongLong() : 0;
+}
+
+// The CPU time of the reads, summed, and the library's share of it; taken
+// while the timing is paused, the thread's clock innermost.
+class CReadShares
+{
+public:
+    void start(benchmark::State& cState)
+    {
+        cState.PauseTiming();
+        m_lSimNs -= simCpuNs();
+        m_lThreadNs -= threadCpuNs();
+        cState.ResumeTiming();
+    }
+    void stop(benchmark::State& cState)
+    {
+        cState.PauseTiming();
+        m_lThreadNs += threadCpuNs();
+        m_lSimNs += simCpuNs();
+        cState.ResumeTiming();
+    }
+    // Per block: the library's share, the program's (the rest of the thread's
+    // time), and the rate of the program's share alone.
+    void report(benchmark::State& cState, qint64 lBytes) const
+    {
+        const double dReads = double(qMax<qint64>(cState.iterations(), 1));
+        const double dProgramNs = double(m_lThreadNs - m_lSimNs);
+        cState.counters["sim VISA us"] = double(m_lSimNs) / dReads / 1e3;
+        cState.counters["program us"] = dProgramNs / dReads / 1e3;
+        cState.counters["program MB"] = dProgramNs > 0 ? double(lBytes) * dReads / dProgramNs * 1e3 : 0.0;
+    }
+
+private:
+    qint64 m_lThreadNs = 0;
+    qint64 m_lSimNs = 0;
+};
 
 // Describes the simulated sensor that answers "TRACE?" with a block of 1 MB and "IQ?" with one of 64 MiB.
 bool openSensor(VisaDevice& cDevice)
@@ -64,15 +120,20 @@ void BM_VisaReadBin(benchmark::State& cState)
         return;
     }
     QVector<unsigned char> cData;
+    CReadShares cShares;
     for (auto _ : cState) {
         ask(cState, cDevice, "TRACE?");
-        if (!cDevice.ReadBin(cData, s_iBlockBytes, true) || cData.size() != s_iBlockBytes) {
+        cShares.start(cState);
+        const bool bRead = cDevice.ReadBin(cData, s_iBlockBytes, true);
+        cShares.stop(cState);
+        if (!bRead || cData.size() != s_iBlockBytes) {
             cState.SkipWithError("ReadBin failed");
             return;
         }
         benchmark::DoNotOptimize(cData.data());
     }
     reportRate(cState, s_iBlockBytes);
+    cShares.report(cState, s_iBlockBytes);
 }
 BENCHMARK(BM_VisaReadBin)->Unit(benchmark::kMicrosecond);
 
@@ -89,14 +150,19 @@ void BM_VisaReadBinStream(benchmark::State& cState)
         cState.SkipWithError("no temporary stream");
         return;
     }
+    CReadShares cShares;
     for (auto _ : cState) {
         ask(cState, cDevice, "IQ?");
-        if (!cDevice.ReadBin(&cStream, s_iStreamBytes) || cStream.streamLength() != 3 + s_iStreamBytes) {
+        cShares.start(cState);
+        const bool bRead = cDevice.ReadBin(&cStream, s_iStreamBytes);
+        cShares.stop(cState);
+        if (!bRead || cStream.streamLength() != 3 + s_iStreamBytes) {
             cState.SkipWithError("ReadBin failed");
             return;
         }
     }
     reportRate(cState, s_iStreamBytes);
+    cShares.report(cState, s_iStreamBytes);
 }
 BENCHMARK(BM_VisaReadBinStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
