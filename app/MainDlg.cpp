@@ -8,6 +8,7 @@
 #include "CDlgTraceLog.h"
 #include "CFqxSettings.h"
 #include "CPrgSettings.h"
+#include "CSettingsHost.h"
 #include "DlgColors.h"
 #include "DlgFQXSettings.h"
 #include "FirmwareFlashDlg.h"
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalMapper>
 #include <QSplashScreen>
@@ -202,7 +204,14 @@ void MainDlg::createWindows(const CModuleSwitches& cModules)
         if (!cRow.fFactory || !m_cStartOptions.allows(cRow.cGate, cModules))
             continue;
         QMdiSubWindowX* pSubWindow = newSubWindow();
-        if (BaseDlg* pWindow = cRow.fFactory(*this, pSubWindow)) {
+        QScrollArea* pArea = newSettingsArea();
+        BaseDlg* pWindow = nullptr;
+        {
+            const CSettingsHost cHost(pArea);
+            pWindow = cRow.fFactory(*this, pSubWindow);
+        }
+        keepOrDropSettingsArea(pArea, pWindow);
+        if (pWindow) {
             m_lstWindows.append(pWindow);
             m_lstSubWindows.append(pSubWindow);
         } else {

@@ -182,6 +182,10 @@ private:
     // An MDI sub-window in the area, ready to take a window; ends the
     // program when it cannot be allocated.
     QMdiSubWindowX* newSubWindow();
+    // A settings page in w_stacked, ready to take a window's settings panel.
+    QScrollArea* newSettingsArea();
+    // The page is kept for a window that has settings, else given up.
+    void keepOrDropSettingsArea(QScrollArea* pArea, BaseDlg* pWindow);
     void hostWindows();
     void hostWindow(int i, BaseDlg* pWindow);
     void wireActions();
@@ -215,6 +219,8 @@ private:
     QToolBar* m_pMainToolBar = nullptr;
     QToolBar* m_pLowerToolBar = nullptr;
     QList<QScrollArea*> m_lstSettingsAreas;
+    // The settings pages made with the windows, until they are hosted.
+    QList<QScrollArea*> m_lstBuiltAreas;
     QList<QMdiSubWindowX*> m_lstSubWindows;
     QList<BaseDlg*> m_lstWindows;
     QList<QAction*> m_lstMenuActions;

@@ -6,6 +6,7 @@
 #include "MainDlg.h"
 
 #include "BaseDlg.h"
+#include "CSettingsHost.h"
 #include "CDlgCorrections.h"
 #include "DataLogDlg.h"
 #include "DlgVisaConnections.h"
@@ -59,6 +60,7 @@ void MainDlg::hostWindows()
 {
     for (int i = 0; i < m_lstWindows.size(); ++i)
         hostWindow(i, m_lstWindows.at(i));
+    m_lstBuiltAreas.clear();
     wireActions();
     Tracer::Debug(tr("Setting up message map for MDI sub panels..."));
     for (int i = 0; i < m_lstWindows.size(); ++i)
@@ -79,6 +81,28 @@ QMdiSubWindowX* MainDlg::newSubWindow()
     return pSubWindow;
 }
 
+QScrollArea* MainDlg::newSettingsArea()
+{
+    auto* pArea = new QScrollArea();
+    w_stacked->addWidget(pArea);
+    pArea->setWidgetResizable(true);
+    return pArea;
+}
+
+void MainDlg::keepOrDropSettingsArea(QScrollArea* pArea, BaseDlg* pWindow)
+{
+    if (pWindow && pWindow->hasSettings()) {
+        m_lstBuiltAreas.append(pArea);
+        return;
+    }
+    if (pWindow)
+        CSettingsHost::giveBack(pArea, pWindow->getSettingsWidget(), pWindow);
+    w_stacked->removeWidget(pArea);
+    delete pArea;
+    if (pWindow)
+        m_lstBuiltAreas.append(nullptr);
+}
+
 void MainDlg::hostWindow(int i, BaseDlg* pWindow)
 {
     // The window was built inside its sub-window (createWindows).
@@ -89,12 +113,10 @@ void MainDlg::hostWindow(int i, BaseDlg* pWindow)
     pSubWindow->setWindowTitle(sName);
     pSubWindow->setVisible(i == 0);
 
-    m_lstSettingsAreas.append(nullptr);
-    if (pWindow->hasSettings()) {
-        auto* pArea = new QScrollArea();
-        m_lstSettingsAreas.last() = pArea;
-        w_stacked->addWidget(pArea);
-        pArea->setWidgetResizable(true);
+    // The settings page was made with the window, which built its panel
+    // inside it (createWindows).
+    m_lstSettingsAreas.append(m_lstBuiltAreas.at(i));
+    if (QScrollArea* pArea = m_lstSettingsAreas.last()) {
         if (QWidget* pPanel = pWindow->getSettingsWidget())
             pArea->setWidget(pPanel);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseDlg.h"
+#include "CSettingsHost.h"
 #include "MainDlg.h"
 
 #include <QLabel>
@@ -28,6 +29,7 @@ public:
         bool bToolbar;
         bool bSettings;
         QStringList lstFeeds; // offered feed names
+        bool bPanelWithoutPage = false; // builds a panel though it has no settings page
     };
 
     // The windows of rows 3 to 22 of the window table, as their classes answer.
@@ -44,7 +46,7 @@ public:
             {"OTASingleDlg", "OTA Single", true, true, false, true, true, {"OTA Single:Antenna 1:W"}},
             {"CDlgOTATrace", "OTA Trace", true, true, false, true, true, {"OTA Trace:Gate Ant1:W"}},
             {"OTAMultiDlg", "OTA Multi Sensor", true, true, false, true, true, {"OTA Multi:Ch 1 Ant 1:W"}},
-            {"CDlgFQXSpectrum", "FQX Signal Check", true, true, false, true, false, {}},
+            {"CDlgFQXSpectrum", "FQX Signal Check", true, true, false, true, false, {}, true},
             {"CDlgFQXAclr", "FQX ACLR", true, true, false, true, true, {"ACLR:Channel:W"}},
             {"CDlgFQXAnalyzer", "FQX IQ Analyzer", true, true, false, true, true, {}},
             {"FirmwareFlashDlg", "Update Firmware", true, false, false, false, false, {}},
@@ -87,9 +89,16 @@ public:
         setProperty("rowClass", QLatin1String(cKind.pszClass));
         auto* pLayout = new QVBoxLayout(this);
         pLayout->addWidget(new QLabel(QLatin1String(cKind.pszName), this));
-        if (cKind.bSettings)
-            m_pPanel = new QLabel(QStringLiteral("Settings of ") + QLatin1String(cKind.pszName));
+        // Where the windows build their panels.
+        if (cKind.bSettings || cKind.bPanelWithoutPage) {
+            m_pPanel = new QLabel(QStringLiteral("Settings of ") + QLatin1String(cKind.pszName),
+                                  CSettingsHost::parentFor(this));
+            m_pPanel->hide();
+            m_pBuiltIn = m_pPanel->parentWidget();
+        }
     }
+    // The parent that the settings panel had when the window built it.
+    QWidget* panelBuiltIn() const { return m_pBuiltIn; }
     ~CRecordingWindow() override { delete m_pPanel.data(); }
 
     static QStringList& calls()
@@ -196,5 +205,6 @@ private:
 
     Kind m_cKind;
     QPointer<QLabel> m_pPanel;
+    QWidget* m_pBuiltIn = nullptr;
     bool m_bRunning = false;
 };

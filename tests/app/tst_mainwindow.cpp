@@ -169,6 +169,16 @@ private slots:
         QCOMPARE(m.w_stacked->indexOf(m.settingsAreas().at(indexOf(m, "Trace"))), 3);
         QCOMPARE(m.settingsAreas().at(indexOf(m, "Script Based")), nullptr);
         QCOMPARE(m.settingsAreas().at(indexOf(m, "FQX Signal Check")), nullptr);
+        // Each panel was built inside the area that shows it, not moved there;
+        // a panel without a page stays with its window.
+        auto* pWindow = static_cast<CRecordingWindow*>(m.windows().at(indexOf(m, "Continuous")));
+        QCOMPARE(pContinuous->widget(), pWindow->getSettingsWidget());
+        QCOMPARE(pWindow->panelBuiltIn(), pContinuous->viewport());
+        auto* pSignalCheck = static_cast<CRecordingWindow*>(m.windows().at(indexOf(m, "FQX Signal Check")));
+        QCOMPARE(pSignalCheck->getSettingsWidget()->parentWidget(), pSignalCheck);
+        QVERIFY(pSignalCheck->getSettingsWidget()->isHidden());
+        // The form's two pages, then one per window with settings, no other.
+        QCOMPARE(m.w_stacked->count(), 2 + int(m.settingsAreas().size() - m.settingsAreas().count(nullptr)));
 
         // Mapper ids: menu entry i, tool-bar button n + i, closed sub-window 2n + i.
         QSignalMapper* pMapper = m.findChild<QSignalMapper*>();

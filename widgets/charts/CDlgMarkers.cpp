@@ -3,8 +3,7 @@
 CDlgMarkers::CDlgMarkers(QWidget *pParent)
     : CMarkerDialog(pParent)
 {
-    setupUi(this);
-    bindForm(*static_cast<Ui_DlgMarkers *>(this));
+    buildForm(*static_cast<Ui_DlgMarkers *>(this), *static_cast<Ui_DlgMarkersPage *>(this));
 }
 
 CDlgMarkers::~CDlgMarkers() = default;

@@ -3,8 +3,7 @@
 CDlgOTAMarkers::CDlgOTAMarkers(QWidget *pParent)
     : CMarkerDialog(pParent)
 {
-    setupUi(this);
-    bindForm(*static_cast<Ui_DlgOTAMarkers *>(this));
+    buildForm(*static_cast<Ui_DlgOTAMarkers *>(this), *static_cast<Ui_DlgOTAMarkersPage *>(this));
 }
 
 CDlgOTAMarkers::~CDlgOTAMarkers() = default;

@@ -52,8 +52,8 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     Ui_win_contav::setupUi(this);
     buildSettingsPanel<Ui_win_contav_settings>(*this);
     setupUnitsAndFields(cb_unit, le_win, le_dutycycle);
-    tb_averaging->setProperty("expanding", true);
-    tb_other->setProperty("expanding", true);
+    markSectionToggle(tb_averaging);
+    markSectionToggle(tb_other);
     pb_zero->setEnabled(false);
     l_zero->setEnabled(false);
 

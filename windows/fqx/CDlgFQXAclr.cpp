@@ -52,8 +52,8 @@ CDlgFQXAclr::CDlgFQXAclr(QWidget* pParent, Qt::WindowFlags eFlags)
         setObjectName(QStringLiteral("win_dlgfqxaclr"));
     Ui_win_dlgfqxaclr::setupUi(this);
     setSettingsWidget(newSettingsPanel<Ui_win_fqxaclrsettings>(this, *this));
-    tb_vertical->setProperty("expanding", true);
-    tb_filter->setProperty("expanding", true);
+    markSectionToggle(tb_vertical);
+    markSectionToggle(tb_filter);
     le_refpos->setModedB(-150.0, 50.0, -30.0, 2);
     le_bw->setModeClock(100.0, 4e8, 5e6, 3);
 

@@ -78,7 +78,7 @@ CDlgFQXAnalyzer::CDlgFQXAnalyzer(QWidget* pParent, Qt::WindowFlags eFlags)
     setSettingsWidget(newSettingsPanel<Ui_win_fqxanalyzersettings>(this, *this));
 
     for (QToolButton* pButton : {tb_spectrum, tb_tdomain, tb_trigger, tb_capture})
-        pButton->setProperty("expanding", true);
+        markSectionToggle(pButton);
     // Six decimals, so that the field can hold its minimum of 1 uV.
     le_maxvoltage->setModeLinVal(1e-6, 1.0, 1.0, 6, QStringLiteral("V"), false);
     le_maxlev->setModedB(-80.0, 20.0, 0.0, 2);

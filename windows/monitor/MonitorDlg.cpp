@@ -3,6 +3,7 @@
 #include "CClock.h"
 #include "CSound.h"
 #include "LimitMonResources.h"
+#include "SettingsPanel.h"
 
 #include <QHeaderView>
 #include <QTcpServer>
@@ -35,10 +36,7 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pSound->setLoops(3);
 
     Ui_win_monitor::setupUi(this);
-    m_pSettingsWidget = new QWidget(this);
-    m_pSettingsWidget->setWindowFlags(Qt::Widget);
-    Ui_win_monitor_settings::setupUi(m_pSettingsWidget);
-    m_pSettingsWidget->hide();
+    m_pSettingsWidget = newSettingsPanel<Ui_win_monitor_settings>(this, *this);
     // The event lines are aligned in columns: any fixed-pitch face where Courier is missing.
     QFont cFont = lv_messages->font();
     cFont.setStyleHint(QFont::TypeWriter);

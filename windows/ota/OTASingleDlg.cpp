@@ -36,7 +36,7 @@ OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     for (QCheckBox* pTx : {cb_tx1, cb_tx2, cb_tx3})
         pTx->hide();
     for (QToolButton* pToggle : {tb_averaging, tb_other, tb_channels})
-        pToggle->setProperty("expanding", true);
+        markSectionToggle(pToggle);
     l_zero->setEnabled(false);
     pb_zero->setEnabled(false);
 

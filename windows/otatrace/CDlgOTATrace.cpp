@@ -3,6 +3,7 @@
 #include "COTATraceMeas.h"
 #include "CWidgetTrace.h"
 #include "DisplayImages.h"
+#include "SettingsPanel.h"
 #include "Tracer.h"
 
 #include <QSettings>
@@ -62,13 +63,16 @@ CDlgOTATrace::CDlgOTATrace(QWidget* pParent, Qt::WindowFlags eFlags)
 {
     initDisplayImages();
     Ui_win_dlgotatrace::setupUi(this);
+    // Built on the window and moved into the main window's settings area:
+    // built there, its trigger and averaging lists would keep the sizes that
+    // its own scroll area took before they were filled.
     m_pSettingsWidget = new QWidget(this);
     m_pSettingsWidget->setWindowFlags(Qt::Widget);
     Ui_win_otatracesettings::setupUi(m_pSettingsWidget);
     m_pSettingsWidget->hide();
     setSettingsWidget(m_pSettingsWidget);
     for (QToolButton* pToggle : {tb_averaging, tb_channels, tb_meas, tb_trigger, tb_vertical, tb_horiz})
-        pToggle->setProperty("expanding", true);
+        markSectionToggle(pToggle);
     m_dOffset = 0.0;
     m_dFreq = 1.0;
 

@@ -1,5 +1,6 @@
 #include "SinkPanelDlg.h"
 
+#include "CSettingsHost.h"
 #include "CStyleSheetRepository.h"
 #include "Tracer.h"
 
@@ -21,7 +22,7 @@ SinkPanelDlg::SinkPanelDlg(QWidget* pParent, Qt::WindowFlags eFlags, const Trait
 
 QWidget* SinkPanelDlg::newSettingsWidget()
 {
-    auto* pWidget = new QWidget(this);
+    auto* pWidget = new QWidget(CSettingsHost::parentFor(this));
     pWidget->setWindowFlags(Qt::Widget);
     pWidget->hide();
     return pWidget;

@@ -108,7 +108,8 @@ public slots:
 protected:
     SinkPanelDlg(QWidget* pParent, Qt::WindowFlags eFlags, const Traits& cTraits);
 
-    // A plain, hidden child widget to build the settings form on.
+    // A plain, hidden widget to build the settings form on, inside the
+    // main window's settings area when it hosts one (CSettingsHost).
     QWidget* newSettingsWidget();
     // Fills the display frame with the display, without margins.
     static void placeDisplay(QFrame* pFrame, QWidget* pDisplay);

@@ -5,6 +5,7 @@
 #include "CMeasCcdf.h"
 #include "CWindowReport.h"
 #include "CStatisticsPlot.h"
+#include "SettingsPanel.h"
 #include "Tracer.h"
 
 #include <QGridLayout>
@@ -46,14 +47,11 @@ StatisticsDlg::StatisticsDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMeasDlg(CWindowIdentity::Statistics, pParent, eFlags), m_pPlot(nullptr)
 {
     Ui_win_statistics::setupUi(this);
-    auto* pSettings = new QWidget(this);
-    pSettings->setWindowFlags(Qt::Widget);
-    Ui_win_statistics_settings::setupUi(pSettings);
+    QWidget* pSettings = newSettingsPanel<Ui_win_statistics_settings>(this, *this);
     pSettings->layout()->setAlignment(Qt::AlignTop);
-    pSettings->hide();
     setSettingsWidget(pSettings);
-    tb_function->setProperty("expanding", true);
-    tb_reference->setProperty("expanding", true);
+    markSectionToggle(tb_function);
+    markSectionToggle(tb_reference);
     le_points->setModeInteger(10000, 768000000, 1000000);
     le_points->setEnableSIPrefixPrint(true);
 

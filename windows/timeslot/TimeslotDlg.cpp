@@ -5,6 +5,7 @@
 #include "CMeasTimeslot.h"
 #include "CWidgetTimeslot.h"
 #include "CWindowReport.h"
+#include "SettingsPanel.h"
 #include "Tracer.h"
 
 #include <QGridLayout>
@@ -47,13 +48,10 @@ TimeslotDlg::TimeslotDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : CMeasDlg(CWindowIdentity::Timeslot, pParent, eFlags), m_pSettings(nullptr), m_pChart(nullptr)
 {
     Ui_win_timeslot::setupUi(this);
-    m_pSettings = new QWidget(this);
-    m_pSettings->setWindowFlags(Qt::Widget);
-    Ui_win_timeslot_settings::setupUi(m_pSettings);
-    m_pSettings->hide();
+    m_pSettings = newSettingsPanel<Ui_win_timeslot_settings>(this, *this);
     setSettingsWidget(m_pSettings);
     for (QToolButton* pToggle : {tb_scaling, tb_averaging, tb_timing, tb_trigger})
-        pToggle->setProperty("expanding", true);
+        markSectionToggle(pToggle);
 
     auto* pMenuBar = new QMenuBar(this);
     auto* pLayout = new QGridLayout(this);

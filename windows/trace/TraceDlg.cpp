@@ -4,6 +4,7 @@
 #include "CDlgAutopulseDbg.h"
 #include "CMeasTrace.h"
 #include "DisplayImages.h"
+#include "SettingsPanel.h"
 
 #include <QHideEvent>
 #include <QSettings>
@@ -68,13 +69,10 @@ TraceDlg::TraceDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 {
     initDisplayImages();
     Ui_win_trace::setupUi(this);
-    m_pSettings = new QWidget(this);
-    m_pSettings->setWindowFlags(Qt::Widget);
-    Ui_win_trace_settings::setupUi(m_pSettings);
-    m_pSettings->hide();
+    m_pSettings = newSettingsPanel<Ui_win_trace_settings>(this, *this);
     setSettingsWidget(m_pSettings);
     for (QToolButton* pToggle : {tb_averaging, tb_meas, tb_trigger, tb_vertical, tb_horiz})
-        pToggle->setProperty("expanding", true);
+        markSectionToggle(pToggle);
     l_zero->setEnabled(false);
     pb_zero->setEnabled(false);
 
