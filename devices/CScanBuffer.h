@@ -64,8 +64,9 @@ public:
             meanScan = cScan;
             return;
         }
-        CScanEnvelope<T>::update(envelopes(), scans, m_uFirstSeq, bRemoved ? &cRemoved : nullptr);
-        updateAverages(cScan, bRemoved ? &cRemoved : nullptr);
+        const Scan* pRemoved = bRemoved ? &cRemoved : nullptr;
+        CScanEnvelope<T>::update(envelopes(), scans, m_uFirstSeq, pRemoved,
+                                 [&](int iBegin, int iEnd) { updateAverages(cScan, pRemoved, iBegin, iEnd); });
     }
 
     // Point count of the history (that of the oldest scan); 0 when empty.
@@ -113,38 +114,34 @@ private:
     // The exponential average with the weights 32/33 and 1 - 32/33, and the
     // moving one over the n scans of the history, sliding (mean + (new -
     // removed) / n) once scans leave; each product and sum in float, and no
-    // temporary scan.
-    void updateAverages(const Scan& cScan, const Scan* pRemoved)
+    // temporary scan. Points iBegin to iEnd - 1, while the envelopes hold
+    // them in cache; all values of a sample alike, so as rows of floats.
+    void updateAverages(const Scan& cScan, const Scan* pRemoved, int iBegin, int iEnd)
     {
+        static_assert(sizeof(T) == 3 * sizeof(float), "a sample is three floats");
         const int n = scans.size();
         const float fNew = float(1.0 / n);
-        const int iCount = std::min({expAverageScan.count(), meanScan.count(), cScan.count()});
-        T* pMean = meanScan.samples.data();
-        const T* pNew = cScan.samples.constData();
-        blend(expAverageScan.samples.data(), pNew, iCount, float(0.9696969696969697), float(0.030303030303030276));
+        const int iCount = std::min({iEnd, expAverageScan.count(), meanScan.count(), cScan.count()});
+        float* pMean = floats(meanScan);
+        const float* pNew = reinterpret_cast<const float*>(cScan.samples.constData());
+        blend(floats(expAverageScan), pNew, iBegin, iCount, float(0.9696969696969697), float(0.030303030303030276));
         if (!pRemoved) {
-            blend(pMean, pNew, iCount, float(double(n - 1) / n), fNew);
+            blend(pMean, pNew, iBegin, iCount, float(double(n - 1) / n), fNew);
             return;
         }
-        const T* pOld = pRemoved->samples.constData();
+        const float* pOld = reinterpret_cast<const float*>(pRemoved->samples.constData());
         const int iOld = std::min(iCount, pRemoved->count());
-        for (int i = 0; i < iOld; ++i) {
-            T& a = pMean[i];
-            a.average += (pNew[i].average - pOld[i].average) * fNew;
-            a.random += (pNew[i].random - pOld[i].random) * fNew;
-            a.peak += (pNew[i].peak - pOld[i].peak) * fNew;
-        }
+        for (int q = iBegin * 3; q < iOld * 3; ++q)
+            pMean[q] += (pNew[q] - pOld[q]) * fNew;
     }
 
-    // pTarget = pTarget * fOwn + pNew * fNew over iCount points.
-    static void blend(T* pTarget, const T* pNew, int iCount, float fOwn, float fNew)
+    static float* floats(Scan& cScan) { return reinterpret_cast<float*>(cScan.samples.data()); }
+
+    // pTarget = pTarget * fOwn + pNew * fNew over the points iBegin to iEnd - 1.
+    static void blend(float* pTarget, const float* pNew, int iBegin, int iEnd, float fOwn, float fNew)
     {
-        for (int i = 0; i < iCount; ++i) {
-            T& a = pTarget[i];
-            a.average = a.average * fOwn + pNew[i].average * fNew;
-            a.random = a.random * fOwn + pNew[i].random * fNew;
-            a.peak = a.peak * fOwn + pNew[i].peak * fNew;
-        }
+        for (int q = iBegin * 3; q < iEnd * 3; ++q)
+            pTarget[q] = pTarget[q] * fOwn + pNew[q] * fNew;
     }
 
     void dropEnvelopes()
@@ -195,10 +192,10 @@ private:
     }
 
     uint64_t m_uFirstSeq = 0; // number of the oldest scan; each scan added gets the next
-    CScanEnvelope<T> m_cMax{CScanEnvelope<T>::ORDER_MAX};
-    CScanEnvelope<T> m_cMin{CScanEnvelope<T>::ORDER_MIN};
-    CScanEnvelope<T> m_cAbsMax{CScanEnvelope<T>::ORDER_ABS_MAX};
-    CScanEnvelope<T> m_cAbsMin{CScanEnvelope<T>::ORDER_ABS_MIN};
+    CScanEnvelope<T> m_cMax{EnvelopeRows::ORDER_MAX};
+    CScanEnvelope<T> m_cMin{EnvelopeRows::ORDER_MIN};
+    CScanEnvelope<T> m_cAbsMax{EnvelopeRows::ORDER_ABS_MAX};
+    CScanEnvelope<T> m_cAbsMin{EnvelopeRows::ORDER_ABS_MIN};
     CScanLogEnvelope<T> m_cLogMax;
     CScanLogEnvelope<T> m_cLogMin;
 };
