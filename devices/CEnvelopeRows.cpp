@@ -292,6 +292,18 @@ void mergeAt(EOrder eOrder, float* pBest, const float* pOlder, const std::vector
     }
 }
 
+bool anyNegative(const float* pValues, size_t uCount)
+{
+    v4i iAny{};
+    size_t q = 0;
+    for (; q + 4 <= uCount; q += 4)
+        iAny |= load(pValues + q) < v4f{};
+    bool bAny = any(iAny);
+    for (; q < uCount; ++q)
+        bAny = bAny || pValues[q] < 0.0f;
+    return bAny;
+}
+
 void mergeScans(const float* const* apScans, size_t uScans, float* const* apTarget, size_t uCount)
 {
     size_t q = 0;

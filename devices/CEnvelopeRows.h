@@ -22,6 +22,9 @@ void merge(EOrder eOrder, float* pTarget, const float* pOther, size_t uCount, bo
 // pBest[k] = the better of pBest[k] (newer) and pOlder[aIndex[k]].
 void mergeAt(EOrder eOrder, float* pBest, const float* pOlder, const std::vector<int>& aIndex);
 
+// Whether one of the uCount values is below zero.
+bool anyNegative(const float* pValues, size_t uCount);
+
 // apTarget[order] (null where not wanted) = the merge of the uScans scans
 // apScans, oldest first, over uCount values.
 void mergeScans(const float* const* apScans, size_t uScans, float* const* apTarget, size_t uCount);

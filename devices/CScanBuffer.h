@@ -37,6 +37,8 @@ public:
     {
         scans.clear();
         m_uFirstSeq = 0;
+        m_uNegativeEnd = 0;
+        m_bNegativeKnown = true;
         dropEnvelopes();
         resetTracking();
         meanScan = Scan();
@@ -59,14 +61,35 @@ public:
         // Emptied before the tracked envelopes change, so that these are not shared.
         dropEnvelopes();
 
+        // Negative values are sought while an envelope follows the scans,
+        // else in the history when they are next asked about.
+        const std::array<CScanEnvelope<T>*, 4> apEnvelopes = envelopes();
+        const bool bTracking = std::any_of(apEnvelopes.begin(), apEnvelopes.end(),
+                                           [](const CScanEnvelope<T>* p) { return p->isActive(); });
+        bool bNegative = false;
         if (bRestart) {
             expAverageScan = cScan;
             meanScan = cScan;
-            return;
+            bNegative = bTracking && EnvelopeRows::anyNegative(floats(cScan), size_t(cScan.count()) * 3);
+        } else {
+            const Scan* pRemoved = bRemoved ? &cRemoved : nullptr;
+            CScanEnvelope<T>::update(apEnvelopes, scans, m_uFirstSeq, pRemoved, [&](int iBegin, int iEnd) {
+                updateAverages(cScan, pRemoved, iBegin, iEnd);
+                bNegative = bNegative
+                            || (bTracking
+                                && EnvelopeRows::anyNegative(floats(cScan) + iBegin * 3, size_t(iEnd - iBegin) * 3));
+            });
         }
-        const Scan* pRemoved = bRemoved ? &cRemoved : nullptr;
-        CScanEnvelope<T>::update(envelopes(), scans, m_uFirstSeq, pRemoved,
-                                 [&](int iBegin, int iEnd) { updateAverages(cScan, pRemoved, iBegin, iEnd); });
+        m_bNegativeKnown = m_bNegativeKnown && bTracking;
+        if (bNegative)
+            m_uNegativeEnd = m_uFirstSeq + uint64_t(scans.size());
+        // Without negative values the magnitude envelopes are the plain ones.
+        if (bTracking && !hasNegatives()) {
+            for (CScanEnvelope<T>* pEnvelope : {&m_cAbsMax, &m_cAbsMin}) {
+                if (pEnvelope->isActive())
+                    pEnvelope->reset();
+            }
+        }
     }
 
     // Point count of the history (that of the oldest scan); 0 when empty.
@@ -99,8 +122,10 @@ public:
     // Keeps only the newest scan and restarts the derived scans from it.
     void trimToNewest()
     {
-        while (scans.size() >= 2)
+        while (scans.size() >= 2) {
             scans.removeFirst();
+            ++m_uFirstSeq;
+        }
         const Scan cNewest = at(0);
         meanScan = cNewest;
         expAverageScan = cNewest;
@@ -123,19 +148,20 @@ private:
         const float fNew = float(1.0 / n);
         const int iCount = std::min({iEnd, expAverageScan.count(), meanScan.count(), cScan.count()});
         float* pMean = floats(meanScan);
-        const float* pNew = reinterpret_cast<const float*>(cScan.samples.constData());
+        const float* pNew = floats(cScan);
         blend(floats(expAverageScan), pNew, iBegin, iCount, float(0.9696969696969697), float(0.030303030303030276));
         if (!pRemoved) {
             blend(pMean, pNew, iBegin, iCount, float(double(n - 1) / n), fNew);
             return;
         }
-        const float* pOld = reinterpret_cast<const float*>(pRemoved->samples.constData());
+        const float* pOld = floats(*pRemoved);
         const int iOld = std::min(iCount, pRemoved->count());
         for (int q = iBegin * 3; q < iOld * 3; ++q)
             pMean[q] += (pNew[q] - pOld[q]) * fNew;
     }
 
     static float* floats(Scan& cScan) { return reinterpret_cast<float*>(cScan.samples.data()); }
+    static const float* floats(const Scan& cScan) { return reinterpret_cast<const float*>(cScan.samples.constData()); }
 
     // pTarget = pTarget * fOwn + pNew * fNew over the points iBegin to iEnd - 1.
     static void blend(float* pTarget, const float* pNew, int iBegin, int iEnd, float fOwn, float fNew)
@@ -176,22 +202,38 @@ private:
         return cCache;
     }
 
-    // The dBm envelopes follow the linear ones when clipping and the
-    // magnitude envelopes otherwise.
+    // Whether a scan of the history holds a value below zero.
+    bool hasNegatives()
+    {
+        if (!m_bNegativeKnown) {
+            m_uNegativeEnd = 0;
+            for (int i = scans.size(); i-- > 0 && m_uNegativeEnd == 0;) {
+                if (EnvelopeRows::anyNegative(floats(scans.at(i)), size_t(scans.at(i).count()) * 3))
+                    m_uNegativeEnd = m_uFirstSeq + uint64_t(i) + 1;
+            }
+            m_bNegativeKnown = true;
+        }
+        return m_uNegativeEnd > m_uFirstSeq;
+    }
+
+    // The dBm envelopes follow the linear ones when clipping or while the
+    // history holds no negative value, and the magnitude envelopes otherwise.
     const Scan& holdLog(Scan& cCache, CScanLogEnvelope<T>& cLog, CScanEnvelope<T>& cByValue,
                         CScanEnvelope<T>& cByMagnitude, double dMinDbm, bool bNoPeakFix)
     {
         if (cCache.count() == pointCount())
             return cCache;
         const bool bClip = CPrgSettings::s_cPrgSettings.iTracePConv != 0;
-        CScanEnvelope<T>& cSource = bClip ? cByValue : cByMagnitude;
+        CScanEnvelope<T>& cSource = bClip || !hasNegatives() ? cByValue : cByMagnitude;
         tracked(cSource);
         cLog.refresh(cSource, dMinDbm, bNoPeakFix, bClip);
         cCache = cLog.value();
         return cCache;
     }
 
-    uint64_t m_uFirstSeq = 0; // number of the oldest scan; each scan added gets the next
+    uint64_t m_uFirstSeq = 0;    // number of the oldest scan; each scan added gets the next
+    uint64_t m_uNegativeEnd = 0; // one past the number of the newest scan with a negative value, else 0
+    bool m_bNegativeKnown = true; // else m_uNegativeEnd is to be sought
     CScanEnvelope<T> m_cMax{EnvelopeRows::ORDER_MAX};
     CScanEnvelope<T> m_cMin{EnvelopeRows::ORDER_MIN};
     CScanEnvelope<T> m_cAbsMax{EnvelopeRows::ORDER_ABS_MAX};
