@@ -15,7 +15,9 @@
 // The averages are updated with every addScan. An envelope is computed on its
 // first request and from then on follows every addScan incrementally (only
 // the points that a new or a leaving scan changes); the public caches hold it
-// from a request until the next addScan, clear or trimToNewest. A scan
+// from a request until the next addScan, clear or trimToNewest. While no scan
+// of the history holds a negative value, the magnitude envelopes that the dBm
+// forms use are the plain ones and are not followed apart. A scan
 // whose point count differs from the history's restarts the buffer. References
 // returned by the buffer stay valid until the next addScan, clear or trimToNewest.
 template <typename T>
