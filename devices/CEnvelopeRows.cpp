@@ -170,14 +170,16 @@ inline void stepOrder(Row* aRows, const float* pNew, const float* pOld, size_t q
 }
 
 template <unsigned uMask>
-void stepRows(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd)
+bool stepRows(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd)
 {
+    v4i iNegative{};
     size_t q = uBegin;
     for (; q + 8 <= uEnd; q += 8) {
         const v4f x0 = load(pNew + q);
         const v4f x1 = load(pNew + q + 4);
         const v4f o0 = load(pOld + q);
         const v4f o1 = load(pOld + q + 4);
+        iNegative |= (x0 < v4f{}) | (x1 < v4f{});
         const v4i m = maskOf<uMask, Max, ORDER_MAX>(aRows, q, x0, x1, o0, o1)
                       | maskOf<uMask, Min, ORDER_MIN>(aRows, q, x0, x1, o0, o1)
                       | maskOf<uMask, AbsMax, ORDER_ABS_MAX>(aRows, q, x0, x1, o0, o1)
@@ -189,7 +191,9 @@ void stepRows(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, s
         stepOrder<uMask, AbsMax, ORDER_ABS_MAX>(aRows, pNew, pOld, q, x0, x1, o0, o1);
         stepOrder<uMask, AbsMin, ORDER_ABS_MIN>(aRows, pNew, pOld, q, x0, x1, o0, o1);
     }
+    bool bNegative = any(iNegative);
     for (; q < uEnd; ++q) {
+        bNegative = bNegative || pNew[q] < 0.0f;
         if (uMask & (1u << ORDER_MAX))
             stepValue<Max>(pNew, pOld, aRows[ORDER_MAX].pValue, q, *aRows[ORDER_MAX].pTaken, *aRows[ORDER_MAX].pSearch);
         if (uMask & (1u << ORDER_MIN))
@@ -201,12 +205,13 @@ void stepRows(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, s
             stepValue<AbsMin>(pNew, pOld, aRows[ORDER_ABS_MIN].pValue, q, *aRows[ORDER_ABS_MIN].pTaken,
                               *aRows[ORDER_ABS_MIN].pSearch);
     }
+    return bNegative;
 }
 
 // One register of the merge of the scans apScans (oldest first) in each order
 // that apTarget names, at the values q to q + 3: the better of the merge so
 // far (older) and each newer scan. Without NaN the merge so far is kept where
-// it is strictly better, which for the plain orders is SSE's max and min.
+// it is strictly better; with NaN the register is left to mergeValues.
 template <typename K>
 inline v4f keepOlder(v4f fOlder, v4f fNewer)
 {
@@ -262,12 +267,12 @@ inline void mergeValues(const float* const* apScans, size_t uScans, float* const
 }
 
 template <unsigned... uMasks>
-void stepMask(unsigned uMask, Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd,
+bool stepMask(unsigned uMask, Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd,
               std::integer_sequence<unsigned, uMasks...>)
 {
-    using Kernel = void (*)(Row*, const float*, const float*, size_t, size_t);
+    using Kernel = bool (*)(Row*, const float*, const float*, size_t, size_t);
     static const Kernel s_afKernels[] = {&stepRows<uMasks>...};
-    s_afKernels[uMask](aRows, pNew, pOld, uBegin, uEnd);
+    return s_afKernels[uMask](aRows, pNew, pOld, uBegin, uEnd);
 }
 
 } // namespace
@@ -317,14 +322,14 @@ void mergeScans(const float* const* apScans, size_t uScans, float* const* apTarg
         mergeValues(apScans, uScans, apTarget, q);
 }
 
-void step(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd)
+bool step(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd)
 {
     unsigned uMask = 0;
     for (unsigned i = 0; i < 4; ++i) {
         if (aRows[i].pValue)
             uMask |= 1u << i;
     }
-    stepMask(uMask, aRows, pNew, pOld, uBegin, uEnd, std::make_integer_sequence<unsigned, 16>());
+    return stepMask(uMask, aRows, pNew, pOld, uBegin, uEnd, std::make_integer_sequence<unsigned, 16>());
 }
 
 } // namespace EnvelopeRows

@@ -41,7 +41,8 @@ struct Row
 // pNew while pOld, the scan that left (or pNew when none did), is gone: where
 // the new value is taken and differs, it is stored and its index goes to
 // pTaken; where the envelope's value may have been held by the leaving scan,
-// or is NaN, the index goes to pSearch and the value stays.
-void step(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd);
+// or is NaN, the index goes to pSearch and the value stays. Returns whether
+// one of those new values is below zero.
+bool step(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd);
 
 } // namespace EnvelopeRows

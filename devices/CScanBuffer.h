@@ -75,11 +75,8 @@ public:
             bNegative = bTracking && EnvelopeRows::anyNegative(floats(cScan), size_t(cScan.count()) * 3);
         } else {
             const Scan* pRemoved = bRemoved ? &cRemoved : nullptr;
-            CScanEnvelope<T>::update(apEnvelopes, scans, m_uFirstSeq, pRemoved, [&](int iBegin, int iEnd) {
+            bNegative = CScanEnvelope<T>::update(apEnvelopes, scans, m_uFirstSeq, pRemoved, [&](int iBegin, int iEnd) {
                 updateAverages(cScan, pRemoved, iBegin, iEnd);
-                bNegative = bNegative
-                            || (bTracking
-                                && EnvelopeRows::anyNegative(floats(cScan) + iBegin * 3, size_t(iEnd - iBegin) * 3));
             });
         }
         m_bNegativeKnown = m_bNegativeKnown && bTracking;

@@ -101,27 +101,35 @@ public:
     // brings the active envelopes up to date. They go through the new and
     // the leaving scan together, chunk by chunk, and fEachChunk(iBegin, iEnd)
     // is called for the points of each chunk after them, so that the caller
-    // finds these in cache too.
+    // finds these in cache too. Returns whether the new scan holds a value
+    // below zero, where an envelope is active.
     template <size_t N, typename TEachChunk>
-    static void update(const std::array<CScanEnvelope*, N>& apEnvelopes, const QList<Scan>& cScans,
+    static bool update(const std::array<CScanEnvelope*, N>& apEnvelopes, const QList<Scan>& cScans,
                        uint64_t uFirstSeq, const Scan* pRemoved, TEachChunk fEachChunk)
     {
         std::array<CScanEnvelope*, N> apStep{};
         size_t uSteps = 0;
+        bool bActive = false;
         for (CScanEnvelope* pEnvelope : apEnvelopes) {
             if (!pEnvelope->isActive())
                 continue;
+            bActive = true;
             const int iPoints = pEnvelope->m_cValue.count();
             if (cScans.last().count() != iPoints || (pRemoved && pRemoved->count() != iPoints))
                 pEnvelope->build(cScans, uFirstSeq);
             else
                 apStep[uSteps++] = pEnvelope;
         }
+        const float* pNew = floats(cScans.last());
         const size_t uCount = size_t(cScans.last().count()) * 3;
+        bool bNegative = false;
         if (uSteps == 0) {
-            for (size_t uBegin = 0; uBegin < uCount; uBegin += s_uChunk)
-                fEachChunk(int(uBegin / 3), int(std::min(uCount, uBegin + s_uChunk) / 3));
-            return;
+            for (size_t uBegin = 0; uBegin < uCount; uBegin += s_uChunk) {
+                const size_t uEnd = std::min(uCount, uBegin + s_uChunk);
+                fEachChunk(int(uBegin / 3), int(uEnd / 3));
+                bNegative = bNegative || (bActive && EnvelopeRows::anyNegative(pNew + uBegin, uEnd - uBegin));
+            }
+            return bNegative;
         }
         const uint64_t uOldLast = apStep[0]->m_uLast;
         const uint64_t uLast = uFirstSeq + uint64_t(cScans.size() - 1);
@@ -131,7 +139,6 @@ public:
         if (block(uLast) > block(uOldLast) && block(uOldLast) > block(uFirstSeq))
             mergeBlock(apStep.data(), uSteps, cScans, block(uOldLast));
 
-        const float* pNew = floats(cScans.last());
         // Where the new value is not taken it differs from the envelope's, so
         // without a leaving scan the new one stands in and never matches.
         const float* pOld = pRemoved ? floats(*pRemoved) : pNew;
@@ -144,7 +151,7 @@ public:
         }
         for (size_t uBegin = 0; uBegin < uCount; uBegin += s_uChunk) {
             const size_t uEnd = std::min(uCount, uBegin + s_uChunk);
-            EnvelopeRows::step(aRows, pNew, pOld, uBegin, uEnd);
+            bNegative = EnvelopeRows::step(aRows, pNew, pOld, uBegin, uEnd) || bNegative;
             fEachChunk(int(uBegin / 3), int(uEnd / 3));
         }
         for (size_t i = 0; i < uSteps; ++i) {
@@ -152,6 +159,7 @@ public:
                 apStep[i]->noteChanged(q / 3);
         }
         search(apStep.data(), uSteps, cScans);
+        return bNegative;
     }
 
     // The points changed since the last call (all of them after a build or
