@@ -32,11 +32,6 @@ inline bool any(v4i m)
     return (au[0] | au[1]) != 0;
 }
 
-inline v4f select(v4i m, v4f a, v4f b)
-{
-    return v4f((v4i(a) & m) | (v4i(b) & ~m));
-}
-
 inline v4f magnitude(v4f x)
 {
     return v4f(v4i(x) & 0x7fffffff);
@@ -80,7 +75,7 @@ inline float better(float fNewer, float fOlder)
 template <typename K>
 inline v4f better(v4f fNewer, v4f fOlder)
 {
-    return select(K::above(fOlder, fNewer) | (fNewer != fNewer), fOlder, fNewer);
+    return K::above(fOlder, fNewer) | (fNewer != fNewer) ? fOlder : fNewer;
 }
 
 template <typename K, bool bOtherNewer>
@@ -215,7 +210,7 @@ bool stepRows(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, s
 template <typename K>
 inline v4f keepOlder(v4f fOlder, v4f fNewer)
 {
-    return select(K::above(fOlder, fNewer), fOlder, fNewer);
+    return K::above(fOlder, fNewer) ? fOlder : fNewer; // SSE's max and min for the plain orders
 }
 
 inline bool mergeRegister(const float* const* apScans, size_t uScans, float* const* apTarget, size_t q)
