@@ -145,29 +145,32 @@ private:
         static_assert(sizeof(T) == 3 * sizeof(float), "a sample is three floats");
         const int n = scans.size();
         const float fNew = float(1.0 / n);
+        const float fExpOwn = float(0.9696969696969697);
+        const float fExpNew = float(0.030303030303030276);
         const int iCount = std::min({iEnd, expAverageScan.count(), meanScan.count(), cScan.count()});
+        float* pExp = floats(expAverageScan);
         float* pMean = floats(meanScan);
         const float* pNew = floats(cScan);
-        blend(floats(expAverageScan), pNew, iBegin, iCount, float(0.9696969696969697), float(0.030303030303030276));
-        if (!pRemoved) {
-            blend(pMean, pNew, iBegin, iCount, float(double(n - 1) / n), fNew);
-            return;
+        int q = iBegin * 3;
+        if (pRemoved) {
+            const float* pOld = floats(*pRemoved);
+            for (const int iOld = std::min(iCount, pRemoved->count()) * 3; q < iOld; ++q) {
+                pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
+                pMean[q] += (pNew[q] - pOld[q]) * fNew;
+            }
+        } else {
+            const float fMeanOwn = float(double(n - 1) / n);
+            for (; q < iCount * 3; ++q) {
+                pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
+                pMean[q] = pMean[q] * fMeanOwn + pNew[q] * fNew;
+            }
         }
-        const float* pOld = floats(*pRemoved);
-        const int iOld = std::min(iCount, pRemoved->count());
-        for (int q = iBegin * 3; q < iOld * 3; ++q)
-            pMean[q] += (pNew[q] - pOld[q]) * fNew;
+        for (; q < iCount * 3; ++q)
+            pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
     }
 
     static float* floats(Scan& cScan) { return reinterpret_cast<float*>(cScan.samples.data()); }
     static const float* floats(const Scan& cScan) { return reinterpret_cast<const float*>(cScan.samples.constData()); }
-
-    // pTarget = pTarget * fOwn + pNew * fNew over the points iBegin to iEnd - 1.
-    static void blend(float* pTarget, const float* pNew, int iBegin, int iEnd, float fOwn, float fNew)
-    {
-        for (int q = iBegin * 3; q < iEnd * 3; ++q)
-            pTarget[q] = pTarget[q] * fOwn + pNew[q] * fNew;
-    }
 
     void dropEnvelopes()
     {
