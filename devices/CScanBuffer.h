@@ -15,7 +15,9 @@
 // The averages are updated with every addScan. An envelope is computed on its
 // first request and from then on follows every addScan incrementally (only
 // the points that a new or a leaving scan changes); the public caches hold it
-// from a request until the next addScan, clear or trimToNewest. A scan
+// from a request until the next addScan, clear or trimToNewest. While no scan
+// of the history holds a negative value, the magnitude envelopes that the dBm
+// forms use are the plain ones and are not followed apart. A scan
 // whose point count differs from the history's restarts the buffer. References
 // returned by the buffer stay valid until the next addScan, clear or trimToNewest.
 template <typename T>
@@ -37,6 +39,8 @@ public:
     {
         scans.clear();
         m_uFirstSeq = 0;
+        m_uNegativeEnd = 0;
+        m_bNegativeKnown = true;
         dropEnvelopes();
         resetTracking();
         meanScan = Scan();
@@ -59,13 +63,32 @@ public:
         // Emptied before the tracked envelopes change, so that these are not shared.
         dropEnvelopes();
 
+        // Negative values are sought while an envelope follows the scans,
+        // else in the history when they are next asked about.
+        const std::array<CScanEnvelope<T>*, 4> apEnvelopes = envelopes();
+        const bool bTracking = std::any_of(apEnvelopes.begin(), apEnvelopes.end(),
+                                           [](const CScanEnvelope<T>* p) { return p->isActive(); });
+        bool bNegative = false;
         if (bRestart) {
             expAverageScan = cScan;
             meanScan = cScan;
-            return;
+            bNegative = bTracking && EnvelopeRows::anyNegative(floats(cScan), size_t(cScan.count()) * 3);
+        } else {
+            const Scan* pRemoved = bRemoved ? &cRemoved : nullptr;
+            bNegative = CScanEnvelope<T>::update(apEnvelopes, scans, m_uFirstSeq, pRemoved, [&](int iBegin, int iEnd) {
+                updateAverages(cScan, pRemoved, iBegin, iEnd);
+            });
         }
-        CScanEnvelope<T>::update(envelopes(), scans, m_uFirstSeq, bRemoved ? &cRemoved : nullptr);
-        updateAverages(cScan, bRemoved ? &cRemoved : nullptr);
+        m_bNegativeKnown = m_bNegativeKnown && bTracking;
+        if (bNegative)
+            m_uNegativeEnd = m_uFirstSeq + uint64_t(scans.size());
+        // Without negative values the magnitude envelopes are the plain ones.
+        if (bTracking && !hasNegatives()) {
+            for (CScanEnvelope<T>* pEnvelope : {&m_cAbsMax, &m_cAbsMin}) {
+                if (pEnvelope->isActive())
+                    pEnvelope->reset();
+            }
+        }
     }
 
     // Point count of the history (that of the oldest scan); 0 when empty.
@@ -98,8 +121,10 @@ public:
     // Keeps only the newest scan and restarts the derived scans from it.
     void trimToNewest()
     {
-        while (scans.size() >= 2)
+        while (scans.size() >= 2) {
             scans.removeFirst();
+            ++m_uFirstSeq;
+        }
         const Scan cNewest = at(0);
         meanScan = cNewest;
         expAverageScan = cNewest;
@@ -113,39 +138,39 @@ private:
     // The exponential average with the weights 32/33 and 1 - 32/33, and the
     // moving one over the n scans of the history, sliding (mean + (new -
     // removed) / n) once scans leave; each product and sum in float, and no
-    // temporary scan.
-    void updateAverages(const Scan& cScan, const Scan* pRemoved)
+    // temporary scan. Points iBegin to iEnd - 1, while the envelopes hold
+    // them in cache; all values of a sample alike, so as rows of floats.
+    void updateAverages(const Scan& cScan, const Scan* pRemoved, int iBegin, int iEnd)
     {
+        static_assert(sizeof(T) == 3 * sizeof(float), "a sample is three floats");
         const int n = scans.size();
         const float fNew = float(1.0 / n);
-        const int iCount = std::min({expAverageScan.count(), meanScan.count(), cScan.count()});
-        T* pMean = meanScan.samples.data();
-        const T* pNew = cScan.samples.constData();
-        blend(expAverageScan.samples.data(), pNew, iCount, float(0.9696969696969697), float(0.030303030303030276));
-        if (!pRemoved) {
-            blend(pMean, pNew, iCount, float(double(n - 1) / n), fNew);
-            return;
+        const float fExpOwn = float(0.9696969696969697);
+        const float fExpNew = float(0.030303030303030276);
+        const int iCount = std::min({iEnd, expAverageScan.count(), meanScan.count(), cScan.count()});
+        float* pExp = floats(expAverageScan);
+        float* pMean = floats(meanScan);
+        const float* pNew = floats(cScan);
+        int q = iBegin * 3;
+        if (pRemoved) {
+            const float* pOld = floats(*pRemoved);
+            for (const int iOld = std::min(iCount, pRemoved->count()) * 3; q < iOld; ++q) {
+                pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
+                pMean[q] += (pNew[q] - pOld[q]) * fNew;
+            }
+        } else {
+            const float fMeanOwn = float(double(n - 1) / n);
+            for (; q < iCount * 3; ++q) {
+                pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
+                pMean[q] = pMean[q] * fMeanOwn + pNew[q] * fNew;
+            }
         }
-        const T* pOld = pRemoved->samples.constData();
-        const int iOld = std::min(iCount, pRemoved->count());
-        for (int i = 0; i < iOld; ++i) {
-            T& a = pMean[i];
-            a.average += (pNew[i].average - pOld[i].average) * fNew;
-            a.random += (pNew[i].random - pOld[i].random) * fNew;
-            a.peak += (pNew[i].peak - pOld[i].peak) * fNew;
-        }
+        for (; q < iCount * 3; ++q)
+            pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
     }
 
-    // pTarget = pTarget * fOwn + pNew * fNew over iCount points.
-    static void blend(T* pTarget, const T* pNew, int iCount, float fOwn, float fNew)
-    {
-        for (int i = 0; i < iCount; ++i) {
-            T& a = pTarget[i];
-            a.average = a.average * fOwn + pNew[i].average * fNew;
-            a.random = a.random * fOwn + pNew[i].random * fNew;
-            a.peak = a.peak * fOwn + pNew[i].peak * fNew;
-        }
-    }
+    static float* floats(Scan& cScan) { return reinterpret_cast<float*>(cScan.samples.data()); }
+    static const float* floats(const Scan& cScan) { return reinterpret_cast<const float*>(cScan.samples.constData()); }
 
     void dropEnvelopes()
     {
@@ -179,26 +204,42 @@ private:
         return cCache;
     }
 
-    // The dBm envelopes follow the linear ones when clipping and the
-    // magnitude envelopes otherwise.
+    // Whether a scan of the history holds a value below zero.
+    bool hasNegatives()
+    {
+        if (!m_bNegativeKnown) {
+            m_uNegativeEnd = 0;
+            for (int i = scans.size(); i-- > 0 && m_uNegativeEnd == 0;) {
+                if (EnvelopeRows::anyNegative(floats(scans.at(i)), size_t(scans.at(i).count()) * 3))
+                    m_uNegativeEnd = m_uFirstSeq + uint64_t(i) + 1;
+            }
+            m_bNegativeKnown = true;
+        }
+        return m_uNegativeEnd > m_uFirstSeq;
+    }
+
+    // The dBm envelopes follow the linear ones when clipping or while the
+    // history holds no negative value, and the magnitude envelopes otherwise.
     const Scan& holdLog(Scan& cCache, CScanLogEnvelope<T>& cLog, CScanEnvelope<T>& cByValue,
                         CScanEnvelope<T>& cByMagnitude, double dMinDbm, bool bNoPeakFix)
     {
         if (cCache.count() == pointCount())
             return cCache;
         const bool bClip = CPrgSettings::s_cPrgSettings.iTracePConv != 0;
-        CScanEnvelope<T>& cSource = bClip ? cByValue : cByMagnitude;
+        CScanEnvelope<T>& cSource = bClip || !hasNegatives() ? cByValue : cByMagnitude;
         tracked(cSource);
         cLog.refresh(cSource, dMinDbm, bNoPeakFix, bClip);
         cCache = cLog.value();
         return cCache;
     }
 
-    uint64_t m_uFirstSeq = 0; // number of the oldest scan; each scan added gets the next
-    CScanEnvelope<T> m_cMax{CScanEnvelope<T>::ORDER_MAX};
-    CScanEnvelope<T> m_cMin{CScanEnvelope<T>::ORDER_MIN};
-    CScanEnvelope<T> m_cAbsMax{CScanEnvelope<T>::ORDER_ABS_MAX};
-    CScanEnvelope<T> m_cAbsMin{CScanEnvelope<T>::ORDER_ABS_MIN};
+    uint64_t m_uFirstSeq = 0;    // number of the oldest scan; each scan added gets the next
+    uint64_t m_uNegativeEnd = 0; // one past the number of the newest scan with a negative value, else 0
+    bool m_bNegativeKnown = true; // else m_uNegativeEnd is to be sought
+    CScanEnvelope<T> m_cMax{EnvelopeRows::ORDER_MAX};
+    CScanEnvelope<T> m_cMin{EnvelopeRows::ORDER_MIN};
+    CScanEnvelope<T> m_cAbsMax{EnvelopeRows::ORDER_ABS_MAX};
+    CScanEnvelope<T> m_cAbsMin{EnvelopeRows::ORDER_ABS_MIN};
     CScanLogEnvelope<T> m_cLogMax;
     CScanLogEnvelope<T> m_cLogMin;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CEnvelopeRows.h"
 #include "CSingleScan.h"
 
 #include <QList>
@@ -21,21 +22,21 @@
 // while the newest scan holds NaN there. The values of all samples are
 // handled as one row of floats.
 //
-// A new scan is compared with the envelope; only where it is worse and the
+// A new scan is compared with the envelope in one pass that writes nothing
+// where the envelope stays; only where the new value is worse and the
 // envelope's value may have been held by the scan that leaves, or where the
 // newest scan held NaN, is the best of the rest sought. For that the history
-// is cut into blocks of s_iBlock scans (by sequence number): the newest
-// block so far and every complete block between it and the oldest keep
-// their merged values, so a search reads those merges and only the scans of
-// the oldest block directly. The points whose values changed are collected
-// for the dBm conversion.
+// is cut into blocks of s_uBlock scans (by sequence number). The complete
+// blocks between the oldest and the newest keep their merges, each made once
+// when the block is complete, so a search reads those merges and only the
+// scans of the newest and the oldest block directly. The points whose values
+// changed are collected for the dBm conversion.
 template <typename T>
 class CScanEnvelope
 {
 public:
     typedef CSingleScan<T> Scan;
-
-    enum EOrder { ORDER_MAX, ORDER_MIN, ORDER_ABS_MAX, ORDER_ABS_MIN };
+    typedef EnvelopeRows::EOrder EOrder;
 
     explicit CScanEnvelope(EOrder eOrder) : m_eOrder(eOrder) {}
 
@@ -47,10 +48,11 @@ public:
     {
         m_bActive = false;
         m_cValue = Scan();
-        m_aNewest.clear();
         m_cFront.clear();
         m_cBack.clear();
         m_aBack.clear();
+        m_cSpare.clear();
+        m_uMidBegin = m_uMidEnd = 0;
         m_bAllChanged = true;
         m_aChanged.clear();
         m_aIsChanged.clear();
@@ -68,64 +70,96 @@ public:
             return;
         m_uFirst = uFirstSeq;
         m_uLast = uFirstSeq + uint64_t(cScans.size() - 1);
-        const size_t uCount = floatCount();
-        const uint64_t uNewestStart = m_uLast / s_iBlock * s_iBlock;
-        const uint64_t uOldestEnd = m_uFirst / s_iBlock * s_iBlock + s_iBlock; // one past the oldest block
-        if (uNewestStart > m_uFirst) {
-            m_aNewest = aggregate(cScans, uNewestStart, m_uLast);
-            for (uint64_t uBlock = uOldestEnd; uBlock < uNewestStart; uBlock += s_iBlock)
-                pushBlock(aggregate(cScans, uBlock, uBlock + s_iBlock - 1));
+        for (uint64_t uBlock = block(m_uFirst) + 1; uBlock < block(m_uLast); ++uBlock) {
+            if (m_uMidBegin == m_uMidEnd)
+                m_uMidBegin = m_uMidEnd = uBlock;
+            std::vector<float> aBlock = spareRow();
+            mergeScans(cScans, uBlock * s_uBlock, uBlock * s_uBlock + s_uBlock - 1, aBlock.data());
+            pushBlock(std::move(aBlock));
+            ++m_uMidEnd;
         }
-        // The scans that no kept merge covers, followed by the merges.
-        const uint64_t uDirectEnd = uNewestStart > m_uFirst ? std::min(uOldestEnd, uNewestStart) - 1 : m_uLast;
-        std::vector<float> aAll = aggregate(cScans, m_uFirst, uDirectEnd);
-        if (m_aNewest.empty()) {
-            m_aNewest = aAll;
-        } else {
-            std::vector<float> aNewer = m_aNewest;
-            if (!m_aBack.empty())
-                combineInto(aNewer, m_aBack);
-            combineInto(aNewer, aAll);
-            aAll.swap(aNewer);
+        const size_t uCount = floatCount();
+        float* pValue = floats(m_cValue);
+        mergeScans(cScans, newestDirectStart(), m_uLast, pValue);
+        if (block(m_uFirst) != block(m_uLast)) {
+            for (const float* pMerged : middleMerges()) {
+                if (pMerged)
+                    EnvelopeRows::merge(m_eOrder, pValue, pMerged, uCount);
+            }
+            for (uint64_t uSeq = oldestDirectEnd(); uSeq-- > m_uFirst;)
+                EnvelopeRows::merge(m_eOrder, pValue, scanFloats(cScans, uSeq), uCount);
         }
         const float* pNewest = floats(cScans.last());
-        float* pValue = floats(m_cValue);
-        for (size_t q = 0; q < uCount; ++q)
-            pValue[q] = std::isnan(pNewest[q]) ? pNewest[q] : aAll[q];
+        for (size_t q = 0; q < uCount; ++q) {
+            if (std::isnan(pNewest[q]))
+                pValue[q] = pNewest[q];
+        }
     }
 
     // After the history received its newest scan (last in cScans) and, when
     // pRemoved is given, lost that scan, which was numbered uFirstSeq - 1:
-    // brings the active envelopes up to date. They go through the scans
-    // together, chunk by chunk, so that the new and the leaving scan are read once.
-    template <size_t N>
-    static void update(const std::array<CScanEnvelope*, N>& apEnvelopes, const QList<Scan>& cScans,
-                       uint64_t uFirstSeq, const Scan* pRemoved)
+    // brings the active envelopes up to date. They go through the new and
+    // the leaving scan together, chunk by chunk, and fEachChunk(iBegin, iEnd)
+    // is called for the points of each chunk after them, so that the caller
+    // finds these in cache too. Returns whether the new scan holds a value
+    // below zero, where an envelope is active.
+    template <size_t N, typename TEachChunk>
+    static bool update(const std::array<CScanEnvelope*, N>& apEnvelopes, const QList<Scan>& cScans,
+                       uint64_t uFirstSeq, const Scan* pRemoved, TEachChunk fEachChunk)
     {
         std::array<CScanEnvelope*, N> apStep{};
         size_t uSteps = 0;
+        bool bActive = false;
         for (CScanEnvelope* pEnvelope : apEnvelopes) {
-            if (pEnvelope->isActive() && pEnvelope->prepare(cScans, uFirstSeq, pRemoved))
+            if (!pEnvelope->isActive())
+                continue;
+            bActive = true;
+            const int iPoints = pEnvelope->m_cValue.count();
+            if (cScans.last().count() != iPoints || (pRemoved && pRemoved->count() != iPoints))
+                pEnvelope->build(cScans, uFirstSeq);
+            else
                 apStep[uSteps++] = pEnvelope;
         }
-        if (uSteps == 0)
-            return;
         const float* pNew = floats(cScans.last());
+        const size_t uCount = size_t(cScans.last().count()) * 3;
+        bool bNegative = false;
+        if (uSteps == 0) {
+            for (size_t uBegin = 0; uBegin < uCount; uBegin += s_uChunk) {
+                const size_t uEnd = std::min(uCount, uBegin + s_uChunk);
+                fEachChunk(int(uBegin / 3), int(uEnd / 3));
+                bNegative = bNegative || (bActive && EnvelopeRows::anyNegative(pNew + uBegin, uEnd - uBegin));
+            }
+            return bNegative;
+        }
+        const uint64_t uOldLast = apStep[0]->m_uLast;
+        const uint64_t uLast = uFirstSeq + uint64_t(cScans.size() - 1);
+        for (size_t i = 0; i < uSteps; ++i)
+            apStep[i]->advance(uFirstSeq, uLast);
+        // The block that was the newest is complete and lies after the oldest.
+        if (block(uLast) > block(uOldLast) && block(uOldLast) > block(uFirstSeq))
+            mergeBlock(apStep.data(), uSteps, cScans, block(uOldLast));
+
         // Where the new value is not taken it differs from the envelope's, so
         // without a leaving scan the new one stands in and never matches.
         const float* pOld = pRemoved ? floats(*pRemoved) : pNew;
-        const bool bNewBlock = apStep[0]->m_uLast % s_iBlock == 0;
-        const size_t uCount = apStep[0]->floatCount();
-        const size_t uChunk = size_t(s_iChunk) * 3;
-        for (size_t uBegin = 0; uBegin < uCount; uBegin += uChunk) {
-            const size_t uEnd = std::min(uCount, uBegin + uChunk);
-            for (size_t i = 0; i < uSteps; ++i)
-                apStep[i]->step(pNew, pOld, bNewBlock, uBegin, uEnd);
+        EnvelopeRows::Row aRows[4];
+        for (size_t i = 0; i < uSteps; ++i) {
+            CScanEnvelope& e = *apStep[i];
+            e.m_aTaken.clear();
+            e.m_aSearch.clear();
+            aRows[e.m_eOrder] = {floats(e.m_cValue), &e.m_aTaken, &e.m_aSearch};
+        }
+        for (size_t uBegin = 0; uBegin < uCount; uBegin += s_uChunk) {
+            const size_t uEnd = std::min(uCount, uBegin + s_uChunk);
+            bNegative = EnvelopeRows::step(aRows, pNew, pOld, uBegin, uEnd) || bNegative;
+            fEachChunk(int(uBegin / 3), int(uEnd / 3));
         }
         for (size_t i = 0; i < uSteps; ++i) {
-            if (!apStep[i]->m_aSearch.empty())
-                apStep[i]->search(cScans);
+            for (int q : apStep[i]->m_aTaken)
+                apStep[i]->noteChanged(q / 3);
         }
+        search(apStep.data(), uSteps, cScans);
+        return bNegative;
     }
 
     // The points changed since the last call (all of them after a build or
@@ -133,88 +167,92 @@ public:
     bool takeChanged(std::vector<int>& aChanged)
     {
         const bool bAll = m_bAllChanged;
+        for (int j : m_aChanged)
+            m_aIsChanged[size_t(j)] = 0;
         aChanged.swap(m_aChanged);
         m_aChanged.clear();
-        std::fill(m_aIsChanged.begin(), m_aIsChanged.end(), char(0));
         m_bAllChanged = false;
         return bAll;
     }
 
 private:
-    static constexpr uint64_t s_iBlock = 16;
-    static constexpr int s_iChunk = 16; // points tested together for a change or a search
+    static constexpr uint64_t s_uBlock = 16;
+    // Values of the new and the leaving scan read together: whole samples
+    // and whole registers of four.
+    static constexpr size_t s_uChunk = 1020;
 
     static_assert(sizeof(T) == 3 * sizeof(float), "a sample is three floats");
 
-    // The orders as keys compared with >: the better value has the greater key.
-    struct KeyMax { static float key(float x) { return x; } };
-    struct KeyMin { static float key(float x) { return -x; } };
-    struct KeyAbsMax { static float key(float x) { return std::fabs(x); } };
-    struct KeyAbsMin { static float key(float x) { return -std::fabs(x); } };
-
-    static uint32_t bits(float x)
-    {
-        uint32_t u;
-        std::memcpy(&u, &x, sizeof u);
-        return u;
-    }
     static const float* floats(const Scan& cScan) { return reinterpret_cast<const float*>(cScan.samples.constData()); }
     static float* floats(Scan& cScan) { return reinterpret_cast<float*>(cScan.samples.data()); }
-    static uint64_t block(uint64_t uSeq) { return uSeq / s_iBlock; }
+    static uint64_t block(uint64_t uSeq) { return uSeq / s_uBlock; }
 
     size_t floatCount() const { return size_t(m_cValue.count()) * 3; }
-
-    // The better of a newer and an older value, NaN counting as none: the
-    // older one only where it is strictly better or the newer one is NaN.
-    // (Written without branches, so that the loops over rows vectorise.)
-    template <typename K>
-    static float better(float fNewer, float fOlder)
+    const float* scanFloats(const QList<Scan>& cScans, uint64_t uSeq) const
     {
-        return ((K::key(fOlder) > K::key(fNewer)) | (fNewer != fNewer)) ? fOlder : fNewer;
+        return floats(cScans.at(int(uSeq - m_uFirst)));
     }
 
-    // pTarget = the better of pTarget and pOther, value by value; pTarget is
-    // the newer unless bOtherNewer.
-    template <typename K>
-    static void combineRow(float* pTarget, const float* pOther, size_t uCount, bool bOtherNewer)
+    // The scans read one by one: from the newest down to this one, and from
+    // the one before this down to the oldest when the oldest block is another.
+    uint64_t newestDirectStart() const { return std::max(m_uFirst, block(m_uLast) * s_uBlock); }
+    uint64_t oldestDirectEnd() const { return block(m_uFirst) * s_uBlock + s_uBlock; }
+
+    // The merges of the complete blocks between them, newer first: the newer
+    // group's and the older group's (see pushBlock), null for an empty group.
+    std::array<const float*, 2> middleMerges() const
     {
-        if (bOtherNewer) {
-            for (size_t q = 0; q < uCount; ++q)
-                pTarget[q] = better<K>(pOther[q], pTarget[q]);
-        } else {
-            for (size_t q = 0; q < uCount; ++q)
-                pTarget[q] = better<K>(pTarget[q], pOther[q]);
+        return {{m_aBack.empty() ? nullptr : m_aBack.data(), m_cFront.empty() ? nullptr : m_cFront.front().data()}};
+    }
+
+    // Moves to the history uFirst..uLast (one scan later), letting go of the
+    // middle block that has become the oldest.
+    void advance(uint64_t uFirst, uint64_t uLast)
+    {
+        m_uFirst = uFirst;
+        m_uLast = uLast;
+        if (m_uMidBegin < m_uMidEnd && m_uMidBegin <= block(m_uFirst)) {
+            popBlock();
+            ++m_uMidBegin;
         }
     }
 
-    // The same in this envelope's order.
-    void combineInto(float* pTarget, const float* pOther, size_t uCount, bool bOtherNewer = false) const
+    // Merges the scans of block uBlock into a new middle block of each of
+    // the uEnvelopes envelopes, all orders in one pass.
+    static void mergeBlock(CScanEnvelope* const* apEnvelopes, size_t uEnvelopes, const QList<Scan>& cScans,
+                           uint64_t uBlock)
     {
-        switch (m_eOrder) {
-        case ORDER_MAX: combineRow<KeyMax>(pTarget, pOther, uCount, bOtherNewer); break;
-        case ORDER_MIN: combineRow<KeyMin>(pTarget, pOther, uCount, bOtherNewer); break;
-        case ORDER_ABS_MAX: combineRow<KeyAbsMax>(pTarget, pOther, uCount, bOtherNewer); break;
-        case ORDER_ABS_MIN: combineRow<KeyAbsMin>(pTarget, pOther, uCount, bOtherNewer); break;
+        std::array<std::vector<float>, 4> aRows;
+        float* apTarget[4] = {};
+        for (size_t i = 0; i < uEnvelopes; ++i) {
+            CScanEnvelope& e = *apEnvelopes[i];
+            aRows[e.m_eOrder] = e.spareRow();
+            apTarget[e.m_eOrder] = aRows[e.m_eOrder].data();
         }
-    }
-    void combineInto(std::vector<float>& aNewer, const std::vector<float>& aOlder) const
-    {
-        combineInto(aNewer.data(), aOlder.data(), aNewer.size());
+        apEnvelopes[0]->mergeScans(cScans, uBlock * s_uBlock, uBlock * s_uBlock + s_uBlock - 1, apTarget);
+        for (size_t i = 0; i < uEnvelopes; ++i) {
+            CScanEnvelope& e = *apEnvelopes[i];
+            if (e.m_uMidBegin == e.m_uMidEnd)
+                e.m_uMidBegin = e.m_uMidEnd = uBlock;
+            e.pushBlock(std::move(aRows[e.m_eOrder]));
+            ++e.m_uMidEnd;
+        }
     }
 
-    // The merge of the scans numbered uFrom to uTo (both in the history),
-    // NaN counting as none; an older scan counts over the common length.
-    std::vector<float> aggregate(const QList<Scan>& cScans, uint64_t uFrom, uint64_t uTo) const
+    // apTarget[order] = the merge of the scans numbered uFrom to uTo, NaN counting as none.
+    void mergeScans(const QList<Scan>& cScans, uint64_t uFrom, uint64_t uTo, float* const* apTarget) const
     {
-        const size_t uCount = floatCount();
-        const Scan& cNewest = cScans.at(int(uTo - m_uFirst));
-        std::vector<float> aResult(uCount, std::numeric_limits<float>::quiet_NaN());
-        std::copy_n(floats(cNewest), std::min(uCount, size_t(cNewest.count()) * 3), aResult.begin());
-        for (uint64_t uSeq = uTo; uSeq-- > uFrom;) {
-            const Scan& cOlder = cScans.at(int(uSeq - m_uFirst));
-            combineInto(aResult.data(), floats(cOlder), std::min(uCount, size_t(cOlder.count()) * 3));
-        }
-        return aResult;
+        std::array<const float*, s_uBlock> apScans;
+        for (uint64_t uSeq = uFrom; uSeq <= uTo; ++uSeq)
+            apScans[size_t(uSeq - uFrom)] = scanFloats(cScans, uSeq);
+        EnvelopeRows::mergeScans(apScans.data(), size_t(uTo - uFrom + 1), apTarget, floatCount());
+    }
+
+    void mergeScans(const QList<Scan>& cScans, uint64_t uFrom, uint64_t uTo, float* pTarget) const
+    {
+        float* apTarget[4] = {};
+        apTarget[m_eOrder] = pTarget;
+        mergeScans(cScans, uFrom, uTo, apTarget);
     }
 
     // The complete blocks between the oldest and the newest form a queue kept
@@ -226,7 +264,7 @@ private:
         if (m_cBack.empty())
             m_aBack = aBlock;
         else
-            combineInto(m_aBack.data(), aBlock.data(), m_aBack.size(), true);
+            EnvelopeRows::merge(m_eOrder, m_aBack.data(), aBlock.data(), m_aBack.size(), true);
         m_cBack.push_back(std::move(aBlock));
     }
 
@@ -234,14 +272,24 @@ private:
     {
         if (m_cFront.empty()) {
             for (size_t i = m_cBack.size(); i-- > 1;)
-                combineInto(m_cBack[i - 1].data(), m_cBack[i].data(), m_cBack[i].size(), true);
+                EnvelopeRows::merge(m_eOrder, m_cBack[i - 1].data(), m_cBack[i].data(), m_cBack[i].size(), true);
             for (std::vector<float>& aBlock : m_cBack)
                 m_cFront.push_back(std::move(aBlock));
             m_cBack.clear();
             m_aBack.clear();
         }
-        if (!m_cFront.empty())
-            m_cFront.pop_front();
+        m_cSpare.push_back(std::move(m_cFront.front()));
+        m_cFront.pop_front();
+    }
+
+    // A row for a block merge, reusing one that a popped block left.
+    std::vector<float> spareRow()
+    {
+        if (m_cSpare.empty())
+            return std::vector<float>(floatCount());
+        std::vector<float> aRow = std::move(m_cSpare.back());
+        m_cSpare.pop_back();
+        return aRow;
     }
 
     void noteChanged(int j)
@@ -253,134 +301,60 @@ private:
         // Past an eighth of the points a full conversion is cheaper.
         if (m_aChanged.size() * 8 > m_aIsChanged.size()) {
             m_bAllChanged = true;
+            for (int k : m_aChanged)
+                m_aIsChanged[size_t(k)] = 0;
             m_aChanged.clear();
         }
     }
 
-    // Follows the blocks to the new history; false when the envelope was
-    // built anew instead, as scans of another point count are involved.
-    bool prepare(const QList<Scan>& cScans, uint64_t uFirstSeq, const Scan* pRemoved)
+    // Sets the values each envelope's step left in m_aSearch (indices into
+    // the row of floats) to the best of the whole history, newest first: the
+    // scans of the newest block, the middle blocks' merges, then the scans of
+    // the oldest block. The envelopes share the history's bounds, so each
+    // scan is read for all of them at once.
+    static void search(CScanEnvelope* const* apEnvelopes, size_t uEnvelopes, const QList<Scan>& cScans)
     {
-        if (cScans.last().count() != m_cValue.count() || (pRemoved && pRemoved->count() != m_cValue.count())) {
-            build(cScans, uFirstSeq);
-            return false;
+        std::array<CScanEnvelope*, 4> apSearch{};
+        size_t uSearch = 0;
+        for (size_t i = 0; i < uEnvelopes; ++i) {
+            CScanEnvelope& e = *apEnvelopes[i];
+            if (e.m_aSearch.empty())
+                continue;
+            e.m_aBest.assign(e.m_aSearch.size(), std::numeric_limits<float>::quiet_NaN());
+            apSearch[uSearch++] = &e;
         }
-        const uint64_t uLast = uFirstSeq + uint64_t(cScans.size() - 1);
-        // The block that was the newest is complete and lies after the oldest.
-        if (uLast % s_iBlock == 0 && block(m_uLast) > block(m_uFirst))
-            pushBlock(std::move(m_aNewest));
-        // The oldest block left: the one after it is the oldest now and read scan by scan.
-        if (pRemoved && uFirstSeq % s_iBlock == 0)
-            popBlock();
-        m_uFirst = uFirstSeq;
-        m_uLast = uLast;
-        m_aNewest.resize(floatCount());
-        m_aSearch.clear();
-        return true;
-    }
-
-    void step(const float* pNew, const float* pOld, bool bNewBlock, size_t uBegin, size_t uEnd)
-    {
-        switch (m_eOrder) {
-        case ORDER_MAX: step<KeyMax>(pNew, pOld, bNewBlock, uBegin, uEnd); break;
-        case ORDER_MIN: step<KeyMin>(pNew, pOld, bNewBlock, uBegin, uEnd); break;
-        case ORDER_ABS_MAX: step<KeyAbsMax>(pNew, pOld, bNewBlock, uBegin, uEnd); break;
-        case ORDER_ABS_MIN: step<KeyAbsMin>(pNew, pOld, bNewBlock, uBegin, uEnd); break;
-        }
-    }
-
-    // Takes the values uBegin to uEnd of the new scan pNew into the envelope
-    // and the newest block's merge (which it starts when bNewBlock); pOld is
-    // the scan that left. The values whose best must be sought among the
-    // older scans go to m_aSearch.
-    template <typename K>
-    void step(const float* pNew, const float* pOld, bool bNewBlock, size_t uBegin, size_t uEnd)
-    {
-        float* pValue = floats(m_cValue);
-        float* pNewest = m_aNewest.data();
-        // First only whether anything changes or needs a search.
-        uint32_t uAny = 0;
-        for (size_t q = uBegin; q < uEnd; ++q) {
-            const float x = pNew[q];
-            const float v = pValue[q];
-            pNewest[q] = better<K>(x, bNewBlock ? x : pNewest[q]);
-            const bool bTake = takesNew<K>(x, v);
-            const bool bSearch = (!bTake) & ((v != v) | (bits(pOld[q]) == bits(v)));
-            uAny |= (bits(bTake ? x : v) ^ bits(v)) | uint32_t(bSearch);
-        }
-        if (!uAny)
+        if (uSearch == 0)
             return;
-        for (size_t q = uBegin; q < uEnd; ++q) {
-            const float x = pNew[q];
-            const float v = pValue[q];
-            if (takesNew<K>(x, v)) {
-                if (bits(x) != bits(v))
-                    noteChanged(int(q / 3));
-                pValue[q] = x;
-            } else if (std::isnan(v) || bits(pOld[q]) == bits(v)) {
-                m_aSearch.push_back(int(q));
+        const CScanEnvelope& r = *apSearch[0];
+        const auto fMergeScan = [&](uint64_t uSeq) {
+            const float* pScan = r.scanFloats(cScans, uSeq);
+            for (size_t i = 0; i < uSearch; ++i) {
+                CScanEnvelope& e = *apSearch[i];
+                EnvelopeRows::mergeAt(e.m_eOrder, e.m_aBest.data(), pScan, e.m_aSearch);
             }
+        };
+        for (uint64_t uSeq = r.m_uLast + 1; uSeq-- > r.newestDirectStart();)
+            fMergeScan(uSeq);
+        if (block(r.m_uFirst) != block(r.m_uLast)) {
+            for (size_t i = 0; i < uSearch; ++i) {
+                CScanEnvelope& e = *apSearch[i];
+                for (const float* pMerged : e.middleMerges()) {
+                    if (pMerged)
+                        EnvelopeRows::mergeAt(e.m_eOrder, e.m_aBest.data(), pMerged, e.m_aSearch);
+                }
+            }
+            for (uint64_t uSeq = r.oldestDirectEnd(); uSeq-- > r.m_uFirst;)
+                fMergeScan(uSeq);
         }
-    }
-
-    // Whether the newest value x replaces the envelope's value v: when x is
-    // NaN, or when v is not NaN and not better. Where it does not, x differs
-    // from v.
-    template <typename K>
-    static bool takesNew(float x, float v)
-    {
-        return (x != x) | ((v == v) & !(K::key(v) > K::key(x)));
-    }
-
-    // Sets the values m_aSearch (indices into the row of floats) to the best
-    // of the whole history: the newest block's merge, the middle blocks'
-    // merge and then the scans of the oldest block, newest first.
-    void search(const QList<Scan>& cScans)
-    {
-        const std::vector<int>& aSearch = m_aSearch;
-        float* pValue = floats(m_cValue);
-        const bool bOneBlock = block(m_uFirst) == block(m_uLast);
-        const uint64_t uDirectEnd = bOneBlock ? m_uLast : block(m_uFirst) * s_iBlock + s_iBlock - 1;
-        std::vector<float> aBest(aSearch.size());
-        for (size_t k = 0; k < aSearch.size(); ++k) {
-            const size_t q = size_t(aSearch[k]);
-            aBest[k] = bOneBlock ? std::numeric_limits<float>::quiet_NaN() : m_aNewest[q];
-        }
-        switch (m_eOrder) {
-        case ORDER_MAX: searchWith<KeyMax>(cScans, aSearch, aBest, bOneBlock, uDirectEnd); break;
-        case ORDER_MIN: searchWith<KeyMin>(cScans, aSearch, aBest, bOneBlock, uDirectEnd); break;
-        case ORDER_ABS_MAX: searchWith<KeyAbsMax>(cScans, aSearch, aBest, bOneBlock, uDirectEnd); break;
-        case ORDER_ABS_MIN: searchWith<KeyAbsMin>(cScans, aSearch, aBest, bOneBlock, uDirectEnd); break;
-        }
-        for (size_t k = 0; k < aSearch.size(); ++k) {
-            const size_t q = size_t(aSearch[k]);
-            if (bits(aBest[k]) != bits(pValue[q]))
-                noteChanged(int(q / 3));
-            pValue[q] = aBest[k];
-        }
-    }
-
-    template <typename K>
-    void searchWith(const QList<Scan>& cScans, const std::vector<int>& aSearch, std::vector<float>& aBest,
-                    bool bOneBlock, uint64_t uDirectEnd) const
-    {
-        if (!bOneBlock && !m_aBack.empty()) {
-            for (size_t k = 0; k < aSearch.size(); ++k)
-                aBest[k] = better<K>(aBest[k], m_aBack[size_t(aSearch[k])]);
-        }
-        if (!bOneBlock && !m_cFront.empty()) {
-            const std::vector<float>& aFront = m_cFront.front();
-            for (size_t k = 0; k < aSearch.size(); ++k)
-                aBest[k] = better<K>(aBest[k], aFront[size_t(aSearch[k])]);
-        }
-        for (uint64_t uSeq = uDirectEnd + 1; uSeq-- > m_uFirst;) {
-            const Scan& cScan = cScans.at(int(uSeq - m_uFirst));
-            const float* pScan = floats(cScan);
-            const size_t uScanCount = size_t(cScan.count()) * 3;
-            for (size_t k = 0; k < aSearch.size(); ++k) {
-                const size_t q = size_t(aSearch[k]);
-                if (q < uScanCount)
-                    aBest[k] = better<K>(aBest[k], pScan[q]);
+        for (size_t i = 0; i < uSearch; ++i) {
+            CScanEnvelope& e = *apSearch[i];
+            float* pValue = floats(e.m_cValue);
+            for (size_t k = 0; k < e.m_aSearch.size(); ++k) {
+                const size_t q = size_t(e.m_aSearch[k]);
+                if (std::memcmp(&e.m_aBest[k], &pValue[q], sizeof(float)) != 0) {
+                    pValue[q] = e.m_aBest[k];
+                    e.noteChanged(int(q / 3));
+                }
             }
         }
     }
@@ -388,15 +362,18 @@ private:
     EOrder m_eOrder;
     bool m_bActive = false;
     Scan m_cValue;
-    uint64_t m_uFirst = 0;                  // numbers of the oldest and newest scan
+    uint64_t m_uFirst = 0;                   // numbers of the oldest and newest scan
     uint64_t m_uLast = 0;
-    std::vector<float> m_aNewest;           // merge of the newest block's scans
-    // The complete blocks after the oldest and before the newest, see pushBlock.
-    std::deque<std::vector<float>> m_cFront;  // older group, oldest first: merge up to the group's newest
-    std::vector<std::vector<float>> m_cBack;  // newer group, oldest first: each block's merge
-    std::vector<float> m_aBack;               // merge of the newer group; empty with it
+    uint64_t m_uMidBegin = 0;                // the middle blocks, by number
+    uint64_t m_uMidEnd = 0;
+    std::deque<std::vector<float>> m_cFront; // older group, oldest first: merge up to the group's newest
+    std::vector<std::vector<float>> m_cBack; // newer group, oldest first: each block's merge
+    std::vector<float> m_aBack;              // merge of the newer group; empty with it
+    std::vector<std::vector<float>> m_cSpare; // rows of popped blocks, for the next ones
     bool m_bAllChanged = true;
-    std::vector<int> m_aChanged;            // points changed since takeChanged
-    std::vector<char> m_aIsChanged;         // per point: listed in m_aChanged
-    std::vector<int> m_aSearch;             // values to seek among the older scans (indices into the row)
+    std::vector<int> m_aChanged;             // points changed since takeChanged
+    std::vector<char> m_aIsChanged;          // per point: listed in m_aChanged
+    std::vector<int> m_aTaken;               // values the newest scan set (indices into the row)
+    std::vector<int> m_aSearch;              // values to seek among the older scans
+    std::vector<float> m_aBest;              // their best so far
 };

@@ -28,7 +28,9 @@ public:
     {
         const bool bAll = cEnvelope.takeChanged(m_aChanged);
         const Scan& cSource = cEnvelope.value();
-        if (bAll || !m_bValid || dMinDbm != m_dMinDbm || bNoPeakFix != m_bNoPeakFix || bClip != m_bClip
+        const bool bOtherSource = &cEnvelope != m_pFrom;
+        m_pFrom = &cEnvelope;
+        if (bAll || bOtherSource || !m_bValid || dMinDbm != m_dMinDbm || bNoPeakFix != m_bNoPeakFix || bClip != m_bClip
             || m_cSource.size() != cSource.count()) {
             convertAll(cSource, dMinDbm, bNoPeakFix, bClip);
             return;
@@ -115,6 +117,7 @@ private:
     }
 
     bool m_bValid = false;
+    const CScanEnvelope<T>* m_pFrom = nullptr; // the envelope last converted
     double m_dMinDbm = 0.0;
     bool m_bNoPeakFix = false;
     bool m_bClip = false;

@@ -1,6 +1,7 @@
 // Cost of feeding a trace history: 10000-point scans into a 256-scan buffer
 // with its moving and exponential averages, with and without the four
-// envelopes that the trace chart asks for after every scan, beside a plain
+// envelopes that the trace chart asks for after every scan (of positive
+// powers, of scans that all differ, and of signed values), beside a plain
 // loop that sums the same arrays. Every figure is reported per point, and the
 // closing table gives each beside the plain loop.
 
@@ -30,10 +31,11 @@ struct Traces
     std::vector<std::vector<double>> cAverage, cPeak, cRandom;
     std::vector<Scan> cScans;
 
-    explicit Traces(int iScans)
+    // dOffset shifts every power; below zero, some values of each scan are negative.
+    explicit Traces(int iScans, double dOffset = 0.0)
     {
         std::mt19937 cGen(7);
-        std::uniform_real_distribution<double> cPower(1e-6, 1e-3);
+        std::uniform_real_distribution<double> cPower(1e-6 + dOffset, 1e-3 + dOffset);
         for (int s = 0; s < iScans; ++s) {
             std::vector<double> a(s_iPoints), p(s_iPoints), r(s_iPoints);
             for (int i = 0; i < s_iPoints; ++i) {
@@ -58,6 +60,13 @@ const Traces& traces()
 const Traces& freshTraces()
 {
     static const Traces s_cTraces(s_iFreshScans);
+    return s_cTraces;
+}
+
+// Noise around zero at some points: about one value in a thousand is negative.
+const Traces& signedTraces()
+{
+    static const Traces s_cTraces(s_iDistinctScans, -2e-6);
     return s_cTraces;
 }
 
@@ -144,6 +153,14 @@ void BM_AddFreshScanWithEnvelopes(benchmark::State& cState)
 }
 BENCHMARK(BM_AddFreshScanWithEnvelopes)->Unit(benchmark::kMillisecond);
 
+// The same with negative values in every scan, so that the magnitude
+// envelopes of the dBm forms are followed beside the plain ones.
+void BM_AddSignedScanWithEnvelopes(benchmark::State& cState)
+{
+    feed(cState, storedScan, readEnvelopes, signedTraces());
+}
+BENCHMARK(BM_AddSignedScanWithEnvelopes)->Unit(benchmark::kMillisecond);
+
 // The floor: one pass over the three arrays of a scan.
 void BM_PlainSumOfArrays(benchmark::State& cState)
 {
@@ -170,5 +187,6 @@ int main(int argc, char** argv)
                          {{"BM_AddScanWithAverages", "BM_PlainSumOfArrays"},
                           {"BM_AddScanFromArrays", "BM_PlainSumOfArrays"},
                           {"BM_AddScanWithEnvelopes", "BM_PlainSumOfArrays"},
-                          {"BM_AddFreshScanWithEnvelopes", "BM_PlainSumOfArrays"}});
+                          {"BM_AddFreshScanWithEnvelopes", "BM_PlainSumOfArrays"},
+                          {"BM_AddSignedScanWithEnvelopes", "BM_PlainSumOfArrays"}});
 }

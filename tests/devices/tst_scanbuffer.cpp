@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -487,17 +488,23 @@ private slots:
         QTest::addColumn<int>("iSeed");
         QTest::addColumn<int>("iSpice");
         QTest::addColumn<int>("iMaxScans");
-        QTest::addColumn<int>("iUpset"); // chance in percent of each clear, trim and size change
-        QTest::newRow("plain noise, long history") << 1 << 0 << 40 << 2;
-        QTest::newRow("rare special values") << 2 << 2 << 24 << 2;
-        QTest::newRow("many special values") << 3 << 30 << 12 << 2;
-        QTest::newRow("short history") << 4 << 10 << 2 << 2;
-        QTest::newRow("single scan history") << 5 << 10 << 1 << 2;
-        QTest::newRow("only special values") << 6 << 100 << 8 << 2;
-        QTest::newRow("full history of many scans") << 7 << 0 << 100 << 0;
-        QTest::newRow("full history, special values") << 8 << 5 << 70 << 0;
-        QTest::newRow("full odd-length history, rare upsets") << 9 << 3 << 37 << 1;
-        QTest::newRow("full history, many special values") << 10 << 40 << 33 << 0;
+        QTest::addColumn<int>("iUpset");    // chance in percent of each clear, trim and size change
+        QTest::addColumn<int>("iNegative"); // chance in percent that a scan keeps its negative values
+        QTest::addColumn<int>("iSkip");     // chance in percent that nothing is read after a scan
+        QTest::newRow("plain noise, long history") << 1 << 0 << 40 << 2 << 100 << 30;
+        QTest::newRow("rare special values") << 2 << 2 << 24 << 2 << 100 << 30;
+        QTest::newRow("many special values") << 3 << 30 << 12 << 2 << 100 << 30;
+        QTest::newRow("short history") << 4 << 10 << 2 << 2 << 100 << 30;
+        QTest::newRow("single scan history") << 5 << 10 << 1 << 2 << 100 << 30;
+        QTest::newRow("only special values") << 6 << 100 << 8 << 2 << 100 << 30;
+        QTest::newRow("full history of many scans") << 7 << 0 << 100 << 0 << 100 << 30;
+        QTest::newRow("full history, special values") << 8 << 5 << 70 << 0 << 100 << 30;
+        QTest::newRow("full odd-length history, rare upsets") << 9 << 3 << 37 << 1 << 100 << 30;
+        QTest::newRow("full history, many special values") << 10 << 40 << 33 << 0 << 100 << 30;
+        // The magnitude envelopes are the plain ones while no value is negative.
+        QTest::newRow("negative scans come and go") << 11 << 20 << 20 << 0 << 4 << 30;
+        QTest::newRow("negative scans come and go, long history") << 12 << 5 << 40 << 0 << 2 << 30;
+        QTest::newRow("negative scans come and go, rare reads") << 13 << 10 << 16 << 2 << 10 << 90;
     }
     void envelopesMatchTheFullMerge()
     {
@@ -505,6 +512,8 @@ private slots:
         QFETCH(int, iSpice);
         QFETCH(int, iMaxScans);
         QFETCH(int, iUpset);
+        QFETCH(int, iNegative);
+        QFETCH(int, iSkip);
         std::mt19937 cGen{static_cast<unsigned>(iSeed)};
         const auto chance = [&cGen](int iPercent) { return std::uniform_int_distribution<int>(0, 99)(cGen) < iPercent; };
         Buffer cBuffer;
@@ -534,12 +543,15 @@ private slots:
             // Runs of one value keep the holder of an extreme in the history longer.
             const bool bFlat = chance(20);
             const float fFlat = randomPower(cGen, iSpice);
+            // Scans without negative values keep -0.
+            const bool bNegative = iNegative >= 100 || chance(iNegative);
+            const auto kept = [bNegative](float f) { return bNegative || !(f < 0.0f) ? f : -f; };
             Scan cScan;
             cScan.samples.resize(iPoints);
             for (CSample& cSample : cScan.samples) {
-                cSample.average = bFlat ? fFlat : randomPower(cGen, iSpice);
-                cSample.random = randomPower(cGen, iSpice);
-                cSample.peak = bFlat ? fFlat : randomPower(cGen, iSpice);
+                cSample.average = kept(bFlat ? fFlat : randomPower(cGen, iSpice));
+                cSample.random = kept(randomPower(cGen, iSpice));
+                cSample.peak = kept(bFlat ? fFlat : randomPower(cGen, iSpice));
             }
             // The scan that leaves comes back now and then, as a repeating signal does.
             if (chance(25) && cReference.scans.size() >= cReference.maxScans
@@ -550,7 +562,7 @@ private slots:
             const QByteArray cAt = QByteArray("step ") + QByteArray::number(iStep);
             QVERIFY2(sameBits(cBuffer.meanScan, cReference.meanScan), cAt);
             QVERIFY2(sameBits(cBuffer.expAverageScan, cReference.expAverageScan), cAt);
-            if (chance(30))
+            if (chance(iSkip))
                 continue;
             if (chance(80))
                 QVERIFY2(sameBits(cBuffer.maxHold(), cReference.maxHold()), cAt + " max");
@@ -563,6 +575,29 @@ private slots:
                 QVERIFY2(sameBits(cBuffer.minHoldLog(dMinDbm, bNoPeakFix), cReference.minHoldLog(dMinDbm, bNoPeakFix)),
                          cAt + " min dBm");
         }
+    }
+
+    // A negative value that enters and leaves the history while no other
+    // value changes: the dBm envelopes follow the magnitudes while it is
+    // there and the plain envelopes again once it has left.
+    void logEnvelopesAfterANegativeLeft()
+    {
+        Buffer cBuffer;
+        ReferenceBuffer cReference;
+        cBuffer.maxScans = cReference.maxScans = 2;
+        std::vector<double> cPowers(100, 1e-3);
+        cPowers[0] = 5e-4;
+        const Scan cPositive = scanOf(cPowers);
+        cPowers[0] = -1e-2;
+        const Scan cNegative = scanOf(cPowers);
+        const Scan cScans[] = {cPositive, cNegative, cPositive, cPositive};
+        for (const Scan& cScan : cScans) {
+            cBuffer.addScan(cScan);
+            cReference.addScan(cScan);
+            QVERIFY(sameBits(cBuffer.maxHoldLog(-80, false), cReference.maxHoldLog(-80, false)));
+            QVERIFY(sameBits(cBuffer.minHoldLog(-80, false), cReference.minHoldLog(-80, false)));
+        }
+        QVERIFY(near(cBuffer.maxHoldLog(-80, false).at(0).average, 10 * std::log10(5e-4) + 30));
     }
 
     void readsOutsideTheHistory()
