@@ -3,7 +3,8 @@
 CDlgMarkers::CDlgMarkers(QWidget *pParent)
     : CMarkerDialog(pParent)
 {
-    buildForm(*static_cast<Ui_DlgMarkers *>(this), *static_cast<Ui_DlgMarkersPage *>(this));
+    setupUi(this);
+    bindForm(*static_cast<Ui_DlgMarkers *>(this));
 }
 
 CDlgMarkers::~CDlgMarkers() = default;

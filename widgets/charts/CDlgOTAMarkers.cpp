@@ -3,7 +3,8 @@
 CDlgOTAMarkers::CDlgOTAMarkers(QWidget *pParent)
     : CMarkerDialog(pParent)
 {
-    buildForm(*static_cast<Ui_DlgOTAMarkers *>(this), *static_cast<Ui_DlgOTAMarkersPage *>(this));
+    setupUi(this);
+    bindForm(*static_cast<Ui_DlgOTAMarkers *>(this));
 }
 
 CDlgOTAMarkers::~CDlgOTAMarkers() = default;

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QMetaType>
-#include <QScrollArea>
 
 #include <memory>
 
@@ -39,20 +38,6 @@ public slots:
 protected:
     explicit CMarkerDialog(QWidget *pParent);
     ~CMarkerDialog() override;
-
-    // Sets up the frame cFrame on the dialog and the page cPage inside its
-    // scroll area, then takes the page's controls. Built elsewhere and moved
-    // into the area, the page would be styled again under the application
-    // style sheet, and every combo box on it would build its pop-up list.
-    template <typename TFrame, typename TPage>
-    void buildForm(TFrame &cFrame, TPage &cPage)
-    {
-        cFrame.setupUi(this);
-        auto *pPage = new QWidget(cFrame.scrollArea->viewport());
-        cFrame.scrollArea->setWidget(pPage);
-        cPage.setupUi(pPage);
-        bindForm(cPage);
-    }
 
     // Takes the controls of a built form and connects them.
     template <typename TForm>
