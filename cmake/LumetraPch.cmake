@@ -51,8 +51,11 @@ function(_lumetra_pch_host name header)
     endif()
     add_library(${name} STATIC ${source})
     target_link_libraries(${name} PRIVATE ${ARGN})
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    # Named through the include path, so that CMake's generated header holds
+    # no absolute path and the compiler cache finds it from any folder.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
+    target_precompile_headers(${name} PRIVATE <${header}>)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
     _lumetra_pch_cacheable(${name})
 endfunction()
 
@@ -131,6 +134,8 @@ function(lumetra_use_pch)
                 string(APPEND host _test)
             endif()
             target_precompile_headers(${target} REUSE_FROM ${host})
+            # Where the precompiled header cannot be used, its text is read.
+            target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
             _lumetra_pch_cacheable(${target})
         endif()
     endforeach()

@@ -46,7 +46,6 @@ function(lumetra_add_test name)
     if(T_GUI)
         # Widget tests save their pictures with tests/support/CScreenshot.h.
         target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-        target_compile_definitions(${name} PRIVATE LUMETRA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
         set(labels gui)
     else()
         set(labels core)

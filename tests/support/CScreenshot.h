@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QWidget>
 
-// Saves an image into <build>/screenshots/<name>.png, so that a person can
-// look at it after a test run. Returns an empty text when the picture was
+// Saves an image into <build>/screenshots/<name>.png (beside the folder of
+// the test programs), so that a person can look at it after a test run. Returns an empty text when the picture was
 // saved and shows more than the colour cBlank, else what went wrong.
 inline QString saveScreenshot(const QImage &cImage, const QString &sName, const QColor &cBlank)
 {
     if (cImage.isNull())
         return QStringLiteral("%1: no image").arg(sName);
-    const QString sDir = QStringLiteral(LUMETRA_SCREENSHOT_DIR);
+    const QString sDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
     if (!QDir().mkpath(sDir))
         return QStringLiteral("cannot create the folder %1").arg(sDir);
     const QString sFile = sDir + QLatin1Char('/') + sName + QStringLiteral(".png");
