@@ -7,6 +7,7 @@
 
 #ifdef LUMETRA_SIMVISA_LIBRARY
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 
 #include <QByteArray>
 #include <QLibrary>
@@ -34,7 +35,7 @@ inline double processCpuSeconds()
 // library's functions, s; 0 when the library does not say.
 inline double simVisaCpuSeconds()
 {
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    QLibrary cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));
     const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
     char acReply[64] = {};
     if (!pfControl || pfControl("cpu", acReply, sizeof acReply) < 0)

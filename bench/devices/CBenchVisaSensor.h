@@ -3,6 +3,7 @@
 #ifdef LUMETRA_SIMVISA_LIBRARY
 #include "CDeviceVisa.h"
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 
 #include <QLibrary>
 #include <QString>
@@ -14,7 +15,7 @@ class CBenchVisaSensor
 public:
     static constexpr const char* s_pszResource = "USB0::0x1D7E::0x0138::100937::INSTR";
 
-    CBenchVisaSensor() : m_cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY))
+    CBenchVisaSensor() : m_cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY))
     {
         m_pfControl = reinterpret_cast<LumetraSimVisaControlFn>(m_cSim.resolve(s_pszSimVisaControl));
     }

@@ -19,6 +19,7 @@
 #include "CClock.h"
 #include "CDeviceVisa.h"
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 #include "SimSensors.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ constexpr double s_dFastClock = 0.001;
 
 bool visaControl(const QString& sRequest)
 {
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    QLibrary cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));
     const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
     char szReply[256] = {};
     return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
@@ -141,7 +142,7 @@ BENCHMARK(BM_ContavUsbSensor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     // The binding loads the simulated library as it would load a real one.
-    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+    qputenv("LUMETRA_VISA_LIBRARY", simVisaLibrary(LUMETRA_SIMVISA_LIBRARY).toLocal8Bit());
     QCoreApplication cApp(argc, argv);
     CClock::setScale(s_dFastClock);
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 #include "BenchCpu.h"
 #include "BenchMain.h"
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@
 // the library is not there or refuses it.
 inline bool simVisaControl(const QByteArray& cRequest)
 {
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    QLibrary cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));
     const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
     char acReply[256] = {};
     return pfControl && pfControl(cRequest.constData(), acReply, sizeof acReply) >= 0;
@@ -74,6 +75,6 @@ template <class TApp>
 int runOnSimVisa(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("LUMETRA_VISA_LIBRARY"))
-        qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+        qputenv("LUMETRA_VISA_LIBRARY", simVisaLibrary(LUMETRA_SIMVISA_LIBRARY).toLocal8Bit());
     return runBenchmarks<TApp>(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "FuzzCheck.h"
 #include "FuzzQuiet.h"
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 #include "VisaDevice.h"
 
 #include <QCoreApplication>
@@ -63,9 +64,9 @@ void answer(const char* pszQuery, const QByteArray& cBytes)
 
 extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
 {
-    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+    qputenv("LUMETRA_VISA_LIBRARY", simVisaLibrary(LUMETRA_SIMVISA_LIBRARY).toLocal8Bit());
     static QCoreApplication s_cApp(*pArgc, *pArgv);
-    static QLibrary s_cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    static QLibrary s_cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));
     s_pfControl = reinterpret_cast<LumetraSimVisaControlFn>(s_cSim.resolve(s_pszSimVisaControl));
     check(s_pfControl != nullptr);
     return 0;

@@ -6,6 +6,7 @@
 // block); "program MB" is the rate of the program's share alone.
 #include "BufferedIO.h"
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 #include "Tracer.h"
 #include "VisaDevice.h"
 
@@ -34,7 +35,7 @@ void reportRate(benchmark::State& cState, qint64 lBytes)
 // One request to the simulated library's control function.
 bool control(const QString& sRequest)
 {
-    QLibrary cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    QLibrary cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));
     const auto pfControl = reinterpret_cast<LumetraSimVisaControlFn>(cSim.resolve(s_pszSimVisaControl));
     char szReply[256] = {};
     return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
@@ -52,7 +53,7 @@ qint64 threadCpuNs()
 qint64 simCpuNs()
 {
     static const auto s_pfControl = reinterpret_cast<LumetraSimVisaControlFn>(
-        QLibrary(QStringLiteral(LUMETRA_SIMVISA_LIBRARY)).resolve(s_pszSimVisaControl));
+        QLibrary(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY)).resolve(s_pszSimVisaControl));
     char szReply[32] = {};
     return s_pfControl && s_pfControl("cpu", szReply, sizeof szReply) >= 0 ? QByteArray(szReply).toLongLong() : 0;
 }
@@ -187,7 +188,7 @@ BENCHMARK(BM_Memcpy)->Arg(s_iBlockBytes)->Arg(s_iStreamBytes)->Unit(benchmark::k
 int main(int argc, char** argv)
 {
     // The binding loads the simulated library as it would load a real one.
-    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+    qputenv("LUMETRA_VISA_LIBRARY", simVisaLibrary(LUMETRA_SIMVISA_LIBRARY).toLocal8Bit());
     // Informational lines of every read are not part of the measurement.
     Tracer cLog;
     cLog.SetTrcFlags(Tracer::LevelError);

@@ -15,6 +15,7 @@
 #include "CClock.h"
 #include "CDeviceVisa.h"
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 #include "SimSensors.h"
 #include "Tracer.h"
 
@@ -66,7 +67,7 @@ long residentKb()
 
 bool visaControl(const QString& sRequest)
 {
-    static QLibrary s_cSim(QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+    static QLibrary s_cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));
     static const auto s_pfControl = reinterpret_cast<LumetraSimVisaControlFn>(s_cSim.resolve(s_pszSimVisaControl));
     char szReply[256] = {};
     return s_pfControl && s_pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
@@ -266,7 +267,7 @@ void report(const CPeer& cPeer, const CTally& cTally)
 
 int main(int argc, char** argv)
 {
-    qputenv("LUMETRA_VISA_LIBRARY", LUMETRA_SIMVISA_LIBRARY);
+    qputenv("LUMETRA_VISA_LIBRARY", simVisaLibrary(LUMETRA_SIMVISA_LIBRARY).toLocal8Bit());
     QCoreApplication cApp(argc, argv);
     // The simulated bus answers on real time, so the driver's waits do too.
     CClock::reset();

@@ -2,6 +2,7 @@
 // exist, and how the setting takes part in finding the library. A process of
 // its own: the binding is process-wide.
 #include "TraceCapture.h"
+#include "SimVisaLibrary.h"
 #include "VisaDevice.h"
 
 #include <QSettings>
@@ -81,7 +82,7 @@ void TestVisaBindingMissing::settingNamesLibraryWhenEnvironmentDoesNot()
 {
     const QByteArray cMissing = qgetenv("LUMETRA_VISA_LIBRARY");
     QSettings(QSettings::IniFormat, QSettings::UserScope, "Valdmark/Lumetra", "settings")
-        .setValue("VISA/library", QStringLiteral(LUMETRA_SIMVISA_LIBRARY));
+        .setValue("VISA/library", simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));
     {
         // The environment names a library: that one is the only one tried.
         VisaDevice cDevice;

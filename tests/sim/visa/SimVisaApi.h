@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumetraSimVisa.h"
+#include "SimVisaLibrary.h"
 #include "SimText.h"
 #include "VisaTypes.h"
 
@@ -16,7 +17,7 @@
 class SimVisaApi
 {
 public:
-    explicit SimVisaApi(const QString& sPath = QStringLiteral(LUMETRA_SIMVISA_LIBRARY))
+    explicit SimVisaApi(const QString& sPath = simVisaLibrary(LUMETRA_SIMVISA_LIBRARY))
         : m_cLibrary(sPath)
     {
         m_cLibrary.load();

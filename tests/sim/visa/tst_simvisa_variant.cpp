@@ -48,7 +48,7 @@ private slots:
 
     void variantLacksOnlyStatusDesc()
     {
-        SimVisaApi cApi(QStringLiteral(LUMETRA_SIMVISA_NO_STATUS_DESC_LIBRARY));
+        SimVisaApi cApi(simVisaLibrary(LUMETRA_SIMVISA_NO_STATUS_DESC_LIBRARY));
         QVERIFY(cApi.isLoaded());
         QCOMPARE(missing(cApi), QStringList({ "viStatusDesc" }));
         // The rest works as in the full library.
