@@ -101,11 +101,9 @@ function(lumetra_use_pch)
         target_compile_options(lumetra_pch_${kind}_network_test PRIVATE -O0)
     endforeach()
 
-    lumetra_targets_below(${PROJECT_SOURCE_DIR} targets)
+    lumetra_compiled_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
-                OR target MATCHES "^lumetra_pch_")
+        if(target MATCHES "^lumetra_pch_")
             continue()
         endif()
         get_target_property(libs ${target} LINK_LIBRARIES)

@@ -114,3 +114,17 @@ function(lumetra_targets_below dir out)
     endforeach()
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
+
+# lumetra_compiled_targets_below(<dir> <out>): those of lumetra_targets_below
+# that compile sources (libraries and executables, not custom or imported targets).
+function(lumetra_compiled_targets_below dir out)
+    lumetra_targets_below(${dir} targets)
+    set(compiled)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+            list(APPEND compiled ${target})
+        endif()
+    endforeach()
+    set(${out} ${compiled} PARENT_SCOPE)
+endfunction()

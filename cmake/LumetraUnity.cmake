@@ -90,12 +90,8 @@ endfunction()
 # lumetra_unity_batches(): called once at the end of the top-level
 # CMakeLists.txt; the targets whose UNITY_BUILD is on get their batches.
 function(lumetra_unity_batches)
-    lumetra_targets_below(${PROJECT_SOURCE_DIR} targets)
+    lumetra_compiled_targets_below(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-            continue()
-        endif()
         get_target_property(unity ${target} UNITY_BUILD)
         if(unity)
             _lumetra_unity_target(${target})
