@@ -432,7 +432,7 @@ private:
     };
     XScale xScale(int iWidth, int iLeft) const;
     // The pixel column of each of n points spread over the time axis of c.
-    const std::vector<int> &lineColumns(const PaintContext &c, int n);
+    const std::vector<int> &pointColumns(const PaintContext &c, int n);
 
     QMetaObject::Connection m_cTrigWaitConnection;
     QVector<QPointF> m_cEnvelope; // grows to the largest envelope drawn
@@ -447,16 +447,17 @@ private:
     };
     DotLogs m_cDotLogs{0.0, false, false, {}, {}};
     TracePath::DotSet m_cDotSet; // the opaque dots of the last dots paint
-    // The columns of the last lines paint, with the axis they were worked out for.
-    struct LineColumns
+    // The points' columns of the last lines paint, with the axis they were worked out for.
+    struct PointColumns
     {
         int n = 0;
         int x0 = 0;
         XScale cX{0, 0.0, 0.0, 0.0};
         std::vector<int> aX;
     };
-    LineColumns m_cLineColumns;
-    // The pixel path, its reduction and its segments of the last lines paint.
-    QVector<QPoint> m_cLinePath, m_cLineReduced;
+    PointColumns m_cPointColumns;
+    // The pixel path (wide lines), the reduced path and the segments of the last lines paint.
+    QVector<QPoint> m_cLinePath;
+    TracePath::ColumnPath m_cLineColumns;
     QVector<QLine> m_cLineSegments;
 };

@@ -315,28 +315,30 @@ void CWidgetTrace::paintLines(PaintContext &c, const CSingleScan<CSample> &cScan
             continue;
         p.setPen(QPen(color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)), bThickTraces ? 3 : 1,
                       Qt::SolidLine));
-        const int *pX = lineColumns(c, n).data();
-        m_cLinePath.resize(n);
-        QPoint *pPath = m_cLinePath.data();
-        for (int i = 0; i < n; ++i)
-            pPath[i] = QPoint(pX[i], c.y0 + cY(pSamples[i].valueFromIndex(k)));
+        const int *pX = pointColumns(c, n).data();
+        const auto point = [&](int i) { return QPoint(pX[i], c.y0 + cY(pSamples[i].valueFromIndex(k))); };
         // Wide lines keep every segment, as their caps decide the corners.
-        const QVector<QPoint> *pDrawn = &m_cLinePath;
-        if (!bThickTraces) {
-            TracePath::reduceColumns(m_cLinePath, m_cLineReduced);
-            pDrawn = &m_cLineReduced;
+        if (bThickTraces) {
+            m_cLinePath.resize(n);
+            for (int i = 0; i < n; ++i)
+                m_cLinePath[i] = point(i);
+            TracePath::segments(m_cLinePath, m_cLineSegments);
+        } else {
+            m_cLineColumns.clear();
+            for (int i = 0; i < n; ++i)
+                m_cLineColumns.add(point(i));
+            TracePath::segments(m_cLineColumns.points(), m_cLineSegments);
         }
-        TracePath::segments(*pDrawn, m_cLineSegments);
         p.drawLines(m_cLineSegments);
     }
     p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
 }
 
-const std::vector<int> &CWidgetTrace::lineColumns(const PaintContext &c, int n)
+const std::vector<int> &CWidgetTrace::pointColumns(const PaintContext &c, int n)
 {
     // The columns follow from the points' times alone, which the axis and
     // the point count decide: they stay while the time axis stays.
-    LineColumns &k = m_cLineColumns;
+    PointColumns &k = m_cPointColumns;
     const XScale cX = xScale(c.W, c.left);
     if (k.n == n && k.x0 == c.x0 && k.cX == cX)
         return k.aX;
