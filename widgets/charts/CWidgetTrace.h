@@ -458,6 +458,7 @@ private:
     PointColumns m_cPointColumns;
     // The pixel path (wide lines), the reduced path and the segments of the last lines paint.
     QVector<QPoint> m_cLinePath;
+    std::vector<int> m_aLineY;
     TracePath::ColumnPath m_cLineColumns;
     QVector<QLine> m_cLineSegments;
 };

@@ -316,7 +316,13 @@ void CWidgetTrace::paintLines(PaintContext &c, const CSingleScan<CSample> &cScan
         p.setPen(QPen(color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)), bThickTraces ? 3 : 1,
                       Qt::SolidLine));
         const int *pX = pointColumns(c, n).data();
-        const auto point = [&](int i) { return QPoint(pX[i], c.y0 + cY(pSamples[i].valueFromIndex(k))); };
+        // The levels first, in a loop of their own that vectorises.
+        const CSample::Field pValue = CSample::fieldFromIndex(k);
+        m_aLineY.resize(size_t(n));
+        int *pY = m_aLineY.data();
+        for (int i = 0; i < n; ++i)
+            pY[i] = c.y0 + cY(pSamples[i].*pValue);
+        const auto point = [&](int i) { return QPoint(pX[i], pY[i]); };
         // Wide lines keep every segment, as their caps decide the corners.
         if (bThickTraces) {
             m_cLinePath.resize(n);
