@@ -21,12 +21,15 @@ public:
     void setPk(double dValue) { peak = float(dValue); }
 
     // Any kind other than peak or random reads the average.
-    double valueFromIndex(int iKind) const
+    double valueFromIndex(int iKind) const { return this->*fieldFromIndex(iKind); }
+    // The field valueFromIndex reads: a loop over many samples picks it once.
+    using Field = float CSample::*;
+    static Field fieldFromIndex(int iKind)
     {
         switch (iKind) {
-        case KIND_PEAK: return peak;
-        case KIND_RANDOM: return random;
-        default: return average;
+        case KIND_PEAK: return &CSample::peak;
+        case KIND_RANDOM: return &CSample::random;
+        default: return &CSample::average;
         }
     }
     // A kind outside 0..2 changes nothing.

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <vector>
+
 class QAction;
 class QMenu;
 class QSettings;
@@ -414,6 +416,23 @@ private:
         }
     };
     YScale yScale(int iHeight, int iTop) const;
+    // The mapping of scaleX with its margins worked out once, for many times.
+    struct XScale
+    {
+        int iLeft;      // pixel of dStart
+        double dStart;  // first time shown
+        double dPixels; // plot width in pixels
+        double dSpan;   // time shown across the plot
+        int operator()(double dTime) const { return iLeft + PlotPixel::rounded((dTime - dStart) * dPixels / dSpan); }
+        bool operator==(const XScale &cOther) const
+        {
+            return iLeft == cOther.iLeft && dStart == cOther.dStart && dPixels == cOther.dPixels
+                   && dSpan == cOther.dSpan;
+        }
+    };
+    XScale xScale(int iWidth, int iLeft) const;
+    // The pixel column of each of n points spread over the time axis of c.
+    const std::vector<int> &pointColumns(const PaintContext &c, int n);
 
     QMetaObject::Connection m_cTrigWaitConnection;
     QVector<QPointF> m_cEnvelope; // grows to the largest envelope drawn
@@ -428,4 +447,18 @@ private:
     };
     DotLogs m_cDotLogs{0.0, false, false, {}, {}};
     TracePath::DotSet m_cDotSet; // the opaque dots of the last dots paint
+    // The points' columns of the last lines paint, with the axis they were worked out for.
+    struct PointColumns
+    {
+        int n = 0;
+        int x0 = 0;
+        XScale cX{0, 0.0, 0.0, 0.0};
+        std::vector<int> aX;
+    };
+    PointColumns m_cPointColumns;
+    // The pixel path (wide lines), the reduced path and the segments of the last lines paint.
+    QVector<QPoint> m_cLinePath;
+    std::vector<int> m_aLineY;
+    TracePath::ColumnPath m_cLineColumns;
+    QVector<QLine> m_cLineSegments;
 };

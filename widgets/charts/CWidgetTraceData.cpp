@@ -138,9 +138,14 @@ void CWidgetTrace::trigtimeupdate()
 
 int CWidgetTrace::scaleX(double dTime, int iWidth, int iLeft) const
 {
+    return xScale(iWidth, iLeft)(dTime);
+}
+
+CWidgetTrace::XScale CWidgetTrace::xScale(int iWidth, int iLeft) const
+{
     const int w = iWidth == 0 ? width() : iWidth;
     const int iL = iLeft == 0 ? m_iLeftMargin : iLeft;
-    return iL + PlotPixel::rounded((dTime - dTStart) * (w - iL - m_iRightMargin) / (10.0 * dTDiv));
+    return XScale{iL, dTStart, double(w - iL - m_iRightMargin), 10.0 * dTDiv};
 }
 
 double CWidgetTrace::InvscaleX(int iX) const

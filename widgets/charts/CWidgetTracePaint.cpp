@@ -308,26 +308,52 @@ void CWidgetTrace::paintLines(PaintContext &c, const CSingleScan<CSample> &cScan
     const int n = cScan.count();
     const bool bWasAntiAliased = p.testRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::Antialiasing, !m_bNoAntiAliasing);
-    const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
-    QVector<QPoint> cPath;
-    QVector<QPoint> cReduced;
-    QVector<QLine> cSegments;
+    const YScale cY = yScale(c.H, c.top);
+    const CSample *pSamples = cScan.samples.constData();
     for (int k = 0; k < 3; ++k) {
         if (!bTraceEnable[k] || n < 2)
             continue;
         p.setPen(QPen(color(CColorRepository::ColorId(CColorRepository::AverageTrace + k)), bThickTraces ? 3 : 1,
                       Qt::SolidLine));
-        cPath.resize(n);
-        cPath[0] = QPoint(px(c, dTStart), py(c, cScan.samples.at(0).valueFromIndex(k)));
-        for (int i = 1; i < n; ++i)
-            cPath[i] = QPoint(px(c, dTStart + i * dStep), py(c, cScan.samples.at(i).valueFromIndex(k)));
+        const int *pX = pointColumns(c, n).data();
+        // The levels first, in a loop of their own that vectorises.
+        const CSample::Field pValue = CSample::fieldFromIndex(k);
+        m_aLineY.resize(size_t(n));
+        int *pY = m_aLineY.data();
+        for (int i = 0; i < n; ++i)
+            pY[i] = c.y0 + cY(pSamples[i].*pValue);
+        const auto point = [&](int i) { return QPoint(pX[i], pY[i]); };
         // Wide lines keep every segment, as their caps decide the corners.
-        if (!bThickTraces) {
-            TracePath::reduceColumns(cPath, cReduced);
-            cPath.swap(cReduced);
+        if (bThickTraces) {
+            m_cLinePath.resize(n);
+            for (int i = 0; i < n; ++i)
+                m_cLinePath[i] = point(i);
+            TracePath::segments(m_cLinePath, m_cLineSegments);
+        } else {
+            m_cLineColumns.clear();
+            for (int i = 0; i < n; ++i)
+                m_cLineColumns.add(point(i));
+            TracePath::segments(m_cLineColumns.points(), m_cLineSegments);
         }
-        TracePath::segments(cPath, cSegments);
-        p.drawLines(cSegments);
+        p.drawLines(m_cLineSegments);
     }
     p.setRenderHint(QPainter::Antialiasing, bWasAntiAliased);
+}
+
+const std::vector<int> &CWidgetTrace::pointColumns(const PaintContext &c, int n)
+{
+    // The columns follow from the points' times alone, which the axis and
+    // the point count decide: they stay while the time axis stays.
+    PointColumns &k = m_cPointColumns;
+    const XScale cX = xScale(c.W, c.left);
+    if (k.n == n && k.x0 == c.x0 && k.cX == cX)
+        return k.aX;
+    k.n = n;
+    k.x0 = c.x0;
+    k.cX = cX;
+    k.aX.resize(size_t(n));
+    const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
+    for (int i = 0; i < n; ++i)
+        k.aX[size_t(i)] = c.x0 + cX(i == 0 ? dTStart : dTStart + i * dStep);
+    return k.aX;
 }

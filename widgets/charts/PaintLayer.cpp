@@ -1,6 +1,7 @@
 #include "PaintLayer.h"
 
 #include <QPaintEngine>
+#include <QRgba64>
 
 #include <algorithm>
 
@@ -14,6 +15,13 @@ const QImage *rasterImage(const QPainter &p)
         || pEngine->paintDevice()->devType() != QInternal::Image)
         return nullptr;
     return static_cast<const QImage *>(pEngine->paintDevice());
+}
+
+// Whether a premultiplied image drawn source-over onto cTarget blends each
+// pixel as a fill in its colour does.
+bool blendsImagesAsFills(const QImage &cTarget)
+{
+    return cTarget.format() == QImage::Format_RGB32 || cTarget.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
 // Whether p draws straight into device pixels of a raster image, without
@@ -35,8 +43,16 @@ bool isPlainRaster(const QPainter &p)
 void drawAxisLine(QPainter &p, int x1, int y1, int x2, int y2, const QColor &cColor)
 {
     if (isPlainRaster(p)) {
-        p.fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))),
-                   cColor);
+        const QRect cLine(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+        // A fill blends a column row by row; an image of the column is
+        // blended in one go, in the premultiplied colour the fill uses.
+        if (x1 == x2 && blendsImagesAsFills(*rasterImage(p))) {
+            QImage cColumn(1, cLine.height(), QImage::Format_ARGB32_Premultiplied);
+            cColumn.fill(qPremultiply(cColor.rgba64()).toArgb32());
+            p.drawImage(cLine.topLeft(), cColumn);
+            return;
+        }
+        p.fillRect(cLine, cColor);
         return;
     }
     p.setPen(QPen(cColor, 1));

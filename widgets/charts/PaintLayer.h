@@ -17,7 +17,8 @@ bool isPlainRaster(const QPainter &p);
 
 // A one-pixel line along a row (y1 == y2) or a column (x1 == x2), both ends
 // included, in colour cColor. On a plain raster target it is filled as a
-// rectangle, which blends the same pixels as a pen one pixel wide.
+// rectangle, or a column drawn as an image of it, which blend the same pixels
+// as a pen one pixel wide.
 void drawAxisLine(QPainter &p, int x1, int y1, int x2, int y2, const QColor &cColor);
 } // namespace PaintLayer
 

@@ -5,32 +5,27 @@
 
 namespace TracePath
 {
-void reduceColumns(const QVector<QPoint> &cPath, QVector<QPoint> &cReduced)
+void ColumnPath::clear()
 {
-    cReduced.clear();
-    const int n = cPath.size();
-    const QPoint *p = cPath.constData();
-    const auto append = [&cReduced](const QPoint &c) {
-        if (cReduced.isEmpty() || cReduced.constLast() != c)
-            cReduced.append(c);
-    };
-    for (int i = 0; i < n;) {
-        const int x = p[i].x();
-        int iLow = i;
-        int iHigh = i;
-        int k = i + 1;
-        for (; k < n && p[k].x() == x; ++k) {
-            if (p[k].y() < p[iLow].y())
-                iLow = k;
-            if (p[k].y() > p[iHigh].y())
-                iHigh = k;
-        }
-        append(p[i]);
-        append(p[std::min(iLow, iHigh)]);
-        append(p[std::max(iLow, iHigh)]);
-        append(p[k - 1]);
-        i = k;
-    }
+    m_cPoints.clear();
+    m_bOpen = false;
+}
+
+const QVector<QPoint> &ColumnPath::points()
+{
+    closeColumn();
+    return m_cPoints;
+}
+
+void ColumnPath::closeColumn()
+{
+    if (!m_bOpen)
+        return;
+    keep(m_cFirst);
+    keep(m_iLow < m_iHigh ? m_cLow : m_cHigh);
+    keep(m_iLow < m_iHigh ? m_cHigh : m_cLow);
+    keep(m_cLast);
+    m_bOpen = false;
 }
 
 void segments(const QVector<QPoint> &cPath, QVector<QLine> &cLines)

@@ -11,11 +11,55 @@
 // as much as the pixels it covers.
 namespace TracePath
 {
-// The path cPath (integer pixels, left to right) with each run of points in
-// one pixel column reduced to its first, lowest, highest and last point, in
-// the order they occur, without repeating a point. Drawn segment by segment
-// with a pen one pixel wide, without antialiasing, it covers the same pixels.
-void reduceColumns(const QVector<QPoint> &cPath, QVector<QPoint> &cReduced);
+// A path given point by point (integer pixels, left to right) with each run
+// of points in one pixel column reduced to its first, lowest, highest and
+// last point, in the order they occur, without repeating a point. Drawn
+// segment by segment with a pen one pixel wide, without antialiasing, it
+// covers the pixels of the whole path. Kept from paint to paint, it reuses
+// its memory.
+class ColumnPath
+{
+public:
+    // Starts an empty path.
+    void clear();
+
+    void add(const QPoint &c)
+    {
+        if (m_bOpen && c.x() == m_cFirst.x()) {
+            ++m_iIndex;
+            if (c.y() < m_cLow.y()) {
+                m_cLow = c;
+                m_iLow = m_iIndex;
+            }
+            if (c.y() > m_cHigh.y()) {
+                m_cHigh = c;
+                m_iHigh = m_iIndex;
+            }
+            m_cLast = c;
+            return;
+        }
+        closeColumn();
+        m_bOpen = true;
+        m_cFirst = m_cLow = m_cHigh = m_cLast = c;
+        m_iIndex = m_iLow = m_iHigh = 0;
+    }
+
+    // The reduced path of the points added since clear.
+    const QVector<QPoint> &points();
+
+private:
+    void closeColumn();
+    void keep(const QPoint &c)
+    {
+        if (m_cPoints.isEmpty() || m_cPoints.constLast() != c)
+            m_cPoints.append(c);
+    }
+
+    QVector<QPoint> m_cPoints; // of the closed columns
+    bool m_bOpen = false;      // a column is being added to
+    QPoint m_cFirst, m_cLow, m_cHigh, m_cLast;
+    int m_iIndex = 0, m_iLow = 0, m_iHigh = 0; // within the column
+};
 
 // The segments from each point of cPath to the next.
 void segments(const QVector<QPoint> &cPath, QVector<QLine> &cLines);

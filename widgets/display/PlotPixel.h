@@ -12,13 +12,10 @@ constexpr double c_dLimit = 16777216.0; // 2^24: exact in float and int
 // Truncation toward zero of the clamped value.
 inline int truncated(double dValue)
 {
-    if (std::isnan(dValue))
-        return static_cast<int>(-c_dLimit);
-    if (dValue > c_dLimit)
-        dValue = c_dLimit;
-    else if (dValue < -c_dLimit)
-        dValue = -c_dLimit;
-    return static_cast<int>(dValue);
+    // Selects rather than branches, so that loops over many values vectorise;
+    // a NaN fails the first comparison.
+    const double dAbove = dValue >= -c_dLimit ? dValue : -c_dLimit;
+    return static_cast<int>(dAbove <= c_dLimit ? dAbove : c_dLimit);
 }
 
 // Add 0.5 and truncate: the plots' rounding of a scaled value to a pixel.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -112,7 +113,30 @@ int countColour(const QImage &cImage, const QColor &cColor, const QRect &cArea)
     return iCount;
 }
 
+using Change = std::function<void(CTraceRecorder &)>;
+
+// A sawtooth of 2000 points, whose steep edges show where each point lands.
+void feedSawtooth(CWidgetTrace &cChart, int n = 2000)
+{
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[size_t(i)] = 1e-6 * std::pow(10.0, 4.0 * (i % 170) / 170.0);
+    cChart.SetTraceData(n, v.data(), nullptr, nullptr);
+}
+
+// Paints through PaintToObj into cTarget of an image that holds it.
+QImage paintInto(CTraceRecorder &cChart, QRect cTarget)
+{
+    QImage cImage(cTarget.right() + 1, cTarget.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    cImage.fill(Qt::magenta);
+    QPainter cPainter(&cImage);
+    cChart.PaintToObj(cPainter, cTarget);
+    return cImage;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestTracePaint : public QObject
 {
@@ -135,6 +159,8 @@ private slots:
     void onePointScanDrawsNothing();
     void referenceLeavesTheRange();
     void largeEnvelope();
+    void linesFollowTheColumns_data();
+    void linesFollowTheColumns();
 
     void levelLabelStep_data();
     void levelLabelStep();
@@ -298,6 +324,38 @@ void TestTracePaint::normalSegmentColours()
         const QColor cTrace = cChart.colour(CColorRepository::ColorId(CColorRepository::AverageTrace + k));
         QVERIFY(countColour(cImage, cTrace, QRect(333, y - 1, 1, 3)) > 0); // a level may round either way
     }
+}
+
+void TestTracePaint::linesFollowTheColumns_data()
+{
+    QTest::addColumn<Change>("fnChange");
+    QTest::addColumn<QRect>("cTarget");
+    const QRect cSame(0, 0, 800, 400);
+    QTest::newRow("point count") << Change([](CTraceRecorder &c) { feedSawtooth(c, 1500); }) << cSame;
+    QTest::newRow("pulse table margin") << Change([](CTraceRecorder &c) { c.SetViewPulseMeas(true); }) << cSame;
+    QTest::newRow("narrower rectangle") << Change([](CTraceRecorder &) {}) << QRect(0, 0, 700, 400);
+    QTest::newRow("moved rectangle") << Change([](CTraceRecorder &) {}) << QRect(37, 11, 800, 400);
+}
+
+// A paint after a change of the points' columns draws the lines as a chart
+// that never saw the columns before it.
+void TestTracePaint::linesFollowTheColumns()
+{
+    QFETCH(Change, fnChange);
+    QFETCH(QRect, cTarget);
+    CTraceRecorder cKept;
+    CTraceRecorder cFresh;
+    for (CTraceRecorder *pChart : {&cKept, &cFresh}) {
+        pChart->SetTDiv(1e-4);
+        pChart->SetTStart(-5e-4);
+        feedSawtooth(*pChart);
+    }
+    const QImage cBefore = paintInto(cKept, QRect(0, 0, 800, 400));
+    fnChange(cKept);
+    fnChange(cFresh);
+    const QImage cAfter = paintInto(cKept, cTarget);
+    QVERIFY(cAfter != cBefore);
+    QCOMPARE(cAfter, paintInto(cFresh, cTarget));
 }
 
 void TestTracePaint::opaqueEnvelope()

@@ -67,8 +67,17 @@ private slots:
             for (int i = 1; i < cPath.size(); ++i)
                 p.drawLine(cPath.at(i - 1), cPath.at(i));
         }
-        QVector<QPoint> cReduced;
-        TracePath::reduceColumns(cPath, cReduced);
+        // One path serves paint after paint: a path before the clear leaves nothing behind.
+        TracePath::ColumnPath cColumns;
+        for (const QPoint &c : noise(500, 150, 5, 110, 9))
+            cColumns.add(c);
+        cColumns.points();
+        for (const QPoint &c : noise(300, 150, 5, 110, 10))
+            cColumns.add(c); // a column left open
+        cColumns.clear();
+        for (const QPoint &c : qAsConst(cPath))
+            cColumns.add(c);
+        const QVector<QPoint> cReduced = cColumns.points();
         QImage cThinned = blank();
         {
             QPainter p(&cThinned);
@@ -84,6 +93,31 @@ private slots:
             QVERIFY(cReduced.at(i) != cReduced.at(i - 1));
         QCOMPARE(cReduced.first(), cPath.first());
         QCOMPARE(cReduced.last(), cPath.last());
+    }
+
+    // Antialiased segments differ with their order: each column keeps the
+    // order of its points.
+    void columnsKeepTheirOrder_data()
+    {
+        QTest::addColumn<QVector<QPoint>>("cPath");
+        QTest::addColumn<QVector<QPoint>>("cReduced");
+        QTest::newRow("lowest first")
+            << QVector<QPoint>{{5, 50}, {5, 60}, {5, 10}, {5, 30}, {5, 90}, {5, 70}, {5, 40}}
+            << QVector<QPoint>{{5, 50}, {5, 10}, {5, 90}, {5, 40}};
+        QTest::newRow("highest first")
+            << QVector<QPoint>{{5, 50}, {5, 90}, {5, 30}, {5, 10}, {5, 40}}
+            << QVector<QPoint>{{5, 50}, {5, 90}, {5, 10}, {5, 40}};
+        QTest::newRow("extremes at the ends")
+            << QVector<QPoint>{{5, 10}, {5, 50}, {5, 90}, {6, 20}, {6, 20}, {7, 30}}
+            << QVector<QPoint>{{5, 10}, {5, 90}, {6, 20}, {7, 30}};
+    }
+    void columnsKeepTheirOrder()
+    {
+        QFETCH(QVector<QPoint>, cPath);
+        TracePath::ColumnPath cColumns;
+        for (const QPoint &c : qAsConst(cPath))
+            cColumns.add(c);
+        QTEST(cColumns.points(), "cReduced");
     }
 
     void uniqueDotsDrawTheSamePixels()
