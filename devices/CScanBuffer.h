@@ -2,6 +2,7 @@
 
 #include "CScanLogEnvelope.h"
 #include "CSingleScan.h"
+#include "ScanAverageRows.h"
 
 #include <QList>
 
@@ -151,22 +152,17 @@ private:
         float* pExp = floats(expAverageScan);
         float* pMean = floats(meanScan);
         const float* pNew = floats(cScan);
-        int q = iBegin * 3;
+        const ScanAverageRows::ExpWeights cExp{fExpOwn, fExpNew};
+        const size_t uBegin = size_t(iBegin) * 3;
+        const size_t uEnd = size_t(std::max(iCount, iBegin)) * 3;
+        size_t uMeanEnd = uEnd;
         if (pRemoved) {
-            const float* pOld = floats(*pRemoved);
-            for (const int iOld = std::min(iCount, pRemoved->count()) * 3; q < iOld; ++q) {
-                pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
-                pMean[q] += (pNew[q] - pOld[q]) * fNew;
-            }
+            uMeanEnd = std::max(uBegin, std::min(uEnd, size_t(pRemoved->count()) * 3));
+            ScanAverageRows::slide(pExp, pMean, pNew, floats(*pRemoved), cExp, fNew, uBegin, uMeanEnd);
         } else {
-            const float fMeanOwn = float(double(n - 1) / n);
-            for (; q < iCount * 3; ++q) {
-                pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
-                pMean[q] = pMean[q] * fMeanOwn + pNew[q] * fNew;
-            }
+            ScanAverageRows::grow(pExp, pMean, pNew, cExp, float(double(n - 1) / n), fNew, uBegin, uEnd);
         }
-        for (; q < iCount * 3; ++q)
-            pExp[q] = pExp[q] * fExpOwn + pNew[q] * fExpNew;
+        ScanAverageRows::expOnly(pExp, pNew, cExp, uMeanEnd, uEnd);
     }
 
     static float* floats(Scan& cScan) { return reinterpret_cast<float*>(cScan.samples.data()); }

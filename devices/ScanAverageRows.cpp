@@ -1,0 +1,41 @@
+#include "ScanAverageRows.h"
+
+// Built by GCC for x86-64, each kernel also comes in an AVX2 form, chosen
+// when the program starts on a processor that has it. AVX2 alone brings no
+// fused multiply-add, so both forms round every step alike.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SCAN_AVERAGE_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define SCAN_AVERAGE_KERNEL
+#endif
+
+namespace ScanAverageRows {
+
+SCAN_AVERAGE_KERNEL
+void slide(float* pExp, float* pMean, const float* pNew, const float* pOld, ExpWeights cExp, float fNewShare,
+           size_t uBegin, size_t uEnd)
+{
+    for (size_t q = uBegin; q < uEnd; ++q) {
+        pExp[q] = pExp[q] * cExp.fOwn + pNew[q] * cExp.fNew;
+        pMean[q] += (pNew[q] - pOld[q]) * fNewShare;
+    }
+}
+
+SCAN_AVERAGE_KERNEL
+void grow(float* pExp, float* pMean, const float* pNew, ExpWeights cExp, float fMeanOwn, float fNewShare,
+          size_t uBegin, size_t uEnd)
+{
+    for (size_t q = uBegin; q < uEnd; ++q) {
+        pExp[q] = pExp[q] * cExp.fOwn + pNew[q] * cExp.fNew;
+        pMean[q] = pMean[q] * fMeanOwn + pNew[q] * fNewShare;
+    }
+}
+
+SCAN_AVERAGE_KERNEL
+void expOnly(float* pExp, const float* pNew, ExpWeights cExp, size_t uBegin, size_t uEnd)
+{
+    for (size_t q = uBegin; q < uEnd; ++q)
+        pExp[q] = pExp[q] * cExp.fOwn + pNew[q] * cExp.fNew;
+}
+
+} // namespace ScanAverageRows
