@@ -9,8 +9,9 @@
 #include <QWidget>
 
 // Saves an image into <build>/screenshots/<name>.png (beside the folder of
-// the test programs), so that a person can look at it after a test run. Returns an empty text when the picture was
-// saved and shows more than the colour cBlank, else what went wrong.
+// the test programs), so that a person can look at it after a test run.
+// Returns an empty text when the picture was saved and shows more than the
+// colour cBlank, else what went wrong.
 inline QString saveScreenshot(const QImage &cImage, const QString &sName, const QColor &cBlank)
 {
     if (cImage.isNull())

@@ -431,7 +431,8 @@ private:
         }
     };
     XScale xScale(int iWidth, int iLeft) const;
-    // The pixel column of each of n points spread over the time axis of c.
+    // The pixel column of each of n points spread over the time axis of c,
+    // kept while the axis and n stay.
     const std::vector<int> &pointColumns(const PaintContext &c, int n);
 
     QMetaObject::Connection m_cTrigWaitConnection;
@@ -447,7 +448,7 @@ private:
     };
     DotLogs m_cDotLogs{0.0, false, false, {}, {}};
     TracePath::DotSet m_cDotSet; // the opaque dots of the last dots paint
-    // The points' columns of the last lines paint, with the axis they were worked out for.
+    // The points' columns of the last paint, with the axis they were worked out for.
     struct PointColumns
     {
         int n = 0;
@@ -456,7 +457,8 @@ private:
         std::vector<int> aX;
     };
     PointColumns m_cPointColumns;
-    // The pixel path (wide lines), the reduced path and the segments of the last lines paint.
+    // The pixel rows, the pixel path (wide lines), the reduced path and the
+    // segments of the last lines paint.
     QVector<QPoint> m_cLinePath;
     std::vector<int> m_aLineY;
     TracePath::ColumnPath m_cLineColumns;

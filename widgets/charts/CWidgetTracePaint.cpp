@@ -196,12 +196,12 @@ void CWidgetTrace::paintEnvelope(PaintContext &c, int n)
     if (m_cEnvelope.size() < 2 * n)
         m_cEnvelope.resize(2 * n);
     QPointF *pPoints = m_cEnvelope.data();
-    const double dStep = n > 1 ? 10 * dTDiv / (n - 1) : 0.0;
+    const int *pX = pointColumns(c, n).data();
     for (int k = 0; k < 3; ++k) {
         if (!bTraceEnable[k])
             continue;
         for (int i = 0; i < n; ++i) {
-            const int x = px(c, dTStart + i * dStep);
+            const int x = pX[i];
             pPoints[i] = QPointF(x, py(c, cMax.at(i).valueFromIndex(k)));
             pPoints[2 * n - 1 - i] = QPointF(x, py(c, cMin.at(i).valueFromIndex(k)));
         }
@@ -225,12 +225,9 @@ void CWidgetTrace::paintDots(PaintContext &c, int n)
     p.setRenderHint(QPainter::Antialiasing, false);
     const int iScans = std::min(32, int(cScanBuffer.scans.size()));
     const QVector<CSingleScan<CSample>> cScans = dotScans(iScans);
-    const double dStep = 10 * dTDiv / (n - 1);
     const QRect cClip(c.plotLeft, c.plotTop, c.plotWidth + 1, c.plotHeight + 1);
     const YScale cY = yScale(c.H, c.top);
-    std::vector<int> aX(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        aX[size_t(i)] = px(c, dTStart + i * dStep) - 1;
+    const int *pX = pointColumns(c, n).data();
     QVector<QPoint> cDots;
     for (int k = 0; k < 3; ++k) {
         if (!bTraceEnable[k])
@@ -252,7 +249,7 @@ void CWidgetTrace::paintDots(PaintContext &c, int n)
             const int iShift = (j + iScanCounter) % 3;
             for (int i = 0; i < n; ++i) {
                 const CSample cSample = i < iCount ? pSamples[i] : CSample();
-                const QPoint cDot(aX[size_t(i)] + iShift, c.y0 + cY(cSample.valueFromIndex(k)));
+                const QPoint cDot(pX[i] - 1 + iShift, c.y0 + cY(cSample.valueFromIndex(k)));
                 if (bOnce)
                     m_cDotSet.add(cDot);
                 else
