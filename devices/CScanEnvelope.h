@@ -178,8 +178,8 @@ public:
 private:
     static constexpr uint64_t s_uBlock = 16;
     // Values of the new and the leaving scan read together: whole samples
-    // and whole registers of four.
-    static constexpr size_t s_uChunk = 1020;
+    // and whole registers of eight.
+    static constexpr size_t s_uChunk = 1008;
 
     static_assert(sizeof(T) == 3 * sizeof(float), "a sample is three floats");
 

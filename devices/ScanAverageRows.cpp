@@ -1,9 +1,11 @@
 #include "ScanAverageRows.h"
 
-// Built by GCC for x86-64, each kernel also comes in an AVX2 form, chosen
-// when the program starts on a processor that has it. AVX2 alone brings no
-// fused multiply-add, so both forms round every step alike.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include "CpuDispatch.h"
+
+// Each kernel also comes in an AVX2 form, chosen when the program starts on a
+// processor that has it. AVX2 alone brings no fused multiply-add, so both
+// forms round every step alike.
+#if LUMETRA_CPU_DISPATCH
 #define SCAN_AVERAGE_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define SCAN_AVERAGE_KERNEL

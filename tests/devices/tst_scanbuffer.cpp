@@ -491,20 +491,23 @@ private slots:
         QTest::addColumn<int>("iUpset");    // chance in percent of each clear, trim and size change
         QTest::addColumn<int>("iNegative"); // chance in percent that a scan keeps its negative values
         QTest::addColumn<int>("iSkip");     // chance in percent that nothing is read after a scan
-        QTest::newRow("plain noise, long history") << 1 << 0 << 40 << 2 << 100 << 30;
-        QTest::newRow("rare special values") << 2 << 2 << 24 << 2 << 100 << 30;
-        QTest::newRow("many special values") << 3 << 30 << 12 << 2 << 100 << 30;
-        QTest::newRow("short history") << 4 << 10 << 2 << 2 << 100 << 30;
-        QTest::newRow("single scan history") << 5 << 10 << 1 << 2 << 100 << 30;
-        QTest::newRow("only special values") << 6 << 100 << 8 << 2 << 100 << 30;
-        QTest::newRow("full history of many scans") << 7 << 0 << 100 << 0 << 100 << 30;
-        QTest::newRow("full history, special values") << 8 << 5 << 70 << 0 << 100 << 30;
-        QTest::newRow("full odd-length history, rare upsets") << 9 << 3 << 37 << 1 << 100 << 30;
-        QTest::newRow("full history, many special values") << 10 << 40 << 33 << 0 << 100 << 30;
+        QTest::addColumn<int>("iPoints");   // samples of a scan, but for the size changes
+        QTest::newRow("plain noise, long history") << 1 << 0 << 40 << 2 << 100 << 30 << 37;
+        QTest::newRow("rare special values") << 2 << 2 << 24 << 2 << 100 << 30 << 37;
+        QTest::newRow("many special values") << 3 << 30 << 12 << 2 << 100 << 30 << 37;
+        QTest::newRow("short history") << 4 << 10 << 2 << 2 << 100 << 30 << 37;
+        QTest::newRow("single scan history") << 5 << 10 << 1 << 2 << 100 << 30 << 37;
+        QTest::newRow("only special values") << 6 << 100 << 8 << 2 << 100 << 30 << 37;
+        QTest::newRow("full history of many scans") << 7 << 0 << 100 << 0 << 100 << 30 << 37;
+        QTest::newRow("full history, special values") << 8 << 5 << 70 << 0 << 100 << 30 << 37;
+        QTest::newRow("full odd-length history, rare upsets") << 9 << 3 << 37 << 1 << 100 << 30 << 37;
+        QTest::newRow("full history, many special values") << 10 << 40 << 33 << 0 << 100 << 30 << 37;
         // The magnitude envelopes are the plain ones while no value is negative.
-        QTest::newRow("negative scans come and go") << 11 << 20 << 20 << 0 << 4 << 30;
-        QTest::newRow("negative scans come and go, long history") << 12 << 5 << 40 << 0 << 2 << 30;
-        QTest::newRow("negative scans come and go, rare reads") << 13 << 10 << 16 << 2 << 10 << 90;
+        QTest::newRow("negative scans come and go") << 11 << 20 << 20 << 0 << 4 << 30 << 37;
+        QTest::newRow("negative scans come and go, long history") << 12 << 5 << 40 << 0 << 2 << 30 << 37;
+        QTest::newRow("negative scans come and go, rare reads") << 13 << 10 << 16 << 2 << 10 << 90 << 37;
+        // Scans that the buffer goes through in several parts.
+        QTest::newRow("long scans") << 14 << 5 << 20 << 1 << 4 << 30 << 701;
     }
     void envelopesMatchTheFullMerge()
     {
@@ -514,12 +517,13 @@ private slots:
         QFETCH(int, iUpset);
         QFETCH(int, iNegative);
         QFETCH(int, iSkip);
+        QFETCH(int, iPoints);
+        const int iUsualPoints = iPoints;
         std::mt19937 cGen{static_cast<unsigned>(iSeed)};
         const auto chance = [&cGen](int iPercent) { return std::uniform_int_distribution<int>(0, 99)(cGen) < iPercent; };
         Buffer cBuffer;
         ReferenceBuffer cReference;
         cBuffer.maxScans = cReference.maxScans = iMaxScans;
-        int iPoints = 37;
         double dMinDbm = -80.0;
         bool bNoPeakFix = false;
         for (int iStep = 0; iStep < 600; ++iStep) {
@@ -533,7 +537,7 @@ private slots:
                 cBuffer.maxScans = cReference.maxScans = qMax(1, iMaxScans / 2);
             }
             if (chance(iUpset))
-                iPoints = iPoints == 37 ? 5 : 37;
+                iPoints = iPoints == iUsualPoints ? 5 : iUsualPoints;
             if (chance(5))
                 CPrgSettings::s_cPrgSettings.iTracePConv = 1 - CPrgSettings::s_cPrgSettings.iTracePConv;
             if (chance(5))
