@@ -56,6 +56,19 @@ function(lumetra_add_test name)
         TIMEOUT 300)
 endfunction()
 
+# lumetra_add_portable_test(<name> SOURCES <files...> KERNELS <files...> [LIBS <targets...>])
+#
+# The test <name> once more as <name>_portable, on the forms of the row kernels
+# that every processor runs (base/CpuDispatch.h), which the build machine may
+# never pick: the test's own builds of the kernel sources KERNELS take the place
+# of the library's.
+function(lumetra_add_portable_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;KERNELS;LIBS" ${ARGN})
+    lumetra_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+    lumetra_add_test(${name}_portable SOURCES ${T_SOURCES} ${T_KERNELS} LIBS ${T_LIBS})
+    target_compile_definitions(${name}_portable PRIVATE LUMETRA_NO_CPU_DISPATCH)
+endfunction()
+
 # lumetra_add_to_suite(<target>): what CTest runs needs <target> built.
 function(lumetra_add_to_suite target)
     if(NOT TARGET lumetra_tests)

@@ -340,30 +340,23 @@ struct Rows
     }
 };
 
-// The kernels come in an AVX2 form as well, with registers of eight floats,
-// chosen when the program starts on a processor that has it. They compare and select but never round, so both forms give
-// the same bits. The forms are flattened so that every kernel they call is
-// built for their processor too.
-#define ENVELOPE_KERNELS(ATTRIBUTES, LANES)                                                                       \
+// Registers of four floats, and of eight where the processor has AVX2. The
+// kernels compare and select but never round, so every form gives the same bits.
+#define ENVELOPE_KERNELS(ATTRIBUTES, WIDTH)                                                                       \
     ATTRIBUTES void mergeIn(EOrder eOrder, float* pTarget, const float* pOther, size_t uCount, bool bOtherNewer)  \
     {                                                                                                             \
-        Rows<LANES>::merge(eOrder, pTarget, pOther, uCount, bOtherNewer);                                        \
+        Rows<4 * WIDTH>::merge(eOrder, pTarget, pOther, uCount, bOtherNewer);                                    \
     }                                                                                                             \
     ATTRIBUTES void mergeScansIn(const float* const* apScans, size_t uScans, float* const* apTarget, size_t uCount) \
     {                                                                                                             \
-        Rows<LANES>::mergeScans(apScans, uScans, apTarget, uCount);                                              \
+        Rows<4 * WIDTH>::mergeScans(apScans, uScans, apTarget, uCount);                                          \
     }                                                                                                             \
     ATTRIBUTES bool stepIn(Row* aRows, const float* pNew, const float* pOld, size_t uBegin, size_t uEnd)          \
     {                                                                                                             \
-        return Rows<LANES>::step(aRows, pNew, pOld, uBegin, uEnd);                                               \
+        return Rows<4 * WIDTH>::step(aRows, pNew, pOld, uBegin, uEnd);                                           \
     }
 
-#if LUMETRA_CPU_DISPATCH
-ENVELOPE_KERNELS(__attribute__((target("avx2"), flatten)), 8)
-ENVELOPE_KERNELS(__attribute__((target("default"), flatten)), 4)
-#else
-ENVELOPE_KERNELS(, 4)
-#endif
+LUMETRA_CPU_FORMS(ENVELOPE_KERNELS)
 
 #undef ENVELOPE_KERNELS
 

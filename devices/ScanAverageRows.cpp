@@ -2,9 +2,8 @@
 
 #include "CpuDispatch.h"
 
-// Each kernel also comes in an AVX2 form, chosen when the program starts on a
-// processor that has it. AVX2 alone brings no fused multiply-add, so both
-// forms round every step alike.
+// Each kernel also comes in an AVX2 form, which GCC vectorises from the same
+// loop; both round every step alike.
 #if LUMETRA_CPU_DISPATCH
 #define SCAN_AVERAGE_KERNEL __attribute__((target_clones("avx2", "default")))
 #else

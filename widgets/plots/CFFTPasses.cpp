@@ -1,13 +1,19 @@
 #include "CFFTPasses.h"
 #include "CFFTTwiddles.h"
+#include "CpuDispatch.h"
 
 #include <cstring>
 #include <utility>
 
+// Registers wider than the processor's pass by memory in the default form;
+// they are internal and inlined where they are used, so no call sees that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace {
 
-// Two doubles in one register (SSE2 on any x86-64): one complex sample, or
-// one part of two samples.
+// Two doubles in one register: one complex sample, or one part of two samples.
 typedef double v2d __attribute__((vector_size(16)));
 
 inline v2d load(const void *p)
@@ -96,44 +102,91 @@ void firstPass(unsigned int nGroups, unsigned int iRadix, Source source, Target 
     }
 }
 
-// Two samples with their real and their imaginary parts apart.
-struct CPair
+// Four doubles in one register, where the processor has AVX2.
+typedef double v4d __attribute__((vector_size(32)));
+
+// Samples with their real and their imaginary parts apart.
+template <typename V>
+struct CParts
 {
-    v2d re;
-    v2d im;
+    V re;
+    V im;
 };
 
-inline CPair loadPair(const complex *p)
-{
-    const v2d a = load(p);
-    const v2d b = load(p + 1);
-    return {__builtin_shufflevector(a, b, 0, 2), __builtin_shufflevector(a, b, 1, 3)};
-}
+// Loads and stores of N samples as parts, m ascending.
+template <unsigned int N>
+struct Samples;
 
-inline void storePair(complex *p, v2d re, v2d im)
+template <>
+struct Samples<2>
 {
-    store(p, __builtin_shufflevector(re, im, 0, 2));
-    store(p + 1, __builtin_shufflevector(re, im, 1, 3));
-}
+    typedef v2d V;
 
-// x * w, or x * conj(w) for the inverse direction; pW holds the real parts of
-// the two factors, then their imaginary parts.
-template <bool bInverse>
-inline CPair rotate(const CPair &x, const double *pW)
+    static V loadParts(const double *p) { return load(p); }
+
+    static CParts<V> split(const complex *p)
+    {
+        const v2d a = load(p);
+        const v2d b = load(p + 1);
+        return {__builtin_shufflevector(a, b, 0, 2), __builtin_shufflevector(a, b, 1, 3)};
+    }
+
+    static void join(complex *p, V re, V im)
+    {
+        store(p, __builtin_shufflevector(re, im, 0, 2));
+        store(p + 1, __builtin_shufflevector(re, im, 1, 3));
+    }
+};
+
+// Samples 0 and 2 go together into one register and 1 and 3 into another, so
+// that the parts come apart within the halves of the registers.
+template <>
+struct Samples<4>
 {
-    const v2d wr = load(pW);
-    const v2d wi = load(pW + 2);
-    if (bInverse)
-        return {x.re * wr + x.im * wi, x.im * wr - x.re * wi};
-    return {x.re * wr - x.im * wi, x.im * wr + x.re * wi};
-}
+    typedef v4d V;
+
+    static V loadParts(const double *p)
+    {
+        V v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    static CParts<V> split(const complex *p)
+    {
+        const V a = __builtin_shufflevector(load(p), load(p + 2), 0, 1, 2, 3);
+        const V b = __builtin_shufflevector(load(p + 1), load(p + 3), 0, 1, 2, 3);
+        return {__builtin_shufflevector(a, b, 0, 4, 2, 6), __builtin_shufflevector(a, b, 1, 5, 3, 7)};
+    }
+
+    static void join(complex *p, V re, V im)
+    {
+        const V a = __builtin_shufflevector(re, im, 0, 4, 2, 6);
+        const V b = __builtin_shufflevector(re, im, 1, 5, 3, 7);
+        store(p, __builtin_shufflevector(a, a, 0, 1));
+        store(p + 2, __builtin_shufflevector(a, a, 2, 3));
+        store(p + 1, __builtin_shufflevector(b, b, 0, 1));
+        store(p + 3, __builtin_shufflevector(b, b, 2, 3));
+    }
+};
 
 // One pass that merges four transforms of length L >= 4 into one of length
-// 4L, two m at a time. bSwapHalves (only for the last pass, 4L = n) writes
-// each result into the other half of the array.
-template <bool bInverse>
+// 4L, N m at a time. bSwapHalves (only for the last pass, 4L = n) writes each
+// result into the other half of the array.
+template <bool bInverse, unsigned int N>
 void radix4Pass(complex *pData, unsigned int n, unsigned int nLength, const double *pFactors, bool bSwapHalves)
 {
+    typedef Samples<N> S;
+    typedef typename S::V V;
+    // x * w, or x * conj(w) for the inverse direction; pW holds the real
+    // parts of the factors, pW + 4 their imaginary parts.
+    const auto rotate = [](const CParts<V> &x, const double *pW) -> CParts<V> {
+        const V wr = S::loadParts(pW);
+        const V wi = S::loadParts(pW + 4);
+        if (bInverse)
+            return {x.re * wr + x.im * wi, x.im * wr - x.re * wi};
+        return {x.re * wr - x.im * wi, x.im * wr + x.re * wi};
+    };
     for (unsigned int iBlock = 0; iBlock < n; iBlock += 4 * nLength) {
         complex *p0 = pData + iBlock;
         complex *p1 = p0 + nLength;
@@ -147,37 +200,37 @@ void radix4Pass(complex *pData, unsigned int n, unsigned int nLength, const doub
             std::swap(q0, q2);
             std::swap(q1, q3);
         }
-        const double *pW = pFactors;
-        for (unsigned int m = 0; m < nLength; m += 2, pW += 12) {
+        for (unsigned int m = 0; m < nLength; m += N) {
+            const double *pW = pFactors + 24 * (m / 4) + m % 4;
             // The inputs at m, m + L, m + 2L and m + 3L are the transforms of
             // the samples 4k, 4k + 2, 4k + 1 and 4k + 3.
-            const CPair a = loadPair(p0 + m);
-            const CPair c = rotate<bInverse>(loadPair(p1 + m), pW + 4);
-            const CPair b = rotate<bInverse>(loadPair(p2 + m), pW);
-            const CPair d = rotate<bInverse>(loadPair(p3 + m), pW + 8);
-            const v2d s0r = a.re + c.re;
-            const v2d s0i = a.im + c.im;
-            const v2d s1r = a.re - c.re;
-            const v2d s1i = a.im - c.im;
-            const v2d s2r = b.re + d.re;
-            const v2d s2i = b.im + d.im;
-            const v2d tr = b.re - d.re;
-            const v2d ti = b.im - d.im;
-            storePair(q0 + m, s0r + s2r, s0i + s2i);
-            storePair(q2 + m, s0r - s2r, s0i - s2i);
+            const CParts<V> a = S::split(p0 + m);
+            const CParts<V> c = rotate(S::split(p1 + m), pW + 8);
+            const CParts<V> b = rotate(S::split(p2 + m), pW);
+            const CParts<V> d = rotate(S::split(p3 + m), pW + 16);
+            const V s0r = a.re + c.re;
+            const V s0i = a.im + c.im;
+            const V s1r = a.re - c.re;
+            const V s1i = a.im - c.im;
+            const V s2r = b.re + d.re;
+            const V s2i = b.im + d.im;
+            const V tr = b.re - d.re;
+            const V ti = b.im - d.im;
+            S::join(q0 + m, s0r + s2r, s0i + s2i);
+            S::join(q2 + m, s0r - s2r, s0i - s2i);
             // s1 -/+ t * i, with t * (-i) = (ti, -tr) forward, t * i inverse.
             if (bInverse) {
-                storePair(q1 + m, s1r - ti, s1i + tr);
-                storePair(q3 + m, s1r + ti, s1i - tr);
+                S::join(q1 + m, s1r - ti, s1i + tr);
+                S::join(q3 + m, s1r + ti, s1i - tr);
             } else {
-                storePair(q1 + m, s1r + ti, s1i - tr);
-                storePair(q3 + m, s1r - ti, s1i + tr);
+                S::join(q1 + m, s1r + ti, s1i - tr);
+                S::join(q3 + m, s1r - ti, s1i + tr);
             }
         }
     }
 }
 
-template <bool bInverse>
+template <bool bInverse, unsigned int N>
 void passes(complex const *pIn, complex *pOut, unsigned int n, bool bSwapHalves)
 {
     const CFFTTwiddles &cTables = CFFTTwiddles::forSize(n);
@@ -197,7 +250,7 @@ void passes(complex const *pIn, complex *pOut, unsigned int n, bool bSwapHalves)
             [pOut, iRadix](unsigned int g) { return pOut + g * iRadix; });
     }
     for (unsigned int nLength = iRadix; nLength < n; nLength *= 4)
-        radix4Pass<bInverse>(pOut, n, nLength, cTables.stage(nLength), bSwapHalves && 4 * nLength == n);
+        radix4Pass<bInverse, N>(pOut, n, nLength, cTables.stage(nLength), bSwapHalves && 4 * nLength == n);
     // Up to 8 points the first pass was the only one.
     if (bSwapHalves && n <= iRadix) {
         for (unsigned int k = 0; k < n / 2; ++k)
@@ -205,12 +258,24 @@ void passes(complex const *pIn, complex *pOut, unsigned int n, bool bSwapHalves)
     }
 }
 
+// The passes on registers of two doubles, and of four where the processor
+// has AVX2.
+#define FFT_PASSES(ATTRIBUTES, WIDTH)                                                                              \
+    ATTRIBUTES void passesIn(complex const *pIn, complex *pOut, unsigned int n, bool bInverse, bool bSwapHalves)   \
+    {                                                                                                              \
+        if (bInverse)                                                                                              \
+            passes<true, 2 * WIDTH>(pIn, pOut, n, bSwapHalves);                                                    \
+        else                                                                                                       \
+            passes<false, 2 * WIDTH>(pIn, pOut, n, bSwapHalves);                                                   \
+    }
+
+LUMETRA_CPU_FORMS(FFT_PASSES)
+
+#undef FFT_PASSES
+
 } // namespace
 
 void runFFTPasses(complex const *pIn, complex *pOut, unsigned int n, bool bInverse, bool bSwapHalves)
 {
-    if (bInverse)
-        passes<true>(pIn, pOut, n, bSwapHalves);
-    else
-        passes<false>(pIn, pOut, n, bSwapHalves);
+    passesIn(pIn, pOut, n, bInverse, bSwapHalves);
 }

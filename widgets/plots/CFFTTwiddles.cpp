@@ -25,12 +25,12 @@ CFFTTwiddles::CFFTTwiddles(unsigned int n) : m_bOddPower(log2(n) % 2 == 1), m_cO
     for (unsigned int nLength = m_bOddPower ? 8 : 4; nLength < n; nLength *= 4) {
         m_cOffsets[log2(nLength)] = m_cFactors.size();
         const double dStep = -2.0 * M_PI / (4.0 * nLength);
-        for (unsigned int m = 0; m < nLength; m += 2) {
+        for (unsigned int m = 0; m < nLength; m += 4) {
             for (unsigned int r = 1; r <= 3; ++r) {
-                const double dAngle0 = dStep * double(r * m);
-                const double dAngle1 = dStep * double(r * (m + 1));
-                m_cFactors.insert(m_cFactors.end(),
-                                  {std::cos(dAngle0), std::cos(dAngle1), std::sin(dAngle0), std::sin(dAngle1)});
+                for (unsigned int j = 0; j < 4; ++j)
+                    m_cFactors.push_back(std::cos(dStep * double(r * (m + j))));
+                for (unsigned int j = 0; j < 4; ++j)
+                    m_cFactors.push_back(std::sin(dStep * double(r * (m + j))));
             }
         }
     }

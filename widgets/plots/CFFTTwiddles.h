@@ -9,9 +9,9 @@
 //
 // The passes that merge four transforms of length L >= 4 into one of length 4L
 // read their factors W^m, W^2m, W^3m (W = exp(-2 pi i / 4L), each computed
-// from its angle) in the order they visit m, two m at a time with the real and
-// the imaginary parts apart: for m = 2q, the 12 doubles
-//   Re W^m, Re W^m+1, Im W^m, Im W^m+1, then the same for W^2m and W^3m.
+// from its angle) in the order they visit m, four m at a time with the real
+// and the imaginary parts apart: for m = 4q, the 24 doubles
+//   Re W^m ... Re W^m+3, Im W^m ... Im W^m+3, then the same for W^2m and W^3m.
 class CFFTTwiddles
 {
 public:
