@@ -31,8 +31,9 @@ inline double processCpuSeconds()
 }
 
 #ifdef LUMETRA_SIMVISA_LIBRARY
-// CPU time that the program's threads spent inside the simulated VISA
-// library's functions, s; 0 when the library does not say.
+// Time that the program's threads spent inside the simulated VISA library's
+// functions, s, which is their CPU time there but for waits on the library's
+// lock; 0 when the library does not say.
 inline double simVisaCpuSeconds()
 {
     QLibrary cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));

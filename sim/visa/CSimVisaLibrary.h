@@ -47,9 +47,9 @@ public:
     // reason in sReply.
     bool control(const std::string& sRequest, std::string& sReply);
 
-    // CPU time that callers' threads spent inside the VISA functions, ns.
-    void addCallCpuNs(uint64_t iNs) { m_iCallCpuNs += iNs; }
-    uint64_t callCpuNs() const { return m_iCallCpuNs; }
+    // Time that callers' threads spent inside the VISA functions, ns.
+    void addCallNs(uint64_t iNs) { m_iCallNs += iNs; }
+    uint64_t callNs() const { return m_iCallNs; }
 
 private:
     struct FindList
@@ -75,7 +75,7 @@ private:
     std::string libraryStateLocked() const;
 
     std::mutex m_cMutex;
-    std::atomic<uint64_t> m_iCallCpuNs{0};
+    std::atomic<uint64_t> m_iCallNs{0};
     ViObject m_iLastHandle = 0;
     std::map<ViSession, std::set<ViObject>> m_cRmSessions;
     std::map<ViSession, std::shared_ptr<CSimSession>> m_cSessions;

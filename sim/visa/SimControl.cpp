@@ -134,7 +134,7 @@ bool CSimVisaLibrary::control(const std::string& sRequest, std::string& sReply)
         return true;
     }
     if (sCommand == "cpu" && sRest.empty()) {
-        sReply = std::to_string(callCpuNs());
+        sReply = std::to_string(callNs());
         return true;
     }
     if (sCommand == "clock") {

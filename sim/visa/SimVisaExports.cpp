@@ -20,22 +20,26 @@ CSimVisaLibrary& library()
     return CSimVisaLibrary::instance();
 }
 
-uint64_t threadCpuNs()
+uint64_t nowNs()
 {
     timespec cTime{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cTime);
+    clock_gettime(CLOCK_MONOTONIC, &cTime);
     return uint64_t(cTime.tv_sec) * 1000000000u + uint64_t(cTime.tv_nsec);
 }
 
-// Adds the CPU time of the calling thread while it lives to the library's
-// count, so that a benchmark can tell the library's share from the caller's.
-class CCallCpu
+// Adds the time the call takes to the library's count, so that a benchmark
+// can tell the library's share from the caller's. Nothing in the library
+// sleeps, so this is the calling thread's CPU time but for waits on the
+// library's lock; the monotonic clock is read in tens of nanoseconds, where a
+// thread's CPU clock costs a system call, which on a virtual machine takes
+// longer than many of the calls it would time.
+class CCallTime
 {
 public:
-    CCallCpu() : m_iStartNs(threadCpuNs()) {}
-    ~CCallCpu() { library().addCallCpuNs(threadCpuNs() - m_iStartNs); }
-    CCallCpu(const CCallCpu&) = delete;
-    CCallCpu& operator=(const CCallCpu&) = delete;
+    CCallTime() : m_iStartNs(nowNs()) {}
+    ~CCallTime() { library().addCallNs(nowNs() - m_iStartNs); }
+    CCallTime(const CCallTime&) = delete;
+    CCallTime& operator=(const CCallTime&) = delete;
 
 private:
     const uint64_t m_iStartNs;
@@ -52,13 +56,13 @@ ViStatus withSession(ViSession iSession, Operation fOperation)
 
 SIM_EXPORT ViStatus viOpenDefaultRM(ViPSession pRmSession)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().openDefaultRM(pRmSession);
 }
 
 SIM_EXPORT ViStatus viStatusDesc(ViObject, ViStatus iStatus, ViChar* pszDesc)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     if (!pszDesc)
         return VI_ERROR_USER_BUF;
     std::string sText;
@@ -77,49 +81,49 @@ SIM_EXPORT ViStatus viStatusDesc(ViObject, ViStatus iStatus, ViChar* pszDesc)
 SIM_EXPORT ViStatus viOpen(ViSession iRmSession, ViConstRsrc pszResource, ViAccessMode iMode, ViUInt32,
                            ViPSession pSession)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().open(iRmSession, pszResource, iMode, pSession);
 }
 
 SIM_EXPORT ViStatus viClose(ViObject iObject)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().close(iObject);
 }
 
 SIM_EXPORT ViStatus viClear(ViSession iSession)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iSession, [](CSimSession& cSession) { return cSession.clear(); });
 }
 
 SIM_EXPORT ViStatus viGpibControlREN(ViSession iSession, ViUInt16 iMode)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.controlRen(iMode); });
 }
 
 SIM_EXPORT ViStatus viSetAttribute(ViObject iObject, ViAttr iAttribute, ViAttrState iValue)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().setAttribute(iObject, iAttribute, iValue);
 }
 
 SIM_EXPORT ViStatus viGetAttribute(ViObject iObject, ViAttr iAttribute, void* pValue)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().getAttribute(iObject, iAttribute, pValue);
 }
 
 SIM_EXPORT ViStatus viSetBuf(ViSession iSession, ViUInt16 iMask, ViUInt32 iSize)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.setBuf(iMask, iSize); });
 }
 
 SIM_EXPORT ViStatus viWrite(ViSession iSession, ViConstBuf pData, ViUInt32 iCount, ViPUInt32 pDone)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     if (pDone)
         *pDone = 0;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.write(pData, iCount, pDone); });
@@ -127,7 +131,7 @@ SIM_EXPORT ViStatus viWrite(ViSession iSession, ViConstBuf pData, ViUInt32 iCoun
 
 SIM_EXPORT ViStatus viRead(ViSession iSession, ViPBuf pBuffer, ViUInt32 iCount, ViPUInt32 pDone)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     if (pDone)
         *pDone = 0;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.read(pBuffer, iCount, pDone); });
@@ -135,32 +139,32 @@ SIM_EXPORT ViStatus viRead(ViSession iSession, ViPBuf pBuffer, ViUInt32 iCount, 
 
 SIM_EXPORT ViStatus viReadSTB(ViSession iSession, ViPUInt16 pStatusByte)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.readStatusByte(pStatusByte); });
 }
 
 SIM_EXPORT ViStatus viFindRsrc(ViSession iRmSession, ViConstString pszExpression, ViPFindList pFindList,
                                ViPUInt32 pCount, ViChar* pszDesc)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().findRsrc(iRmSession, pszExpression, pFindList, pCount, pszDesc);
 }
 
 SIM_EXPORT ViStatus viFindNext(ViFindList iFindList, ViChar* pszDesc)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().findNext(iFindList, pszDesc);
 }
 
 SIM_EXPORT ViStatus viReadAsync(ViSession iSession, ViPBuf pBuffer, ViUInt32 iCount, ViPJobId pJobId)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.readAsync(pBuffer, iCount, pJobId); });
 }
 
 SIM_EXPORT ViStatus viTerminate(ViObject iObject, ViUInt16, ViJobId)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iObject, [](CSimSession& cSession) {
         cSession.instrument()->countTerminate();
         return VI_SUCCESS;
@@ -169,19 +173,19 @@ SIM_EXPORT ViStatus viTerminate(ViObject iObject, ViUInt16, ViJobId)
 
 SIM_EXPORT ViStatus viEnableEvent(ViSession iSession, ViEventType iType, ViUInt16 iMechanism, ViEventFilter iContext)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.enableEvent(iType, iMechanism, iContext); });
 }
 
 SIM_EXPORT ViStatus viDisableEvent(ViSession iSession, ViEventType iType, ViUInt16 iMechanism)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return withSession(iSession, [=](CSimSession& cSession) { return cSession.disableEvent(iType, iMechanism); });
 }
 
 SIM_EXPORT ViStatus viWaitOnEvent(ViSession iSession, ViEventType iType, ViUInt32, ViPEventType pOutType, ViPEvent pOutEvent)
 {
-    const CCallCpu cCpu;
+    const CCallTime cTime;
     return library().waitOnEvent(iSession, iType, pOutType, pOutEvent);
 }
 

@@ -1,9 +1,11 @@
 // Throughput of ReadBin from the simulated VISA library: a 1 MB block into a
 // vector, and a 64 MiB block into a plain and an encrypted buffered stream,
 // each beside memcpy of the same size, in MB/s (the "MB" rate counter).
-// The CPU time of a read is split into the simulated library's share (its
+// Each read is timed on its own by the monotonic clock, with the query that
+// precedes it outside, and split into the simulated library's share (its
 // viRead copies the block) and the program's ("sim VISA us", "program us" per
 // block); "program MB" is the rate of the program's share alone.
+#include "BenchCpu.h"
 #include "BufferedIO.h"
 #include "LumetraSimVisa.h"
 #include "SimVisaLibrary.h"
@@ -15,9 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -41,56 +43,40 @@ bool control(const QString& sRequest)
     return pfControl && pfControl(sRequest.toLatin1().constData(), szReply, sizeof szReply) >= 0;
 }
 
-// CPU time of the calling thread, ns.
-qint64 threadCpuNs()
-{
-    timespec cTime{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cTime);
-    return qint64(cTime.tv_sec) * 1000000000 + cTime.tv_nsec;
-}
-
-// CPU time that the callers' threads spent inside the simulated library, ns.
-qint64 simCpuNs()
-{
-    static const auto s_pfControl = reinterpret_cast<LumetraSimVisaControlFn>(
-        QLibrary(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY)).resolve(s_pszSimVisaControl));
-    char szReply[32] = {};
-    return s_pfControl && s_pfControl("cpu", szReply, sizeof szReply) >= 0 ? QByteArray(szReply).toLongLong() : 0;
-}
-
-// The CPU time of the reads, summed, and the library's share of it; taken
-// while the timing is paused, the thread's clock innermost.
-class CReadShares
+// Times reads one by one (the benchmark's manual time) and sums the
+// library's share of them. The clocks and the library's count are read
+// outside the reads, and cost them nothing.
+class CTimedReads
 {
 public:
-    void start(benchmark::State& cState)
+    template <typename TRead>
+    bool time(benchmark::State& cState, TRead fRead)
     {
-        cState.PauseTiming();
-        m_lSimNs -= simCpuNs();
-        m_lThreadNs -= threadCpuNs();
-        cState.ResumeTiming();
+        const double dSimBefore = simVisaCpuSeconds();
+        const auto cStart = std::chrono::steady_clock::now();
+        const bool bRead = fRead();
+        const auto cEnd = std::chrono::steady_clock::now();
+        m_dSimSeconds += simVisaCpuSeconds() - dSimBefore;
+        const double dSeconds = std::chrono::duration<double>(cEnd - cStart).count();
+        m_dReadSeconds += dSeconds;
+        cState.SetIterationTime(dSeconds);
+        return bRead;
     }
-    void stop(benchmark::State& cState)
-    {
-        cState.PauseTiming();
-        m_lThreadNs += threadCpuNs();
-        m_lSimNs += simCpuNs();
-        cState.ResumeTiming();
-    }
-    // Per block: the library's share, the program's (the rest of the thread's
+
+    // Per block: the library's share, the program's (the rest of the read's
     // time), and the rate of the program's share alone.
     void report(benchmark::State& cState, qint64 lBytes) const
     {
         const double dReads = double(qMax<qint64>(cState.iterations(), 1));
-        const double dProgramNs = double(m_lThreadNs - m_lSimNs);
-        cState.counters["sim VISA us"] = double(m_lSimNs) / dReads / 1e3;
-        cState.counters["program us"] = dProgramNs / dReads / 1e3;
-        cState.counters["program MB"] = dProgramNs > 0 ? double(lBytes) * dReads / dProgramNs * 1e3 : 0.0;
+        const double dProgramSeconds = m_dReadSeconds - m_dSimSeconds;
+        cState.counters["sim VISA us"] = m_dSimSeconds / dReads * 1e6;
+        cState.counters["program us"] = dProgramSeconds / dReads * 1e6;
+        cState.counters["program MB"] = dProgramSeconds > 0 ? double(lBytes) * dReads / dProgramSeconds / 1e6 : 0.0;
     }
 
 private:
-    qint64 m_lThreadNs = 0;
-    qint64 m_lSimNs = 0;
+    double m_dReadSeconds = 0.0;
+    double m_dSimSeconds = 0.0;
 };
 
 // Describes the simulated sensor that answers "TRACE?" with a block of 1 MB and "IQ?" with one of 64 MiB.
@@ -104,13 +90,11 @@ bool openSensor(VisaDevice& cDevice)
            && cDevice.open(QLatin1String(s_pszSensor), false);
 }
 
-// Sends the query outside the timing, with the record of every read emptied first.
-void ask(benchmark::State& cState, VisaDevice& cDevice, const char* pszQuery)
+// Sends the query, with the record of every read emptied first.
+void ask(VisaDevice& cDevice, const char* pszQuery)
 {
-    cState.PauseTiming();
     control(QStringLiteral("transcript %1 clear").arg(QLatin1String(s_pszSensor)));
     cDevice.Write(QLatin1String(pszQuery), true);
-    cState.ResumeTiming();
 }
 
 void BM_VisaReadBin(benchmark::State& cState)
@@ -121,12 +105,10 @@ void BM_VisaReadBin(benchmark::State& cState)
         return;
     }
     QVector<unsigned char> cData;
-    CReadShares cShares;
+    CTimedReads cReads;
     for (auto _ : cState) {
-        ask(cState, cDevice, "TRACE?");
-        cShares.start(cState);
-        const bool bRead = cDevice.ReadBin(cData, s_iBlockBytes, true);
-        cShares.stop(cState);
+        ask(cDevice, "TRACE?");
+        const bool bRead = cReads.time(cState, [&] { return cDevice.ReadBin(cData, s_iBlockBytes, true); });
         if (!bRead || cData.size() != s_iBlockBytes) {
             cState.SkipWithError("ReadBin failed");
             return;
@@ -134,9 +116,9 @@ void BM_VisaReadBin(benchmark::State& cState)
         benchmark::DoNotOptimize(cData.data());
     }
     reportRate(cState, s_iBlockBytes);
-    cShares.report(cState, s_iBlockBytes);
+    cReads.report(cState, s_iBlockBytes);
 }
-BENCHMARK(BM_VisaReadBin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisaReadBin)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Argument 1: the stream is encrypted.
 void BM_VisaReadBinStream(benchmark::State& cState)
@@ -151,21 +133,19 @@ void BM_VisaReadBinStream(benchmark::State& cState)
         cState.SkipWithError("no temporary stream");
         return;
     }
-    CReadShares cShares;
+    CTimedReads cReads;
     for (auto _ : cState) {
-        ask(cState, cDevice, "IQ?");
-        cShares.start(cState);
-        const bool bRead = cDevice.ReadBin(&cStream, s_iStreamBytes);
-        cShares.stop(cState);
+        ask(cDevice, "IQ?");
+        const bool bRead = cReads.time(cState, [&] { return cDevice.ReadBin(&cStream, s_iStreamBytes); });
         if (!bRead || cStream.streamLength() != 3 + s_iStreamBytes) {
             cState.SkipWithError("ReadBin failed");
             return;
         }
     }
     reportRate(cState, s_iStreamBytes);
-    cShares.report(cState, s_iStreamBytes);
+    cReads.report(cState, s_iStreamBytes);
 }
-BENCHMARK(BM_VisaReadBinStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisaReadBinStream)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Argument: the number of bytes.
 void BM_Memcpy(benchmark::State& cState)
@@ -181,7 +161,7 @@ void BM_Memcpy(benchmark::State& cState)
     }
     reportRate(cState, cState.range(0));
 }
-BENCHMARK(BM_Memcpy)->Arg(s_iBlockBytes)->Arg(s_iStreamBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy)->Arg(s_iBlockBytes)->Arg(s_iStreamBytes)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
