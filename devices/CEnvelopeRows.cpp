@@ -132,6 +132,12 @@ inline void mergeValues(const float* const* apScans, size_t uScans, float* const
         apTarget[ORDER_ABS_MIN][q] = mergeValue<AbsMin>(apScans, uScans, q);
 }
 
+// The rows of a new scan and of a block's scans come from beyond the caches:
+// the values this far ahead (2 KB) are asked for while the current ones are
+// compared, one cache line of each row at a time.
+constexpr size_t s_uAhead = 512;
+constexpr size_t s_uLineFloats = 16;
+
 // The kernels on registers of N floats; what is left over at the end of a row
 // goes value by value.
 template <size_t N>
@@ -245,6 +251,10 @@ struct Rows
         I iNegative{};
         size_t q = uBegin;
         for (; q + N <= uEnd; q += N) {
+            if (q % s_uLineFloats == 0) {
+                __builtin_prefetch(pNew + q + s_uAhead);
+                __builtin_prefetch(pOld + q + s_uAhead);
+            }
             const F x = load(pNew + q);
             const F o = load(pOld + q);
             iNegative |= x < F{};
@@ -330,6 +340,10 @@ struct Rows
     {
         size_t q = 0;
         for (; q + N <= uCount; q += N) {
+            if (q % s_uLineFloats == 0) {
+                for (size_t i = 0; i < uScans; ++i)
+                    __builtin_prefetch(apScans[i] + q + s_uAhead);
+            }
             if (!mergeRegister(apScans, uScans, apTarget, q)) {
                 for (size_t j = q; j < q + N; ++j)
                     mergeValues(apScans, uScans, apTarget, j);
