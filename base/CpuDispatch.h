@@ -11,7 +11,8 @@
 // forms round every step alike.
 //
 // LUMETRA_NO_CPU_DISPATCH builds only the form every processor runs, so that
-// a test can check that form on a machine that would pick another.
+// a test can check that form on a machine that would pick another. Sources of
+// such kernels are named to lumetra_cpu_kernels() in CMake.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(LUMETRA_NO_CPU_DISPATCH)
 #define LUMETRA_CPU_DISPATCH 1
 #define LUMETRA_CPU_FORMS(FORM)                                                                                     \

@@ -56,6 +56,17 @@ function(lumetra_add_test name)
         TIMEOUT 300)
 endfunction()
 
+# lumetra_cpu_kernels(<sources...>): sources, in the calling folder, of row
+# kernels in forms for several processors (base/CpuDispatch.h). Their wider
+# registers pass by memory in the form every processor runs; they are internal
+# and inlined where they are used, so GCC's notes on that calling convention
+# say nothing of use and are off.
+function(lumetra_cpu_kernels)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-psabi)
+    endif()
+endfunction()
+
 # lumetra_add_portable_test(<name> SOURCES <files...> KERNELS <files...> [LIBS <targets...>])
 #
 # The test <name> once more as <name>_portable, on the forms of the row kernels
@@ -66,6 +77,7 @@ function(lumetra_add_portable_test name)
     cmake_parse_arguments(T "" "" "SOURCES;KERNELS;LIBS" ${ARGN})
     lumetra_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
     lumetra_add_test(${name}_portable SOURCES ${T_SOURCES} ${T_KERNELS} LIBS ${T_LIBS})
+    lumetra_cpu_kernels(${T_KERNELS})
     target_compile_definitions(${name}_portable PRIVATE LUMETRA_NO_CPU_DISPATCH)
 endfunction()
 

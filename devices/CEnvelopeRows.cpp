@@ -7,12 +7,6 @@
 #include <cstring>
 #include <utility>
 
-// Registers wider than the processor's pass by memory in the default form;
-// they are internal and inlined where they are used, so no call sees that.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace EnvelopeRows {
 namespace {
 
@@ -110,7 +104,7 @@ inline void stepValues(Row& cRow, const float* pNew, const float* pOld, size_t q
     stepValue<K>(pNew, pOld, cRow.pValue, q, *cRow.pTaken, *cRow.pSearch);
 }
 
-// The same for one value, NaN counting as none.
+// The merge of the scans apScans (oldest first) at the value q, NaN counting as none.
 template <typename K>
 inline float mergeValue(const float* const* apScans, size_t uScans, size_t q)
 {

@@ -5,12 +5,6 @@
 #include <cstring>
 #include <utility>
 
-// Registers wider than the processor's pass by memory in the default form;
-// they are internal and inlined where they are used, so no call sees that.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace {
 
 // Two doubles in one register: one complex sample, or one part of two samples.
