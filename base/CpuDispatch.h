@@ -13,7 +13,12 @@
 // LUMETRA_NO_CPU_DISPATCH builds only the form every processor runs, so that
 // a test can check that form on a machine that would pick another. Sources of
 // such kernels are named to lumetra_cpu_kernels() in CMake.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(LUMETRA_NO_CPU_DISPATCH)
+//
+// ThreadSanitizer builds keep the one form too: the dynamic loader runs the
+// resolvers that pick a form before the sanitizer's runtime is up, and their
+// instrumented code then crashes the program at load.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(LUMETRA_NO_CPU_DISPATCH)        \
+    && !defined(__SANITIZE_THREAD__)
 #define LUMETRA_CPU_DISPATCH 1
 #define LUMETRA_CPU_FORMS(FORM)                                                                                     \
     FORM(__attribute__((target("avx2"), flatten)), 2)                                                               \
