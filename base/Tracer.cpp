@@ -156,11 +156,6 @@ void Tracer::Debug(const QString& sMsg)
     Trace(LevelDebug, sMsg);
 }
 
-QString Tracer::statusText(qint32 iStatus)
-{
-    return QStringLiteral("0x") + QString::number(quint32(iStatus), 16).rightJustified(8, QLatin1Char('0')).toUpper();
-}
-
 bool Tracer::isEnabled(int iLevel)
 {
     return (state().iTrcLevel.load(std::memory_order_relaxed) & iLevel) != 0;

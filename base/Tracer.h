@@ -59,9 +59,6 @@ public:
     // True when lines of the level pass the mask, so that a caller can skip
     // composing a debug line that would be dropped.
     static bool isEnabled(int iLevel);
-    // A status code of a driver or VISA call as log lines write it: "0x" and
-    // the 32 bits in eight upper-case hexadecimal digits ("0xBFFF0011").
-    static QString statusText(qint32 iStatus);
     // Logs the concatenation of iCount C strings (UTF-8); null pointers add nothing.
     static void Trace(int iLevel, int iCount, const char* pFirst, ...);
 

@@ -1,4 +1,5 @@
 // Opening, identifying and closing instruments, and probing and searching for them.
+#include "StatusText.h"
 #include "VisaAnswers.h"
 #include "VisaCalls.h"
 #include "VisaPortProbe.h"
@@ -318,7 +319,7 @@ bool VisaDevice::findResource(visafn::FindRsrc::Pointer pfFindRsrc, visafn::Clos
     ViChar szDesc[s_iDescBytes] = {};
     if (!searchResources(pfFindRsrc, sExpression, iList, iCount, szDesc, iStatus))
         return false;
-    Tracer::Info(tr("viFindRsrc(%1) - RetCnt=%2, Status=%3").arg(sExpression).arg(iCount).arg(Tracer::statusText(iStatus)));
+    Tracer::Info(tr("viFindRsrc(%1) - RetCnt=%2, Status=%3").arg(sExpression).arg(iCount).arg(statusText(iStatus)));
     bFound = false;
     if (iStatus == VI_SUCCESS) {
         pfClose(iList);

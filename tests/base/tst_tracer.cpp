@@ -1,3 +1,4 @@
+#include "StatusText.h"
 #include "Tracer.h"
 
 #include <QDateTime>
@@ -234,7 +235,7 @@ private slots:
     }
 
     // Status codes of every kind in eight digits, the sign bit as a digit.
-    void statusText_data()
+    void statusCodesInEightDigits_data()
     {
         QTest::addColumn<qint32>("iStatus");
         QTest::addColumn<QString>("sText");
@@ -246,11 +247,11 @@ private slots:
         QTest::newRow("small") << qint32(0x85) << "0x00000085";
     }
 
-    void statusText()
+    void statusCodesInEightDigits()
     {
         QFETCH(qint32, iStatus);
         QFETCH(QString, sText);
-        QCOMPARE(Tracer::statusText(iStatus), sText);
+        QCOMPARE(statusText(iStatus), sText);
     }
 
     void countedForm_data()
