@@ -7,6 +7,7 @@
 #include "CMessageBoxes.h"
 #include "CProgramRun.h"
 #include "CScreenshot.h"
+#include "CommandLineHelp.h"
 #include "GeneralDlg.h"
 #include "LumetraMain.h"
 #include "MainDlg.h"
@@ -182,6 +183,29 @@ private slots:
         QFETCH(QStringList, lstArgs);
         QFETCH(bool, bStyleSheet);
         QCOMPARE(useAppStyleSheet(lstArgs), bStyleSheet);
+    }
+
+    // "--help" and "--version" count after the program path, whole and with
+    // case; the first one wins. The options file never holds them.
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("lstArgs");
+        QTest::addColumn<QString>("sStart");
+        QTest::newRow("none") << QStringList{"lumetra", "--DEBUG"} << QString();
+        QTest::newRow("--help") << QStringList{"lumetra", "--DEBUG", "--help"} << "Usage: Lumetra ";
+        QTest::newRow("--version") << QStringList{"lumetra", "--version"} << "Lumetra " LUMETRA_TEST_VERSION " (build ";
+        QTest::newRow("first wins") << QStringList{"lumetra", "--version", "--help"} << "Lumetra ";
+        QTest::newRow("upper case") << QStringList{"lumetra", "--HELP", "--Version"} << QString();
+        QTest::newRow("prefix") << QStringList{"lumetra", "--helpme"} << QString();
+        QTest::newRow("program path") << QStringList{"--help"} << QString();
+    }
+
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, lstArgs);
+        QFETCH(QString, sStart);
+        const QString sText = commandLineHelp(lstArgs);
+        QVERIFY2(sStart.isEmpty() ? sText.isEmpty() : sText.startsWith(sStart), qPrintable(sText.left(80)));
     }
 
     // The entry function in a child with a temporary HOME whose options file
