@@ -302,6 +302,12 @@ void CWidgetBasicNumeric::readoutTexts(QString &sNumber, QString &sUnit) const
         sUnit.clear();
         return;
     }
+    // A dimensionless value takes no SI prefix, which would read as a unit.
+    if (m_sUnit == QLatin1String("1")) {
+        sNumber = QString::number(dValue, 'g', 4);
+        sUnit.clear();
+        return;
+    }
     const QString sText = CWidgetBase::ValueToString(dValue, m_sUnit, 3, true).trimmed();
     const int iBlank = sText.indexOf(QLatin1Char(' '));
     sNumber = iBlank < 0 ? sText : sText.left(iBlank);
@@ -423,17 +429,20 @@ void CWidgetBasicNumeric::paintAnalog(QPainter &cPainter)
     const QColor cGrid = cColors.GetColor(CColorRepository::AppLcdGrid, true);
     cPainter.setRenderHint(QPainter::Antialiasing);
 
-    cPainter.setPen(QPen(cAverage, 1));
-    cPainter.drawLine(cPivot, pointAt(angleOf(m_dSmoothed), R - 40));
-    const struct {
-        double dValue;
-        CColorRepository::ColorId eId;
-    } c_asMarks[] = {{m_dHistoryMax, CColorRepository::PeakTrace}, {m_dHistoryMin, CColorRepository::RandomTrace}};
-    for (const auto &s : c_asMarks) {
-        if (!std::isfinite(s.dValue))
-            continue;
-        cPainter.setPen(QPen(cColors.GetColor(s.eId, true), 3, Qt::SolidLine, Qt::SquareCap));
-        cPainter.drawPoint(pointAt(angleOf(s.dValue), R - 35));
+    // Pointer and marks only for values that may be shown.
+    if (m_bValid) {
+        cPainter.setPen(QPen(cAverage, 1));
+        cPainter.drawLine(cPivot, pointAt(angleOf(m_dSmoothed), R - 40));
+        const struct {
+            double dValue;
+            CColorRepository::ColorId eId;
+        } c_asMarks[] = {{m_dHistoryMax, CColorRepository::PeakTrace}, {m_dHistoryMin, CColorRepository::RandomTrace}};
+        for (const auto &s : c_asMarks) {
+            if (!std::isfinite(s.dValue))
+                continue;
+            cPainter.setPen(QPen(cColors.GetColor(s.eId, true), 3, Qt::SolidLine, Qt::SquareCap));
+            cPainter.drawPoint(pointAt(angleOf(s.dValue), R - 35));
+        }
     }
 
     QRadialGradient cGlow(cPivot, 40, cPivot);
