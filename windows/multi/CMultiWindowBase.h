@@ -294,7 +294,8 @@ protected:
     }
 
     // Every channel tile shows its sensor and settings without a value until
-    // the channel's next result.
+    // the channel's next result, and so does every math tile, computed from
+    // channel tiles, until the next result of one of its operands.
     void refreshChannelTiles()
     {
         for (int i = 0; i < m_iMaxSensors; ++i) {
@@ -310,6 +311,11 @@ protected:
             MultiWindowShared::blankValues(cTile);
             cTile.bZeroing = false;
             cTile.bZeroError = false;
+        }
+        for (int m = 0; m < s_iMathChannels; ++m) {
+            TTile& cTile = m_vecTiles[m_iMaxSensors + m];
+            MultiWindowShared::blankValues(cTile);
+            cTile.sUnit.clear();
         }
         m_pReadout->SetMeasData(m_vecTiles);
         m_pReadout->update();
