@@ -2,6 +2,7 @@
 // what they configure, its settings group in the INI file, the feeds, the
 // sensor selection, the run control with the zeroing lamp and the forced
 // end, and the printout and graphics and data exports.
+#include "CCcdfPlot.h"
 #include "CFileDialogs.h"
 #include "CGraphicsExport.h"
 #include "CMeasCcdf.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QSettings>
@@ -68,6 +70,7 @@ private slots:
     void printout();
     void imageFilesAndClipboard();
     void dataFile();
+    void visaSensorGivesNoAverage();
     void liveScreenshot();
 
 private:
@@ -558,6 +561,63 @@ void TestStatisticsDlg::dataFile()
     cDialogs.push(cDir.filePath(QStringLiteral("missing/stat.csv")));
     pDlg->savedata(QStringLiteral(";"));
     QVERIFY(m_cLog.takeErrors().contains(QStringLiteral("Failed.")));
+}
+
+// A sensor of the new generation gives the curve but no average power (0 W):
+// the plot's boxes and table, the printout and the data file show no level
+// for it, and no reading made relative to it goes to the feeds.
+void TestStatisticsDlg::visaSensorGivesNoAverage()
+{
+    // This case runs the window's own plot.
+    const CStatisticsPlot::Factory fnRecording = CStatisticsPlot::factory();
+    CStatisticsPlot::factory() = [](QWidget* pParent) { return new CCcdfPlot(pParent); };
+    QScopedPointer<StatisticsDlg> pDlg(window());
+    CStatisticsPlot::factory() = fnRecording;
+    answerDistributions();
+    QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    auto* pMode = pDlg->getSettingsWidget()->findChild<QComboBox*>(QStringLiteral("cb_statmode"));
+    QVERIFY(pMode);
+    QTemporaryDir cDir;
+    for (const int iMode : {0, 2, 3}) {
+        const QString sMode = pMode->itemText(iMode);
+        pMode->setCurrentIndex(iMode);
+        QSignalSpy cFeeds(pDlg.data(), &StatisticsDlg::datasink_send_data);
+        pDlg->start();
+        QVERIFY2(QTest::qWaitFor([&]() { return cFeeds.size() > 0; }, 20000), qPrintable(sMode));
+        pDlg->stop();
+        QVERIFY(finished(*pDlg));
+        for (const QList<QVariant>& lstArgs : cFeeds)
+            QVERIFY2(!lstArgs.at(0).toString().startsWith(QLatin1String("Statistics:Reading")),
+                     qPrintable(sMode + ": " + lstArgs.at(0).toString()));
+
+        // What the screen, the clipboard and the printout paint of the plot, as text of a PDF.
+        const QString sPdf = cDir.filePath(QStringLiteral("plot%1.pdf").arg(iMode));
+        {
+            QPdfWriter cWriter(sPdf);
+            QPainter cPainter(&cWriter);
+            QRect cRect(0, 0, 900, 500);
+            cPainter.scale(cWriter.width() / 900.0, cWriter.width() / 900.0);
+            pDlg->plot()->PaintToObj(cPainter, cRect);
+        }
+        const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")});
+        QVERIFY2(sText.contains(QLatin1String("Pav")) && sText.contains(QLatin1String("---")), qPrintable(sMode + ": " + sText));
+        QVERIFY2(!sText.contains(QLatin1String("290")) && !sText.contains(QLatin1String("308")), qPrintable(sMode + ": " + sText));
+
+        // The data file: an empty field for the average.
+        const QString sFile = cDir.filePath(QStringLiteral("stat%1.csv").arg(iMode));
+        CScriptedFileDialogs cDialogs;
+        cDialogs.push(sFile);
+        pDlg->savedata(QStringLiteral(";"));
+        QFile cFile(sFile);
+        QVERIFY(cFile.open(QIODevice::ReadOnly));
+        QVERIFY2(cFile.readAll().startsWith("Average Power /dBm \n\nLevel /dBm"), qPrintable(sMode));
+    }
+    const QString sPdf = cDir.filePath(QStringLiteral("report.pdf"));
+    CScriptedPrintDialogs cDialogs;
+    cDialogs.push(sPdf);
+    pDlg->hardcopy(false, 800, 600);
+    const QString sProblem = WindowSteps::pageScreenshotProblem(sPdf, QStringLiteral("statistics-printout-no-average"));
+    QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 
 void TestStatisticsDlg::liveScreenshot()
