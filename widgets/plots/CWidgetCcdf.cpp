@@ -275,7 +275,7 @@ void CWidgetCcdf::setData(const QList<double> &cProbabilities, const QList<doubl
         return;
 
     m_dXRef = toDbm(std::fabs(dAvgPower) + 1e-32);
-    m_bNoAverage = !(std::isfinite(dAvgPower) && dAvgPower != 0.0);
+    m_bNoAverage = !isAverage(dAvgPower);
     m_cProbabilities = cProbabilities;
     m_cLevels = cLevels;
     for (double &p : m_cProbabilities)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 
 class QAction;
 class QContextMenuEvent;
@@ -66,9 +67,12 @@ public:
     void setRefName(int iTrace, const QString &sName);
     void captureRefTrace(int iTrace);
     void removeRefTrace(int iTrace);
+    // An average power in W that the sensor gave: not 0 W (sensors of the
+    // new generation report 0 for none) and finite.
+    static bool isAverage(double dAvgPower) { return std::isfinite(dAvgPower) && dAvgPower != 0.0; }
     // Probabilities in the Y unit, levels in dBm, the average power in W;
-    // an average of 0 W (or not finite) is one the sensor did not give,
-    // and nothing that depends on it is shown, exported or read.
+    // without an average (isAverage) nothing that depends on it is shown,
+    // exported or read.
     void setData(const QList<double> &cProbabilities, const QList<double> &cLevels, double dAvgPower);
     // Row 0..5: the probability 10 ... 0.0001, the level relative to the
     // average power and whether it was found (never without an average);

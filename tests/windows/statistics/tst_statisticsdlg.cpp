@@ -308,13 +308,13 @@ void TestStatisticsDlg::feedsInOrderAndOverloadThenNormal()
     QVERIFY(lstMessages.contains(QStringLiteral("Level overrange. Reduce power immediately!")));
     QCOMPARE(lstMessages.first(), QStringLiteral("Statistics measurement started."));
     QCOMPARE(lstMessages.last(), QStringLiteral("Statistics measurement stopped."));
-    // Per result: Pav, then the readings the plot marks valid (0.1 % is not).
-    QVERIFY(cFeeds.size() >= 6);
-    QCOMPARE(cFeeds.at(0).at(0).toString(), QStringLiteral("Statistics:Pav:W"));
-    QCOMPARE(cFeeds.at(1).at(0).toString(), QStringLiteral("Statistics:Reading@10%:dB"));
-    QCOMPARE(cFeeds.at(2).at(0).toString(), QStringLiteral("Statistics:Reading@1%:dB"));
-    QCOMPARE(cFeeds.at(3).at(0).toString(), QStringLiteral("Statistics:Reading@0.01%:dB"));
-    QCOMPARE(cFeeds.at(3).at(1).toDouble(), 7.0);
+    // Per result the readings the plot marks valid (0.1 % is not); no Pav,
+    // which this sensor does not give.
+    QVERIFY(cFeeds.size() >= 5);
+    QCOMPARE(cFeeds.at(0).at(0).toString(), QStringLiteral("Statistics:Reading@10%:dB"));
+    QCOMPARE(cFeeds.at(1).at(0).toString(), QStringLiteral("Statistics:Reading@1%:dB"));
+    QCOMPARE(cFeeds.at(2).at(0).toString(), QStringLiteral("Statistics:Reading@0.01%:dB"));
+    QCOMPARE(cFeeds.at(2).at(1).toDouble(), 7.0);
     QVERIFY(cFeeds.at(0).at(2).toDouble() > 0.0);
     QCOMPARE(cFeeds.at(0).at(2).toDouble(), cFeeds.at(1).at(2).toDouble());
 }
@@ -582,12 +582,14 @@ void TestStatisticsDlg::visaSensorGivesNoAverage()
         const QString sMode = pMode->itemText(iMode);
         pMode->setCurrentIndex(iMode);
         QSignalSpy cFeeds(pDlg.data(), &StatisticsDlg::datasink_send_data);
+        QSignalSpy cResults(pDlg->worker(), SIGNAL(data_available()));
         pDlg->start();
-        QVERIFY2(QTest::qWaitFor([&]() { return cFeeds.size() > 0; }, 20000), qPrintable(sMode));
+        QVERIFY2(QTest::qWaitFor([&]() { return cResults.size() > 1; }, 20000), qPrintable(sMode));
         pDlg->stop();
         QVERIFY(finished(*pDlg));
         for (const QList<QVariant>& lstArgs : cFeeds)
-            QVERIFY2(!lstArgs.at(0).toString().startsWith(QLatin1String("Statistics:Reading")),
+            QVERIFY2(!lstArgs.at(0).toString().startsWith(QLatin1String("Statistics:Reading"))
+                         && lstArgs.at(0).toString() != QLatin1String("Statistics:Pav:W"),
                      qPrintable(sMode + ": " + lstArgs.at(0).toString()));
 
         // What the screen, the clipboard and the printout paint of the plot, as text of a PDF.
@@ -600,7 +602,10 @@ void TestStatisticsDlg::visaSensorGivesNoAverage()
             pDlg->plot()->PaintToObj(cPainter, cRect);
         }
         const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")});
-        QVERIFY2(sText.contains(QLatin1String("Pav")) && sText.contains(QLatin1String("---")), qPrintable(sMode + ": " + sText));
+        // The curve of 500 points is there; its boxes show no level.
+        QVERIFY2(sText.contains(QLatin1String("500 pnts")) && sText.contains(QLatin1String("Pav"))
+                     && sText.contains(QLatin1String("---")),
+                 qPrintable(sMode + ": " + sText));
         QVERIFY2(!sText.contains(QLatin1String("290")) && !sText.contains(QLatin1String("308")), qPrintable(sMode + ": " + sText));
 
         // The data file: an empty field for the average.
@@ -624,10 +629,15 @@ void TestStatisticsDlg::liveScreenshot()
 {
     QScopedPointer<StatisticsDlg> pDlg(window());
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM-Z00"), QStringLiteral("1"), QString()));
+    QSignalSpy cFeeds(pDlg.data(), &StatisticsDlg::datasink_send_data);
     pDlg->start();
     QVERIFY(QTest::qWaitFor([&]() { return plot(*pDlg)->iData > 0; }, 20000));
     pDlg->stop();
     QVERIFY(finished(*pDlg));
+    // The simulated sensor gives an average: each result sends it first.
+    QVERIFY(!cFeeds.isEmpty());
+    QCOMPARE(cFeeds.at(0).at(0).toString(), QStringLiteral("Statistics:Pav:W"));
+    QVERIFY(cFeeds.at(0).at(1).toDouble() > 0.0);
     const QString sProblem = WindowSteps::screenshotWithSettings(*pDlg, QSize(920, 520), QStringLiteral("statistics"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
