@@ -149,6 +149,14 @@ private slots:
         QCOMPARE(A::prefix(cGauge), QString());
         QCOMPARE(A::label(cGauge, 1), QStringLiteral("-40.8"));
         QCOMPARE(A::bottom(cGauge), QStringLiteral("dBm"));
+        // Without a unit the labels are the values themselves: 0.5 reads 0.5, not 500.
+        cGauge.SetValue(0.3, "1");
+        cGauge.SetValue(0.8, "1");
+        QCOMPARE(A::prefix(cGauge), QString());
+        QCOMPARE(A::label(cGauge, 5), QStringLiteral("0.5"));
+        QCOMPARE(A::label(cGauge, 10), QStringLiteral("1"));
+        cGauge.SetValue(1.2e4, "1");
+        QCOMPARE(A::label(cGauge, 10), QStringLiteral("2e+04"));
     }
 
     void percentPlainWheelKeepsTheRange()
@@ -241,7 +249,7 @@ private slots:
         // As a platform reports Control pressed alone: QKeyEvent adds the key's own modifier.
         QKeyEvent cPress(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
         QApplication::sendEvent(&cGauge, &cPress);
-        QCOMPARE(A::bottom(cGauge), QStringLiteral("1000"));
+        QCOMPARE(A::bottom(cGauge), QStringLiteral("1"));
         QKeyEvent cRelease(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
         QApplication::sendEvent(&cGauge, &cRelease);
         QCOMPARE(A::bottom(cGauge), QString());

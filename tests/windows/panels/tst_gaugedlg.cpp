@@ -276,6 +276,20 @@ void TestGaugeDlg::screenshot()
     }
     const QString sError = saveScreenshot(cDlg, "gauge");
     QVERIFY2(sError.isEmpty(), qPrintable(sError));
+
+    // A dimensionless feed, such as a ratio of two channels, in the three displays.
+    GaugeDlg cRatio;
+    cRatio.setDisableLCD(false);
+    choose(cRatio, {2, 2, 2}, s_lstFeeds);
+    cRatio.gauge(1)->slot_mode_analog();
+    cRatio.gauge(2)->slot_mode_historic();
+    cRatio.resize(800, 600);
+    cRatio.gui_start();
+    for (int i = 0; i < 12; ++i)
+        cRatio.slot_datasink_receive_data("Continuous:Average:1", 1.8 + 0.05 * (i % 5), 0.0);
+    QCOMPARE(readout(*cRatio.gauge(0)), QString("1.85"));
+    const QString sRatioError = saveScreenshot(cRatio, "gauge_dimensionless");
+    QVERIFY2(sRatioError.isEmpty(), qPrintable(sRatioError));
 }
 
 QTEST_MAIN(TestGaugeDlg)
