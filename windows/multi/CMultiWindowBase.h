@@ -390,11 +390,13 @@ protected:
     // null once the window has left it running.
     void setWorker(CMeasMultiBase* pWorker) { m_pWorker = pWorker; }
     // The worker's started and finished, with their status messages: the
-    // sensor box off while it measures, the zero buttons back, the poll timer
-    // stopped and the run flag released after it.
+    // sensor box off while it measures, the tiles without the values of the
+    // run before until this run's results, the zero buttons back, the poll
+    // timer stopped and the run flag released after it.
     void enterMeasuring(QWidget* pSensorBox)
     {
         pSensorBox->setEnabled(false);
+        refreshChannelTiles();
         restartRefreshTime();
         sendMessage(m_cTexts.sStarted);
     }

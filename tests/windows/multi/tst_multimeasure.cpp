@@ -443,6 +443,12 @@ void TestMultiMeasure::mathTilesBlankWithTheirChannels()
         M::worker(cMulti).addData(multiRecord(0, 3e-3, 0.5));
         M::drain(cMulti);
         QCOMPARE(M::tiles(cMulti)[16].dValue, 3.0);
+        // A new run shows no value of the run before until its own results.
+        M::started(cMulti);
+        for (int i : {0, 1, 2, 16, 17})
+            QVERIFY2(std::isnan(M::tiles(cMulti).at(i).dValue)
+                         && std::isnan(CWidgetMultiTestAccess::records(M::grid(cMulti)).at(i).dValue),
+                     qPrintable(QString::number(i)));
     }
     OTAMultiDlg cOta;
     scan(cOta, {{"ZRMM3", "300001", "", ""}, {"ZRMM3", "300002", "", ""}});
