@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
+
 namespace {
 
 const char* const s_pszUnplugText =
@@ -134,6 +136,8 @@ private slots:
     void failedStartLeavesNothingBehind();
     void damagedContainerIsRefusedBeforeAnythingIsSent_data();
     void damagedContainerIsRefusedBeforeAnythingIsSent();
+    void fullFileSystemRefusesTheStart_data();
+    void fullFileSystemRefusesTheStart();
     void startWhileAnotherRunsIsRefused();
     void nullHandles();
     void cancelEndsTheThread();
@@ -365,6 +369,49 @@ void TestFwUpdater::damagedContainerIsRefusedBeforeAnythingIsSent()
     long lSession = 0;
     QCOMPARE(ZrmOpenSensor(cSensor.constData(), &lSession), 0L);
     ZrmCloseSensor(lSession);
+    nextStartFlashesItsOwnSensorAndFile(cName);
+}
+
+void TestFwUpdater::fullFileSystemRefusesTheStart_data()
+{
+    QTest::addColumn<bool>("bContainer");
+    QTest::addColumn<QString>("sText");
+    QTest::newRow("plain file") << false << "Cannot write the firmware image below %1 (No space left on device)";
+    QTest::newRow("container") << true
+                               << "Invalid firmware container: entry \"small.zrm\" cannot be written whole (No space "
+                                  "left on device)";
+}
+
+// The temporary folder on a file system of 64 KiB that the file does not fit.
+void TestFwUpdater::fullFileSystemRefusesTheStart()
+{
+    QFETCH(bool, bContainer);
+    QFETCH(QString, sText);
+    QByteArray cFile = firmwareFile(100000);
+    if (bContainer) {
+        QVERIFY(writeFile(m_cFiles.filePath("small.zrm"), QByteArray(200000, 'z')));
+        cFile = firmwareFile(0, 13) + InfoZip::zip(m_cFiles.path(), {}, {"small.zrm"});
+    }
+    const QString sFile = m_cFiles.filePath("full.zrm");
+    QVERIFY(writeFile(sFile, cFile));
+    const QByteArray cSensor = plug("bootloader=ok");
+    const QByteArray cName = lastName();
+    const QString sMount = m_cFiles.filePath("small-fs");
+    QVERIFY(QDir().mkpath(sMount));
+    const QByteArray cMount = QFile::encodeName(sMount);
+    // Nothing between mounting and unmounting may leave the test.
+    if (mount("tmpfs", cMount.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+        QSKIP(qPrintable(QStringLiteral("a tmpfs cannot be mounted here (%1)").arg(QString::fromLocal8Bit(strerror(errno)))));
+    qputenv("TEMP", cMount);
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cSensor, sFile, &lStart);
+    qputenv("TEMP", QFile::encodeName(m_cTemp.path()));
+    const bool bEmpty = QDir(sMount).isEmpty();
+    umount(cMount.constData());
+    QCOMPARE(lStart, 0xC0000021L);
+    QCOMPARE(QString::fromLatin1(cOutcome.cText), sText.arg(sMount));
+    QVERIFY(bEmpty);
+    QCOMPARE(flashed(cName), QByteArray());
     nextStartFlashesItsOwnSensorAndFile(cName);
 }
 
