@@ -196,20 +196,11 @@ bool CFwUpdater::WriteBinFile(bool bContainer)
     const int iFd = open(m_cFolder.BinFilePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0)
         return false;
-    const uint8_t* pData = m_cImage.data() + iSkip;
-    size_t iLeft = m_cImage.size() - iSkip;
-    while (iLeft > 0) {
-        const ssize_t iWritten = write(iFd, pData, iLeft);
-        if (iWritten < 0 && errno == EINTR)
-            continue;
-        if (iWritten <= 0) {
-            const int iError = iWritten < 0 ? errno : ENOSPC;
-            close(iFd);
-            errno = iError;
-            return false;
-        }
-        pData += iWritten;
-        iLeft -= size_t(iWritten);
+    if (!WriteWhole(iFd, m_cImage.data() + iSkip, m_cImage.size() - iSkip)) {
+        const int iError = errno;
+        close(iFd);
+        errno = iError;
+        return false;
     }
     return close(iFd) == 0;
 }

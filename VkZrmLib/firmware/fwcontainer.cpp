@@ -1,5 +1,7 @@
 #include "fwcontainer.h"
 
+#include "fwworkfolder.h"
+
 #include <unzip.h>
 
 #include <algorithm>
@@ -76,20 +78,6 @@ time_t entryTime(const tm_unz& cDate)
     return mktime(&cTime);
 }
 
-bool writeAll(int iFd, const char* pData, size_t iSize)
-{
-    while (iSize > 0) {
-        const ssize_t iWritten = write(iFd, pData, iSize);
-        if (iWritten < 0 && errno == EINTR)
-            continue;
-        if (iWritten <= 0)
-            return false;
-        pData += iWritten;
-        iSize -= size_t(iWritten);
-    }
-    return true;
-}
-
 std::string systemError(const char* pszWhat)
 {
     return std::string(pszWhat) + " (" + std::strerror(errno ? errno : EIO) + ")";
@@ -114,7 +102,7 @@ std::string writeEntry(unzFile pZip, const std::string& sPath, const unz_file_in
     while ((iRead = unzReadCurrentFile(pZip, aBuffer, sizeof(aBuffer))) > 0) {
         iTotal += uint64_t(iRead);
         errno = 0;
-        if (!writeAll(iFd, aBuffer, size_t(iRead))) {
+        if (!WriteWhole(iFd, aBuffer, size_t(iRead))) {
             sReason = systemError("cannot be written whole");
             break;
         }
