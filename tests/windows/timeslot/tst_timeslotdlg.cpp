@@ -444,6 +444,19 @@ void TestTimeslotDlg::frequencyIsLimitedToTheSensors()
     pDlg->setFreqGHz(2e9);
     QVERIFY(cMessages.isEmpty());
     QVERIFY(configured(*pDlg).contains(QStringLiteral("SENS:FREQ 2e+09")));
+
+    // A frequency taken while a sensor of 8 GHz was selected, as one restored
+    // at start, is limited anew by the sensor of 18 GHz selected later.
+    set(s_pszUsb, "frequency.max = 18e9");
+    QVERIFY(pDlg->setSensor(QStringLiteral("ZRM8S"), QStringLiteral("1"), QString()));
+    pDlg->setFreqGHz(12e9);
+    QCOMPARE(texts(cMessages).filter("frequency"),
+             QStringList({"Correction frequency limit reached. Using maximum value."}));
+    cMessages.clear();
+    QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QVERIFY(texts(cMessages).filter("frequency").isEmpty());
+    const QStringList lstSent = configured(*pDlg);
+    QVERIFY2(lstSent.contains(QStringLiteral("SENS:FREQ 1.2e+10")), qPrintable(lstSent.join('|')));
 }
 
 void TestTimeslotDlg::debugOptions()
