@@ -16,15 +16,20 @@ double CFrequencyLimit::retake(double dCurrent, CDeviceZrmZ& cDevice, const Mess
 
 double CFrequencyLimit::limited(double dFreq, CDeviceZrmZ& cDevice, const Message& fMessage)
 {
+    return limitedTo(dFreq, cDevice.getCacheMinFreq(), cDevice.getCacheMaxFreq(), fMessage);
+}
+
+double CFrequencyLimit::limitedTo(double dFreq, double dMin, double dMax, const Message& fMessage)
+{
     // The limits are known once the sensor type is.
-    if (cDevice.getCacheMaxFreq() <= 0.0)
+    if (dMax <= 0.0)
         return dFreq;
-    if (dFreq < cDevice.getCacheMinFreq()) {
-        dFreq = cDevice.getCacheMinFreq();
+    if (dFreq < dMin) {
+        dFreq = dMin;
         fMessage(tr("Correction frequency limit reached. Using minimum value."));
     }
-    if (dFreq > cDevice.getCacheMaxFreq()) {
-        dFreq = cDevice.getCacheMaxFreq();
+    if (dFreq > dMax) {
+        dFreq = dMax;
         fMessage(tr("Correction frequency limit reached. Using maximum value."));
     }
     return dFreq;

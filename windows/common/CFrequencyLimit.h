@@ -24,6 +24,9 @@ public:
     // The frequency asked last, limited to the range of cDevice's newly
     // selected sensor; dCurrent while none was asked.
     double retake(double dCurrent, CDeviceZrmZ& cDevice, const Message& fMessage) const;
+    // dFreq limited to dMin to dMax, the limit reached told through
+    // fMessage; unchanged while the range is not known (dMax 0).
+    static double limitedTo(double dFreq, double dMin, double dMax, const Message& fMessage);
 
 private:
     static double limited(double dFreq, CDeviceZrmZ& cDevice, const Message& fMessage);
