@@ -14,6 +14,9 @@
 namespace {
 
 constexpr QFileDevice::Permissions s_eUserOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions s_eOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                               | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 bool isSpace(char c)
 {
@@ -71,7 +74,7 @@ void CSettingsFileKeeper::narrow() const
 {
     QFile cFile(m_sFile);
     const QFileDevice::Permissions eNow = cFile.permissions();
-    if (cFile.exists() && (eNow & ~s_eUserOnly) != 0)
+    if (cFile.exists() && (eNow & s_eOthers) != 0)
         cFile.setPermissions(eNow & s_eUserOnly);
 }
 
