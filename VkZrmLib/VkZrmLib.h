@@ -131,7 +131,10 @@ VKZRMLIB_API long ZrmSetNotifyCallbackStillAlive(ZrmNotifyCallback pCallback, lo
    several files, on a thread of the library; one update at a time. ZrmUpdateOpen
    starts it for a resource string ("*" for the first sensor found); state 0 is idle,
    1 to 21 running; a cancelled run ends with the time-out code and the info text
-   "Cancelled". The info text stays valid until the calling thread asks again. */
+   "Cancelled". The info text stays valid until the calling thread asks again.
+   A refused start writes no handle and leaves no updater behind; while another
+   update is open it answers 0xC000001D. The info text of the null handle tells why
+   the calling thread's last start was refused (empty after a start). */
 typedef void* ZrmUpdateHandle;
 VKZRMLIB_API long ZrmUpdateOpen(const char* pszResource, const char* pszFirmwareFile, ZrmUpdateHandle* pOut);
 VKZRMLIB_API long ZrmUpdateGetError(ZrmUpdateHandle pHandle);

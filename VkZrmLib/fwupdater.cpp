@@ -7,6 +7,7 @@
 #include "zrmstatus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -63,11 +64,18 @@ uint64_t GetTickCount()
     return (zrmlib::Clock::nowNs() - s_iStartNs) / 1000000;
 }
 
-CFwUpdater* CFwUpdater::GetInstance(const char* pszResource, const char* pszFile)
+CFwUpdater* CFwUpdater::GetInstance()
 {
     std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
-    if (!s_pInstance && pszResource && pszFile)
-        s_pInstance = new CFwUpdater(pszResource, pszFile);
+    return s_pInstance;
+}
+
+CFwUpdater* CFwUpdater::Create(const char* pszResource, const char* pszFile)
+{
+    std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
+    if (s_pInstance)
+        return nullptr;
+    s_pInstance = new CFwUpdater(pszResource, pszFile);
     return s_pInstance;
 }
 
@@ -188,19 +196,29 @@ bool CFwUpdater::WriteBinFile(bool bContainer)
     const int iFd = open(m_cFolder.BinFilePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0)
         return false;
-    const size_t iSize = m_cImage.size() - iSkip;
-    const bool bOk = write(iFd, m_cImage.data() + iSkip, iSize) == ssize_t(iSize);
-    return close(iFd) == 0 && bOk;
+    if (!WriteWhole(iFd, m_cImage.data() + iSkip, m_cImage.size() - iSkip)) {
+        const int iError = errno;
+        close(iFd);
+        errno = iError;
+        return false;
+    }
+    return close(iFd) == 0;
 }
 
-bool CFwUpdater::BuildInstallFileList(bool bContainer)
+bool CFwUpdater::BuildInstallFileList(bool bContainer, std::string& sError)
 {
     m_cInstallFiles.clear();
     if (!bContainer) {
         m_cInstallFiles.push_back(m_cFolder.BinFilePath());
         return true;
     }
-    return ExtractContainer(m_cFolder.BinFilePath(), m_cFolder.Path(), m_cInstallFiles);
+    if (!ExtractContainer(m_cFolder.BinFilePath(), m_cFolder.Path(), m_cInstallFiles, sError))
+        return false;
+    if (m_cInstallFiles.empty()) {
+        sError = "it holds no file";
+        return false;
+    }
+    return true;
 }
 
 void CFwUpdater::RemoveInstallFileList()
@@ -213,8 +231,6 @@ void CFwUpdater::RemoveInstallFileList()
 
 bool CFwUpdater::Update()
 {
-    if (m_iStop == 0 && m_iState != IDLE)
-        return false; // a run is going on
     m_lError = 0;
     if (m_sResource.empty()) {
         setErrorText(ZRM_ERR_INVALID_RESOURCE);
@@ -227,17 +243,26 @@ bool CFwUpdater::Update()
     }
     const bool bContainer =
         memcmp(m_cImage.data(), "fuhdr_01", 8) == 0 && m_cImage[232] == ZRM_MODE_CONTAINER;
-    if (!WriteBinFile(bContainer) || !BuildInstallFileList(bContainer) || m_cInstallFiles.empty()) {
+    errno = 0;
+    if (!WriteBinFile(bContainer)) {
+        const int iError = errno ? errno : EIO;
         RemoveInstallFileList();
-        setErrorText(ZRM_ERR_INVALID_FILE);
+        m_lError = ZRM_ERR_INVALID_FILE;
+        SetProgressInfo("Cannot write the firmware image below %s (%s)", CFwWorkFolder::BaseFolder().c_str(),
+                        strerror(iError));
+        return false;
+    }
+    std::string sReason;
+    if (!BuildInstallFileList(bContainer, sReason)) {
+        RemoveInstallFileList();
+        m_lError = ZRM_ERR_INVALID_FILE;
+        SetProgressInfo("Invalid firmware container: %s", sReason.c_str());
         return false;
     }
     m_iIndex = 0;
     m_iProgress = 0;
     m_bCancelled = false;
     m_iState = SEARCH;
-    if (m_iStop == 0)
-        return true; // the thread waits in its idle state
     m_iStop = 0;
     if (pthread_create(&m_cThread, nullptr, &CFwUpdater::threadMain, this) != 0) {
         m_iStop = -1;

@@ -15,11 +15,15 @@
 class CFwUpdater
 {
 public:
-    static CFwUpdater* GetInstance(const char* pszResource = nullptr, const char* pszFile = nullptr);
+    static CFwUpdater* GetInstance();
+    // The updater for the sensor and file; none while another one exists, whose
+    // sensor and file are its own until it is destroyed.
+    static CFwUpdater* Create(const char* pszResource, const char* pszFile);
     static void Destroy();
 
     // Prepares the file and starts the run; false, with the reason as error and
-    // progress text, when it cannot start.
+    // progress text, when it cannot start. Once for each updater: a new start
+    // gets an updater of its own.
     bool Update();
     void Cancel();
 
@@ -63,7 +67,7 @@ private:
     void SetProgress(int iPercent);
     bool ReadZrmFileToMemory(const std::string& sPath);
     bool WriteBinFile(bool bContainer);
-    bool BuildInstallFileList(bool bContainer);
+    bool BuildInstallFileList(bool bContainer, std::string& sError);
     void RemoveInstallFileList();
     void moveIndexToEnd() { m_iIndex = int(m_cInstallFiles.size()); }
 

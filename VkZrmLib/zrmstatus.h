@@ -29,6 +29,7 @@ constexpr long ZRM_ERR_UNKNOWN_TRIGGER_STATE = 0xC0000018L;
 constexpr long ZRM_ERR_INVALID_SENSOR_TYPE = 0xC000001AL;
 constexpr long ZRM_ERR_DATA_ORDER = 0xC000001BL;
 constexpr long ZRM_ERR_UNKNOWN_ATTRIBUTE = 0xC000001CL;
+constexpr long ZRM_ERR_ONE_SENSOR = 0xC000001DL; // one firmware update at a time
 constexpr long ZRM_ERR_INVALID_FILE = 0xC0000021L;
 constexpr long ZRM_ERR_IN_USE = 0xC0000022L; // another application has the sensor open
 constexpr long ZRM_ERR_SENSOR = 0xD0000000L;

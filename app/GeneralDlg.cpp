@@ -17,6 +17,7 @@ GeneralDlg::GeneralDlg(QWidget* pParent)
       m_dRfMin(9e3),
       m_dRfMax(1.1e11),
       m_dRf(1e9),
+      m_dRfAsked(1e9),
       m_bRunning(false),
       m_bDimSettings(false),
       m_bSelectionEnabled(true)
@@ -93,14 +94,23 @@ void GeneralDlg::SetRfMinMax(double dMin, double dMax)
 {
     m_dRfMin = dMin;
     m_dRfMax = dMax;
+    connectFreq(false);
     le_freq->setMinVal(dMin);
     le_freq->setMaxVal(dMax);
+    le_freq->setVal(m_dRfAsked);
+    connectFreq(true);
+    const double dShown = le_freq->getDoubleValue();
+    if (dShown != m_dRf) {
+        m_dRf = dShown;
+        emit rffreq_changed(dShown);
+    }
 }
 
 void GeneralDlg::setRf(double dFreq)
 {
     m_dRf = dFreq;
     le_freq->setVal(dFreq);
+    m_dRfAsked = dFreq;
 }
 
 void GeneralDlg::updateRf(double dFreq)
@@ -241,6 +251,7 @@ void GeneralDlg::scan_finished()
 void GeneralDlg::rf_changed(double dFreq)
 {
     m_dRf = dFreq;
+    m_dRfAsked = dFreq;
     emit rffreq_changed(dFreq);
 }
 

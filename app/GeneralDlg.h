@@ -28,6 +28,9 @@ public:
     void GetSensorSel(QString& sType, QString& sSerial, QString& sHost);
     void SetPrefSensor(const QString& sType, const QString& sSerial, const QString& sHost);
     void GetPrefSensor(QString& sType, QString& sSerial, QString& sHost);
+    // The range of the selected sensor; it limits the frequency last set or
+    // typed, not what the range of the sensor before left of it, and a
+    // change of the field is reported.
     void SetRfMinMax(double dMin, double dMax);
     void setRf(double dFreq);
     // Shows a frequency without reporting it; getRf() then returns dFreq as given.
@@ -73,6 +76,8 @@ private:
     double m_dRfMin;
     double m_dRfMax;
     double m_dRf;
+    // The frequency last set or typed, before any sensor's range limited it.
+    double m_dRfAsked;
     QString m_sPrefType;
     QString m_sPrefSerial;
     QString m_sPrefHost;

@@ -2,12 +2,12 @@
 
 #include "CColorRepository.h"
 #include "CMessageBoxes.h"
+#include "CSettingsFileKeeper.h"
 #include "CStyleSheetRepository.h"
 #include "CommandLineHelp.h"
 #include "MainDlg.h"
 #include "QArguments.h"
 #include "QtSingleApplication.h"
-#include "SettingsFileCheck.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -113,11 +113,7 @@ int lumetraMain(int& argc, char** argv)
     CColorRepository::initColorMap();
     QSettings cColors(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
                       QStringLiteral("colors"));
-    SettingsFileCheck::warnIfUnread(cColors, QObject::tr("Colour file"));
-    // The first reader of the settings file is the one that learns it is damaged.
-    SettingsFileCheck::warnIfUnread(QSettings(QSettings::IniFormat, QSettings::UserScope,
-                                              QStringLiteral("Valdmark/Lumetra"), QStringLiteral("settings")),
-                                    QObject::tr("Settings file"));
+    CSettingsFileKeeper cColorsKeeper(cColors.fileName(), QObject::tr("Colour file"));
     CColorRepository::readColorMap(cColors);
     if (bStyleSheet)
         cApp.setStyleSheet(CStyleSheetRepository::createAppStylesheet());
@@ -128,6 +124,9 @@ int lumetraMain(int& argc, char** argv)
         QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
     const int iResult = QApplication::exec();
     delete pMain;
+    cColorsKeeper.prepareWrite();
     CColorRepository::writeColorMap(cColors);
+    cColors.sync();
+    cColorsKeeper.finishWrite();
     return iResult;
 }

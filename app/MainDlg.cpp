@@ -16,6 +16,7 @@
 #include "QMdiSubWindowX.h"
 #include "QArguments.h"
 #include "SensorDlg.h"
+#include "SettingsFileCheck.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -123,10 +124,18 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
 
     Tracer::Debug(tr("Reading application settings..."));
     {
+        // The settings file is judged by its own bytes: another reader may
+        // have read it first, and the settings library tells only the first.
+        m_pSettingsKeeper = std::make_unique<CSettingsFileKeeper>(
+            QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(s_pszOrganisation),
+                      QStringLiteral("settings"))
+                .fileName(),
+            tr("Settings file"));
         QSettings* pSettings = nullptr;
         if (!m_cStartOptions.sProject.isEmpty()) {
             Tracer::Info(tr("--project: Reading settings from '") + m_cStartOptions.sProject + QLatin1Char('\''));
             pSettings = new QSettings(m_cStartOptions.sProject, QSettings::IniFormat);
+            SettingsFileCheck::warnIfUnread(*pSettings, tr("Settings file"));
         } else {
             pSettings = new QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(s_pszOrganisation),
                                       QStringLiteral("settings"));

@@ -2,6 +2,7 @@
 
 #include "CSensorDb.h"
 #include "CInstrConfig.h"
+#include "CSettingsFileKeeper.h"
 #include "CStartOptions.h"
 #include "MainWindowForm.h"
 #include "Tracer.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class BaseDlg;
 class CDeviceVisa;
@@ -253,4 +255,6 @@ private:
     bool m_bShiftDown = false;
     bool m_bCtrlDown = false;
     CStartOptions m_cStartOptions;
+    // The settings file as read at start, kept before the exit writes over it.
+    std::unique_ptr<CSettingsFileKeeper> m_pSettingsKeeper;
 };

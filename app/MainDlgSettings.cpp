@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -51,7 +52,6 @@ void MainDlg::forEachWindowGroup(QSettings* pSettings,
 
 void MainDlg::readSettings(QSettings* pSettings)
 {
-    SettingsFileCheck::warnIfUnread(*pSettings, tr("Settings file"));
     QSettings* s = pSettings;
     const bool bClassic = QArguments::contains(QStringLiteral("--CLASSIC-LM"));
     const QRect cScreen = QGuiApplication::primaryScreen()->geometry();
@@ -166,6 +166,8 @@ bool MainDlg::writeSettings(QSettings* pSettings)
     m_cSensorDb.writeSettings(s);
     if (m_pFqxSettingsDlg)
         m_pFqxSettingsDlg->writeSettings(s);
+    // Windows keep files of their own beside the settings file.
+    QDir().mkpath(QFileInfo(s->fileName()).absolutePath());
     emit writePrgSettings(s);
     return finishSettingsFile(s, eRead);
 }
@@ -194,9 +196,11 @@ void MainDlg::closeEvent(QCloseEvent* pEvent)
     m_pConfigDlg->close();
     m_pColorsDlg->close();
     if (m_bSaveOnExit) {
+        m_pSettingsKeeper->prepareWrite();
         QSettings cSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
                             QStringLiteral("settings"));
         writeSettings(&cSettings);
+        m_pSettingsKeeper->finishWrite();
     }
     m_pMdiArea->closeAllSubWindows();
     pEvent->accept();
@@ -239,6 +243,7 @@ void MainDlg::gui_loadsettings()
     if (sFile.isEmpty())
         return;
     QSettings cSettings(sFile, QSettings::IniFormat);
+    SettingsFileCheck::warnIfUnread(cSettings, tr("Settings file"));
     showStatus(tr("Loading settings->.."));
     readSettings(&cSettings);
 }

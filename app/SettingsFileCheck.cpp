@@ -6,19 +6,29 @@
 
 namespace SettingsFileCheck {
 
+QString damagedText(const QString& sKind, const QString& sFile)
+{
+    return QCoreApplication::translate("SettingsFileCheck",
+                                       "%1 '%2' is damaged; what could not be read is set to the defaults.")
+        .arg(sKind, sFile);
+}
+
+QString unreadableText(const QString& sKind, const QString& sFile)
+{
+    return QCoreApplication::translate("SettingsFileCheck", "%1 '%2' cannot be read; the defaults are used.")
+        .arg(sKind, sFile);
+}
+
 bool warnIfUnread(const QSettings& cSettings, const QString& sKind)
 {
     switch (cSettings.status()) {
     case QSettings::NoError:
         return true;
     case QSettings::FormatError:
-        Tracer::Warning(QCoreApplication::translate("SettingsFileCheck",
-                                                    "%1 '%2' is damaged; what could not be read is set to the defaults.")
-                            .arg(sKind, cSettings.fileName()));
+        Tracer::Warning(damagedText(sKind, cSettings.fileName()));
         break;
     case QSettings::AccessError:
-        Tracer::Warning(QCoreApplication::translate("SettingsFileCheck", "%1 '%2' cannot be read; the defaults are used.")
-                            .arg(sKind, cSettings.fileName()));
+        Tracer::Warning(unreadableText(sKind, cSettings.fileName()));
         break;
     }
     return false;

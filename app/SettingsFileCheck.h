@@ -5,6 +5,11 @@
 // How a settings file read and wrote, said with its name.
 namespace SettingsFileCheck {
 
+// The warnings for a file sFile of kind sKind that is damaged, or that
+// cannot be read.
+QString damagedText(const QString& sKind, const QString& sFile);
+QString unreadableText(const QString& sKind, const QString& sFile);
+
 // When cSettings did not read cleanly, one warning that names its file,
 // begun by sKind ("Settings file"); true when it read cleanly.
 bool warnIfUnread(const QSettings& cSettings, const QString& sKind);

@@ -1,6 +1,7 @@
 // Firmware update of the new generation: the transfer of a ".vku" file and the
-// state machine that follows the sensor through flashing, reboot and start-up.
-// Legacy and simulated sensors go to the base operations.
+// state machine that follows the sensor through flashing, reboot and start-up,
+// and fails it when flashing or the reboot does not end in time. Legacy and
+// simulated sensors go to the base operations.
 #include "CDeviceVisa.h"
 
 #include "Tracer.h"
@@ -11,10 +12,14 @@
 
 namespace {
 
-enum EFwUpdState { FW_IDLE, FW_FLASHING, FW_REBOOT, FW_STARTUP, FW_COMPLETE };
+// FW_FAILED: the sensor neither finished flashing nor came back in time.
+enum EFwUpdState { FW_IDLE, FW_FLASHING, FW_REBOOT, FW_STARTUP, FW_COMPLETE, FW_FAILED };
 
 constexpr qint64 s_lMaxFirmwareBytes = 67108864;
 constexpr int s_iAcknowledgeTimeoutMs = 250;
+// A sensor that silently refused the image stays reachable; six times the 30 s
+// that the progress of the flashing phase spans.
+constexpr qint64 s_lFlashingTimeoutMs = 180000;
 constexpr qint64 s_lRebootTimeoutMs = 60000;
 constexpr qint64 s_lStartupMs = 15000;
 
@@ -52,6 +57,10 @@ bool CDeviceVisa::firmwareCommand(const QString& sFile, QByteArray& cCommand, qi
     QByteArray cContent = cFile.read(lSize);
     if (cContent.isEmpty())
         return Tracer::Error(tr("Firmware file seems to be empty."));
+    // Only the whole file goes to the sensor.
+    if (cContent.size() != lSize)
+        return Tracer::Error(
+            tr("Firmware file could not be read whole: %1 of %2 bytes read.").arg(cContent.size()).arg(lSize));
     lBytes = cContent.size();
     cCommand = blockCommand("SYST:FWUP", cContent.constData(), lBytes);
     return true;
@@ -121,6 +130,8 @@ bool CDeviceVisa::GetFirmwareUpdState(bool* pRunning, int* pProgress, QString& s
             m_iFwUpdState = FW_REBOOT;
             m_cFwUpdTime.start();
             m_cFwPhaseTime.start();
+        } else if (elapsedMs(m_cFwUpdTime) > s_lFlashingTimeoutMs) {
+            m_iFwUpdState = FW_FAILED;
         }
         break;
     case FW_REBOOT:
@@ -131,9 +142,7 @@ bool CDeviceVisa::GetFirmwareUpdState(bool* pRunning, int* pProgress, QString& s
             m_cFwPhaseTime.start();
             m_iFwUpdState = FW_STARTUP;
         } else if (elapsedMs(m_cFwPhaseTime) > s_lRebootTimeoutMs) {
-            bRunning = false;
-            iPercent = 100;
-            sInfo = QStringLiteral("FAILED (Timeout)");
+            m_iFwUpdState = FW_FAILED;
         }
         break;
     case FW_STARTUP:
@@ -146,16 +155,25 @@ bool CDeviceVisa::GetFirmwareUpdState(bool* pRunning, int* pProgress, QString& s
             sInfo = QStringLiteral("Complete");
         }
         break;
+    case FW_FAILED:
+        break;
     default:
         bRunning = false;
         sInfo = QStringLiteral("Complete");
         break;
     }
+    // A time-out ends the update as failed, for this poll and every later one.
+    const bool bFailed = m_iFwUpdState == FW_FAILED;
+    if (bFailed) {
+        bRunning = false;
+        iPercent = 100;
+        sInfo = QStringLiteral("FAILED (Timeout)");
+    }
     if (pRunning)
         *pRunning = bRunning;
     if (pProgress)
         *pProgress = iPercent;
-    return true;
+    return !bFailed;
 }
 
 bool CDeviceVisa::AbortFirmwareUpdate()

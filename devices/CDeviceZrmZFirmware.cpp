@@ -60,6 +60,9 @@ bool CDeviceZrmZ::StartFirmwareUpdate(const QString& sFile, bool bAnyDevice)
     const QByteArray cResource = sResource.toLatin1();
     const QByteArray cFile = QFile::encodeName(sFile);
     if (ZrmUpdateOpen(cResource.constData(), cFile.constData(), &m_pFwUpdater) != 0) {
+        // The library's reason goes to the error report; nothing of the start is kept.
+        m_sErrInfo = QString::fromLatin1(ZrmUpdateGetInfoText(nullptr));
+        ZrmUpdateClose(&m_pFwUpdater);
         m_pFwUpdater = nullptr;
         return false;
     }

@@ -296,7 +296,8 @@ void TerminalDlg::takeBackEdit()
         te_commands->undo();
     pDocument->clearUndoRedoStacks(QTextDocument::RedoStack);
     if (te_commands->toPlainText() != m_sLastText) {
-        // The edit was not the editor's last undo step: restore the text, caret kept.
+        // The edit was not the editor's last undo step: restore the text
+        // recorded before it, which every change and load keeps, caret kept.
         const int iCaret = te_commands->textCursor().position();
         te_commands->setPlainText(m_sLastText);
         QTextCursor cCursor = te_commands->textCursor();

@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool isPlainScript(const QString& sName)
@@ -19,6 +25,43 @@ bool isPlainScript(const QString& sName)
 int lineCount(const QString& sText)
 {
     return sText.count(QLatin1Char('\n')) + 1;
+}
+
+enum class ReadResult { Read, TooLarge, NotAFile, Failed };
+
+// Reads the regular file sName, at most iLimit bytes, CR LF read as LF. The
+// file is opened without waiting, so that a pipe or a device picked in the
+// dialog is refused instead of blocking the GUI thread, and read with a
+// bound of one byte beyond the limit, so that a file that grows while read
+// is refused too.
+ReadResult readBounded(const QString& sName, qint64 iLimit, QByteArray& baBytes, QString& sError)
+{
+    const int iFd = ::open(QFile::encodeName(sName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (iFd < 0) {
+        sError = QString::fromLocal8Bit(std::strerror(errno));
+        return ReadResult::Failed;
+    }
+    QFile cFile;
+    if (!cFile.open(iFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(iFd);
+        sError = cFile.errorString();
+        return ReadResult::Failed;
+    }
+    struct stat cStat = {};
+    if (::fstat(iFd, &cStat) != 0 || !S_ISREG(cStat.st_mode))
+        return ReadResult::NotAFile;
+    if (cStat.st_size > iLimit)
+        return ReadResult::TooLarge;
+    ::fcntl(iFd, F_SETFL, ::fcntl(iFd, F_GETFL) & ~O_NONBLOCK);
+    baBytes = cFile.read(iLimit + 1);
+    if (cFile.error() != QFileDevice::NoError) {
+        sError = cFile.errorString();
+        return ReadResult::Failed;
+    }
+    if (baBytes.size() > iLimit)
+        return ReadResult::TooLarge;
+    baBytes.replace("\r\n", "\n");
+    return ReadResult::Read;
 }
 
 } // namespace
@@ -102,14 +145,16 @@ void TerminalDlg::slot_load(QString sName)
             return;
         sName = sPicked;
     }
+    // A refused file changes nothing: the editor, its caret, both histories,
+    // the recorded text and the current file stay, so that Undo, the line
+    // limit and Save go on with the script the user still sees.
+    if (!readScript(sName))
+        return;
     m_lstUndo.clear();
     m_lstRedo.clear();
-    m_sLastText.clear();
     pb_undo->setEnabled(false);
     pb_redo->setEnabled(false);
-    // A refused file never becomes the current one, so that Save cannot write
-    // the editor's old script over it.
-    if (readScript(sName) && !sPicked.isEmpty())
+    if (!sPicked.isEmpty())
         m_sFileName = sPicked;
     showFile();
     m_sFolder = m_sFileName.isEmpty() ? QString() : QFileInfo(m_sFileName).absolutePath();
@@ -119,13 +164,18 @@ bool TerminalDlg::readScript(const QString& sName)
 {
     const bool bPlain = isPlainScript(sName);
     const qint64 iLimit = bPlain ? s_iMaxPlainBytes : s_iMaxProjectBytes;
-    QFile cFile(sName);
-    if (!cFile.open(QIODevice::ReadOnly | QIODevice::Text))
-        return Tracer::Error(QStringLiteral("Cannot read the script '%1': %2").arg(sName, cFile.errorString()));
-    if (cFile.size() > iLimit)
+    QByteArray baBytes;
+    QString sError;
+    switch (readBounded(sName, iLimit, baBytes, sError)) {
+    case ReadResult::Read:
+        break;
+    case ReadResult::TooLarge:
         return Tracer::Error(QStringLiteral("The script '%1' has more than %2 bytes.").arg(sName).arg(iLimit));
-    const QByteArray baBytes = cFile.readAll();
-    cFile.close();
+    case ReadResult::NotAFile:
+        return Tracer::Error(QStringLiteral("The script '%1' is not a regular file.").arg(sName));
+    case ReadResult::Failed:
+        return Tracer::Error(QStringLiteral("Cannot read the script '%1': %2").arg(sName, sError));
+    }
     return bPlain ? loadPlain(baBytes) : loadProject(baBytes);
 }
 

@@ -198,8 +198,7 @@ void FirmwareFlashDlg::gui_set_sensor()
     if (!m_cDevice.device_connect(bInUse)) {
         l_sensortype->setText(sType);
         l_sensorserial->setText(sSerial);
-        l_sensorfirmware->setText(QStringLiteral("???"));
-        l_sensorfpga->setText(QStringLiteral("???"));
+        showUnknownBuilds();
         return;
     }
     readIdentity();
@@ -269,6 +268,12 @@ void FirmwareFlashDlg::meas_ack_start(long)
     emit stopped();
 }
 
+void FirmwareFlashDlg::showUnknownBuilds()
+{
+    l_sensorfirmware->setText(QStringLiteral("???"));
+    l_sensorfpga->setText(QStringLiteral("???"));
+}
+
 void FirmwareFlashDlg::finishUpdate()
 {
     enableControls(true);
@@ -287,6 +292,8 @@ void FirmwareFlashDlg::getFirmwareUpdState()
         m_pPollTimer->stop();
         m_cDevice.AbortFirmwareUpdate();
         m_cDevice.CleanupFirmwareUpdate();
+        // Nothing updates any more, and what the sensor runs now is not known.
+        showUnknownBuilds();
         l_updatestatus->setText(sState);
         l_warning->show();
         Tracer::Error(sState);
@@ -309,8 +316,7 @@ void FirmwareFlashDlg::getFirmwareUpdState()
     m_cDevice.CleanupFirmwareUpdate();
     bool bInUse = false;
     if (!m_cDevice.device_connect(bInUse)) {
-        l_sensorfirmware->setText(QStringLiteral("???"));
-        l_sensorfpga->setText(QStringLiteral("???"));
+        showUnknownBuilds();
         Tracer::Error(tr("Firmware update FAILED."));
     } else {
         readIdentity();

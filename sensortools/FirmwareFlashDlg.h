@@ -69,6 +69,8 @@ private:
     void enableControls(bool bEnabled);
     // "Type", "Serial", "SW Build" and "FPGA Build" of the connected sensor into the value labels.
     void readIdentity();
+    // "???" for the firmware and FPGA builds that could not be read.
+    void showUnknownBuilds();
     // The end of an update that ran: controls back, flag cleared, stopped().
     void finishUpdate();
 

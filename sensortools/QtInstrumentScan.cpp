@@ -10,6 +10,7 @@
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
@@ -22,6 +23,8 @@ constexpr qint64 s_iReplyQuietMs = 250;
 // How often the UDP stage looks at the program clock.
 constexpr int s_iTickMs = 5;
 constexpr quint64 s_uNsPerMs = 1000000;
+// Hosts beyond the candidates named in the log.
+constexpr int s_iNamedUnvisited = 16;
 
 void processEvents()
 {
@@ -88,7 +91,6 @@ void QtInstrumentScan::scanLanForInstr(const QRegExp& cFilter)
     const quint16 iLocalPort = LanScanNetwork::localPort();
     for (const QHostAddress& cAddress : cAddresses) {
         Tracer::Info(QStringLiteral("Binding to IPv4 address %1").arg(cAddress.toString()));
-        m_iXid = 1000;
         m_cReplyPending.append(false);
         m_cLastReplyNs.append(0);
         auto* pSocket = new QUdpSocket;
@@ -98,13 +100,16 @@ void QtInstrumentScan::scanLanForInstr(const QRegExp& cFilter)
         m_cBoundAddrList.append(cAddress.toString());
     }
     m_cInstrList.clear();
+    m_cCandidates.clear();
+    m_cCandidateIndex.clear();
+    m_iUnvisitedReplies = 0;
+    m_cUnvisited.clear();
     m_cFilter = cFilter;
-    m_iXid = 1000;
     m_eStage = Stage::Udp;
     m_uUdpDeadlineNs = CClock::nowNs() + quint64(s_iUdpTimeoutMs) * s_uNsPerMs;
-    QByteArray cMsg;
-    createRpcPmapGetPortMsg(cMsg);
-    sendUdpRpcMsgBroadcast(cMsg);
+    // An id that a host which did not see the broadcast cannot guess.
+    m_iXid = int(QRandomGenerator::system()->generate());
+    sendUdpRpcMsgBroadcast(VxiRpc::getPortCall(quint32(m_iXid)));
     m_pcTimer->start();
 }
 
@@ -142,13 +147,16 @@ void QtInstrumentScan::getUdpRpcReplyMsgs()
     // Replies of this socket are taken here alone until the loop ends.
     disconnect(pSocket, &QUdpSocket::readyRead, this, &QtInstrumentScan::getUdpRpcReplyMsgs);
     ++m_iTakingReplies;
-    while (m_eStage == Stage::Udp && pSocket->hasPendingDatagrams()) {
+    // A stream of replies ends with the stage's deadline.
+    while (m_eStage == Stage::Udp && pSocket->hasPendingDatagrams() && CClock::nowNs() < m_uUdpDeadlineNs) {
         processEvents();
         const QNetworkDatagram cDatagram = pSocket->receiveDatagram();
         m_cLastReplyNs[iSocket] = qMax<quint64>(CClock::nowNs(), 1);
         takeReply(cDatagram.data(), cDatagram.senderAddress());
     }
     --m_iTakingReplies;
+    if (m_iTakingReplies == 0)
+        checkUdpStage();
     if (m_eStage == Stage::Udp && m_cReplyPending.at(iSocket))
         connect(pSocket, &QUdpSocket::readyRead, this, &QtInstrumentScan::getUdpRpcReplyMsgs, Qt::UniqueConnection);
 }
@@ -159,28 +167,62 @@ void QtInstrumentScan::takeReply(const QByteArray& cReply, const QHostAddress& c
     if (!VxiRpc::udpReplyPort(cReply, quint32(m_iXid), uPort) || uPort == 0 || uPort > 0xFFFF)
         return;
     // An IPv4 sender on a dual-stack socket may come as a mapped IPv6 address.
-    const QHostAddress cAddress(cSender.toIPv4Address());
-    const QString sAddress = cAddress.toString();
-    const QString sName = InstrIdentity::needsReverseLookup(sAddress)
-        ? InstrIdentity::resourceName(sAddress, LanScanNetwork::reverseLookup(sAddress))
-        : sAddress;
-    StuVxiInstr cInstr;
-    cInstr.sInterface = QStringLiteral("TCPIP");
-    cInstr.cAddress = cAddress;
-    cInstr.iPort = int(uPort);
-    cInstr.sName = sName;
-    cInstr.sResource = QStringLiteral("TCPIP::%1::INSTR").arg(sName);
-    bool bAccepted = InstrIdentity::isDottedQuad(sName) || (!m_cFilter.isEmpty() && m_cFilter.exactMatch(sName));
-    for (const StuVxiInstr& cKnown : qAsConst(m_cInstrList)) {
-        if (cKnown.sName == sName)
-            bAccepted = false;
+    const quint32 uAddress = cSender.toIPv4Address();
+    const auto it = m_cCandidateIndex.constFind(uAddress);
+    if (it != m_cCandidateIndex.constEnd()) {
+        ++m_cCandidates[*it].iRepeats;
+        return;
     }
-    if (bAccepted)
-        m_cInstrList.append(cInstr);
-    Tracer::Debug(QStringLiteral("RPC reply %3 from %1, VXI-11 port %2")
-                      .arg(sName)
-                      .arg(uPort)
-                      .arg(bAccepted ? QStringLiteral("ACCEPTED") : QStringLiteral("REJECTED")));
+    if (m_cCandidates.size() < s_iMaxCandidates) {
+        m_cCandidateIndex.insert(uAddress, m_cCandidates.size());
+        m_cCandidates.append({QHostAddress(uAddress), int(uPort), 0});
+        return;
+    }
+    ++m_iUnvisitedReplies;
+    if (m_cUnvisited.size() < s_iNamedUnvisited && !m_cUnvisited.contains(uAddress))
+        m_cUnvisited.append(uAddress);
+}
+
+void QtInstrumentScan::nameCandidates()
+{
+    for (const Candidate& cCandidate : qAsConst(m_cCandidates)) {
+        const QString sAddress = cCandidate.cAddress.toString();
+        const QString sName = InstrIdentity::needsReverseLookup(sAddress)
+            ? InstrIdentity::resourceName(sAddress, LanScanNetwork::reverseLookup(sAddress))
+            : sAddress;
+        StuVxiInstr cInstr;
+        cInstr.sInterface = QStringLiteral("TCPIP");
+        cInstr.cAddress = cCandidate.cAddress;
+        cInstr.iPort = cCandidate.iPort;
+        cInstr.sName = sName;
+        cInstr.sResource = QStringLiteral("TCPIP::%1::INSTR").arg(sName);
+        bool bAccepted = InstrIdentity::isDottedQuad(sName) || (!m_cFilter.isEmpty() && m_cFilter.exactMatch(sName));
+        for (const StuVxiInstr& cKnown : qAsConst(m_cInstrList)) {
+            if (cKnown.sName == sName)
+                bAccepted = false;
+        }
+        if (bAccepted)
+            m_cInstrList.append(cInstr);
+        const QString sReply = QStringLiteral("RPC reply %3 from %1, VXI-11 port %2").arg(sName).arg(cCandidate.iPort);
+        Tracer::Debug(sReply.arg(bAccepted ? QStringLiteral("ACCEPTED") : QStringLiteral("REJECTED")));
+        // Its further replies, once.
+        if (cCandidate.iRepeats > 0)
+            Tracer::Debug(sReply.arg(QStringLiteral("REJECTED")));
+    }
+    if (m_iUnvisitedReplies > 0) {
+        QStringList cNames;
+        for (quint32 uAddress : qAsConst(m_cUnvisited))
+            cNames.append(QHostAddress(uAddress).toString());
+        if (m_iUnvisitedReplies > m_cUnvisited.size())
+            cNames.append(QStringLiteral("..."));
+        Tracer::Warning(QStringLiteral("LAN search: more than %1 hosts answered; %2 replies from further hosts are "
+                                       "ignored: %3")
+                            .arg(s_iMaxCandidates)
+                            .arg(m_iUnvisitedReplies)
+                            .arg(cNames.join(QStringLiteral(", "))));
+    }
+    m_cCandidates.clear();
+    m_cCandidateIndex.clear();
 }
 
 void QtInstrumentScan::checkUdpStage()
@@ -208,6 +250,7 @@ void QtInstrumentScan::checkUdpStage()
 void QtInstrumentScan::endUdpStage()
 {
     m_pcTimer->stop();
+    nameCandidates();
     if (m_cInstrList.isEmpty()) {
         m_eStage = Stage::Idle;
         Tracer::Info(QStringLiteral("LAN search did not discover any instruments."));
@@ -228,6 +271,7 @@ void QtInstrumentScan::abortLanInstrScan()
     m_pcTimer->stop();
     for (bool& bPending : m_cReplyPending)
         bPending = false;
+    nameCandidates();
     if (m_cInstrList.isEmpty()) {
         m_eStage = Stage::Idle;
         emit noVxiInstrs();

@@ -2,6 +2,7 @@
 
 #include "ClsInstr.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -24,6 +25,11 @@ class QUdpSocket;
 // on socket and timer signals; its TCP waits poll and keep the event loop running
 // (user input excluded). Every wait runs on the program clock (CClock).
 //
+// Each search's broadcast carries a random transaction id. The UDP stage ends at
+// its deadline even while replies keep coming; the first s_iMaxCandidates hosts
+// that answer are candidates, later ones are named once in the log. Host names are
+// looked up once per candidate, after the stage.
+//
 // The end of a search is reported once, by newVxiInstrs() or noVxiInstrs().
 //
 // When the environment variable LUMETRA_LAN_SCAN_TARGET holds an address, the search
@@ -45,6 +51,8 @@ public:
         QString sSerial;
         QString sFirmware;
     };
+
+    static constexpr int s_iMaxCandidates = 256;
 
     QtInstrumentScan();
     ~QtInstrumentScan() override;
@@ -90,6 +98,8 @@ private:
     QList<QHostAddress> localAddresses() const;
     void sendUdpRpcMsgBroadcast(const QByteArray& cMsg);
     void takeReply(const QByteArray& cReply, const QHostAddress& cSender);
+    // Names the candidates and keeps those that the filter and the names admit.
+    void nameCandidates();
     void checkUdpStage();
     void endUdpStage();
     void deleteUdpSockets();
@@ -115,6 +125,19 @@ private:
     int m_iXid = 1000;
     QRegExp m_cFilter;
     QList<StuVxiInstr> m_cInstrList;
+
+    // A host that answered the broadcast, and how often it answered again.
+    struct Candidate
+    {
+        QHostAddress cAddress;
+        int iPort = 0;
+        int iRepeats = 0;
+    };
+    QList<Candidate> m_cCandidates;
+    QHash<quint32, int> m_cCandidateIndex;
+    // Replies from hosts beyond the candidates, and the first of those hosts.
+    int m_iUnvisitedReplies = 0;
+    QList<quint32> m_cUnvisited;
     Stage m_eStage = Stage::Idle;
     quint64 m_uUdpDeadlineNs = 0;
     // Set while a reply slot runs, so that the stage does not end inside it.

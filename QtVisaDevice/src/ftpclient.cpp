@@ -20,6 +20,8 @@ constexpr int s_iWaitMs = 30000;
 constexpr qint64 s_lLargeFile = 1000000;
 constexpr qint64 s_lLargeBlock = 8388608;
 constexpr qint64 s_lSmallBlock = 8192;
+// Reply text kept while no line end has come.
+constexpr int s_iMaxReplyBytes = 64 * 1024;
 
 void logAt(int iLine, const char* pszFunction, const QString& sText)
 {
@@ -65,6 +67,9 @@ void FtpClient::upload()
     m_bRunning = true;
     m_iPercent = 0;
     m_bSuccess = true;
+    m_bStorSent = false;
+    m_bDataWritten = false;
+    m_bStored = false;
     m_cReplyBuffer.clear();
     closeConnections(); // what a failed upload may have left open
 
@@ -118,15 +123,29 @@ void FtpClient::readFromServer()
     // for the next arrival. A handler may run the event loop (the transfer), so
     // what arrived meanwhile is taken up here as well.
     while (m_bRunning && m_pControlSocket->bytesAvailable() > 0) {
-        QByteArray cData = m_pControlSocket->readAll();
+        QByteArray cData = m_pControlSocket->read(s_iMaxReplyBytes);
         const int iNul = cData.indexOf('\0');
         if (iNul >= 0)
             cData.truncate(iNul);
+        // The part before was searched already, up to a "\r" at its end.
+        int iFrom = qMax(0, m_cReplyBuffer.size() - 1);
         m_cReplyBuffer += cData;
+        QStringList pszLines;
+        int iStart = 0;
         int iEnd = 0;
-        while (m_bRunning && (iEnd = m_cReplyBuffer.indexOf("\r\n")) >= 0) {
-            const QString sLine = QString::fromLatin1(m_cReplyBuffer.left(iEnd));
-            m_cReplyBuffer.remove(0, iEnd + 2);
+        while ((iEnd = m_cReplyBuffer.indexOf("\r\n", iFrom)) >= 0) {
+            pszLines.append(QString::fromLatin1(m_cReplyBuffer.constData() + iStart, iEnd - iStart));
+            iStart = iFrom = iEnd + 2;
+        }
+        m_cReplyBuffer.remove(0, iStart);
+        if (m_cReplyBuffer.size() > s_iMaxReplyBytes) {
+            stopWithError(tr("The FTP server sent more than %1 KB without a line end; the upload is given up.")
+                              .arg(s_iMaxReplyBytes / 1024));
+            return;
+        }
+        for (const QString& sLine : qAsConst(pszLines)) {
+            if (!m_bRunning)
+                return;
             if (!sLine.isEmpty())
                 handleReply(sLine);
         }
@@ -150,11 +169,23 @@ void FtpClient::handleReply(const QString& sLine)
         transferFile();
         break;
     case 221:
+        // The end of the session is a success only once the file is stored.
+        if (!m_bStored) {
+            stopWithError(tr("The FTP server ended the session (%1) before the file was stored.").arg(sLine));
+            break;
+        }
         m_iPercent = 100;
         finish(true);
         m_pControlSocket->close();
         break;
     case 226:
+        if (!m_bStorSent || !m_bDataWritten) {
+            stopWithError(tr("The FTP server reported the file stored (%1) before its %2 bytes were sent.")
+                              .arg(sLine)
+                              .arg(QFileInfo(m_sLocalFile).size()));
+            break;
+        }
+        m_bStored = true;
         m_iPercent = 95;
         m_pControlSocket->write("QUIT\r\n");
         break;
@@ -201,6 +232,7 @@ bool FtpClient::prepareTransfer(const QString& ftpResponse)
         return stopWithError(tr("Cannot connect to %1:%2.").arg(cHost.toString()).arg(iPort));
     m_pDataSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_pControlSocket->write(QStringLiteral("STOR %1/%2\r\n").arg(m_sRemoteDir, m_sRemoteFile).toLocal8Bit());
+    m_bStorSent = true;
     return true;
 }
 
@@ -222,12 +254,19 @@ bool FtpClient::transferFile()
             break;
         }
         const qint64 lAccepted = m_pDataSocket->write(cBlock);
-        if (lAccepted < 0)
+        if (lAccepted != cBlock.size())
             return stopWithError(tr("Cannot send file data: %1").arg(m_pDataSocket->errorString()));
         while (m_bRunning && m_pDataSocket->bytesToWrite() > 0) {
             if (!m_pDataSocket->waitForBytesWritten(s_iWaitMs))
                 break;
         }
+        if (!m_bRunning)
+            return false;
+        if (m_pDataSocket->bytesToWrite() > 0 || m_pDataSocket->state() != QAbstractSocket::ConnectedState)
+            return stopWithError(tr("Cannot send file data: %1 of %2 bytes written (%3)")
+                                     .arg(m_lBytesSent + quint64(lAccepted - m_pDataSocket->bytesToWrite()))
+                                     .arg(lSize)
+                                     .arg(m_pDataSocket->errorString()));
         m_lBytesSent += quint64(lAccepted);
         m_iPercent = qMin(100, int(double(m_lBytesSent) * (90.0 / double(lSize))) + 10);
         QCoreApplication::processEvents();
@@ -235,8 +274,14 @@ bool FtpClient::transferFile()
         if (!m_bRunning)
             return false;
     }
+    if (m_lBytesSent != quint64(lSize))
+        return stopWithError(tr("The file %1 changed while it was sent: %2 bytes instead of %3.")
+                                 .arg(m_sLocalFile)
+                                 .arg(m_lBytesSent)
+                                 .arg(lSize));
     m_pDataSocket->flush();
     m_pDataSocket->close();
+    m_bDataWritten = true;
     m_dSeconds = double((CClock::nowNs() - lStartNs) / 1000000) / 1000.0;
     return true;
 }

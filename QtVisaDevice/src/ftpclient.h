@@ -17,6 +17,11 @@ class QTcpSocket;
 // may call abort() on a user break, invokes "concludeUpload" and reads
 // m_bSuccess. The client waits for no reply with a time-out of its own.
 //
+// Success needs the whole sequence: a 226 after STOR once every byte of the
+// file went out on the data connection, then the 221 of QUIT. A 226 or 221
+// out of that order fails the upload, as does a reply of more than 64 KB
+// without a line end.
+//
 // The control port is the setting "VISA/ftp.port" of the settings file
 // (default 21). The data connection goes to the control connection's peer,
 // on the port that the passive-mode reply names.
@@ -71,6 +76,11 @@ private:
 
     QTcpSocket* m_pControlSocket;
     QTcpSocket* m_pDataSocket;
-    // Reply text received but not yet ended by a line end.
+    // Reply text received but not yet ended by a line end; at most 64 KB.
     QByteArray m_cReplyBuffer;
+    // The steps of the upload that a 226 and a 221 must follow: STOR sent,
+    // every byte of the file written on the data connection, the 226 taken.
+    bool m_bStorSent = false;
+    bool m_bDataWritten = false;
+    bool m_bStored = false;
 };

@@ -1,6 +1,7 @@
 #include "fwworkfolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ftw.h>
 #include <unistd.h>
@@ -50,4 +51,23 @@ void CFwWorkFolder::Remove()
     // Depth first and without following links, so only the folder's own entries go.
     nftw(m_sPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     m_sPath.clear();
+}
+
+bool WriteWhole(int iFd, const void* pData, size_t iSize)
+{
+    const char* pNext = static_cast<const char*>(pData);
+    while (iSize > 0) {
+        const ssize_t iWritten = write(iFd, pNext, iSize);
+        if (iWritten < 0 && errno == EINTR)
+            continue;
+        if (iWritten < 0)
+            return false;
+        if (iWritten == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        pNext += iWritten;
+        iSize -= size_t(iWritten);
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The private folder of one firmware update: created with mode 0700 below the
@@ -27,3 +28,7 @@ public:
 private:
     std::string m_sPath;
 };
+
+// Writes all iSize bytes at pData to the open file iFd, going on after a partial
+// write; false, with errno telling why, when the file takes no more.
+bool WriteWhole(int iFd, const void* pData, size_t iSize);

@@ -7,6 +7,8 @@
 #include "simusbbus.h"
 #include "zrmclock.h"
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +102,8 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
         return release(asWords, sReply);
     if (sCommand == "step")
         return step(asWords, sReply);
+    if (sCommand == "flashed")
+        return flashed(asWords, sReply);
     if (sCommand == "commands")
         return commands(asWords, sReply);
     if (sCommand == "clear")
@@ -107,7 +111,7 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
     if (sCommand == "bus")
         return bus(asWords, sReply);
     sReply = "unknown command \"" + sCommand +
-             "\" (known: select, plug, unplug, set, send, release, step, commands, clear, bus, clock)";
+             "\" (known: select, plug, unplug, set, send, release, step, flashed, commands, clear, bus, clock)";
     return false;
 }
 
@@ -249,21 +253,41 @@ bool SimBusControl::step(const std::vector<std::string>& asWords, std::string& s
         sReply = std::string("usage: ") + pszUsage;
         return false;
     }
-    std::shared_ptr<SimBootLoader> pBootLoader;
-    {
-        std::lock_guard<std::mutex> cLock(m_cMutex);
-        const auto it = m_cBootLoaders.find(asWords[1]);
-        if (it != m_cBootLoaders.end())
-            pBootLoader = it->second;
-    }
-    if (!pBootLoader) {
-        sReply = "step: \"" + asWords[1] + "\" was plugged without a boot loader";
+    const std::shared_ptr<SimBootLoader> pBootLoader = bootLoader("step", asWords[1], sReply);
+    if (!pBootLoader)
         return false;
-    }
     if (!pBootLoader->step(bEnd, sReply)) {
         sReply = "step: the boot loader of \"" + asWords[1] + "\" was asked for no status within 10 s";
         return false;
     }
+    return true;
+}
+
+std::shared_ptr<SimBootLoader> SimBusControl::bootLoader(const char* pszCommand, const std::string& sName,
+                                                        std::string& sReply)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    const auto it = m_cBootLoaders.find(sName);
+    if (it != m_cBootLoaders.end())
+        return it->second;
+    sReply = std::string(pszCommand) + ": \"" + sName + "\" was plugged without a boot loader";
+    return nullptr;
+}
+
+bool SimBusControl::flashed(const std::vector<std::string>& asWords, std::string& sReply)
+{
+    if (!expectWords(asWords, 2, "flashed <name>", sReply))
+        return false;
+    const std::shared_ptr<SimBootLoader> pBootLoader = bootLoader("flashed", asWords[1], sReply);
+    if (!pBootLoader)
+        return false;
+    const std::string sImage = pBootLoader->downloaded();
+    if (sImage.empty())
+        return true;
+    char szCrc[9];
+    std::snprintf(szCrc, sizeof(szCrc), "%08x",
+                  unsigned(crc32(0, reinterpret_cast<const Bytef*>(sImage.data()), uInt(sImage.size()))));
+    sReply = std::to_string(sImage.size()) + " " + szCrc;
     return true;
 }
 

@@ -91,6 +91,10 @@ class SimUsbBus;
 //                                   boot loader go and waits up to 10 s for the
 //                                   next; replies "<request> <index>" of it. With
 //                                   end it lets go and stops holding
+//   flashed <name>                  replies "<bytes> <CRC-32>" (eight hexadecimal
+//                                   digits, as zlib computes it) of the image that
+//                                   the sensor's boot loader last took, or nothing
+//                                   while it took none
 //   send <name> <hex> ...           transfers to the host, 32 hexadecimal digits a
 //                                   packet (fewer make a short transfer)
 //   commands <name>                 replies the commands received, one a line
@@ -131,6 +135,10 @@ private:
     bool send(const std::vector<std::string>& asWords, std::string& sReply);
     bool release(const std::vector<std::string>& asWords, std::string& sReply);
     bool step(const std::vector<std::string>& asWords, std::string& sReply);
+    bool flashed(const std::vector<std::string>& asWords, std::string& sReply);
+    // The boot loader of the sensor of that name; null with the reason in sReply.
+    std::shared_ptr<SimBootLoader> bootLoader(const char* pszCommand, const std::string& sName,
+                                              std::string& sReply);
     bool commands(const std::vector<std::string>& asWords, std::string& sReply);
     bool clear(const std::vector<std::string>& asWords, std::string& sReply);
     bool bus(const std::vector<std::string>& asWords, std::string& sReply);

@@ -1,6 +1,6 @@
 // Unpacks arbitrary ZIP archives the way the updater unpacks a container, and checks
 // that everything lands inside the update's private folder, as plain files and
-// folders only.
+// folders only, and that a refused archive leaves nothing there.
 //
 // Input: the archive, as "temp.bin" holds it behind a container's header, read
 // from memory. The same bytes are also taken as one entry name.
@@ -86,8 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     require(cFolder.Create());
 
     std::vector<std::string> cFiles;
-    const bool bRead = ExtractContainer(pData, iSize, cFolder.Path(), cFiles);
-    require(bRead || cFiles.empty());
+    std::string sError;
+    const bool bRead = ExtractContainer(pData, iSize, cFolder.Path(), cFiles, sError);
+    // A refusal says why and takes back everything it extracted.
+    require(bRead == sError.empty());
+    require(bRead || (cFiles.empty() && entriesBelow(cFolder.Path()) == 0));
     require(cFiles.size() <= FW_MAX_INSTALL_FILES);
     const std::string sPrefix = cFolder.Path() + "/";
     for (const std::string& sPath : cFiles) {

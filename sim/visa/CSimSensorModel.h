@@ -85,6 +85,7 @@ private:
         // (the queue too) or the verdict.
         enum class EQuery { E_QUEUE, E_TRANSFER_CHECK, E_VERDICT } eQuery = EQuery::E_QUEUE;
         uint64_t iFlashMs = 20000;
+        bool bFlashEnds = true; // false: a taken image keeps the sensor flashing for ever
         uint64_t iRebootMs = 15000;
         uint64_t iOutageFromMs = 0;
         uint64_t iOutageUntilMs = 0;

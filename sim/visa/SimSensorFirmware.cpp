@@ -1,7 +1,7 @@
 // The firmware update: "SYST:FWUP" takes the image as one block; the error
 // query after the transfer's own check answers the sensor's verdict; a taken
 // image keeps the sensor reachable while it flashes, then it reboots and is
-// absent for a while.
+// absent for a while, unless its flashing never ends.
 #include "CSimSensorModel.h"
 
 #include "CSimClock.h"
@@ -29,8 +29,9 @@ void CSimSensorModel::installFirmware(CScpiCommandTable& cTable)
         cFirmware.iCrc32 = crc32(cRequest.arguments().data() + iOffset, iLength);
         cFirmware.eQuery = Firmware::EQuery::E_TRANSFER_CHECK;
         if (!cFirmware.bAcknowledge || cFirmware.iAcknowledgeCode == 0) {
-            cFirmware.iOutageFromMs = CSimClock::nowMs() + cFirmware.iFlashMs;
-            cFirmware.iOutageUntilMs = cFirmware.iOutageFromMs + cFirmware.iRebootMs;
+            // A sensor that flashes for ever has no reboot ahead, nor one of an earlier image.
+            cFirmware.iOutageFromMs = cFirmware.bFlashEnds ? CSimClock::nowMs() + cFirmware.iFlashMs : 0;
+            cFirmware.iOutageUntilMs = cFirmware.bFlashEnds ? cFirmware.iOutageFromMs + cFirmware.iRebootMs : 0;
         }
     });
     // Replaces the generic error query.
@@ -64,12 +65,19 @@ CSimModel::EProperty CSimSensorModel::setFirmwareProperty(const std::string& sKe
         }
         return EProperty::E_SET;
     }
+    if (sKey == "fwup.flash" && sValue == "never") {
+        m_cFirmware.bFlashEnds = false;
+        return EProperty::E_SET;
+    }
     if (sKey == "fwup.flash" || sKey == "fwup.reboot") {
         uint64_t iMs = 0;
         if (!parseUnsigned(sValue, iMs)) {
-            sError = sKey + " takes milliseconds, not '" + sValue + "'";
+            sError = sKey + (sKey == "fwup.flash" ? " takes milliseconds or never, not '" : " takes milliseconds, not '")
+                     + sValue + "'";
             return EProperty::E_INVALID;
         }
+        if (sKey == "fwup.flash")
+            m_cFirmware.bFlashEnds = true;
         (sKey == "fwup.flash" ? m_cFirmware.iFlashMs : m_cFirmware.iRebootMs) = iMs;
         return EProperty::E_SET;
     }

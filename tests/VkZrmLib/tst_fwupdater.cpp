@@ -2,12 +2,15 @@
 // boot loader takes the download, on a clock that runs twenty times faster.
 
 #include "apihelpers.h"
+#include "firmware/infozip.h"
 
 #include <zip.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -77,21 +80,41 @@ Outcome finishUpdate(ZrmUpdateHandle& pHandle)
     return cOutcome;
 }
 
-// Starts an update and waits for the updater to return to its idle state.
-Outcome runUpdate(const QByteArray& cResource, const QString& sFile, long* plStart = nullptr)
+// Starts an update and waits for the updater to return to its idle state. A
+// refused start writes no handle and tells its reason through the null handle.
+Outcome runUpdate(const QByteArray& cResource, const QString& sFile, long* plStart = nullptr,
+                  qint64 lFileLimit = 0)
 {
-    ZrmUpdateHandle pHandle = nullptr;
-    const long lStart = ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle);
+    ZrmUpdateHandle pHandle = &pHandle;
+    long lStart = -1;
+    {
+        InfoZip::FileSizeLimit cLimit(lFileLimit);
+        lStart = ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle);
+    }
     if (plStart)
         *plStart = lStart;
     if (lStart == 0)
         return finishUpdate(pHandle);
     Outcome cOutcome;
-    cOutcome.lError = ZrmUpdateGetError(pHandle);
-    cOutcome.lProgress = ZrmUpdateGetProgress(pHandle);
-    cOutcome.cText = ZrmUpdateGetInfoText(pHandle);
-    ZrmUpdateClose(&pHandle);
+    cOutcome.lError = pHandle ? -1 : lStart;
+    cOutcome.cText = ZrmUpdateGetInfoText(nullptr);
     return cOutcome;
+}
+
+// What the boot loader of the named sensor took: its size and CRC-32, empty for nothing.
+QByteArray flashed(const QByteArray& cName)
+{
+    QByteArray cReply;
+    return sim("flashed " + cName, &cReply) ? cReply : QByteArray("(no boot loader)");
+}
+
+QByteArray imageOf(const QByteArray& cFile)
+{
+    const QByteArray cPayload = cFile.mid(236);
+    char szCrc[9];
+    qsnprintf(szCrc, sizeof(szCrc), "%08x",
+              unsigned(crc32(0, reinterpret_cast<const Bytef*>(cPayload.constData()), uInt(cPayload.size()))));
+    return QByteArray::number(cPayload.size()) + ' ' + QByteArray(szCrc);
 }
 
 } // namespace
@@ -109,14 +132,21 @@ private slots:
     void containerProgressNamesEachFile();
     void failures_data();
     void failures();
-    void startErrors_data();
-    void startErrors();
+    void failedStartLeavesNothingBehind_data();
+    void failedStartLeavesNothingBehind();
+    void damagedContainerIsRefusedBeforeAnythingIsSent_data();
+    void damagedContainerIsRefusedBeforeAnythingIsSent();
+    void fullFileSystemRefusesTheStart_data();
+    void fullFileSystemRefusesTheStart();
+    void startWhileAnotherRunsIsRefused();
     void nullHandles();
     void cancelEndsTheThread();
     void cancelDuringDownloadRestartsTheSensor();
 
 private:
     QByteArray plug(const QByteArray& cKeys);
+    QByteArray lastName() const { return "s" + QByteArray::number(m_iSensors); }
+    void nextStartFlashesItsOwnSensorAndFile(const QByteArray& cEarlier);
 
     QTemporaryDir m_cTemp;
     QTemporaryDir m_cFiles;
@@ -240,40 +270,190 @@ void TestFwUpdater::failures()
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
-void TestFwUpdater::startErrors_data()
+// After a refused start, a start for another sensor and file updates that sensor
+// with that file; the sensor of the earlier start is left alone.
+void TestFwUpdater::nextStartFlashesItsOwnSensorAndFile(const QByteArray& cEarlier)
 {
-    QTest::addColumn<QByteArray>("cResource");
-    QTest::addColumn<QByteArray>("cFile");
-    QTest::addColumn<QString>("sName");
-    QTest::addColumn<long>("lError");
-    QTest::addColumn<QByteArray>("cText");
-    const QByteArray cAny = "USB::0x1D7E::0x0003::999";
-    const QByteArray cFileText = "Invalid filename or File not found.";
-    QTest::newRow("missing file") << cAny << QByteArray() << "missing.zrm" << 0xC0000021L << cFileText;
-    QTest::newRow("235 bytes") << cAny << QByteArray(235, 'x') << "short.zrm" << 0xC0000021L << cFileText;
-    QTest::newRow("wildcard") << cAny << firmwareFile(10) << "a*.zrm" << 0xC0000021L << cFileText;
-    QTest::newRow("question mark") << cAny << firmwareFile(10) << "a?.zrm" << 0xC0000021L << cFileText;
-    QTest::newRow("empty resource") << QByteArray() << firmwareFile(10) << "a.zrm" << 0xC0000002L
-                                    << QByteArray("Invalid resource. Incorrect format or device is not available.");
-    QTest::newRow("container of no archive")
-        << cAny << firmwareFile(300, 13) << "bad-container.zrm" << 0xC0000021L << cFileText;
-}
-
-void TestFwUpdater::startErrors()
-{
-    QFETCH(QByteArray, cResource);
-    QFETCH(QByteArray, cFile);
-    QFETCH(QString, sName);
-    QFETCH(long, lError);
-    QFETCH(QByteArray, cText);
-    const QString sFile = m_cFiles.filePath(sName);
-    if (!cFile.isNull())
-        QVERIFY(writeFile(sFile, cFile));
+    const QByteArray cResource = plug("bootloader=ok");
+    const QByteArray cFile = firmwareFile(1700);
+    const QString sFile = m_cFiles.filePath("other.zrm");
+    QVERIFY(writeFile(sFile, cFile));
     long lStart = -1;
     const Outcome cOutcome = runUpdate(cResource, sFile, &lStart);
+    QCOMPARE(lStart, 0L);
+    QCOMPARE(cOutcome.lError, 0L);
+    QCOMPARE(cOutcome.cText, QByteArray(s_pszUnplugText));
+    QCOMPARE(flashed(lastName()), imageOf(cFile));
+    QCOMPARE(flashed(cEarlier), QByteArray());
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::failedStartLeavesNothingBehind_data()
+{
+    QTest::addColumn<QByteArray>("cResource"); // "A" stands for the sensor plugged for the row
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<QByteArray>("cFile");
+    QTest::addColumn<QString>("sTemp"); // "missing" or "full" for the temporary folder
+    QTest::addColumn<long>("lError");
+    QTest::addColumn<QString>("sText");
+    const QByteArray cFile = firmwareFile(3000);
+    const QString sFileText = "Invalid filename or File not found.";
+    QTest::newRow("empty resource") << QByteArray() << "a.zrm" << cFile << QString() << 0xC0000002L
+                                    << "Invalid resource. Incorrect format or device is not available.";
+    QTest::newRow("empty file name") << QByteArray("A") << QString() << QByteArray() << QString() << 0xC0000021L
+                                     << sFileText;
+    QTest::newRow("wildcard") << QByteArray("A") << "a*.zrm" << cFile << QString() << 0xC0000021L << sFileText;
+    QTest::newRow("question mark") << QByteArray("A") << "a?.zrm" << cFile << QString() << 0xC0000021L << sFileText;
+    QTest::newRow("missing file") << QByteArray("A") << "missing.zrm" << QByteArray() << QString() << 0xC0000021L
+                                  << sFileText;
+    QTest::newRow("235 bytes") << QByteArray("A") << "short.zrm" << QByteArray(235, 'x') << QString() << 0xC0000021L
+                               << sFileText;
+    QTest::newRow("temporary folder missing")
+        << QByteArray("A") << "a.zrm" << cFile << "missing" << 0xC0000021L
+        << "Cannot write the firmware image below %1/missing (No such file or directory)";
+    QTest::newRow("temporary folder full") << QByteArray("A") << "big.zrm" << firmwareFile(100000) << "full"
+                                           << 0xC0000021L << "Cannot write the firmware image below %1 (File too large)";
+    QTest::newRow("container of no archive")
+        << QByteArray("A") << "bad-container.zrm" << firmwareFile(300, 13) << QString() << 0xC0000021L
+        << "Invalid firmware container: it is no ZIP archive, or one cut short";
+}
+
+void TestFwUpdater::failedStartLeavesNothingBehind()
+{
+    QFETCH(QByteArray, cResource);
+    QFETCH(QString, sName);
+    QFETCH(QByteArray, cFile);
+    QFETCH(QString, sTemp);
+    QFETCH(long, lError);
+    QFETCH(QString, sText);
+    const QByteArray cSensor = plug("bootloader=ok");
+    const QByteArray cName = lastName();
+    const QString sFile = sName.isEmpty() ? QString() : m_cFiles.filePath(sName);
+    if (!cFile.isNull())
+        QVERIFY(writeFile(sFile, cFile));
+    if (sTemp == "missing")
+        qputenv("TEMP", QFile::encodeName(m_cTemp.filePath("missing")));
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cResource == "A" ? cSensor : cResource, sFile, &lStart,
+                                       sTemp == "full" ? 65536 : 0);
+    qputenv("TEMP", QFile::encodeName(m_cTemp.path()));
     QCOMPARE(lStart, lError);
+    nextStartFlashesItsOwnSensorAndFile(cName);
+    // No handle was written; the reason stays with the null handle.
     QCOMPARE(cOutcome.lError, lError);
-    QCOMPARE(cOutcome.cText, cText);
+    QCOMPARE(QString::fromLatin1(cOutcome.cText), sText.arg(m_cTemp.path()));
+}
+
+void TestFwUpdater::damagedContainerIsRefusedBeforeAnythingIsSent_data()
+{
+    InfoZip::addDamagedRows(m_cFiles.path());
+}
+
+void TestFwUpdater::damagedContainerIsRefusedBeforeAnythingIsSent()
+{
+    QFETCH(InfoZip::Damaged, cDamaged);
+    QByteArray cReport;
+    QVERIFY2(InfoZip::judgedAsDescribed(m_cFiles.path(), cDamaged, cReport), cReport.constData());
+    const QString sFile = m_cFiles.filePath("damaged.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(0, 13) + cDamaged.cArchive));
+    const QByteArray cSensor = plug("bootloader=ok");
+    const QByteArray cName = lastName();
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cSensor, sFile, &lStart, cDamaged.lFileLimit);
+    QCOMPARE(lStart, 0xC0000021L);
+    QCOMPARE(cOutcome.lError, 0xC0000021L);
+    QCOMPARE(QString::fromLatin1(cOutcome.cText), "Invalid firmware container: " + cDamaged.sReason);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+    // The sensor was never asked for its boot loader, nor sent anything.
+    QCOMPARE(flashed(cName), QByteArray());
+    long lSession = 0;
+    QCOMPARE(ZrmOpenSensor(cSensor.constData(), &lSession), 0L);
+    ZrmCloseSensor(lSession);
+    nextStartFlashesItsOwnSensorAndFile(cName);
+}
+
+void TestFwUpdater::fullFileSystemRefusesTheStart_data()
+{
+    QTest::addColumn<bool>("bContainer");
+    QTest::addColumn<QString>("sText");
+    QTest::newRow("plain file") << false << "Cannot write the firmware image below %1 (No space left on device)";
+    QTest::newRow("container") << true
+                               << "Invalid firmware container: entry \"small.zrm\" cannot be written whole (No space "
+                                  "left on device)";
+}
+
+// The temporary folder on a file system of 64 KiB that the file does not fit.
+void TestFwUpdater::fullFileSystemRefusesTheStart()
+{
+    QFETCH(bool, bContainer);
+    QFETCH(QString, sText);
+    QByteArray cFile = firmwareFile(100000);
+    if (bContainer) {
+        QVERIFY(writeFile(m_cFiles.filePath("small.zrm"), QByteArray(200000, 'z')));
+        cFile = firmwareFile(0, 13) + InfoZip::zip(m_cFiles.path(), {}, {"small.zrm"});
+    }
+    const QString sFile = m_cFiles.filePath("full.zrm");
+    QVERIFY(writeFile(sFile, cFile));
+    const QByteArray cSensor = plug("bootloader=ok");
+    const QByteArray cName = lastName();
+    const QString sMount = m_cFiles.filePath("small-fs");
+    QVERIFY(QDir().mkpath(sMount));
+    const QByteArray cMount = QFile::encodeName(sMount);
+    // Nothing between mounting and unmounting may leave the test.
+    if (mount("tmpfs", cMount.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+        QSKIP(qPrintable(QStringLiteral("a tmpfs cannot be mounted here (%1)").arg(QString::fromLocal8Bit(strerror(errno)))));
+    qputenv("TEMP", cMount);
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cSensor, sFile, &lStart);
+    qputenv("TEMP", QFile::encodeName(m_cTemp.path()));
+    const bool bEmpty = QDir(sMount).isEmpty();
+    umount(cMount.constData());
+    QCOMPARE(lStart, 0xC0000021L);
+    QCOMPARE(QString::fromLatin1(cOutcome.cText), sText.arg(sMount));
+    QVERIFY(bEmpty);
+    QCOMPARE(flashed(cName), QByteArray());
+    nextStartFlashesItsOwnSensorAndFile(cName);
+}
+
+void TestFwUpdater::startWhileAnotherRunsIsRefused()
+{
+    const QByteArray cFirstFile = firmwareFile(3000);
+    const QString sFirst = m_cFiles.filePath("first.zrm");
+    QVERIFY(writeFile(sFirst, cFirstFile));
+    const QByteArray cFirst = plug("bootloader=stepwise");
+    const QByteArray cFirstName = lastName();
+    ZrmUpdateHandle pFirst = nullptr;
+    QCOMPARE(ZrmUpdateOpen(cFirst.constData(), QFile::encodeName(sFirst).constData(), &pFirst), 0L);
+    // The first update is held in its erasing phase.
+    QByteArray cQuery;
+    QVERIFY(sim("step " + cFirstName, &cQuery));
+
+    const QByteArray cSecond = plug("bootloader=ok");
+    const QByteArray cSecondName = lastName();
+    const QByteArray cSecondFile = firmwareFile(1700);
+    const QString sSecond = m_cFiles.filePath("second.zrm");
+    QVERIFY(writeFile(sSecond, cSecondFile));
+    ZrmUpdateHandle pSecond = &pSecond;
+    QCOMPARE(ZrmUpdateOpen(cSecond.constData(), QFile::encodeName(sSecond).constData(), &pSecond), 0xC000001DL);
+    QCOMPARE(pSecond, nullptr);
+    QCOMPARE(ZrmUpdateGetInfoText(nullptr), "Function restricted only for one sensor");
+    QCOMPARE(ZrmUpdateClose(&pSecond), 0xC0000006L);
+
+    // The first update goes on with its own sensor and file.
+    int iState = 0;
+    QCOMPARE(ZrmUpdateGetState(pFirst, &iState), 0L);
+    QVERIFY(iState != 0);
+    QVERIFY(sim("step " + cFirstName + " end"));
+    const Outcome cOutcome = finishUpdate(pFirst);
+    QCOMPARE(cOutcome.lError, 0L);
+    QCOMPARE(flashed(cFirstName), imageOf(cFirstFile));
+    QCOMPARE(flashed(cSecondName), QByteArray());
+
+    // Once the first is closed, the second starts.
+    long lStart = -1;
+    QCOMPARE(runUpdate(cSecond, sSecond, &lStart).lError, 0L);
+    QCOMPARE(lStart, 0L);
+    QCOMPARE(flashed(cSecondName), imageOf(cSecondFile));
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
@@ -286,7 +466,8 @@ void TestFwUpdater::nullHandles()
     QCOMPARE(ZrmUpdateOpen("USB::0x1D7E::0x0003::1", "x.zrm", nullptr), 0xC0000013L);
     QCOMPARE(ZrmUpdateGetError(nullptr), 0xC0000006L);
     QCOMPARE(ZrmUpdateGetProgress(nullptr), 0L);
-    QCOMPARE(ZrmUpdateGetInfoText(nullptr), "");
+    // The null handle tells why the last start was refused.
+    QCOMPARE(ZrmUpdateGetInfoText(nullptr), "Invalid filename or File not found.");
     QCOMPARE(ZrmUpdateCancel(nullptr), 0xC0000006L);
     int iState = 0;
     QCOMPARE(ZrmUpdateGetState(nullptr, &iState), 0xC0000006L);

@@ -162,7 +162,8 @@ private slots:
         QCOMPARE(cFreq[0][0].toDouble(), 5e9);
         QCOMPARE(cPanel.getRf(), 5e9);
 
-        // Limits: the minimum first, then the maximum; a clamped value is reported.
+        // Limits: a clamped value is reported; each range limits the
+        // frequency set, so that a sensor that allows it gives it back.
         cFreq.clear();
         cPanel.SetRfMinMax(1e9, 6e9);
         QCOMPARE(cFreq.size(), 0);
@@ -173,9 +174,18 @@ private slots:
         QCOMPARE(cFreq[0][0].toDouble(), 3e9);
         QCOMPARE(cPanel.getRf(), 3e9);
         cPanel.SetRfMinMax(1e6, 8e9);
-        cPanel.SetRfMinMax(4e9, 8e9);
         QCOMPARE(cFreq.size(), 2);
-        QCOMPARE(cFreq[1][0].toDouble(), 4e9);
+        QCOMPARE(cFreq[1][0].toDouble(), 5e9);
+        QCOMPARE(freq(cPanel)->getDoubleValue(), 5e9);
+        cPanel.SetRfMinMax(6e9, 8e9);
+        QCOMPARE(cFreq.size(), 3);
+        QCOMPARE(cFreq[2][0].toDouble(), 6e9);
+        // A frequency typed with that range is the one kept.
+        freq(cPanel)->setVal(7e9);
+        QCOMPARE(cFreq.size(), 4);
+        cPanel.SetRfMinMax(1e6, 8e9);
+        QCOMPARE(cFreq.size(), 4);
+        QCOMPARE(cPanel.getRf(), 7e9);
     }
 
     void levelOffset()

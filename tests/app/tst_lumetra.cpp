@@ -26,6 +26,14 @@
 
 namespace {
 
+const QFileDevice::Permissions s_eUserOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+// The permissions of a file without the bits for the user running the test.
+QFileDevice::Permissions userBits(const QString& sFile)
+{
+    return QFile::permissions(sFile) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
 QString selectionOf(MainDlg& cMain)
 {
     QString sType, sSerial, sHost;
@@ -226,14 +234,19 @@ private slots:
         QCOMPARE(sOutput.split('\n', Qt::SkipEmptyParts),
                  QStringList({"selection ZRM-Z00, 000000", "style sheet on", "entry colour " + sPreset,
                               "screenshot ", "after the device change ZRM-Z81, 100001"}));
-        // The colour edited during the run was written at Exit.
+        // The colour edited during the run was written at Exit, both files
+        // readable by the user alone.
         QFile cColors(cHome.config() + "colors.ini");
         QVERIFY(cColors.open(QIODevice::ReadOnly));
         QVERIFY(cColors.readAll().contains("#123456"));
+        for (const char* pszFile : {"colors.ini", "settings.ini"})
+            QCOMPARE(userBits(cHome.config() + pszFile), s_eUserOnly);
     }
 
-    // Damaged colour and settings files are named at start, with the invalid
-    // colour; what they held is taken and the exit writes them cleanly.
+    // Damaged colour and settings files (readable by everyone) are named at
+    // start with the copies kept of them, and the invalid colour; what they
+    // held is taken, the exit writes them cleanly and narrows them to the
+    // user, and the copies hold the files as they were.
     void damagedFilesAreNamedAtStart()
     {
         CHome cHome;
@@ -248,16 +261,28 @@ private slots:
         QVERIFY(cSettingsFile.open(QIODevice::WriteOnly));
         cSettingsFile.write("[MainWindow]\nsettings.toolbar.state=0\n[broken\n");
         cSettingsFile.close();
+        const QFileDevice::Permissions eEveryone = s_eUserOnly | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(sColors, eEveryone));
+        QVERIFY(QFile::setPermissions(sSettings, eEveryone));
         QString sOutput;
         QVERIFY(runStartChild(cHome, sOutput));
         const QStringList lstOutput = sOutput.split('\n');
+        const QString sKept = "' is damaged; what could not be read is set to the defaults. The file as it was is kept in '";
         QCOMPARE(lstOutput.filter(QRegularExpression("^log ")),
-                 QStringList({"log Colour file '" + sColors
-                                  + "' is damaged; what could not be read is set to the defaults.",
-                              "log Settings file '" + sSettings
-                                  + "' is damaged; what could not be read is set to the defaults.",
+                 QStringList({"log Colour file '" + sColors + sKept + sColors + ".bak'.",
                               "log CColorRepository::readColorMap(): \"notacolour\" in \"PanelBackground\" of '"
-                                  + sColors + "' is no colour name; using red."}));
+                                  + sColors + "' is no colour name; using red.",
+                              "log Settings file '" + sSettings + sKept + sSettings + ".bak'."}));
+        for (const QString& sFile : {sColors, sSettings}) {
+            QCOMPARE(userBits(sFile), s_eUserOnly);
+            QCOMPARE(userBits(sFile + ".bak"), s_eUserOnly);
+        }
+        QFile cColorsCopy(sColors + ".bak");
+        QVERIFY(cColorsCopy.open(QIODevice::ReadOnly));
+        QCOMPARE(cColorsCopy.readAll(), QByteArray("[General]\nMarkedBackground=#654321\nPanelBackground=notacolour\n[broken\n"));
+        QFile cSettingsCopy(sSettings + ".bak");
+        QVERIFY(cSettingsCopy.open(QIODevice::ReadOnly));
+        QCOMPARE(cSettingsCopy.readAll(), QByteArray("[MainWindow]\nsettings.toolbar.state=0\n[broken\n"));
         QSettings cWritten(sColors, QSettings::IniFormat);
         QCOMPARE(cWritten.status(), QSettings::NoError);
         QCOMPARE(cWritten.value("MarkedBackground").toString(), QString("#654321"));

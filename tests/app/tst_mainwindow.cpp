@@ -573,6 +573,60 @@ private slots:
         QCOMPARE(m.generalDlg()->getOfs(), -1.5);
     }
 
+    // A settings file that one stray quote made read its rest as one value:
+    // named once at start with its copy, what came before the damage read, and
+    // the copy still holds the file as it was after the exit wrote over it.
+    // The file is narrowed to the user alone when it is written.
+    void damagedSettingsAreKeptAndNamed()
+    {
+        const QString sFile = settingsFile("settings");
+        QVERIFY(QDir().mkpath(QFileInfo(sFile).absolutePath()));
+        const QByteArray baDamaged = "[Global]\nmisc.rf.offset=-1.5\n[Trace]\nnote=\"half\n[VISA]\nftp.password=secret\n";
+        {
+            QFile cFile(sFile);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write(baDamaged);
+        }
+        QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        const QString sCopy = sFile + ".bak";
+        const QString sWarning = "Settings file '" + sFile
+                                 + "' is damaged; what could not be read is set to the defaults. The file as it was "
+                                   "is kept in '"
+                                 + sCopy + "'.";
+        const QStringList lstLines = logLines(m);
+        QCOMPARE(lstLines.count(sWarning), 1);
+        QCOMPARE(lstLines.filter("damaged").size(), 1);
+        QCOMPARE(m.generalDlg()->getOfs(), -1.5);
+        m.close();
+        QFile cCopy(sCopy);
+        QVERIFY(cCopy.open(QIODevice::ReadOnly));
+        QCOMPARE(cCopy.readAll(), baDamaged);
+        const QFileDevice::Permissions eUser = QFile::ReadOwner | QFile::WriteOwner;
+        QCOMPARE(cCopy.permissions() & ~(QFile::ReadUser | QFile::WriteUser), eUser);
+        QCOMPARE(QFile::permissions(sFile) & ~(QFile::ReadUser | QFile::WriteUser), eUser);
+        QSettings cWritten(sFile, QSettings::IniFormat);
+        QCOMPARE(cWritten.status(), QSettings::NoError);
+        QCOMPARE(cWritten.value("Global/misc.rf.offset").toDouble(), -1.5);
+        QCOMPARE(cWritten.value("MainWindow/settings.toolbar.state").toInt(), 1);
+    }
+
+    // The first start of a user: the exit makes the settings file the user's alone.
+    void firstSettingsFileIsTheUsersAlone()
+    {
+        QVERIFY(QDir(QFileInfo(settingsFile("settings")).absolutePath()).removeRecursively());
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        pMain->close();
+        const QString sFile = settingsFile("settings");
+        QVERIFY(QFile::exists(sFile));
+        QCOMPARE(QFile::permissions(sFile) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(!QFile::exists(sFile + ".bak"));
+    }
+
     // Lines logged on the GUI thread do not touch the message log while they
     // are logged: the burst is taken once it is over, and the window comes up
     // for its errors.

@@ -1,9 +1,11 @@
 // The over-the-air single-sensor window end to end through the main window
 // with its real row: the simulated sensor of the first scan and a three-antenna
 // sensor of the simulated VISA library, each started with F10, feeding a sink,
-// zeroed and stopped with F11; the sensor vanishing mid-run ends the run.
+// zeroed and stopped with F11; the sensor vanishing mid-run ends the run; a
+// frequency restored at start is limited by the sensor used.
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
+#include "QtNumericEdit.h"
 
 #include <QtTest>
 
@@ -66,6 +68,34 @@ private slots:
         QVERIFY(zeroShowsBlueThenGreen(windowNamed(m, s_pszWindow)));
         QVERIFY(stopWith(m, s_pszWindow));
         QVERIFY(commands(s_pszOta).filter("SENS:FREQ").size() > 0);
+    }
+
+    // 24 GHz set in the lower panel with the three-antenna sensor, which allows
+    // it: after a restart, which reads it while only the simulated sensor of
+    // 18 GHz is known, the window sends 24 GHz once that sensor is selected.
+    void restoredFrequencyIsLimitedByTheSensorUsed()
+    {
+        {
+            std::unique_ptr<MainDlg> pMain = newMainWindowWith({"OTASingleDlg"});
+            QVERIFY(pMain);
+            QVERIFY(pickSensor(*pMain, "ZRMM3", "300001"));
+            pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"))->setVal(24e9);
+            QCOMPARE(pMain->generalDlg()->getRf(), 24e9);
+            pMain->close();
+        }
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(pickSensor(m, "ZRMM3", "300001"));
+        QCOMPARE(m.generalDlg()->getRf(), 24e9);
+        commands(s_pszOta);
+        QVERIFY(measure(m));
+        QVERIFY(stopWith(m, s_pszWindow));
+        const QStringList lstSent = commands(s_pszOta).filter(QRegularExpression("^SENS:FREQ "));
+        QVERIFY(!lstSent.isEmpty());
+        for (const QString& sSent : lstSent)
+            QVERIFY2(sSent.section(' ', 1).toDouble() == 24e9, qPrintable(sSent));
+        QVERIFY(!logLines(m).join('\n').contains("out of range"));
     }
 
     void sensorVanishingMidRun()

@@ -1,7 +1,8 @@
 // The script window end to end through the main window with its real row: a
 // script opens the selected sensor of the simulated VISA library as device 0,
 // queries it, fills a numeric panel and feeds "Script:Ch1:1" to the sinks; an
-// endless loop is stopped with Stop and the sensor is closed again.
+// endless loop is stopped with Stop and the sensor is closed again; the
+// script of a first session is there after a restart.
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetBasicNumeric.h"
@@ -91,6 +92,29 @@ private slots:
         QVERIFY(waitForRunFlag(m));
         QVERIFY(!pScript->isRunning());
         QVERIFY(!sensorOpen());
+    }
+
+    // A first session, without the settings folder: Exit saves the script
+    // beside the settings file, and the next start shows it again.
+    void firstSessionKeepsItsScript()
+    {
+        const QString sFolder = QFileInfo(settingsFile("settings")).absolutePath();
+        QVERIFY(QDir(sFolder).removeRecursively());
+        const QString sScript = QStringLiteral("lma.print('first session');");
+        {
+            std::unique_ptr<MainDlg> pMain = start();
+            QVERIFY(pMain);
+            auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
+            QVERIFY(pScript);
+            pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))->setPlainText(sScript);
+            pMain->actionExit->trigger();
+        }
+        QVERIFY(QFile::exists(sFolder + QStringLiteral("/Lumetra.scp")));
+        std::unique_ptr<MainDlg> pMain(newMainWindow());
+        QVERIFY(pMain);
+        auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
+        QVERIFY(pScript);
+        QCOMPARE(pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))->toPlainText(), sScript);
     }
 };
 

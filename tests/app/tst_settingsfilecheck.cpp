@@ -1,6 +1,9 @@
 // A settings file that does not read cleanly, named with its kind; a write
-// judged by itself, also over a file that was damaged when it was read.
+// judged by itself, also over a file that was damaged when it was read; the
+// user's settings file judged by its bytes, kept before it is written over
+// and written readable by the user alone.
 #include "CLogCapture.h"
+#include "CSettingsFileKeeper.h"
 #include "SettingsFileCheck.h"
 
 #include <QFile>
@@ -14,7 +17,57 @@ class TestSettingsFileCheck : public QObject
 private slots:
     void readAndWrite_data();
     void readAndWrite();
+    void readsWhole_data();
+    void readsWhole();
+    void damagedFileIsKeptAndNarrowed_data();
+    void damagedFileIsKeptAndNarrowed();
+    void newFileIsTheUsersAlone();
 };
+
+namespace {
+
+QByteArray readFile(const QString& sName)
+{
+    QFile cFile(sName);
+    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& sName, const QByteArray& baBytes)
+{
+    QFile cFile(sName);
+    return cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size();
+}
+
+// The permission bits as the shell shows them.
+int mode(const QString& sName)
+{
+    const QFileDevice::Permissions e = QFile(sName).permissions();
+    return ((e & QFileDevice::ReadOwner) ? 0400 : 0) | ((e & QFileDevice::WriteOwner) ? 0200 : 0)
+           | ((e & QFileDevice::ExeOwner) ? 0100 : 0) | ((e & QFileDevice::ReadGroup) ? 040 : 0)
+           | ((e & QFileDevice::WriteGroup) ? 020 : 0) | ((e & QFileDevice::ExeGroup) ? 010 : 0)
+           | ((e & QFileDevice::ReadOther) ? 04 : 0) | ((e & QFileDevice::WriteOther) ? 02 : 0)
+           | ((e & QFileDevice::ExeOther) ? 01 : 0);
+}
+
+// What the settings library itself writes for values of every kind.
+QByteArray writtenByTheLibrary()
+{
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath("written.ini");
+    {
+        QSettings cSettings(sFile, QSettings::IniFormat);
+        cSettings.setValue("SpecialFn/set.options", "trace.a=1\ntrace.b=\"2\"; x\r\n");
+        cSettings.setValue("Global/misc.rf.freq", 24e9);
+        cSettings.setValue("VISA/ftp.password", "p\"a;s=s,w\\ord ");
+        cSettings.setValue("MainWindow/size", QSize(900, 700));
+        cSettings.setValue("mainwindow/windowStates", QByteArray("\0\n\r\"\\;=", 7));
+        cSettings.setValue("Logger/list", QStringList({"a, b", "\"c\"", ""}));
+        cSettings.setValue("Script/script.file", QString::fromUtf8("/tmp/\xc3\xa4 ;\"x\".scp"));
+    }
+    return readFile(sFile);
+}
+
+} // namespace
 
 void TestSettingsFileCheck::readAndWrite_data()
 {
@@ -59,6 +112,115 @@ void TestSettingsFileCheck::readAndWrite()
         QSettings cAgain(sFile, QSettings::IniFormat);
         QCOMPARE(cAgain.value("g/written").toInt(), 1);
     }
+}
+
+void TestSettingsFileCheck::readsWhole_data()
+{
+    QTest::addColumn<QByteArray>("cContent");
+    QTest::addColumn<bool>("bWhole");
+    QTest::newRow("written by the settings library") << writtenByTheLibrary() << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("comments and blank lines") << QByteArray("; one\n\n  ;two \"\n[g]\nk=1 ; three \"\n") << true;
+    QTest::newRow("line ends CR LF, and a byte order mark")
+        << QByteArray("\xef\xbb\xbf[g]\r\nk=\"a b\"\r\nl=2\r\n") << true;
+    QTest::newRow("continued line") << QByteArray("[g]\nk=a\\\nb\nl=1\n") << true;
+    QTest::newRow("a stray quote") << QByteArray("[Global]\nmisc.rf.offset=-1.5\nk=\"oops\n[MainWindow]\nsize=1\n")
+                                   << false;
+    QTest::newRow("a stray quote in the last line") << QByteArray("[g]\nk=1\nl=\"x") << true;
+    QTest::newRow("section without its bracket") << QByteArray("[g]\nk=1\n[broken\nk3=3\n") << false;
+    QTest::newRow("line without a key") << QByteArray("[g]\nk=1\njunk\n") << false;
+    QTest::newRow("equals sign only quoted") << QByteArray("[g]\n\"a=b\"\n") << false;
+}
+
+// The bytes are judged as the settings library reads them.
+void TestSettingsFileCheck::readsWhole()
+{
+    QFETCH(QByteArray, cContent);
+    QFETCH(bool, bWhole);
+    QCOMPARE(CSettingsFileKeeper::readsWhole(cContent), bWhole);
+}
+
+void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed_data()
+{
+    QTest::addColumn<QByteArray>("cContent");
+    QTest::addColumn<bool>("bDamaged");
+    QTest::newRow("clean") << QByteArray("[Global]\nmisc.rf.offset=-1.5\n") << false;
+    QTest::newRow("a stray quote") << QByteArray("[Global]\nmisc.rf.offset=-1.5\nk=\"x\n[VISA]\nftp.password=s\n")
+                                   << true;
+    QTest::newRow("format error") << QByteArray("[Global]\nmisc.rf.offset=-1.5\n[broken\nk=1\n") << true;
+}
+
+// The file as read is kept before every write over it; a damaged one is kept
+// at once and named once with its copy. A file readable by others is
+// narrowed to the user.
+void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed()
+{
+    QFETCH(QByteArray, cContent);
+    QFETCH(bool, bDamaged);
+    CLogCapture cLog;
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath("settings.ini");
+    const QString sCopy = sFile + ".bak";
+    QVERIFY(writeFile(sFile, cContent));
+    QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(writeFile(sCopy, "older copy"));
+
+    CSettingsFileKeeper cKeeper(sFile, "Settings file");
+    QCOMPARE(cKeeper.isDamaged(), bDamaged);
+    QCOMPARE(cKeeper.copyName(), sCopy);
+    if (bDamaged) {
+        QCOMPARE(cLog.take(), QStringList(SettingsFileCheck::damagedText("Settings file", sFile)
+                                          + " The file as it was is kept in '" + sCopy + "'."));
+        QCOMPARE(readFile(sCopy), cContent);
+        QCOMPARE(mode(sCopy), 0600);
+    } else {
+        QVERIFY(cLog.take().isEmpty());
+        QCOMPARE(readFile(sCopy), QByteArray("older copy"));
+    }
+    {
+        QSettings cSettings(sFile, QSettings::IniFormat);
+        QCOMPARE(cSettings.value("Global/misc.rf.offset").toDouble(), -1.5);
+        cKeeper.prepareWrite();
+        cSettings.setValue("Global/misc.rf.freq", 24e9);
+        cSettings.sync();
+        cKeeper.finishWrite();
+    }
+    QVERIFY(cLog.take().isEmpty());
+    QCOMPARE(readFile(sCopy), cContent);
+    QCOMPARE(mode(sCopy), 0600);
+    QCOMPARE(mode(sFile), 0600);
+    QSettings cWritten(sFile, QSettings::IniFormat);
+    QCOMPARE(cWritten.value("Global/misc.rf.freq").toDouble(), 24e9);
+    QCOMPARE(cWritten.value("Global/misc.rf.offset").toDouble(), -1.5);
+}
+
+// No file yet: the folder and the file are made, the user's alone, and no copy.
+// A file the user made read-only is not widened.
+void TestSettingsFileCheck::newFileIsTheUsersAlone()
+{
+    CLogCapture cLog;
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath("Valdmark/Lumetra/colors.ini");
+    CSettingsFileKeeper cKeeper(sFile, "Colour file");
+    QVERIFY(!cKeeper.isDamaged());
+    {
+        QSettings cSettings(sFile, QSettings::IniFormat);
+        cKeeper.prepareWrite();
+        QCOMPARE(mode(sFile), 0600);
+        cSettings.setValue("_colorset_", 5);
+        cSettings.sync();
+        QCOMPARE(cSettings.status(), QSettings::NoError);
+        cKeeper.finishWrite();
+    }
+    QCOMPARE(mode(sFile), 0600);
+    QVERIFY(!QFile::exists(cKeeper.copyName()));
+    QCOMPARE(QSettings(sFile, QSettings::IniFormat).value("_colorset_").toInt(), 5);
+    QVERIFY(cLog.take().isEmpty());
+
+    QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::ReadGroup));
+    CSettingsFileKeeper cReadOnly(sFile, "Colour file");
+    cReadOnly.prepareWrite();
+    QCOMPARE(mode(sFile), 0400);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFileCheck)

@@ -16,6 +16,7 @@ struct Poll
     QString sText;
     int iPercent;
     bool bRunning;
+    bool bResult = true; // false once the update has failed
 };
 
 // A file of lSize bytes, byte i holding i mod 256; beyond 1 MiB a sparse one of zeros.
@@ -50,6 +51,7 @@ private slots:
     void blockCommands();
     void firmwareFiles_data();
     void firmwareFiles();
+    void fileThatReadsShortIsRefused();
     void transferTranscript();
     void verdicts_data();
     void verdicts();
@@ -145,6 +147,32 @@ void TestDeviceVisaFirmware::firmwareFiles()
     QCOMPARE(m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("fwup_bytes")), QString::number(lSize));
     QCOMPARE(m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("fwup_crc32")), sCrc);
     QVERIFY(cLog.contains(QStringLiteral("Sending %1 bytes from '%2'' to sensor...").arg(lSize).arg(sPath)));
+}
+
+// A file that holds fewer bytes than its size says, as files of the kernel's
+// attribute system do: nothing of it goes to the sensor.
+void TestDeviceVisaFirmware::fileThatReadsShortIsRefused()
+{
+    const QString sTarget = QStringLiteral("/sys/kernel/uevent_seqnum");
+    QFile cTarget(sTarget);
+    if (!cTarget.open(QIODevice::ReadOnly))
+        QSKIP("no kernel attribute file /sys/kernel/uevent_seqnum to read");
+    const qint64 lSize = QFileInfo(sTarget).size();
+    const qint64 lContent = cTarget.readAll().size();
+    if (lContent == 0 || lContent >= lSize)
+        QSKIP("/sys/kernel/uevent_seqnum holds as many bytes as its size says");
+    const QString sPath = m_cDir.filePath(QStringLiteral("short.vku"));
+    QVERIFY(QFile::link(sTarget, sPath));
+    CVisaTestDevice cDevice;
+    select(cDevice);
+    m_cLog.take();
+    const bool bStarted = cDevice.StartFirmwareUpdate(sPath, false);
+    QFile::remove(sPath);
+    QVERIFY(!bStarted);
+    QCOMPARE(m_cLog.take(), QStringList { QStringLiteral("Firmware file could not be read whole: %1 of %2 bytes read.")
+                                              .arg(lContent)
+                                              .arg(lSize) });
+    QCOMPARE(m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("writes")), QStringLiteral("0"));
 }
 
 void TestDeviceVisaFirmware::transferTranscript()
@@ -256,11 +284,18 @@ void TestDeviceVisaFirmware::updateStates_data()
                               << QList<Poll> { { 0, "Flashing", 5, true }, { 15000, "Flashing", 15, true },
                                                { 25000, "Flashing", 25, true } };
     // The poll that finds the sensor gone still reports the flashing phase.
+    // A time-out is a failure, for the poll that finds it and every later one.
     QTest::newRow("reboot time-out") << 45000 << 120000
                                      << QList<Poll> { { 46000, "Flashing", 25, true }, { 0, "Reboot", 25, true },
                                                       { 30000, "Reboot", 50, true }, { 30000, "Reboot", 50, true },
-                                                      { 1000, "FAILED (Timeout)", 100, false },
-                                                      { 0, "FAILED (Timeout)", 100, false } };
+                                                      { 1000, "FAILED (Timeout)", 100, false, false },
+                                                      { 0, "FAILED (Timeout)", 100, false, false },
+                                                      { 60000, "FAILED (Timeout)", 100, false, false } };
+    // -2: the sensor never ends flashing and stays reachable.
+    QTest::newRow("flashing time-out") << -2 << 0
+                                       << QList<Poll> { { 60000, "Flashing", 25, true }, { 119999, "Flashing", 25, true },
+                                                        { 2, "FAILED (Timeout)", 100, false, false },
+                                                        { 0, "FAILED (Timeout)", 100, false, false } };
     QTest::newRow("back after 20 s") << 45000 << 20000
                                      << QList<Poll> { { 46000, "Flashing", 25, true }, { 0, "Reboot", 25, true },
                                                       { 20000, "Reboot", 41, true }, { 0, "Startup", 50, true },
@@ -276,8 +311,8 @@ void TestDeviceVisaFirmware::updateStates()
     CClock::setManual(true);
     CVisaTestDevice cDevice;
     select(cDevice);
-    if (iFlashMs >= 0) {
-        set(s_pszUsb, QStringLiteral("fwup.flash = %1").arg(iFlashMs));
+    if (iFlashMs >= 0 || iFlashMs == -2) {
+        set(s_pszUsb, iFlashMs == -2 ? QStringLiteral("fwup.flash = never") : QStringLiteral("fwup.flash = %1").arg(iFlashMs));
         set(s_pszUsb, QStringLiteral("fwup.reboot = %1").arg(iRebootMs));
         QVERIFY(cDevice.StartFirmwareUpdate(file(QStringLiteral("image.vku"), 64), false));
     }
@@ -287,9 +322,13 @@ void TestDeviceVisaFirmware::updateStates()
         bool bRunning = !cPoll.bRunning;
         int iPercent = -1;
         QString sText;
-        QVERIFY(cDevice.GetFirmwareUpdState(&bRunning, &iPercent, sText));
-        QCOMPARE(QStringLiteral("%1 %2 %3").arg(sText).arg(iPercent).arg(flag(bRunning)),
-                 QStringLiteral("%1 %2 %3").arg(cPoll.sText).arg(cPoll.iPercent).arg(flag(cPoll.bRunning)));
+        const bool bResult = cDevice.GetFirmwareUpdState(&bRunning, &iPercent, sText);
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4").arg(sText).arg(iPercent).arg(flag(bRunning)).arg(flag(bResult)),
+                 QStringLiteral("%1 %2 %3 %4")
+                     .arg(cPoll.sText)
+                     .arg(cPoll.iPercent)
+                     .arg(flag(cPoll.bRunning))
+                     .arg(flag(cPoll.bResult)));
     }
     QVERIFY(cDevice.AbortFirmwareUpdate());
     QVERIFY(cDevice.CleanupFirmwareUpdate());

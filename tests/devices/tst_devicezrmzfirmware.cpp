@@ -55,6 +55,7 @@ private slots:
     void pollAndCleanupWithoutAnUpdate();
     void legacyUpdateRunsToTheEnd();
     void abortEndsAsFailed();
+    void failedStartLeavesNoUpdateBehind();
     void simulatedSensorForAnyDeviceTakesTheLibrary();
 
     void calibrationDataWithoutASensor();
@@ -191,6 +192,52 @@ void TestDeviceZrmZFirmware::abortEndsAsFailed()
     QCOMPARE(cState.iProgress, 100);
     QCOMPARE(cState.sInfo, QStringLiteral("Cancelled"));
     QVERIFY(cDevice.CleanupFirmwareUpdate());
+}
+
+// A start that the library refuses tells why and keeps nothing: the next start,
+// for another sensor and file, writes that file into that sensor.
+void TestDeviceZrmZFirmware::failedStartLeavesNoUpdateBehind()
+{
+    const std::string sFirst = m_cBus.plug("ZRM-Z11", "110021", "bootloader=ok");
+    const std::string sSecond = m_cBus.plug("ZRM-Z11", "110022", "bootloader=ok");
+    CClock::setScale(0.01);
+    QTemporaryDir cTemp;
+    const QByteArray cOldTemp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(cTemp.filePath(QStringLiteral("missing"))));
+    CTestDevice cFirst;
+    QVERIFY(cFirst.SetSensorType(QStringLiteral("ZRM-Z11")));
+    cFirst.SetSensorSerial(QStringLiteral("110021"));
+    const bool bStarted = cFirst.StartFirmwareUpdate(writeFirmware(LegacyFirmware::file(3000)), false);
+    qputenv("TEMP", QFile::encodeName(cTemp.path()));
+    QVERIFY(!bStarted);
+    m_cLog.take();
+    cFirst.GetErrMsg();
+    QCOMPARE(m_cLog.take(),
+             QStringList({QStringLiteral(" Method: CDeviceZrmZ::StartFirmwareUpdate()"),
+                          QStringLiteral(" Function: ZrmUpdateOpen()"),
+                          QStringLiteral(" Info: Cannot write the firmware image below %1 (No such file or directory)")
+                              .arg(cTemp.filePath(QStringLiteral("missing")))}));
+    QVERIFY(!cFirst.CleanupFirmwareUpdate());
+
+    const QString sOther = m_cFiles.filePath(QStringLiteral("other.zrm"));
+    const QByteArray cOther = LegacyFirmware::file(1500);
+    QFile cFile(sOther);
+    QVERIFY(cFile.open(QIODevice::WriteOnly) && cFile.write(cOther) == cOther.size());
+    cFile.close();
+    CTestDevice cSecond;
+    QVERIFY(cSecond.SetSensorType(QStringLiteral("ZRM-Z11")));
+    cSecond.SetSensorSerial(QStringLiteral("110022"));
+    QVERIFY(cSecond.StartFirmwareUpdate(sOther, false));
+    const UpdateState cState = finish(cSecond);
+    QVERIFY(cState.bResult);
+    QCOMPARE(cState.sInfo, QString::fromLatin1(LegacyFirmware::s_pszUnplugText));
+    QVERIFY(cSecond.CleanupFirmwareUpdate());
+    qputenv("TEMP", cOldTemp);
+    // What each boot loader took: the second file, and nothing.
+    QCOMPARE(QString::fromStdString(CSimSensors::control("flashed " + sSecond)).section(QLatin1Char(' '), 0, 0),
+             QStringLiteral("1500"));
+    QCOMPARE(CSimSensors::control("flashed " + sFirst), std::string());
+    QVERIFY(QDir(cTemp.path()).isEmpty());
 }
 
 void TestDeviceZrmZFirmware::simulatedSensorForAnyDeviceTakesTheLibrary()

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct BarsPeek : CWidgetTimeslot
@@ -127,6 +129,8 @@ private slots:
     void openDialog();
     void refusedLoadKeepsTheCurrentFile_data();
     void refusedLoadKeepsTheCurrentFile();
+    void refusedLoadKeepsTheScript_data();
+    void refusedLoadKeepsTheScript();
     void outputLines_data();
     void outputLines();
     void panelDispatch();
@@ -592,16 +596,17 @@ void TestTerminalDlg::refusedLoadKeepsTheCurrentFile_data()
 {
     QTest::addColumn<QString>("sName");
     QTest::addColumn<QByteArray>("baBytes"); // null: no such file
+    QTest::addColumn<QString>("sSpecial");   // not a file: "pipe", or the device linked to
     QStringList lstLines;
     for (int i = 0; i < 513; ++i)
         lstLines << QStringLiteral("x");
     const QString sLong = lstLines.join(QLatin1Char('\n'));
-    QTest::newRow("missing") << "missing.scp" << QByteArray();
-    QTest::newRow("plain script too large") << "large.txt" << QByteArray(10241, 'x');
-    QTest::newRow("project too large") << "large.scp" << QByteArray(102401, 'x');
-    QTest::newRow("plain script too long") << "long.txt" << sLong.toUtf8();
-    QTest::newRow("project too long") << "long.scp" << project(QStringLiteral("2"), sLong);
-    QTest::newRow("malformed project") << "bad.scp" << QByteArray("<SCP><Script><Main>x</Script></SCP>");
+    QTest::newRow("missing") << "missing.scp" << QByteArray() << QString();
+    QTest::newRow("plain script too large") << "large.txt" << QByteArray(10241, 'x') << QString();
+    QTest::newRow("project too large") << "large.scp" << QByteArray(102401, 'x') << QString();
+    QTest::newRow("plain script too long") << "long.txt" << sLong.toUtf8() << QString();
+    QTest::newRow("project too long") << "long.scp" << project(QStringLiteral("2"), sLong) << QString();
+    QTest::newRow("malformed project") << "bad.scp" << QByteArray("<SCP><Script><Main>x</Script></SCP>") << QString();
 }
 
 // A file that the open dialog picked but that cannot be loaded never becomes the
@@ -640,6 +645,88 @@ void TestTerminalDlg::refusedLoadKeepsTheCurrentFile()
     child<QToolButton>(w, "pb_load")->click();
     QCOMPARE(cDialogs.requests().size(), 3);
     QCOMPARE(cDialogs.requests().last().sFolder, QFileInfo(sGood).absolutePath());
+}
+
+// The refused files of refusedLoadKeepsTheCurrentFile, and a pipe and a device
+// picked in the open dialog, which are refused without being read.
+void TestTerminalDlg::refusedLoadKeepsTheScript_data()
+{
+    refusedLoadKeepsTheCurrentFile_data();
+    QTest::newRow("pipe") << "pipe.scp" << QByteArray() << "pipe";
+    QTest::newRow("device") << "null.txt" << QByteArray() << "/dev/null";
+}
+
+// A refused load leaves the editor, its caret and both histories as they were:
+// the next edit of a full script is taken back to it, and Undo steps back
+// through the script that was there before the load.
+void TestTerminalDlg::refusedLoadKeepsTheScript()
+{
+    QFETCH(QString, sName);
+    QFETCH(QByteArray, baBytes);
+    QFETCH(QString, sSpecial);
+    const QString sGood = m_cDir.filePath(QStringLiteral("good.scp"));
+    QVERIFY(writeFile(sGood, project(QStringLiteral("2"), QStringLiteral("good"))));
+    QVERIFY(QDir(m_cDir.path()).mkpath(QStringLiteral("refused")));
+    const QString sRefused = m_cDir.filePath(QStringLiteral("refused/") + sName);
+    QFile::remove(sRefused);
+    if (sSpecial == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(sRefused).constData(), 0600), 0);
+    else if (!sSpecial.isEmpty())
+        QVERIFY(QFile::link(sSpecial, sRefused));
+    else if (!baBytes.isNull())
+        QVERIFY(writeFile(sRefused, baBytes));
+    QStringList lstLines;
+    for (int i = 0; i < 512; ++i)
+        lstLines << QStringLiteral("x%1").arg(i);
+    const QString sFull = lstLines.join(QLatin1Char('\n'));
+    lstLines[0] = QStringLiteral("first");
+    const QString sFirst = lstLines.join(QLatin1Char('\n'));
+
+    CScriptedFileDialogs cDialogs;
+    TerminalDlg w;
+    CodeEditor& cEditor = editor(w);
+    QPushButton* pUndo = child<QPushButton>(w, "pb_undo");
+    QPushButton* pRedo = child<QPushButton>(w, "pb_redo");
+    cDialogs.push(sGood);
+    child<QToolButton>(w, "pb_load")->click();
+    cEditor.setPlainText(sFirst);
+    cEditor.setPlainText(sFull);
+    pUndo->click();
+    QCOMPARE(cEditor.toPlainText(), sFirst);
+    QTextCursor cCursor = cEditor.textCursor();
+    cCursor.setPosition(5);
+    cEditor.setTextCursor(cCursor);
+
+    cDialogs.push(sRefused);
+    child<QToolButton>(w, "pb_load")->click();
+    const QString sErrors = errorLines(m_cLog).join('\n');
+    QVERIFY(!sErrors.isEmpty());
+    if (!sSpecial.isEmpty())
+        QVERIFY2(sErrors.contains(QStringLiteral("The script '%1' is not a regular file.").arg(sRefused)),
+                 qPrintable(sErrors));
+    QCOMPARE(cEditor.toPlainText(), sFirst);
+    QCOMPARE(cEditor.textCursor().position(), 5);
+    QCOMPARE(child<QLabel>(w, "l_file")->toolTip(), sGood);
+
+    // One more line is taken back to the 512 lines.
+    QTest::keyClick(&cEditor, Qt::Key_Return);
+    QCOMPARE(cEditor.toPlainText(), sFirst);
+    QCOMPARE(cEditor.textCursor().position(), 5);
+    QVERIFY(errorLines(m_cLog).join('\n').contains(QStringLiteral("Script has more than 512 lines.")));
+    QVERIFY(pUndo->isEnabled());
+    QVERIFY(pRedo->isEnabled());
+    // Typing and Undo give back the script, and the history before the load.
+    QTest::keyClicks(&cEditor, QStringLiteral("y"));
+    QCOMPARE(cEditor.toPlainText(), QString(sFirst).insert(5, QLatin1Char('y')));
+    pUndo->click();
+    QCOMPARE(cEditor.toPlainText(), sFirst);
+    pUndo->click();
+    QCOMPARE(cEditor.toPlainText(), QStringLiteral("good"));
+    QVERIFY(!pUndo->isEnabled());
+    // Save still writes the script to the file loaded before.
+    pRedo->click();
+    child<QToolButton>(w, "pb_save")->click();
+    QVERIFY(readFile(sGood).contains("<Main>first\n"));
 }
 
 void TestTerminalDlg::outputLines_data()

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -117,6 +118,21 @@ private:
     {
         CClock::advanceMs(iMs);
         control(QStringLiteral("clock advance %1").arg(iMs));
+    }
+
+    // Starts the update of a new-generation sensor that flashes for sFlash (in ms,
+    // or "never") and reboots for iRebootMs, on the manual clock, with a file of 3000 bytes.
+    void startNewGeneration(Window& w, const QString& sFlash, int iRebootMs, const QString& sFile)
+    {
+        set(s_pszUsb, "fwup.flash = " + sFlash);
+        set(s_pszUsb, QStringLiteral("fwup.reboot = %1").arg(iRebootMs));
+        w.pWindow->slot_addSensor("ZRM18S", "100937", "", "", true);
+        w.pWindow->setZrmFile(writeFile(sFile, QByteArray(3000, 'v')));
+        CClock::setManual(true);
+        m_cLog.take();
+        w.start();
+        QCOMPARE(w.cStarted.count(), 1);
+        QCOMPARE(m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("fwup_bytes")), QString("3000"));
     }
 
     QTemporaryDir m_cDir;
@@ -453,6 +469,7 @@ private slots:
         // while it still restarts the sensor, "Failed" once it has ended.
         const QString sShown = w.text("l_updatestatus");
         QVERIFY2(sShown == sFailure || sShown == QLatin1String("Failed"), qPrintable(sShown));
+        QCOMPARE(w.text("l_sensorfirmware") + ' ' + w.text("l_sensorfpga"), QString("??? ???"));
         QVERIFY(!w.label("l_warning")->isHidden());
         QVERIFY(w.progress()->isHidden());
         // The failure logged as an error; abort and cleanup found the updater.
@@ -471,8 +488,6 @@ private slots:
         QTest::newRow("back after the reboot")
             << 20000 << QStringList({"Flashing", "Reboot", "Startup"}) << "Complete"
             << QStringList({"ZRM18S", "N/A", "16.01.00", "N/A"}) << "Firmware update finished.";
-        QTest::newRow("stays away") << 600000 << QStringList({"Flashing", "Reboot"}) << "FAILED (Timeout)"
-                                    << QStringList({"ZRM18S", "N/A", "???", "???"}) << "Firmware update FAILED.";
     }
 
     void newGenerationUpdate()
@@ -482,18 +497,10 @@ private slots:
         QFETCH(QString, sEnd);
         QFETCH(QStringList, lstLabels);
         QFETCH(QString, sVerdict);
-        set(s_pszUsb, "fwup.flash = 30000");
-        set(s_pszUsb, QStringLiteral("fwup.reboot = %1").arg(iRebootMs));
         Window w;
-        w.pWindow->slot_addSensor("ZRM18S", "100937", "", "", true);
-        w.pWindow->setZrmFile(writeFile("image.VKU", QByteArray(3000, 'v')));
-        CClock::setManual(true);
         // Connecting and letting go of the sensor sleep on the program clock.
         CSleepPump cPump;
-        m_cLog.take();
-        w.start();
-        QCOMPARE(w.cStarted.count(), 1);
-        QCOMPARE(m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("fwup_bytes")), QString("3000"));
+        startNewGeneration(w, "30000", iRebootMs, "image.VKU");
         QStringList lstSeen;
         const auto fNote = [&] {
             const QString sText = w.text("l_updatestatus");
@@ -516,6 +523,64 @@ private slots:
         QVERIFY2(lstLog.contains(sVerdict), qPrintable(lstLog.join('\n')));
         for (const QString& sPhase : lstPhases)
             QCOMPARE(lstLog.count(sPhase), 1);
+    }
+
+    // An update that times out ends in the window's failure path: its log after
+    // the transfer, word for word, holds the phases and the failure, nothing that
+    // reads as success, and the sensor is not asked for its new versions.
+    void timedOutNewGenerationUpdate_data()
+    {
+        QTest::addColumn<QString>("sFlash");
+        QTest::addColumn<int>("iRebootMs");
+        QTest::addColumn<QStringList>("lstLog");
+        // A status text is logged when it differs from the last one logged: the
+        // first row ends on "Reboot", so the second logs "Flashing" again.
+        QTest::newRow("stays away after the reboot")
+            << "30000" << 600000 << QStringList({"Flashing", "Reboot", "FAILED (Timeout)"});
+        QTest::newRow("never ends flashing") << "never" << 20000 << QStringList({"Flashing", "FAILED (Timeout)"});
+    }
+
+    void timedOutNewGenerationUpdate()
+    {
+        QFETCH(QString, sFlash);
+        QFETCH(int, iRebootMs);
+        QFETCH(QStringList, lstLog);
+        Window w;
+        CSleepPump cPump;
+        startNewGeneration(w, sFlash, iRebootMs, "image.vku");
+        const QStringList lstStart = m_cLog.take();
+        QVERIFY2(lstStart.contains("Firmware file successfully transferred to sensor."), qPrintable(lstStart.join('\n')));
+        const QString sWrites = m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("writes"));
+        // The log as the program keeps it, without debug lines.
+        Tracer cTracer;
+        cTracer.SetTrcFlags(Tracer::LevelInfo | Tracer::LevelWarning | Tracer::LevelError | Tracer::LevelFile);
+        m_cLog.take();
+        for (int i = 0; i < 400 && w.cStopped.isEmpty(); ++i) {
+            advance(2000);
+            QTest::qWait(3);
+        }
+        QVERIFY(w.waitForStopped());
+        QCOMPARE(w.cStopped.count(), 1);
+        QStringList lstSeen = m_cLog.take();
+        cTracer.SetTrcFlags(Tracer::LevelInfo | Tracer::LevelWarning | Tracer::LevelError | Tracer::LevelFile
+                            | Tracer::LevelDebug);
+        // Between the window's lines, those of the polls' reachability probes.
+        lstSeen.erase(std::remove_if(lstSeen.begin(), lstSeen.end(),
+                                     [](const QString& sLine) {
+                                         return sLine.startsWith(
+                                             QLatin1String("viFindRsrc(USB0::0x1D7E::0X0138::100937::"));
+                                     }),
+                      lstSeen.end());
+        QCOMPARE(lstSeen.join(QLatin1Char('\n')), lstLog.join(QLatin1Char('\n')));
+        QCOMPARE(w.text("l_updatestatus"), QString("FAILED (Timeout)"));
+        QCOMPARE(w.labels(), QStringList({"ZRM18S", "N/A", "???", "???"}));
+        QVERIFY(!w.label("l_warning")->isHidden());
+        QVERIFY(w.progress()->isHidden());
+        QVERIFY(!w.pWindow->isRunning());
+        // Nothing was sent to the sensor after the transfer.
+        QCOMPARE(m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("writes")), sWrites);
+        const QString sError = saveScreenshot(*w.pWindow, QStringLiteral("firmwareflash_timed_out"));
+        QVERIFY2(sError.isEmpty(), qPrintable(sError));
     }
 
     void refusedStartGivesTheDevicesLines()

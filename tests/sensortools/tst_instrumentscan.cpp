@@ -1,10 +1,15 @@
 #include "CClock.h"
 #include "QtInstrumentScan.h"
+#include "RpcBytes.h"
 #include "Tracer.h"
 #include "VxiPeer.h"
 
+#include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +44,69 @@ private:
     QList<Tracer::TraceEntry> m_cEntries;
 };
 
+// Answers each GETPORT call that reaches 127.0.0.2 with iReplies valid replies (VXI-11 port
+// 5000), sent in turn from the given loopback addresses, iPerPass of them per pass of the
+// event loop, and steps the program clock by iNsPerReply for each.
+class ReplyFlood
+{
+public:
+    ReplyFlood(const QList<QHostAddress>& cFrom, int iReplies, int iPerPass, qint64 iNsPerReply)
+        : m_iReplies(iReplies), m_iPerPass(iPerPass), m_iNsPerReply(iNsPerReply)
+    {
+        m_bBound = m_cEntry.bind(QHostAddress("127.0.0.2"), 0);
+        for (const QHostAddress& cAddress : cFrom) {
+            m_cSenders.emplace_back(new QUdpSocket);
+            m_bBound = m_bBound && m_cSenders.back()->bind(cAddress, 0);
+        }
+        m_cTimer.setInterval(0);
+        QObject::connect(&m_cEntry, &QUdpSocket::readyRead, &m_cTimer, [this] { takeCall(); });
+        QObject::connect(&m_cTimer, &QTimer::timeout, &m_cTimer, [this] { sendPass(); });
+    }
+    bool isBound() const { return m_bBound; }
+    quint16 port() const { return m_cEntry.localPort(); }
+    QList<quint32> xids() const { return m_cXids; }
+    int sent() const { return m_iSent; }
+    bool isSending() const { return m_cTimer.isActive(); }
+    void stop() { m_cTimer.stop(); }
+
+private:
+    void takeCall()
+    {
+        while (m_cEntry.hasPendingDatagrams()) {
+            const QNetworkDatagram cCall = m_cEntry.receiveDatagram();
+            m_cXids.append(rpcWord(cCall.data(), 0));
+            m_cTo = cCall.senderAddress();
+            m_iToPort = quint16(cCall.senderPort());
+            m_iSent = 0;
+            m_cTimer.start();
+        }
+    }
+    void sendPass()
+    {
+        const QByteArray cReply = rpcReplyHeader(m_cXids.last()) + rpcWords({5000});
+        for (int i = 0; i < m_iPerPass && m_iSent < m_iReplies; ++i) {
+            m_cSenders.at(size_t(m_iSent) % m_cSenders.size())->writeDatagram(cReply, m_cTo, m_iToPort);
+            ++m_iSent;
+            if (m_iNsPerReply > 0)
+                CClock::advance(m_iNsPerReply);
+        }
+        if (m_iSent >= m_iReplies)
+            m_cTimer.stop();
+    }
+
+    const int m_iReplies;
+    const int m_iPerPass;
+    const qint64 m_iNsPerReply;
+    bool m_bBound = false;
+    QUdpSocket m_cEntry;
+    std::vector<std::unique_ptr<QUdpSocket>> m_cSenders;
+    QTimer m_cTimer;
+    QList<quint32> m_cXids;
+    QHostAddress m_cTo;
+    quint16 m_iToPort = 0;
+    int m_iSent = 0;
+};
+
 } // namespace
 
 // The LAN search against VXI-11 hosts on loopback; the program clock runs ten times faster.
@@ -54,8 +122,13 @@ private slots:
     void silence_endsAtTimeout();
     void failedSteps_nextHostStillVisited();
     void secondSearchDuringSearch_isIgnored();
+    void replyFlood_endsAtTheDeadline();
+    void manyHosts_firstOnesAreCandidates();
+    void transactionId_differsBetweenSearches();
 
 private:
+    // Points the search at the flood; every name looked up is "host-<last field>".
+    void useFlood(const ReplyFlood& cFlood, int* pLookups);
     // Points the search at the peer, binding 127.0.0.1 and 127.0.0.10, names by host.
     void usePeer(const VxiPeer& cPeer, const QStringList& cNames);
     // Waits for the end signal; the number of end signals seen.
@@ -70,6 +143,19 @@ void TestInstrumentScan::initTestCase()
 void TestInstrumentScan::cleanup()
 {
     QtInstrumentScan::resetNetworkSeams();
+    CClock::setManual(false);
+}
+
+void TestInstrumentScan::useFlood(const ReplyFlood& cFlood, int* pLookups)
+{
+    QVERIFY(cFlood.isBound());
+    QtInstrumentScan::setLocalAddresses({QHostAddress("127.0.0.1")});
+    QtInstrumentScan::setLocalPort(0);
+    QtInstrumentScan::setTarget(QHostAddress("127.0.0.2"), cFlood.port());
+    QtInstrumentScan::setReverseLookup([pLookups](const QString& sAddress) {
+        ++*pLookups;
+        return "host-" + sAddress.section('.', 3) + ".lab";
+    });
 }
 
 void TestInstrumentScan::usePeer(const VxiPeer& cPeer, const QStringList& cNames)
@@ -247,6 +333,86 @@ void TestInstrumentScan::secondSearchDuringSearch_isIgnored()
     QCOMPARE(waitForEnd(cScan, cNew, cNone), 1);
     QList<ClsInstr> cList;
     QCOMPARE(cScan.getInstrList(cList), 1);
+}
+
+// 100,000 replies from one host over 10 s of the program clock: the stage ends at its
+// 5 s deadline all the same, and the host's name is looked up once.
+void TestInstrumentScan::replyFlood_endsAtTheDeadline()
+{
+    CClock::setManual(true);
+    const int iReplies = 100000;
+    ReplyFlood cFlood({QHostAddress("127.0.0.3")}, iReplies, 4, 100000);
+    int iLookups = 0;
+    useFlood(cFlood, &iLookups);
+
+    LogCapture cLog;
+    QtInstrumentScan cScan;
+    quint64 uEndNs = 0;
+    const auto ended = [&] { uEndNs = CClock::nowNs(); };
+    connect(&cScan, &QtInstrumentScan::noVxiInstrs, this, ended);
+    connect(&cScan, &QtInstrumentScan::newUdpRpcReplys, this, ended);
+    const quint64 uStartNs = CClock::nowNs();
+    // The filter admits no name: nothing is visited over TCP.
+    cScan.scanLanForInstr(QStringLiteral("ZRM*"));
+    QElapsedTimer cTimer;
+    cTimer.start();
+    while ((cScan.isScanning() || cFlood.isSending()) && cTimer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QVERIFY(!cScan.isScanning());
+    QCOMPARE(cFlood.sent(), iReplies);
+    QVERIFY(uEndNs != 0);
+    QVERIFY2(uEndNs - uStartNs <= 6000000000ull, qPrintable(QString::number((uEndNs - uStartNs) / 1000000)));
+    QCOMPARE(iLookups, 1);
+    const QStringList cDebug = cLog.texts(Tracer::LevelDebug);
+    QCOMPARE(cDebug.filter("RPC reply REJECTED from host-3").size(), 2);
+}
+
+// Of 300 answering hosts the first 256 are candidates, each looked up once; the rest are
+// named once in the log.
+void TestInstrumentScan::manyHosts_firstOnesAreCandidates()
+{
+    QList<QHostAddress> cHosts;
+    QStringList cUnvisited;
+    for (int i = 0; i < 300; ++i) {
+        cHosts.append(QHostAddress(QStringLiteral("127.0.%1.%2").arg(10 + i / 100).arg(i % 100 + 1)));
+        if (i >= QtInstrumentScan::s_iMaxCandidates && cUnvisited.size() < 16)
+            cUnvisited.append(cHosts.last().toString());
+    }
+    ReplyFlood cFlood(cHosts, cHosts.size(), 1, 0);
+    int iLookups = 0;
+    useFlood(cFlood, &iLookups);
+
+    LogCapture cLog;
+    QtInstrumentScan cScan;
+    QSignalSpy cNew(&cScan, &QtInstrumentScan::newVxiInstrs);
+    QSignalSpy cNone(&cScan, &QtInstrumentScan::noVxiInstrs);
+    cScan.scanLanForInstr(QStringLiteral("ZRM*"));
+    QCOMPARE(waitForEnd(cScan, cNew, cNone), 1);
+    QCOMPARE(cFlood.sent(), 300);
+    QCOMPARE(iLookups, QtInstrumentScan::s_iMaxCandidates);
+    QCOMPARE(cLog.texts(Tracer::LevelDebug).filter("RPC reply REJECTED from host-").size(),
+             QtInstrumentScan::s_iMaxCandidates);
+    QCOMPARE(cLog.texts(Tracer::LevelWarning),
+             QStringList({"LAN search: more than 256 hosts answered; 44 replies from further hosts are ignored: "
+                          + cUnvisited.join(", ") + ", ..."}));
+}
+
+void TestInstrumentScan::transactionId_differsBetweenSearches()
+{
+    ReplyFlood cFlood({QHostAddress("127.0.0.3")}, 1, 1, 0);
+    int iLookups = 0;
+    useFlood(cFlood, &iLookups);
+    QtInstrumentScan cScan;
+    QSignalSpy cNew(&cScan, &QtInstrumentScan::newVxiInstrs);
+    QSignalSpy cNone(&cScan, &QtInstrumentScan::noVxiInstrs);
+    for (int i = 1; i <= 2; ++i) {
+        cScan.scanLanForInstr(QStringLiteral("ZRM*"));
+        QCOMPARE(waitForEnd(cScan, cNew, cNone), i);
+        // The reply carried the id of its search.
+        QCOMPARE(iLookups, i);
+    }
+    QCOMPARE(cFlood.xids().size(), 2);
+    QVERIFY(cFlood.xids().at(0) != cFlood.xids().at(1));
 }
 
 QTEST_GUILESS_MAIN(TestInstrumentScan)

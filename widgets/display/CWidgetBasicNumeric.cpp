@@ -96,6 +96,11 @@ bool CWidgetBasicNumeric::isDbUnit() const
     return m_sUnit.contains(QLatin1String("DB"), Qt::CaseInsensitive);
 }
 
+bool CWidgetBasicNumeric::isDimensionless() const
+{
+    return m_sUnit == QLatin1String("1");
+}
+
 void CWidgetBasicNumeric::SetValue(double dValue, QString sUnit)
 {
     const bool bNewUnit = sUnit != m_sUnit;
@@ -302,6 +307,12 @@ void CWidgetBasicNumeric::readoutTexts(QString &sNumber, QString &sUnit) const
         sUnit.clear();
         return;
     }
+    // A dimensionless value takes no SI prefix, which would read as a unit.
+    if (isDimensionless()) {
+        sNumber = QString::number(dValue, 'g', 4);
+        sUnit.clear();
+        return;
+    }
     const QString sText = CWidgetBase::ValueToString(dValue, m_sUnit, 3, true).trimmed();
     const int iBlank = sText.indexOf(QLatin1Char(' '));
     sNumber = iBlank < 0 ? sText : sText.left(iBlank);
@@ -371,7 +382,7 @@ void CWidgetBasicNumeric::scalePrefix(QString &sPrefix, double &dFactor) const
 {
     sPrefix.clear();
     dFactor = 1.0;
-    if (isDbUnit())
+    if (isDbUnit() || isDimensionless())
         return;
     const double m = std::max(std::fabs(m_dScaleTop), std::fabs(m_dScaleBottom));
     const int e = int(std::trunc(std::log10(m)));
@@ -423,17 +434,20 @@ void CWidgetBasicNumeric::paintAnalog(QPainter &cPainter)
     const QColor cGrid = cColors.GetColor(CColorRepository::AppLcdGrid, true);
     cPainter.setRenderHint(QPainter::Antialiasing);
 
-    cPainter.setPen(QPen(cAverage, 1));
-    cPainter.drawLine(cPivot, pointAt(angleOf(m_dSmoothed), R - 40));
-    const struct {
-        double dValue;
-        CColorRepository::ColorId eId;
-    } c_asMarks[] = {{m_dHistoryMax, CColorRepository::PeakTrace}, {m_dHistoryMin, CColorRepository::RandomTrace}};
-    for (const auto &s : c_asMarks) {
-        if (!std::isfinite(s.dValue))
-            continue;
-        cPainter.setPen(QPen(cColors.GetColor(s.eId, true), 3, Qt::SolidLine, Qt::SquareCap));
-        cPainter.drawPoint(pointAt(angleOf(s.dValue), R - 35));
+    // Pointer and marks only for values that may be shown.
+    if (m_bValid) {
+        cPainter.setPen(QPen(cAverage, 1));
+        cPainter.drawLine(cPivot, pointAt(angleOf(m_dSmoothed), R - 40));
+        const struct {
+            double dValue;
+            CColorRepository::ColorId eId;
+        } c_asMarks[] = {{m_dHistoryMax, CColorRepository::PeakTrace}, {m_dHistoryMin, CColorRepository::RandomTrace}};
+        for (const auto &s : c_asMarks) {
+            if (!std::isfinite(s.dValue))
+                continue;
+            cPainter.setPen(QPen(cColors.GetColor(s.eId, true), 3, Qt::SolidLine, Qt::SquareCap));
+            cPainter.drawPoint(pointAt(angleOf(s.dValue), R - 35));
+        }
     }
 
     QRadialGradient cGlow(cPivot, 40, cPivot);
@@ -479,15 +493,20 @@ QString CWidgetBasicNumeric::labelText(double dValue, double dFactor) const
 {
     if (std::fabs(dValue) <= 1e-12)
         return QStringLiteral("0");
+    if (isDimensionless())
+        return QString::number(dValue, 'g', 3);
     return isDbUnit() ? QString::asprintf("%.1f", dValue) : QString::asprintf("%.0f", dValue / dFactor);
 }
 
 QString CWidgetBasicNumeric::bottomText(const QString &sPrefix, double dFactor) const
 {
     const double dSpan = m_dScaleTop - m_dScaleBottom;
-    if (m_bControl)
+    if (m_bControl) {
+        if (isDimensionless())
+            return QString::number(dSpan, 'g', 3);
         return isDbUnit() ? QString::asprintf("%.1f", dSpan) : QString::asprintf("%.0f", dSpan / dFactor);
+    }
     if (isDbUnit())
         return m_sUnit;
-    return m_sUnit == QLatin1String("1") ? QString() : sPrefix + m_sUnit;
+    return isDimensionless() ? QString() : sPrefix + m_sUnit;
 }

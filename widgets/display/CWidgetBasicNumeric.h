@@ -69,11 +69,15 @@ private:
     friend struct CWidgetBasicNumericTestAccess;
 
     bool isDbUnit() const;
+    // The unit "1": plain numbers, no SI prefix, which would read as a unit.
+    bool isDimensionless() const;
     void selectMode(DISP_MODE eMode);
     void paintDigital(QPainter &cPainter);
-    // The prefix and factor of the analog labels; none and 1 for a dB unit.
+    // The prefix and factor of the analog labels; none and 1 for a dB or
+    // dimensionless unit.
     void scalePrefix(QString &sPrefix, double &dFactor) const;
-    // A scale label: "0" near zero, one decimal in dB, else divided by the factor.
+    // A scale label: "0" near zero, one decimal in dB, three significant
+    // digits without a unit, else divided by the factor.
     QString labelText(double dValue, double dFactor) const;
     // Under the scale: the span while Control is held, else prefix and unit.
     QString bottomText(const QString &sPrefix, double dFactor) const;

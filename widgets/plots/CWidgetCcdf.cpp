@@ -43,6 +43,7 @@ CWidgetCcdf::CWidgetCcdf(QWidget *pParent, Qt::WindowFlags eFlags)
       m_bXRelative(false),
       m_dXRelMax(30.0),
       m_dXRef(0.0),
+      m_bNoAverage(false),
       m_bPkToAv(true),
       m_bAwgn(false),
       m_eMode(CCDF),
@@ -60,6 +61,7 @@ CWidgetCcdf::CWidgetCcdf(QWidget *pParent, Qt::WindowFlags eFlags)
       m_bAccumulated(false),
       m_dMaxPeak(0.0),
       m_dMeanAvg(0.0),
+      m_bMeanNoAverage(false),
       m_lScans(0)
 {
     for (int i = 1; i <= 4; ++i) {
@@ -102,6 +104,7 @@ void CWidgetCcdf::resetData()
     m_bAccumulated = false;
     m_dMaxPeak = 0.0;
     m_dMeanAvg = 0.0;
+    m_bMeanNoAverage = false;
     m_lScans = 0;
     for (TRefTrace &cTrace : m_cRefTraces)
         cTrace.bShown = false;
@@ -272,6 +275,7 @@ void CWidgetCcdf::setData(const QList<double> &cProbabilities, const QList<doubl
         return;
 
     m_dXRef = toDbm(std::fabs(dAvgPower) + 1e-32);
+    m_bNoAverage = !isAverage(dAvgPower);
     m_cProbabilities = cProbabilities;
     m_cLevels = cLevels;
     for (double &p : m_cProbabilities)
@@ -366,6 +370,7 @@ void CWidgetCcdf::findPeak(const QList<double> &cRaw)
         m_dMeanAvg = toDbm((toWatts(m_dXRef) + m_lScans * dMean) / (m_lScans + 1));
         ++m_lScans;
     }
+    m_bMeanNoAverage = m_bMeanNoAverage || m_bNoAverage;
     m_bAccumulated = true;
 }
 
@@ -376,7 +381,7 @@ bool CWidgetCcdf::getNumericResult(int iRow, bool *pbValid, double *pdProbabilit
     static const double s_pdProbabilities[s_iResults] = {10.0, 1.0, 0.1, 0.01, 0.001, 0.0001};
     *pdProbability = s_pdProbabilities[iRow];
     *pdLevel = m_pdResults[iRow];
-    *pbValid = m_pbResultValid[iRow];
+    *pbValid = m_pbResultValid[iRow] && !m_bNoAverage;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 
 class QAction;
 class QContextMenuEvent;
@@ -66,11 +67,16 @@ public:
     void setRefName(int iTrace, const QString &sName);
     void captureRefTrace(int iTrace);
     void removeRefTrace(int iTrace);
-    // Probabilities in the Y unit, levels in dBm, the average power in W.
+    // An average power in W that the sensor gave: not 0 W (sensors of the
+    // new generation report 0 for none) and finite.
+    static bool isAverage(double dAvgPower) { return std::isfinite(dAvgPower) && dAvgPower != 0.0; }
+    // Probabilities in the Y unit, levels in dBm, the average power in W;
+    // without an average (isAverage) nothing that depends on it is shown,
+    // exported or read.
     void setData(const QList<double> &cProbabilities, const QList<double> &cLevels, double dAvgPower);
     // Row 0..5: the probability 10 ... 0.0001, the level relative to the
-    // average power and whether it was found; false for another row or a
-    // null pointer.
+    // average power and whether it was found (never without an average);
+    // false for another row or a null pointer.
     bool getNumericResult(int iRow, bool *pbValid, double *pdProbability, double *pdLevel) const;
     // The AWGN reference of the current mode: 500 (level, value) points.
     QList<QPointF> awgnReference() const;
@@ -107,6 +113,8 @@ protected:
     void findPeak(const QList<double> &cRaw);
     bool tableMode() const;
     bool hasData() const { return !m_cProbabilities.isEmpty(); }
+    // Data whose average power the sensor gave.
+    bool hasAverage() const { return hasData() && !m_bNoAverage; }
     // The ends of the level axis as shown: X minimum and maximum, or 0 and
     // the relative maximum.
     double axisLeft() const;
@@ -129,6 +137,8 @@ protected:
     bool m_bXRelative;
     double m_dXRelMax;
     double m_dXRef;
+    // The last data came without an average power: the reference level is no level.
+    bool m_bNoAverage;
     bool m_bPkToAv;
     bool m_bAwgn;
     Mode m_eMode;
@@ -156,6 +166,8 @@ protected:
     bool m_bAccumulated;
     double m_dMaxPeak;
     double m_dMeanAvg;
+    // A scan since the data reset came without an average power.
+    bool m_bMeanNoAverage;
     qint64 m_lScans;
     QMenu *m_pContextMenu;
     QAction *m_pActProbability;

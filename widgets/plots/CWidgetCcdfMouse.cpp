@@ -141,7 +141,11 @@ bool CWidgetCcdf::save_data(const QString &sFile, const QString &sSeparator) con
     if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream cOut(&cFile);
-    cOut << "Average Power /dBm \n" << m_dXRef << "\n";
+    // An average the sensor did not give is an empty field.
+    cOut << "Average Power /dBm \n";
+    if (!m_bNoAverage)
+        cOut << m_dXRef;
+    cOut << "\n";
     cOut << "Level /dBm" << sSeparator << " Probability/%\n\n";
     const int n = m_cProbabilities.size();
     if (n == 0) {

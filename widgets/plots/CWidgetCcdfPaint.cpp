@@ -264,23 +264,26 @@ void CWidgetCcdf::plotTable(QPainter &p, const QRect &cArea)
 {
     const int X0 = cArea.left(), Y0 = cArea.top(), W = cArea.width(), H = cArea.height();
     const bool bData = hasData();
+    const bool bAverage = hasAverage();
+    const bool bMeanAverage = bData && !m_bMeanNoAverage;
     const QString sNone = QStringLiteral("---");
-    const auto absolute = [&](double v) { return bData ? LevelToString(v, false, 2, false) : sNone; };
-    const auto relative = [&](double v) { return bData ? LevelToString(v, true, 2, false) : sNone; };
+    const auto absolute = [&](double v, bool bShown) { return bShown ? LevelToString(v, false, 2, false) : sNone; };
+    const auto relative = [&](double v, bool bShown) { return bShown ? LevelToString(v, true, 2, false) : sNone; };
     const QString sBlank(10, QLatin1Char(' '));
     QStringList cLabels{QStringLiteral("Current Scan")};
     QStringList cValues{QStringLiteral(" ")};
     for (int k = 0; k < s_iResults; ++k) {
         cLabels << QStringLiteral("  ") + PercentageToString(std::pow(10.0, 1 - k), -1);
-        cValues << (bData && m_pbResultValid[k] ? LevelToString(m_pdResults[k], true, 2, false) : sNone);
+        cValues << relative(m_pdResults[k], bAverage && m_pbResultValid[k]);
     }
     cLabels << sBlank << QStringLiteral("  Pav") << QStringLiteral("  Ppk") << QStringLiteral("  Pk/Av");
-    cValues << sBlank << absolute(m_dXRef) << absolute(m_dXRef + m_dPkToAv) << relative(m_dPkToAv);
+    cValues << sBlank << absolute(m_dXRef, bAverage) << absolute(m_dXRef + m_dPkToAv, bData)
+            << relative(m_dPkToAv, bAverage);
     if (m_bAccumulated) {
         cLabels << sBlank << QStringLiteral("All Scans") << QStringLiteral("  Pav") << QStringLiteral("  Ppk")
                 << QStringLiteral("  Pk/Av");
-        cValues << sBlank << (bData ? QString::number(m_lScans) : sNone) << absolute(m_dMeanAvg)
-                << absolute(m_dMaxPeak) << relative(m_dMaxPeak - m_dMeanAvg);
+        cValues << sBlank << (bData ? QString::number(m_lScans) : sNone) << absolute(m_dMeanAvg, bMeanAverage)
+                << absolute(m_dMaxPeak, bData) << relative(m_dMaxPeak - m_dMeanAvg, bMeanAverage);
     }
     drawTable(p, Y0 + c_iTop, X0 + W - 235, tr("Numeric Results"), cLabels, cValues, 230,
               H - c_iTop - m_iBottomMargin, -1);
@@ -304,10 +307,10 @@ void CWidgetCcdf::plotBoxes(QPainter &p, const QRect &cArea, int iBottom)
     const QString sNone = QStringLiteral("---");
     if (!tableMode()) {
         x = drawChartBoxJumbo(*this, p, iTop, x, QStringLiteral("Pav"),
-                              hasData() ? LevelToString(m_dXRef, false, 2, false) : sNone, iLimit);
+                              hasAverage() ? LevelToString(m_dXRef, false, 2, false) : sNone, iLimit);
         if (m_bPkToAv)
             x = drawChartBoxJumbo(*this, p, iTop, x, QStringLiteral("Pk/Av"),
-                                  hasData() ? LevelToString(m_dPkToAv, true, 2, false) : sNone, iLimit);
+                                  hasAverage() ? LevelToString(m_dPkToAv, true, 2, false) : sNone, iLimit);
     }
     if (m_bCsrLevel)
         x = drawChartBox(*this, p, iTop, x, tr("Level"),

@@ -79,6 +79,7 @@ bool CMeasDlg::selectSensor(const QString& sType, const QString& sSerial, const 
     m_cDevice->SetSensorSerial(sSerial);
     m_cDevice->setHostName(sHost);
     m_cReportSensor = {m_cDevice->GetSensorType(), m_cDevice->GetSensorSerial(), QString()};
+    m_dFreq = m_cFrequency.retake(m_dFreq, *m_cDevice, [this](const QString& s) { emit send_message(s); });
     return true;
 }
 
@@ -95,20 +96,14 @@ double CMeasDlg::limitedOffset(double dOfs)
     return dOfs;
 }
 
+double CMeasDlg::limitedFrequency(double dFreq)
+{
+    return m_cFrequency.take(dFreq, *m_cDevice, [this](const QString& s) { emit send_message(s); });
+}
+
 void CMeasDlg::takeFrequency(double dFreq)
 {
-    // Limits are known once the sensor has been reached.
-    if (m_cDevice->getCacheMaxFreq() > 0.0) {
-        if (dFreq < m_cDevice->getCacheMinFreq()) {
-            dFreq = m_cDevice->getCacheMinFreq();
-            emit send_message(tr("Correction frequency limit reached. Using minimum value."));
-        }
-        if (dFreq > m_cDevice->getCacheMaxFreq()) {
-            dFreq = m_cDevice->getCacheMaxFreq();
-            emit send_message(tr("Correction frequency limit reached. Using maximum value."));
-        }
-    }
-    m_dFreq = dFreq;
+    m_dFreq = limitedFrequency(dFreq);
     gui_settings_changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseDlg.h"
+#include "CFrequencyLimit.h"
 #include "CWindowDevice.h"
 #include "CWindowIdentity.h"
 #include "CWindowReport.h"
@@ -104,15 +105,19 @@ protected:
     // The checks and the device's part of setSensor: false, with the reason
     // logged, while running, for an empty type or serial number and for a
     // type the device refuses (which leaves the simulated sensor selected,
-    // shown through showSimulation); otherwise the lamp is reset and the
-    // serial number and host name go to the device.
+    // shown through showSimulation); otherwise the lamp is reset, the
+    // serial number and host name go to the device and the frequency asked
+    // for is limited to the new sensor's range.
     bool selectSensor(const QString& sType, const QString& sSerial, const QString& sHost);
     // The level offset limited to -200 to +200 dB, the limit reached told
     // through send_message.
     double limitedOffset(double dOfs);
-    // Takes the correction frequency, limited to the sensor's range once the
-    // sensor has been reached (with a status message), and applies the settings.
+    // Takes the correction frequency, limited to the sensor's range (with a
+    // status message), and applies the settings.
     void takeFrequency(double dFreq);
+    // The correction frequency asked for, limited to the sensor's range with
+    // a status message; kept, so that a sensor selected later limits it anew.
+    double limitedFrequency(double dFreq);
 
     virtual Texts texts() const = 0;
     // Before the thread starts, after the configuration went to the worker.
@@ -130,6 +135,7 @@ private:
     CWindowDevice m_cDevice;
     CWindowReport::Sensor m_cReportSensor;
     CMeasWorker* m_pMeas = nullptr;
+    CFrequencyLimit m_cFrequency;
     QWidget* m_pSettingsWidget = nullptr;
     QToolButton* m_pZeroButton = nullptr;
     CZeroLamp* m_pZeroLamp = nullptr;

@@ -44,6 +44,10 @@ void CDlgServer::ServerSettings::read(QSettings* pSettings)
     sAllow = pSettings->value(QStringLiteral("mon.conn.allow"), QStringLiteral("127.0.0.1")).toString();
     sDeny = pSettings->value(QStringLiteral("mon.conn.deny"), QStringLiteral("all")).toString();
     bDenyFirst = readMonitorFlag(pSettings, QStringLiteral("mon.conn.denyfirst"), true);
+    bool bIdle = false;
+    iIdleSeconds = pSettings->value(QStringLiteral("mon.idle.val")).toInt(&bIdle);
+    if (!bIdle)
+        iIdleSeconds = ServerSettings().iIdleSeconds;
 }
 
 void CDlgServer::ServerSettings::write(QSettings* pSettings) const
@@ -60,6 +64,7 @@ void CDlgServer::ServerSettings::write(QSettings* pSettings) const
     pSettings->setValue(QStringLiteral("mon.conn.allow"), sAllow);
     pSettings->setValue(QStringLiteral("mon.conn.deny"), sDeny);
     pSettings->setValue(QStringLiteral("mon.conn.denyfirst"), monitorFlagValue(bDenyFirst));
+    pSettings->setValue(QStringLiteral("mon.idle.val"), iIdleSeconds);
 }
 
 CDlgServer::CDlgServer(QWidget* pParent, Qt::WindowFlags eFlags) : QDialog(pParent, eFlags), m_pSettings(nullptr)

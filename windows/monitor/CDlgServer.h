@@ -28,6 +28,10 @@ public:
         bool bDenyFirst = true;
         QString sDeny = QStringLiteral("all");
         QString sAllow = QStringLiteral("127.0.0.1");
+        // A logged-in client that sends nothing for this long is closed; 0 or
+        // less keeps it for as long as it stays connected. Set in the settings
+        // file only ("mon.idle.val"); a value that is no number is the default.
+        int iIdleSeconds = 600;
 
         // The keys of the group that pSettings has open. A plain password of an
         // older file is turned into its form; the form's key wins over it.

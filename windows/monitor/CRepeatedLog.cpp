@@ -29,7 +29,16 @@ void CRepeatedLog::write(int iLevel, const QString& sText)
 
 void CRepeatedLog::log(int iLevel, const QString& sText, const QString& sPeer)
 {
-    const QString sKey = QString::number(iLevel) + QLatin1Char('\n') + sPeer + QLatin1Char('\n') + sText;
+    add(QString::number(iLevel) + QLatin1Char('\n') + sPeer + QLatin1String("\nt") + sText, iLevel, sText, QString());
+}
+
+void CRepeatedLog::log(int iLevel, const QString& sText, const QString& sPeer, const QString& sKind)
+{
+    add(QString::number(iLevel) + QLatin1Char('\n') + sPeer + QLatin1String("\nk") + sKind, iLevel, sText, sKind);
+}
+
+void CRepeatedLog::add(const QString& sKey, int iLevel, const QString& sText, const QString& sKind)
+{
     const quint64 uNow = CClock::nowNs();
     auto it = m_mapEntries.find(sKey);
     if (it != m_mapEntries.end() && uNow >= it->uEndNs) {
@@ -42,7 +51,7 @@ void CRepeatedLog::log(int iLevel, const QString& sText, const QString& sPeer)
         return;
     }
     write(iLevel, sText);
-    m_mapEntries.insert(sKey, {iLevel, sText, 0, uNow + s_uWindowNs});
+    m_mapEntries.insert(sKey, {iLevel, sText, sKind, 0, uNow + s_uWindowNs});
     if (!m_cTimer.isActive())
         m_cTimer.start();
 }
@@ -59,9 +68,13 @@ void CRepeatedLog::flush()
             it = m_mapEntries.erase(it);
             continue;
         }
-        write(it->iLevel, QCoreApplication::translate("CRepeatedLog", "%1 (repeated %2 times)")
-                              .arg(it->sText)
-                              .arg(it->iRepeats));
+        if (it->sKind.isEmpty())
+            write(it->iLevel, QCoreApplication::translate("CRepeatedLog", "%1 (repeated %2 times)")
+                                  .arg(it->sText)
+                                  .arg(it->iRepeats));
+        else
+            write(it->iLevel,
+                  QCoreApplication::translate("CRepeatedLog", "%1 (%2 more)").arg(it->sKind).arg(it->iRepeats));
         it->iRepeats = 0;
         it->uEndNs = uNow + s_uWindowNs;
         ++it;

@@ -30,8 +30,8 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     initLimitMonResources();
     m_pServer = new QTcpServer(this);
     connect(m_pServer, &QTcpServer::newConnection, this, &MonitorDlg::handleConnRequest);
-    m_cLoginTimer.setInterval(qMax(1, int(s_iLoginPollMs * CClock::scale())));
-    connect(&m_cLoginTimer, &QTimer::timeout, this, &MonitorDlg::checkLoginTimeout);
+    m_cClientTimer.setInterval(qMax(1, int(s_iClientPollMs * CClock::scale())));
+    connect(&m_cClientTimer, &QTimer::timeout, this, &MonitorDlg::checkClientTime);
     m_pSound = new CSound(QStringLiteral(":/wav/warning.wav"), this);
     m_pSound->setLoops(3);
 

@@ -39,10 +39,14 @@ class QTcpSocket;
 // the event file and, while the server listens, to its one logged-in client.
 // The server admits a peer by its allow and deny lists, asks for login name
 // and password when required, drops a client that does not read and locks an
-// address out for a minute after ten failed logins in a row. A password is
-// checked on a pool thread while the client's input waits, and a client that
-// has not logged in within s_iLoginTimeoutMs of the program clock is told
-// and dropped, so that it cannot hold the only slot. GUI thread only.
+// address out for a minute after ten failed logins (wrong names or
+// passwords) in a row. A password is checked on a pool thread while the
+// client's input waits. So that no client holds the only slot for ever, one
+// that has not logged in within s_iLoginTimeoutMs of the program clock, or a
+// logged-in one that sends nothing for the idle limit of the settings, is
+// told and dropped, and TCP keep-alive finds a peer that vanished. What a
+// logged-in client sends is logged through the repeated-line log. GUI thread
+// only.
 class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monitor_settings
 {
     Q_OBJECT
@@ -60,8 +64,14 @@ public:
     static constexpr int s_iFailuresPerAddress = 10;
     static constexpr qint64 s_iLockOutMs = 60000;
     static constexpr qint64 s_iLoginTimeoutMs = 30000;
-    // The login time-out is looked at this often on the program clock.
-    static constexpr int s_iLoginPollMs = 500;
+    // The login time-out and the idle limit are looked at this often on the
+    // program clock.
+    static constexpr int s_iClientPollMs = 500;
+    // Keep-alive probes start after this many seconds of silence, go out this
+    // many seconds apart, and this many unanswered ones end the connection.
+    static constexpr int s_iKeepAliveIdleS = 60;
+    static constexpr int s_iKeepAliveIntervalS = 10;
+    static constexpr int s_iKeepAliveProbes = 6;
 
     explicit MonitorDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~MonitorDlg() override;
@@ -143,7 +153,11 @@ private:
     void checkPassword(const QString& sLine);
     void passwordChecked(QFutureWatcher<bool>* pCheck);
     void abandonLoginCheck();
-    void checkLoginTimeout();
+    // The login time-out before the login, the idle limit after it.
+    void checkClientTime();
+    // Logs sWarning, sends sFarewell and closes the connection.
+    void sendOffClient(const QString& sWarning, const QString& sFarewell);
+    // A wrong login name or password.
     void loginFailed();
     bool isLockedOut(const QString& sAddress) const;
     // Forgets the client; a graceful close sends what waits first.
@@ -183,7 +197,9 @@ private:
     QHash<QString, LoginFailures> m_mapFailures;
     QFutureWatcher<bool>* m_pLoginCheck = nullptr;
     quint64 m_uLoginDeadlineNs = 0;
-    QTimer m_cLoginTimer;
+    // Program-clock time of the client's last input, or of its login.
+    quint64 m_uLastInputNs = 0;
+    QTimer m_cClientTimer;
     // What a peer can make the server log over and over.
     CRepeatedLog m_cPeerLog{this};
     // The message list scrolls to its newest entry once per turn.

@@ -12,6 +12,35 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr quint64 s_uNsPerMs = 1000000;
+
+// Keep-alive with probes that find a vanished peer within minutes, not hours.
+void keepAlive(QTcpSocket* pSocket)
+{
+    pSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int iFd = int(pSocket->socketDescriptor());
+    if (iFd < 0)
+        return;
+    const struct {
+        int iOption;
+        int iValue;
+    } cOptions[] = {
+        {TCP_KEEPIDLE, MonitorDlg::s_iKeepAliveIdleS},
+        {TCP_KEEPINTVL, MonitorDlg::s_iKeepAliveIntervalS},
+        {TCP_KEEPCNT, MonitorDlg::s_iKeepAliveProbes},
+    };
+    for (const auto& cOption : cOptions)
+        ::setsockopt(iFd, IPPROTO_TCP, cOption.iOption, &cOption.iValue, sizeof(cOption.iValue));
+}
+
+} // namespace
+
 void MonitorDlg::setServerMessage(const QString& sMsg)
 {
     l_server->setText(QStringLiteral("TCP/IP Server: ") + sMsg);
@@ -89,6 +118,7 @@ void MonitorDlg::handleConnRequest()
         m_sClientAddress = sAddress;
         m_iClientFailures = 0;
         m_sLineBuffer.clear();
+        keepAlive(pSocket);
         connect(pSocket, &QTcpSocket::disconnected, this, &MonitorDlg::handleConnDisc);
         connect(pSocket, &QTcpSocket::readyRead, this, &MonitorDlg::handleDataRead);
         Tracer::Info(tr("Incomming TCP/IP connection request accepted."));
@@ -98,12 +128,13 @@ void MonitorDlg::handleConnRequest()
         server_send(tr("Limit Monitoring Server\n\n"));
         if (!m_pClient)
             continue;
+        m_uLastInputNs = CClock::nowNs();
+        m_cClientTimer.start();
         if (m_cServerSettings.bAuth) {
             server_send(tr("\nLogin: "));
             m_iConnState = 1;
             setServerMessage(tr("authentication"));
-            m_uLoginDeadlineNs = CClock::nowNs() + static_cast<quint64>(s_iLoginTimeoutMs) * 1000000u;
-            m_cLoginTimer.start();
+            m_uLoginDeadlineNs = m_uLastInputNs + static_cast<quint64>(s_iLoginTimeoutMs) * s_uNsPerMs;
         } else {
             m_iConnState = 3;
             setServerMessage(tr("connected"));
@@ -118,6 +149,7 @@ void MonitorDlg::handleDataRead()
         QByteArray cPiece = m_pClient->read(s_iReadPiece);
         if (cPiece.isEmpty())
             return;
+        m_uLastInputNs = CClock::nowNs();
         if (cPiece.size() == s_iReadPiece) {
             m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: Too much inbound data. Ignoring packet."),
                            m_sClientAddress);
@@ -152,14 +184,15 @@ void MonitorDlg::handleLine(const QString& sLine)
             server_send(tr("\nPassword: "));
             m_iConnState = 2;
         } else {
-            server_send(tr("\nLogin: "));
+            loginFailed();
         }
         break;
     case 2:
         checkPassword(sLine);
         break;
     default:
-        Tracer::Info(tr("Inbound message: ") + sLine);
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Inbound message: ") + sLine, m_sClientAddress,
+                       tr("Inbound messages from %1").arg(m_sClientAddress));
         break;
     }
 }
@@ -180,12 +213,13 @@ void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
     m_pLoginCheck = nullptr;
     if (pCheck->result()) {
         m_mapFailures.remove(m_sClientAddress);
-        m_cLoginTimer.stop();
+        m_uLastInputNs = CClock::nowNs();
         server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
         m_iConnState = 3;
         Tracer::Info(tr("Client authentication: successful"));
         setServerMessage(tr("connected"));
     } else {
+        Tracer::Warning(tr("Client authentication: Invalid password"));
         loginFailed();
     }
     // What the client sent meanwhile.
@@ -203,29 +237,48 @@ void MonitorDlg::abandonLoginCheck()
     m_pLoginCheck = nullptr;
 }
 
-void MonitorDlg::checkLoginTimeout()
+void MonitorDlg::checkClientTime()
 {
-    if (!m_pClient || m_iConnState == 3) {
-        m_cLoginTimer.stop();
+    if (!m_pClient) {
+        m_cClientTimer.stop();
         return;
     }
-    if (CClock::nowNs() < m_uLoginDeadlineNs)
+    const quint64 uNow = CClock::nowNs();
+    if (m_iConnState != 3) {
+        if (uNow >= m_uLoginDeadlineNs)
+            sendOffClient(tr("Client at %1 did not log in within %2 s; connection closed.")
+                              .arg(m_sClientAddress)
+                              .arg(s_iLoginTimeoutMs / 1000),
+                          tr("\nLogin timed out. Connection closed by server.\n"));
         return;
-    Tracer::Warning(tr("Client at %1 did not log in within %2 s; connection closed.")
-                        .arg(m_sClientAddress)
-                        .arg(s_iLoginTimeoutMs / 1000));
-    server_send(tr("\nLogin timed out. Connection closed by server.\n"));
+    }
+    const int iIdleSeconds = m_cServerSettings.iIdleSeconds;
+    if (iIdleSeconds <= 0) {
+        m_cClientTimer.stop();
+        return;
+    }
+    if (uNow - m_uLastInputNs >= static_cast<quint64>(iIdleSeconds) * 1000u * s_uNsPerMs)
+        sendOffClient(tr("Client at %1 sent nothing for %2 s; connection closed.").arg(m_sClientAddress).arg(iIdleSeconds),
+                      tr("\nIdle for %1 s. Connection closed by server.\n").arg(iIdleSeconds));
+}
+
+void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell)
+{
+    Tracer::Warning(sWarning);
+    server_send(sFarewell);
+    // A client that does not read is dropped by the send already.
+    if (!m_pClient)
+        return;
     closeClient(true);
     clientDropped();
 }
 
 void MonitorDlg::loginFailed()
 {
-    Tracer::Warning(tr("Client authentication: Invalid password"));
     LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
     if (++cFailures.iInARow >= s_iFailuresPerAddress) {
         cFailures.iInARow = 0;
-        cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * 1000000u;
+        cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
     }
     if (++m_iClientFailures >= s_iFailuresPerConnection) {
         closeClient(true);
@@ -270,7 +323,7 @@ void MonitorDlg::closeClient(bool bGraceful)
     m_iConnState = 0;
     m_sLineBuffer.clear();
     abandonLoginCheck();
-    m_cLoginTimer.stop();
+    m_cClientTimer.stop();
     if (!pSocket)
         return;
     disconnect(pSocket, nullptr, this, nullptr);
@@ -305,6 +358,6 @@ void MonitorDlg::handleConnDisc()
     m_iConnState = 0;
     m_sLineBuffer.clear();
     abandonLoginCheck();
-    m_cLoginTimer.stop();
+    m_cClientTimer.stop();
     clientDropped();
 }

@@ -294,7 +294,8 @@ protected:
     }
 
     // Every channel tile shows its sensor and settings without a value until
-    // the channel's next result.
+    // the channel's next result, and so does every math tile, computed from
+    // channel tiles, until the next result of one of its operands.
     void refreshChannelTiles()
     {
         for (int i = 0; i < m_iMaxSensors; ++i) {
@@ -310,6 +311,11 @@ protected:
             MultiWindowShared::blankValues(cTile);
             cTile.bZeroing = false;
             cTile.bZeroError = false;
+        }
+        for (int m = 0; m < s_iMathChannels; ++m) {
+            TTile& cTile = m_vecTiles[m_iMaxSensors + m];
+            MultiWindowShared::blankValues(cTile);
+            cTile.sUnit.clear();
         }
         m_pReadout->SetMeasData(m_vecTiles);
         m_pReadout->update();
@@ -384,11 +390,13 @@ protected:
     // null once the window has left it running.
     void setWorker(CMeasMultiBase* pWorker) { m_pWorker = pWorker; }
     // The worker's started and finished, with their status messages: the
-    // sensor box off while it measures, the zero buttons back, the poll timer
-    // stopped and the run flag released after it.
+    // sensor box off while it measures, the tiles without the values of the
+    // run before until this run's results, the zero buttons back, the poll
+    // timer stopped and the run flag released after it.
     void enterMeasuring(QWidget* pSensorBox)
     {
         pSensorBox->setEnabled(false);
+        refreshChannelTiles();
         restartRefreshTime();
         sendMessage(m_cTexts.sStarted);
     }

@@ -1,5 +1,7 @@
 #include "OTAMultiDlg.h"
 
+#include "CFrequencyLimit.h"
+
 #include "CMeasOTAMulti.h"
 #include "MultiMath.h"
 #include "MultiResources.h"
@@ -199,6 +201,7 @@ void OTAMultiDlg::gui_update_settings()
     cb_filter->setEnabled(bUse);
     initAvCntComboBox();
     const bool bClamp = MultiWindowShared::showChannelFields<Ui_win_otamulticontav_settings>(*this, cRecord, bUse);
+    m_dFreqShown = le_foffset->getDoubleValue();
     cb_dutycycle->setChecked(cRecord.bDutyCycle);
     cb_dutycycle->setEnabled(bUse);
     le_dutycycle->setVal(cRecord.dDutyCycle);
@@ -225,8 +228,11 @@ bool OTAMultiDlg::takePanelSettings()
 {
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)
         return false;
+    const double dField = le_foffset->getDoubleValue();
+    const double dFreq = dField != m_dFreqShown ? dField : m_vecChannels[m_iCurChannel].dFreq;
     for (tOTASensorChannel& cRecord : m_vecChannels) {
         MultiWindowShared::readChannelFields<Ui_win_otamulticontav_settings>(*this, cRecord);
+        cRecord.dFreq = dFreq;
         cRecord.bSPara = false;
         cRecord.iSParaProfile = 0;
     }
@@ -250,12 +256,22 @@ bool OTAMultiDlg::gui_transfer_settings()
         && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices,
                                               QStringLiteral("OTA Multi Channel measurement")))
         return false;
+    QStringList lstLimits;
+    const auto said = [&lstLimits](const QString& sText) {
+        if (!lstLimits.contains(sText))
+            lstLimits << sText;
+    };
     QVector<CDeviceZrmZ::ContConfig> cConfig;
     for (int i = 0; i < m_iMaxSensors; ++i) {
-        cConfig << MultiWindowShared::channelConfig(m_vecChannels[i], *m_vecDevices[i]);
-        if (cConfig.last().bEnabled)
-            cConfig.last().iChannelMask = m_vecChannels[i].iAntMask;
+        const tOTASensorChannel& cRecord = m_vecChannels[i];
+        cConfig << MultiWindowShared::channelConfig(cRecord, *m_vecDevices[i]);
+        if (cConfig.last().bEnabled) {
+            cConfig.last().iChannelMask = cRecord.iAntMask;
+            cConfig.last().dFreq = CFrequencyLimit::limitedTo(cRecord.dFreq, cRecord.dFreqMin, cRecord.dFreqMax, said);
+        }
     }
+    for (const QString& sText : qAsConst(lstLimits))
+        emit send_message(sText);
     m_pMeas->SetupMulti(cConfig);
     return true;
 }

@@ -96,4 +96,9 @@ private:
     CMeasOTAMulti* m_pMeas = nullptr;
     QVector<tOTAMath> m_vecMath;
     bool m_bConnected = false;
+    // What the frequency field showed: the channels' common frequency, as
+    // stored or typed, limited to the range of the channel shown. Unless the
+    // user changes the field, that limit never becomes everyone's frequency;
+    // each channel is limited to its own sensor's range when it is set up.
+    double m_dFreqShown = 0.0;
 };

@@ -191,6 +191,9 @@ bool OTASingleDlg::setSensor(QString sType, QString sSerial, QString sHost)
 {
     if (!takeSensor(sType, sSerial, sHost))
         return false;
+    // A frequency asked for before, restored at start among others, is
+    // limited by this sensor's range, not by the one it was limited by then.
+    m_dFreq = m_cFrequency.retake(m_dFreq, device(), [this](const QString& s) { emit send_message(s); });
     m_pReadout->SetLevelWarning(false);
     m_pReadout->SetSimulation(!device().IsDeviceSupported());
     InitValues();
@@ -226,14 +229,7 @@ void OTASingleDlg::setDisableLCD(bool bDisable)
 
 void OTASingleDlg::setFreqGHz(double dFreq)
 {
-    if (dFreq < device().getCacheMinFreq()) {
-        dFreq = device().getCacheMinFreq();
-        emit send_message(tr("Correction frequency limit reached. Using minimum value."));
-    }
-    if (dFreq > device().getCacheMaxFreq()) {
-        dFreq = device().getCacheMaxFreq();
-        emit send_message(tr("Correction frequency limit reached. Using maximum value."));
-    }
+    dFreq = m_cFrequency.take(dFreq, device(), [this](const QString& s) { emit send_message(s); });
     if (m_pMainDlg && isRunning())
         QMetaObject::invokeMethod(m_pMainDlg, "updateGeneralFrequency", Qt::DirectConnection, Q_ARG(double, dFreq));
     m_dFreq = dFreq;

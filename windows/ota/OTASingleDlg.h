@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CFrequencyLimit.h"
 #include "CSingleSensorDlg.h"
 #include "ui_win_contav_3ch.h"
 #include "ui_win_contav_settings_3ch.h"
@@ -73,4 +74,5 @@ private:
     double m_dAnt2;
     double m_dAnt3;
     QWidget* m_pMainDlg;
+    CFrequencyLimit m_cFrequency;
 };

@@ -230,18 +230,7 @@ void CDlgOTATrace::gui_settings_changed()
 
 void CDlgOTATrace::setFreqGHz(double dFreq)
 {
-    CDeviceVisa& cDevice = device();
-    // The limits are known once the sensor has been reached.
-    if (cDevice.getCacheMaxFreq() > 0.0) {
-        if (dFreq < cDevice.getCacheMinFreq()) {
-            dFreq = cDevice.getCacheMinFreq();
-            emit send_message(tr("Correction frequency limit reached. Using minimum value."));
-        }
-        if (dFreq > cDevice.getCacheMaxFreq()) {
-            dFreq = cDevice.getCacheMaxFreq();
-            emit send_message(tr("Correction frequency limit reached. Using maximum value."));
-        }
-    }
+    dFreq = limitedFrequency(dFreq);
     if (m_pMainWindow && isRunning())
         QMetaObject::invokeMethod(m_pMainWindow, "updateGeneralFrequency", Qt::DirectConnection,
                                   Q_ARG(double, dFreq));

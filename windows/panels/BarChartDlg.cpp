@@ -43,6 +43,8 @@ BarChartDlg::BarChartDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     w_barchart->SetTrigSymEn(false);
     w_barchart->SetPeakEnable(true);
     w_barchart->SetLabelsEn(false);
+    // No channel is in use yet: no bars, not the chart's placeholders.
+    w_barchart->SetTimeslotData(m_cBars);
 
     le_top->setModedB(-100.0, 100.0, 0.0, 2);
     le_top->setSuffix(QStringLiteral("dBm"));

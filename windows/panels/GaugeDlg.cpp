@@ -47,9 +47,10 @@ GaugeDlg::GaugeDlg(QWidget* pParent, Qt::WindowFlags eFlags)
         lstNames[i]->clear();
         lstNumbers[i]->clear();
     }
+    // A gauge shows no value until the first of its feed arrives.
     for (CWidgetBasicNumeric* pGauge : qAsConst(m_lstGauges)) {
         pGauge->SetValue(0.0, QString());
-        pGauge->setValid(true);
+        pGauge->setValid(false);
     }
     connect(pb_autorun, &QToolButton::clicked, this, &GaugeDlg::gui_set_autorun);
     attach({pSettingsWidget, cb_measurement, {cb_ch_1, cb_ch_2, cb_ch_3, cb_ch_4}, pb_start, pb_stop, pb_autorun},
@@ -80,6 +81,7 @@ void GaugeDlg::takeValue(int i, double dData, const QString& sUnit)
     }
     CWidgetBasicNumeric* pGauge = m_lstGauges[i];
     pGauge->SetValue(dValue, sShown);
+    pGauge->setValid(true);
     pGauge->repaint();
 }
 
@@ -109,8 +111,11 @@ void GaugeDlg::readKeysAfterChannels(QSettings& cSettings)
         pGauge->setMode(modeOf(cSettings.value(gaugeKey("mode", i), 0).toInt()));
         const QString sUnit = cSettings.value(gaugeKey("unit", i), QStringLiteral("dBm")).toString();
         const double dMean = cSettings.value(gaugeKey("aver", i), 0.0).toDouble();
-        // A new unit restarts the gauge with the mean alone; the range is set after it.
+        // A new unit restarts the gauge with the mean alone; the range is set
+        // after it. The saved mean is no value of this run: none is shown
+        // until the feed sends one.
         pGauge->SetValue(dMean, sUnit);
+        pGauge->setValid(false);
         pGauge->m_bFixedRange = cSettings.value(gaugeKey("afix", i), 0).toInt() != 0;
         pGauge->m_dScaleBottom = cSettings.value(gaugeKey("amin", i), -70.0).toDouble();
         pGauge->m_dScaleTop = cSettings.value(gaugeKey("amax", i), 30.0).toDouble();

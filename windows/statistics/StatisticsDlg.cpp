@@ -5,6 +5,7 @@
 #include "CMeasCcdf.h"
 #include "CWindowReport.h"
 #include "CStatisticsPlot.h"
+#include "CWidgetCcdf.h"
 #include "SettingsPanel.h"
 #include "Tracer.h"
 
@@ -210,7 +211,9 @@ void StatisticsDlg::meas_hasdata()
         m_pPlot->setCenterText(QString(), false);
         m_bOverrange = false;
     }
-    emit datasink_send_data(QLatin1String(_FEED_STATPAVW_), cData.dAvgPower, dTime);
+    // An average the sensor did not give is no value.
+    if (CWidgetCcdf::isAverage(cData.dAvgPower))
+        emit datasink_send_data(QLatin1String(_FEED_STATPAVW_), cData.dAvgPower, dTime);
     bool bValid = false;
     double dProb = 0.0;
     double dValue = 0.0;

@@ -235,6 +235,22 @@ private slots:
         QTest::newRow("227 with five fields")
             << QByteArray("PASV") << QByteArray("227 Entering Passive Mode (1,2,3,4,5)\r\n")
             << "Expect 6 fields in response. Got 5." << 10 << false;
+        // A 221 or a 226 stands for success only after the file went out.
+        QTest::newRow("221 at login") << QByteArray("USER") << QByteArray("221 Goodbye\r\n")
+                                      << "The FTP server ended the session (221 Goodbye) before the file was stored."
+                                      << 0 << false;
+        QTest::newRow("226 at login")
+            << QByteArray("PASS") << QByteArray("226 Transfer complete\r\n")
+            << "The FTP server reported the file stored (226 Transfer complete) before its 5000 bytes were sent." << 0
+            << false;
+        QTest::newRow("226 without data")
+            << QByteArray("STOR") << QByteArray("226 Transfer complete\r\n")
+            << "The FTP server reported the file stored (226 Transfer complete) before its 5000 bytes were sent." << 10
+            << true;
+        // A reply that never ends its line is not kept beyond 64 KB.
+        QTest::newRow("reply without line end")
+            << QByteArray() << QByteArray(1024 * 1024, '2')
+            << "The FTP server sent more than 64 KB without a line end; the upload is given up." << 0 << false;
     }
 
     void errorRepliesEndTheUpload()

@@ -1,5 +1,6 @@
 #include "fwcontainer.h"
 #include "fwworkfolder.h"
+#include "infozip.h"
 
 #include <zip.h>
 
@@ -70,10 +71,15 @@ private slots:
     void entryLimit_data();
     void entryLimit();
     void rejectsWhatIsNoArchive();
+    void refusesDamagedContainers_data();
+    void refusesDamagedContainers();
     void extractsFromMemory();
     void baseFolder_data();
     void baseFolder();
     void workFolderIsPrivateAndRemoved();
+
+private:
+    QTemporaryDir m_cScratch;
 };
 
 void TestFwContainer::reduceEntryName_data()
@@ -107,7 +113,9 @@ void TestFwContainer::extractsFilesInArchiveOrder()
     QVERIFY(writeArchive(sArchive, {{"second.zrm", QByteArray(5000, 'b')}, {"sub/first.zrm", "first"}}));
 
     std::vector<std::string> cFiles{"kept"};
-    QVERIFY(ExtractContainer(sArchive.toStdString(), cDir.path().toStdString(), cFiles));
+    std::string sError = "old";
+    QVERIFY(ExtractContainer(sArchive.toStdString(), cDir.path().toStdString(), cFiles, sError));
+    QCOMPARE(sError, std::string());
 
     const std::vector<std::string> cExpected{"kept", cDir.filePath("second.zrm").toStdString(),
                                              cDir.filePath("sub/first.zrm").toStdString()};
@@ -131,7 +139,8 @@ void TestFwContainer::staysInsideTheFolder()
                                     {"lnk", "through the link?"}}));
 
     std::vector<std::string> cFiles;
-    QVERIFY(ExtractContainer(sArchive.toStdString(), sWork.toStdString(), cFiles));
+    std::string sError;
+    QVERIFY(ExtractContainer(sArchive.toStdString(), sWork.toStdString(), cFiles, sError));
 
     QCOMPARE(cFiles.size(), size_t(4));
     QCOMPARE(readFile(sWork + "/x"), QByteArray("parent"));
@@ -149,7 +158,8 @@ void TestFwContainer::folderEntryCreatesOnlyTheFolder()
     QVERIFY(writeArchive(sArchive, {{"a/b/", ""}, {"a/b/c.zrm", "c"}}));
 
     std::vector<std::string> cFiles;
-    QVERIFY(ExtractContainer(sArchive.toStdString(), cDir.path().toStdString(), cFiles));
+    std::string sError;
+    QVERIFY(ExtractContainer(sArchive.toStdString(), cDir.path().toStdString(), cFiles, sError));
     QCOMPARE(cFiles, std::vector<std::string>{cDir.filePath("a/b/c.zrm").toStdString()});
     QVERIFY(QFileInfo(cDir.filePath("a/b")).isDir());
 }
@@ -175,9 +185,12 @@ void TestFwContainer::entryLimit()
     QVERIFY(writeArchive(sArchive, cEntries));
 
     std::vector<std::string> cFiles;
-    QCOMPARE(ExtractContainer(sArchive.toStdString(), cDir.filePath("work").toStdString(), cFiles), bExtracted);
+    std::string sError;
+    QCOMPARE(ExtractContainer(sArchive.toStdString(), cDir.filePath("work").toStdString(), cFiles, sError), bExtracted);
     QCOMPARE(int(cFiles.size()), bExtracted ? iEntries : 0);
     QCOMPARE(QDir(cDir.filePath("work")).isEmpty(), !bExtracted);
+    QCOMPARE(QString::fromStdString(sError),
+             bExtracted ? QString() : QStringLiteral("it holds %1 entries, more than 50").arg(iEntries));
 }
 
 void TestFwContainer::rejectsWhatIsNoArchive()
@@ -189,9 +202,50 @@ void TestFwContainer::rejectsWhatIsNoArchive()
     cFile.close();
 
     std::vector<std::string> cFiles;
-    QVERIFY(!ExtractContainer(cFile.fileName().toStdString(), cDir.path().toStdString(), cFiles));
-    QVERIFY(!ExtractContainer(cDir.filePath("missing").toStdString(), cDir.path().toStdString(), cFiles));
+    std::string sError;
+    QVERIFY(!ExtractContainer(cFile.fileName().toStdString(), cDir.path().toStdString(), cFiles, sError));
+    QCOMPARE(sError, std::string("it is no ZIP archive, or one cut short"));
+    QVERIFY(!ExtractContainer(cDir.filePath("missing").toStdString(), cDir.path().toStdString(), cFiles, sError));
     QVERIFY(cFiles.empty());
+}
+
+void TestFwContainer::refusesDamagedContainers_data()
+{
+    InfoZip::addDamagedRows(m_cScratch.path());
+}
+
+// Each is refused as a whole, from a file and from memory alike: the entries
+// extracted before the faulty one go again, with the folders made for them.
+void TestFwContainer::refusesDamagedContainers()
+{
+    QFETCH(InfoZip::Damaged, cDamaged);
+    QByteArray cReport;
+    QVERIFY2(InfoZip::judgedAsDescribed(m_cScratch.path(), cDamaged, cReport), cReport.constData());
+    const QByteArray& cArchive = cDamaged.cArchive;
+    const QString& sReason = cDamaged.sReason;
+
+    QTemporaryDir cDir;
+    const QString sArchive = cDir.filePath("temp.bin");
+    QVERIFY(InfoZip::writeFile(sArchive, cArchive));
+    QVERIFY(QDir(cDir.path()).mkdir("file") && QDir(cDir.path()).mkdir("memory"));
+    std::vector<std::string> cFiles{"kept"}, cFromMemory{"kept"};
+    std::string sError, sMemoryError;
+    bool bFromFile = true, bFromMemory = true;
+    {
+        InfoZip::FileSizeLimit cLimit(cDamaged.lFileLimit);
+        bFromFile = ExtractContainer(sArchive.toStdString(), cDir.filePath("file").toStdString(), cFiles, sError);
+        bFromMemory = ExtractContainer(reinterpret_cast<const unsigned char*>(cArchive.constData()),
+                                       size_t(cArchive.size()), cDir.filePath("memory").toStdString(), cFromMemory,
+                                       sMemoryError);
+    }
+    QVERIFY(!bFromFile);
+    QCOMPARE(QString::fromStdString(sError), sReason);
+    QCOMPARE(cFiles, std::vector<std::string>{"kept"});
+    QVERIFY(QDir(cDir.filePath("file")).isEmpty());
+    QVERIFY(!bFromMemory);
+    QCOMPARE(QString::fromStdString(sMemoryError), sReason);
+    QCOMPARE(cFromMemory, std::vector<std::string>{"kept"});
+    QVERIFY(QDir(cDir.filePath("memory")).isEmpty());
 }
 
 // The archive in memory gives what the same archive as a file gives; bytes that
@@ -204,8 +258,9 @@ void TestFwContainer::extractsFromMemory()
     const QByteArray cArchive = readFile(sArchive);
     const auto extract = [&](const QByteArray& cBytes, const QString& sFolder, std::vector<std::string>& cFiles) {
         QDir(cDir.path()).mkdir(sFolder);
+        std::string sError;
         return ExtractContainer(reinterpret_cast<const unsigned char*>(cBytes.constData()), size_t(cBytes.size()),
-                                cDir.filePath(sFolder).toStdString(), cFiles);
+                                cDir.filePath(sFolder).toStdString(), cFiles, sError);
     };
 
     std::vector<std::string> cFiles;
@@ -285,5 +340,5 @@ void TestFwContainer::workFolderIsPrivateAndRemoved()
     qunsetenv("TEMP");
 }
 
-QTEST_APPLESS_MAIN(TestFwContainer)
+QTEST_GUILESS_MAIN(TestFwContainer)
 #include "tst_fwcontainer.moc"

@@ -89,6 +89,23 @@ private slots:
         QCOMPARE(iStatus, bReboots ? VI_ERROR_CONN_LOST : VI_SUCCESS);
     }
 
+    // A sensor whose flashing never ends stays reachable; a time sets it right again.
+    void flashingThatNeverEnds()
+    {
+        setKey(QStringLiteral("fwup.flash = never"));
+        const ViSession iSession = openSession(s_pszSensor);
+        QCOMPARE(m_cApi.writeBytes(iSession, "SYST:FWUP #13abc\n"), VI_SUCCESS);
+        m_cApi.reply("clock advance 3600000");
+        QVERIFY(listed());
+        QCOMPARE(m_cApi.query(iSession, "*IDN?"), QByteArray("VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\n"));
+        setKey(QStringLiteral("fwup.flash = 1000"));
+        QCOMPARE(m_cApi.writeBytes(iSession, "SYST:FWUP #13abc\n"), VI_SUCCESS);
+        m_cApi.reply("clock advance 1500");
+        QVERIFY(!listed());
+        m_cApi.reply("clock advance 2000");
+        QVERIFY(listed());
+    }
+
     void blocksAndChecksums()
     {
         const ViSession iSession = openSession(s_pszSensor);
@@ -132,7 +149,7 @@ private slots:
         QTest::addColumn<QString>("sAssignment");
         QTest::addColumn<QString>("sError");
         QTest::newRow("verdict") << "fwup.ack = rejected" << "fwup.ack takes an error code or none, not 'rejected'";
-        QTest::newRow("flash time") << "fwup.flash = 1.5" << "fwup.flash takes milliseconds, not '1.5'";
+        QTest::newRow("flash time") << "fwup.flash = 1.5" << "fwup.flash takes milliseconds or never, not '1.5'";
         QTest::newRow("reboot time") << "fwup.reboot = -1" << "fwup.reboot takes milliseconds, not '-1'";
         QTest::newRow("calibration data") << "cal.data = 12"
                                           << "block data '12' is neither \"bytes:<text>\" nor \"pattern:<size>\" up to 67108864 bytes";

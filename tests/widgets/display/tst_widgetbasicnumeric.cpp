@@ -149,6 +149,14 @@ private slots:
         QCOMPARE(A::prefix(cGauge), QString());
         QCOMPARE(A::label(cGauge, 1), QStringLiteral("-40.8"));
         QCOMPARE(A::bottom(cGauge), QStringLiteral("dBm"));
+        // Without a unit the labels are the values themselves: 0.5 reads 0.5, not 500.
+        cGauge.SetValue(0.3, "1");
+        cGauge.SetValue(0.8, "1");
+        QCOMPARE(A::prefix(cGauge), QString());
+        QCOMPARE(A::label(cGauge, 5), QStringLiteral("0.5"));
+        QCOMPARE(A::label(cGauge, 10), QStringLiteral("1"));
+        cGauge.SetValue(1.2e4, "1");
+        QCOMPARE(A::label(cGauge, 10), QStringLiteral("2e+04"));
     }
 
     void percentPlainWheelKeepsTheRange()
@@ -241,7 +249,7 @@ private slots:
         // As a platform reports Control pressed alone: QKeyEvent adds the key's own modifier.
         QKeyEvent cPress(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
         QApplication::sendEvent(&cGauge, &cPress);
-        QCOMPARE(A::bottom(cGauge), QStringLiteral("1000"));
+        QCOMPARE(A::bottom(cGauge), QStringLiteral("1"));
         QKeyEvent cRelease(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
         QApplication::sendEvent(&cGauge, &cRelease);
         QCOMPARE(A::bottom(cGauge), QString());
@@ -282,6 +290,10 @@ private slots:
         QTest::newRow("dB without unit") << true << -45.123 << "dBm" << "-45.123" << "";
         QTest::newRow("linear with prefix") << true << 2.5e-3 << "W" << "2.5" << "mW";
         QTest::newRow("invalid") << false << 1.0 << "W" << "- - - " << "   ";
+        // A dimensionless value: a plain number, no prefix that reads as a unit.
+        QTest::newRow("1, small") << true << 1.1e-3 << "1" << "0.0011" << "";
+        QTest::newRow("1, ratio") << true << 1.9234 << "1" << "1.923" << "";
+        QTest::newRow("1, large") << true << 64000.0 << "1" << "6.4e+04" << "";
     }
 
     void readoutTexts()
@@ -317,6 +329,23 @@ private slots:
             QCOMPARE(cell(acPictures[0], k), cell(acPictures[1], k));
         QCOMPARE(cell(acPictures[0], 1), cell(acPictures[0], 2));
         QVERIFY(cell(acPictures[0], 2) != cell(acPictures[0], 3));
+    }
+
+    // Marked invalid, the analog display keeps its scale but shows no pointer
+    // and no marks: the picture of a gauge that has no value.
+    void analogPointerOnlyWhenValid()
+    {
+        CWidgetBasicNumeric cGauge(nullptr);
+        cGauge.resize(400, 200);
+        cGauge.setMode(CWidgetBasicNumeric::MODE_ANALOG);
+        cGauge.SetValue(0.5, "W");
+        const QImage cInvalid = render(cGauge);
+        cGauge.setValid(true);
+        const QImage cValid = render(cGauge);
+        QVERIFY(cInvalid != cValid);
+        cGauge.setValid(false);
+        QCOMPARE(render(cGauge), cInvalid);
+        QVERIFY(painted(cInvalid, QRect(0, 0, 400, 200)));
     }
 
     void degenerateInputsPaint()

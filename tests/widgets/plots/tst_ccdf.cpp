@@ -363,14 +363,19 @@ void TestCcdf::exportFile_data()
     QTest::addColumn<bool>("bData");
     QTest::addColumn<bool>("bRelative");
     QTest::addColumn<int>("iPoints");
+    QTest::addColumn<double>("dAvgW");
     QTest::addColumn<QByteArray>("cExpected");
     const QByteArray cHead = "Average Power /dBm \n-3.0103\nLevel /dBm; Probability/%\n\n";
-    QTest::newRow("three points") << true << false << 3 << cHead + "-30; 80\n-5; 0.125\n20; 0.0001\n";
-    QTest::newRow("relative axis: absolute levels") << true << true << 3
+    QTest::newRow("three points") << true << false << 3 << 0.5e-3 << cHead + "-30; 80\n-5; 0.125\n20; 0.0001\n";
+    QTest::newRow("relative axis: absolute levels") << true << true << 3 << 0.5e-3
                                                     << cHead + "-30; 80\n-5; 0.125\n20; 0.0001\n";
-    QTest::newRow("one point at X minimum") << true << false << 1 << cHead + "-30; 80\n";
-    QTest::newRow("no data") << false << false << 0
+    QTest::newRow("one point at X minimum") << true << false << 1 << 0.5e-3 << cHead + "-30; 80\n";
+    QTest::newRow("no data") << false << false << 0 << 0.5e-3
                              << QByteArray("Average Power /dBm \n0\nLevel /dBm; Probability/%\n\nNo data");
+    // The sensor gave no average (0 W): an empty field, not -290.
+    QTest::newRow("no average") << true << false << 3 << 0.0
+                                << QByteArray("Average Power /dBm \n\nLevel /dBm; Probability/%\n\n"
+                                              "-30; 80\n-5; 0.125\n20; 0.0001\n");
 }
 
 void TestCcdf::exportFile()
@@ -378,12 +383,13 @@ void TestCcdf::exportFile()
     QFETCH(bool, bData);
     QFETCH(bool, bRelative);
     QFETCH(int, iPoints);
+    QFETCH(double, dAvgW);
     QFETCH(QByteArray, cExpected);
     CCcdfProbe cPlot;
     cPlot.setXMin(-30.0);
     cPlot.setXMax(20.0);
     if (bData)
-        cPlot.setData(QList<double>{80.0, 0.125, 1e-6}.mid(0, iPoints), ramp(iPoints, -20.0, 1.0), 0.5e-3);
+        cPlot.setData(QList<double>{80.0, 0.125, 1e-6}.mid(0, iPoints), ramp(iPoints, -20.0, 1.0), dAvgW);
     cPlot.setXRelative(bRelative);
     QTemporaryDir cDir;
     const QString sFile = cDir.filePath(QStringLiteral("stat.txt"));

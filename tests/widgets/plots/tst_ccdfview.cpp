@@ -47,6 +47,8 @@ private slots:
     void percentLabels();
     void pdfAxisLabels();
     void noDataWithAwgn();
+    void noAverageShowsNoLevel_data();
+    void noAverageShowsNoLevel();
     void offsetOrigin();
     void stepsThatCannotAdvance();
     void grabAndDrag();
@@ -149,6 +151,52 @@ void TestCcdfView::noDataWithAwgn()
     QVERIFY(cCurve.size() > 100);
     // The curve for 0 dBm leaves 10 % near 3.6 dBm.
     QVERIFY(cCurve.size() < 499);
+}
+
+void TestCcdfView::noAverageShowsNoLevel_data()
+{
+    QTest::addColumn<int>("iMode");
+    QTest::addColumn<bool>("bTable");
+    QTest::addColumn<double>("dAvgW");
+    QTest::addColumn<QStringList>("cShown");
+    QTest::addColumn<int>("iNone");
+    // Boxes: Pav and Pk/Av. Table: six readings, Pav, Ppk, Pk/Av of the scan and of all scans.
+    const QStringList cGiven{QStringLiteral("0.00 dBm")};
+    for (const int iMode : {int(CWidgetCcdf::CCDF), int(CWidgetCcdf::PDF), int(CWidgetCcdf::CDF)}) {
+        const QString sMode = QStringList{"CCDF", "CDF", "PDF"}.at(iMode);
+        QTest::newRow(qPrintable(sMode + ", no average")) << iMode << false << 0.0 << QStringList() << 2;
+        QTest::newRow(qPrintable(sMode + ", 1 mW")) << iMode << false << 1e-3 << cGiven << 0;
+    }
+    QTest::newRow("CCDF table, no average") << int(CWidgetCcdf::CCDF) << true << 0.0 << QStringList() << 10;
+    QTest::newRow("CCDF table, 1 mW") << int(CWidgetCcdf::CCDF) << true << 1e-3 << cGiven << 0;
+}
+
+// An average power the sensor did not give (0 W) shows as no level, never
+// as -290 dBm, nor the peak-to-average or readings made relative to it.
+void TestCcdfView::noAverageShowsNoLevel()
+{
+    QFETCH(int, iMode);
+    QFETCH(bool, bTable);
+    QFETCH(double, dAvgW);
+    QFETCH(QStringList, cShown);
+    QFETCH(int, iNone);
+    CCcdfProbe cPlot;
+    cPlot.resize(900, 500);
+    cPlot.setMode(CWidgetCcdf::Mode(iMode));
+    cPlot.setXMin(-30.0);
+    cPlot.setXMax(20.0);
+    cPlot.setData(ccdf(200), levels(200), dAvgW);
+    cPlot.cm_tableview(bTable);
+    const QStringList cTexts = CRecorded(cPlot).texts();
+    QCOMPARE(cTexts.count(QStringLiteral("---")), iNone);
+    for (const QString& sText : cShown)
+        QVERIFY2(cTexts.contains(sText), qPrintable(sText + QStringLiteral(" not in ") + cTexts.join('|')));
+    QVERIFY2(cTexts.filter(QStringLiteral("290")).isEmpty() && cTexts.filter(QStringLiteral("308")).isEmpty(),
+             qPrintable(cTexts.join('|')));
+    bool bValid = true;
+    double dProbability = 0.0, dLevel = 0.0;
+    QVERIFY(cPlot.getNumericResult(0, &bValid, &dProbability, &dLevel));
+    QCOMPARE(bValid, iMode == CWidgetCcdf::CCDF && dAvgW > 0.0);
 }
 
 void TestCcdfView::offsetOrigin()

@@ -186,7 +186,7 @@ void TestMonitorDlg::defaultsWithoutGroup()
         {"mon.meas.val", ""}, {"mon.state.en", "0"}, {"mon.file.state", "1"}, {"mon.beep.state", "1"},
         {"mon.tcpip.state", "0"}, {"mon.file.val", "monitor.txt"}, {"mon.host.val", "127.0.0.1"},
         {"mon.port.val", "16000"}, {"mon.auth.en", "0"}, {"mon.login.val", "kilo"}, {"mon.conn.deny", "all"},
-        {"mon.conn.allow", "127.0.0.1"}, {"mon.conn.denyfirst", "1"}, {"ch1.measurand.val", "OFF"},
+        {"mon.conn.allow", "127.0.0.1"}, {"mon.conn.denyfirst", "1"}, {"mon.idle.val", "600"}, {"ch1.measurand.val", "OFF"},
         {"ch16.measurand.val", "OFF"}, {"ch16.warn.state", "0"}, {"ch16.errlo.val", "0"}, {"ch9.pwrunit.val", "0"}};
     for (const auto& cPair : lstExpected)
         QCOMPARE(mapKeys.value(cPair.first, "missing"), QString::fromLatin1(cPair.second));
@@ -196,6 +196,12 @@ void TestMonitorDlg::defaultsWithoutGroup()
     QCOMPARE(child<QCheckBox>(cDlg, "cb_wrfile")->isChecked(), true);
     QCOMPARE(child<QCheckBox>(cDlg, "cb_beep")->isChecked(), true);
     QCOMPARE(child<QCheckBox>(cDlg, "cb_enable")->isChecked(), false);
+
+    // An idle limit that is no number is the default one.
+    writeIni(sFile, "mon.idle.val=ten\n");
+    MonitorDlg cOdd;
+    readFrom(cOdd, sFile);
+    QCOMPARE(Access::server(cOdd).iIdleSeconds, 600);
 }
 
 void TestMonitorDlg::allChannelsRoundTripOnDisk()
@@ -207,7 +213,8 @@ void TestMonitorDlg::allChannelsRoundTripOnDisk()
         lstFeeds << QStringLiteral("Multi:Ch %1:W").arg(i);
     {
         QByteArray cText = "mon.meas.val=Multi\nmon.state.en=2\nmon.tcpip.state=-1\nmon.file.state=0\n"
-                           "mon.beep.state=0\nmon.file.val=/tmp/ev.txt\nmon.port.val=17001\nmon.auth.en=5\n";
+                           "mon.beep.state=0\nmon.file.val=/tmp/ev.txt\nmon.port.val=17001\nmon.auth.en=5\n"
+                           "mon.idle.val=45\n";
         for (int i = 1; i <= 16; ++i) {
             cText += QStringLiteral("ch%1.measurand.val=Ch %1 /W\nch%1.name.val=N%1\nch%1.warn.state=%2\n"
                                     "ch%1.warnup.val=%3\nch%1.warnlo.val=-%3\nch%1.err.state=%4\n"
@@ -249,6 +256,7 @@ void TestMonitorDlg::allChannelsRoundTripOnDisk()
     QCOMPARE(mapKeys.value("mon.beep.state"), QStringLiteral("0"));
     QCOMPARE(mapKeys.value("mon.file.val"), QStringLiteral("/tmp/ev.txt"));
     QCOMPARE(mapKeys.value("mon.port.val"), QStringLiteral("17001"));
+    QCOMPARE(mapKeys.value("mon.idle.val"), QStringLiteral("45"));
     QCOMPARE(mapKeys.value("ch1.warn.state"), QStringLiteral("1"));
     QCOMPARE(mapKeys.value("ch2.warn.state"), QStringLiteral("0"));
     QCOMPARE(mapKeys.value("ch12.errup.val"), QStringLiteral("0.018"));

@@ -1,6 +1,7 @@
 // The limit monitor's TCP server with real loopback sockets: greeting,
 // login, events, stop, one client at a time, the access rules, abusive
-// input, lock-outs after failed logins, start failures and descriptors.
+// input, floods of inbound lines, lock-outs after failed logins, the login
+// time-out and the idle limit, start failures and descriptors.
 #include "CClock.h"
 #include "CLogCapture.h"
 #include "CMonitorPassword.h"
@@ -20,6 +21,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,8 +33,9 @@ struct MonitorDlgTestAccess {
     static void event(MonitorDlg& d, const QString& sText) { d.writeTcpIpEntry(sText); }
     static void refresh(MonitorDlg& d) { d.gui_update_settings(); }
     static bool checkingPassword(MonitorDlg& d) { return d.m_pLoginCheck != nullptr; }
-    static void lookAtLoginTimeout(MonitorDlg& d) { d.checkLoginTimeout(); }
+    static void lookAtClientTime(MonitorDlg& d) { d.checkClientTime(); }
     static bool hasClient(MonitorDlg& d) { return d.m_pClient != nullptr; }
+    static QTcpSocket* client(MonitorDlg& d) { return d.m_pClient; }
     static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
 };
 
@@ -114,6 +118,24 @@ struct Client {
     }
 };
 
+// The server has read everything its client sent so far.
+bool inputTaken(MonitorDlg& d)
+{
+    QTcpSocket* pSocket = Access::client(d);
+    int iQueued = 0;
+    return pSocket && pSocket->bytesAvailable() == 0 && ::ioctl(int(pSocket->socketDescriptor()), FIONREAD, &iQueued) == 0
+        && iQueued == 0;
+}
+
+int socketOption(QTcpSocket* pSocket, int iLevel, int iOption)
+{
+    int iValue = -1;
+    socklen_t iSize = sizeof(iValue);
+    if (::getsockopt(int(pSocket->socketDescriptor()), iLevel, iOption, &iValue, &iSize) != 0)
+        return -1;
+    return iValue;
+}
+
 int openDescriptors()
 {
     return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
@@ -146,13 +168,17 @@ private slots:
     void ipv6Client();
     void abusiveInput();
     void floodsOfJunkAndRefusalsAreCounted();
+    void floodOfInboundLinesIsCounted();
     void partialLineDoesNotJoinTheNextLogin();
     void reconnectsLeaveNoDescriptors();
     void clientThatNeverReads();
+    void failedLoginsLockOut_data();
     void failedLoginsLockOut();
     void passwordCheckLeavesTheEventLoopRunning();
     void formAskingTooManyRoundsIsRefused();
     void silentClientDroppedAfterTheLoginTimeout();
+    void idleClientDropped_data();
+    void idleClientDropped();
     void startFailures_data();
     void startFailures();
 
@@ -218,6 +244,15 @@ void TestMonitorServer::login()
     QCOMPARE(c.ask("guest\n", s_cLogin), s_cLogin);
     QCOMPARE(c.ask("Kilo\n", s_cLogin), s_cLogin);
     QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    // The third failure of a connection closes it.
+    c.send("Secret\n");
+    QVERIFY(c.readUntil("never").isEmpty());
+    QVERIFY(c.waitClosed());
+    QVERIFY(s.waitStatus("disconnected"));
+
+    QVERIFY(c.open(s.port()));
+    QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
     QCOMPARE(c.ask("Secret\n", s_cLogin), s_cLogin);
     // After a wrong password the name is asked again.
     QCOMPARE(c.ask("secret\n", s_cLogin), s_cLogin);
@@ -228,7 +263,7 @@ void TestMonitorServer::login()
     QCOMPARE(c.readUntil("\r\n"), QByteArray("after the login\r\n"));
 
     const QStringList lstLog = m_cLog.take();
-    QCOMPARE(lstLog.filter("Client authentication: Invalid password").size(), 1);
+    QCOMPARE(lstLog.filter("Client authentication: Invalid password").size(), 2);
     QVERIFY(lstLog.contains("Client authentication: successful"));
     for (const QString& sLine : lstLog)
         QVERIFY2(!sLine.contains("ecret") && !sLine.contains("ilo") && !sLine.contains("guest"), qPrintable(sLine));
@@ -537,6 +572,43 @@ void TestMonitorServer::floodsOfJunkAndRefusalsAreCounted()
     QCOMPARE(cUser.cSocket.state(), QAbstractSocket::ConnectedState);
 }
 
+void TestMonitorServer::floodOfInboundLinesIsCounted()
+{
+    // All lines fall in one second of the program clock.
+    CClock::setManual(true);
+    Server s;
+    Client c;
+    QVERIFY(c.open(s.port()));
+    QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+    m_cLog.take();
+    // More lines than the message-log window keeps, each read by itself.
+    const int iLines = 300;
+    for (int i = 0; i < iLines; ++i) {
+        c.send("line " + QByteArray::number(i) + '\n');
+        QElapsedTimer cWait;
+        cWait.start();
+        while (!inputTaken(s.cDlg) && cWait.elapsed() < s_iWaitMs)
+            QCoreApplication::processEvents();
+        QVERIFY(inputTaken(s.cDlg));
+    }
+    QCOMPARE(m_cLog.take(), QStringList({"Inbound message: line 0"}));
+    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    QStringList lstCounts;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            lstCounts += m_cLog.take();
+            return !lstCounts.isEmpty();
+        },
+        s_iWaitMs));
+    QCOMPARE(lstCounts.size(), 1);
+    const QRegularExpressionMatch cCount =
+        QRegularExpression("^Inbound messages from 127\\.0\\.0\\.1 \\((\\d+) more\\)$").match(lstCounts.at(0));
+    QVERIFY2(cCount.hasMatch(), qPrintable(lstCounts.at(0)));
+    // Lines that reached the server in one read are one line.
+    QVERIFY(cCount.captured(1).toInt() > iLines / 2 && cCount.captured(1).toInt() < iLines);
+    QCOMPARE(c.cSocket.state(), QAbstractSocket::ConnectedState);
+}
+
 void TestMonitorServer::partialLineDoesNotJoinTheNextLogin()
 {
     Server s(true);
@@ -688,7 +760,7 @@ void TestMonitorServer::silentClientDroppedAfterTheLoginTimeout()
     // Wrong answers do not extend the time.
     QCOMPARE(cSilent.ask("guest\n", s_cLogin), s_cLogin);
     CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs - 1);
-    Access::lookAtLoginTimeout(s.cDlg);
+    Access::lookAtClientTime(s.cDlg);
     QVERIFY(Access::hasClient(s.cDlg));
     QCOMPARE(s.status(), QStringLiteral("authentication"));
     m_cLog.take();
@@ -708,21 +780,33 @@ void TestMonitorServer::silentClientDroppedAfterTheLoginTimeout()
     QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
     QCOMPARE(cUser.ask("secret\n", s_cAccepted), s_cAccepted);
     CClock::advanceMs(10 * MonitorDlg::s_iLoginTimeoutMs);
-    Access::lookAtLoginTimeout(s.cDlg);
+    Access::lookAtClientTime(s.cDlg);
     Access::event(s.cDlg, "still here\n");
     QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
     QCOMPARE(s.status(), QStringLiteral("connected"));
 }
 
+void TestMonitorServer::failedLoginsLockOut_data()
+{
+    QTest::addColumn<bool>("bWrongNames");
+    QTest::newRow("wrong passwords") << false;
+    QTest::newRow("wrong login names") << true;
+}
+
 void TestMonitorServer::failedLoginsLockOut()
 {
+    QFETCH(bool, bWrongNames);
     CClock::setManual(true);
     Server s(true, "127.0.0.1", 0, "127.0.0", "all");
     const auto fail = [&](Client& c, int iTimes) {
         for (int i = 0; i < iTimes; ++i) {
-            if (c.ask("kilo\n", s_cPassword) != s_cPassword)
-                return false;
-            c.send("wrong\n");
+            if (bWrongNames) {
+                c.send("guest\n");
+            } else {
+                if (c.ask("kilo\n", s_cPassword) != s_cPassword)
+                    return false;
+                c.send("wrong\n");
+            }
             if (i + 1 < iTimes && c.readUntil(s_cLogin) != s_cLogin)
                 return false;
         }
@@ -731,7 +815,7 @@ void TestMonitorServer::failedLoginsLockOut()
     const auto connectFrom = [&](Client& c, const char* pszFrom) {
         return c.open(s.port(), pszFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin;
     };
-    // Three wrong passwords close the connection, nothing more is sent.
+    // Three failures close the connection, nothing more is sent.
     for (int i = 0; i < 3; ++i) {
         Client c;
         QVERIFY(connectFrom(c, "127.0.0.3"));
@@ -796,6 +880,77 @@ void TestMonitorServer::failedLoginsLockOut()
     QVERIFY(s.waitStatus("disconnected"));
     Client c;
     QVERIFY(connectFrom(c, "127.0.0.6"));
+}
+
+void TestMonitorServer::idleClientDropped_data()
+{
+    QTest::addColumn<int>("iIdleSeconds");
+    QTest::addColumn<bool>("bAuth");
+    QTest::newRow("default, without login") << 600 << false;
+    QTest::newRow("shortened, counted from the login") << 5 << true;
+}
+
+void TestMonitorServer::idleClientDropped()
+{
+    QFETCH(int, iIdleSeconds);
+    QFETCH(bool, bAuth);
+    CClock::setManual(true);
+    Server s(bAuth);
+    if (iIdleSeconds != CDlgServer::ServerSettings().iIdleSeconds)
+        Access::server(s.cDlg).iIdleSeconds = iIdleSeconds;
+    const qint64 iIdleMs = qint64(iIdleSeconds) * 1000;
+    Client cIdle;
+    QVERIFY(cIdle.open(s.port()));
+    if (bAuth) {
+        QCOMPARE(cIdle.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        QCOMPARE(cIdle.ask("kilo\n", s_cPassword), s_cPassword);
+        CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs - 1000);
+        QCOMPARE(cIdle.ask("secret\n", s_cAccepted), s_cAccepted);
+    } else {
+        QCOMPARE(cIdle.readUntil(s_cGreeting), s_cGreeting);
+    }
+    // Keep-alive finds a peer that vanished without a word.
+    QTcpSocket* pServerSide = Access::client(s.cDlg);
+    QVERIFY(pServerSide);
+    QCOMPARE(socketOption(pServerSide, SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_KEEPIDLE), MonitorDlg::s_iKeepAliveIdleS);
+
+    // Events sent to it do not count; a line from it does.
+    CClock::advanceMs(iIdleMs - 1);
+    Access::event(s.cDlg, "an event\n");
+    QCOMPARE(cIdle.readUntil("\r\n"), QByteArray("an event\r\n"));
+    Access::lookAtClientTime(s.cDlg);
+    QVERIFY(Access::hasClient(s.cDlg));
+    cIdle.send("\n");
+    QVERIFY(QTest::qWaitFor([&] { return inputTaken(s.cDlg); }, s_iWaitMs));
+    CClock::advanceMs(iIdleMs - 1);
+    Access::lookAtClientTime(s.cDlg);
+    QVERIFY(Access::hasClient(s.cDlg));
+    m_cLog.take();
+    CClock::advanceMs(1);
+    // The window's own look at the clock finds it.
+    QCOMPARE(cIdle.readUntil("never"),
+             QStringLiteral("\r\nIdle for %1 s. Connection closed by server.\r\n").arg(iIdleSeconds).toLatin1());
+    QVERIFY(cIdle.waitClosed());
+    QVERIFY(s.waitStatus("disconnected"));
+    const QStringList lstLog = m_cLog.take();
+    QVERIFY(lstLog.contains(QStringLiteral("Client at 127.0.0.1 sent nothing for %1 s; connection closed.").arg(iIdleSeconds)));
+    QVERIFY(lstLog.contains("Client disconnected from TCP/IP server."));
+
+    // The next client is greeted; without a limit it stays.
+    Access::server(s.cDlg).iIdleSeconds = 0;
+    Client cNext;
+    QVERIFY(cNext.open(s.port()));
+    QCOMPARE(cNext.readUntil(bAuth ? s_cLogin : s_cGreeting), bAuth ? s_cGreeting + s_cLogin : s_cGreeting);
+    if (bAuth) {
+        QCOMPARE(cNext.ask("kilo\n", s_cPassword), s_cPassword);
+        QCOMPARE(cNext.ask("secret\n", s_cAccepted), s_cAccepted);
+    }
+    CClock::advanceMs(100 * iIdleMs);
+    Access::lookAtClientTime(s.cDlg);
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(cNext.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(s.status(), QStringLiteral("connected"));
 }
 
 void TestMonitorServer::startFailures_data()

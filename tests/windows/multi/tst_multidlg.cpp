@@ -22,6 +22,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -145,6 +148,8 @@ private slots:
     void steppingWraps();
 
     void editScope();
+    void otaStoredFrequencyFollowsTheSensors_data();
+    void otaStoredFrequencyFollowsTheSensors();
     void configurationVector();
     void averagingCountClamp();
     void frequencySelectiveSensor();
@@ -751,6 +756,56 @@ void TestMultiDlg::editScope()
     QCOMPARE(cConfig.size(), 4);
     QCOMPARE(cConfig[1].iChannelMask, 0x05);
     QVERIFY(cConfig[1].bEnabled && !cConfig[2].bEnabled && !cConfig[1].bIdentify);
+}
+
+void TestMultiDlg::otaStoredFrequencyFollowsTheSensors_data()
+{
+    QTest::addColumn<double>("dStored");
+    QTest::addColumn<double>("dSent");
+    QTest::addColumn<QString>("sMessage");
+    QTest::newRow("within the sensor's range") << 30e9 << 30e9 << QString();
+    QTest::newRow("beyond it") << 60e9 << 44e9 << "Correction frequency limit reached. Using maximum value.";
+}
+
+// The stored frequency is read at start, before any channel has its sensor,
+// and the panel is read back then (an edit, or Start): each sensor assigned
+// later limits it to its own range, says so when it does, and the stored
+// value is written back as it was.
+void TestMultiDlg::otaStoredFrequencyFollowsTheSensors()
+{
+    QFETCH(double, dStored);
+    QFETCH(double, dSent);
+    QFETCH(QString, sMessage);
+    QTemporaryDir cDir;
+    QSettings cStored(cDir.filePath("settings.ini"), QSettings::IniFormat);
+    cStored.setValue("OTAMulti/otamulti.val.fcorr", dStored);
+    OTAMultiDlg cOta;
+    QSignalSpy cMessages(&cOta, &OTAMultiDlg::send_message);
+    cOta.readSettings(&cStored);
+    QWidget* pPanel = cOta.getSettingsWidget();
+    child<QtNumericEdit>(pPanel, "le_offset")->setVal(1.0);
+    scan(cOta, {{"ZRMM3", "300001", "", ""}, {"ZRMM3", "300002", "", ""}});
+    assign<OTAMultiDlg, O>(cOta, 0, 1);
+    assign<OTAMultiDlg, O>(cOta, 1, 2);
+    cMessages.clear();
+    child<QtNumericEdit>(pPanel, "le_offset")->setVal(2.0);
+    QCOMPARE(child<QtNumericEdit>(pPanel, "le_foffset")->getDoubleValue(), dSent);
+    const QVector<CDeviceZrmZ::ContConfig> cConfig = O::worker(cOta).getConfig();
+    QVERIFY(cConfig[0].bEnabled && cConfig[1].bEnabled);
+    QCOMPARE(cConfig[0].dFreq, dSent);
+    QCOMPARE(cConfig[1].dFreq, dSent);
+    QStringList lstTexts;
+    for (const QList<QVariant>& lstArgs : qAsConst(cMessages))
+        lstTexts << lstArgs.at(0).toString();
+    QCOMPARE(lstTexts.filter("frequency"), sMessage.isEmpty() ? QStringList() : QStringList(sMessage));
+    QSettings cWritten(cDir.filePath("written.ini"), QSettings::IniFormat);
+    cOta.writeSettings(&cWritten);
+    QCOMPARE(cWritten.value("OTAMulti/otamulti.val.fcorr").toDouble(), dStored);
+    // A frequency typed is the one of all channels from then on.
+    child<QtNumericEdit>(pPanel, "le_foffset")->setVal(25e9);
+    QCOMPARE(O::worker(cOta).getConfig()[1].dFreq, 25e9);
+    cOta.writeSettings(&cWritten);
+    QCOMPARE(cWritten.value("OTAMulti/otamulti.val.fcorr").toDouble(), 25e9);
 }
 
 void TestMultiDlg::configurationVector()

@@ -33,6 +33,7 @@ struct MultiDlgTestAccess
     }
     static void started(MultiDlg& d) { d.meas_started(); }
     static void drain(MultiDlg& d) { d.meas_hasdata(); }
+    static void next(MultiDlg& d) { d.gui_next_sensor(); }
 };
 
 struct OTAMultiDlgTestAccess
@@ -44,11 +45,18 @@ struct OTAMultiDlgTestAccess
     static CMeasOTAMulti& worker(OTAMultiDlg& d) { return *d.m_pMeas; }
     static void update(OTAMultiDlg& d) { d.gui_update_settings(); }
     static void drain(OTAMultiDlg& d) { d.meas_hasdata(); }
+    static void next(OTAMultiDlg& d) { d.gui_next_sensor(); }
+    static CWidgetOTAMulti& grid(OTAMultiDlg& d) { return *d.m_pReadout; }
 };
 
 struct CWidgetMultiTestAccess
 {
     static const QVector<CWidgetMulti::tMeasData>& records(CWidgetMulti& w) { return w.m_lstRecords; }
+};
+
+struct CWidgetOTAMultiTestAccess
+{
+    static const QVector<CWidgetOTAMulti::COTAMeasData>& records(CWidgetOTAMulti& w) { return w.m_lstRecords; }
 };
 
 using MultiDlgTestSteps::assign;
@@ -116,6 +124,7 @@ private slots:
     void repaintOnlyAfter200Ms();
     void feedsAnnouncedInOrder();
     void otaTilesFeedsAndMath();
+    void mathTilesBlankWithTheirChannels();
 
     void customCommands();
     void customCommandsReachTheWorker();
@@ -394,6 +403,75 @@ void TestMultiMeasure::otaTilesFeedsAndMath()
     QCOMPARE(O::tiles(cOta)[0].ucAntMask, quint8(0x5));
     // Off math channels stay hidden.
     QVERIFY(!O::tiles(cOta)[5].bShow);
+}
+
+void TestMultiMeasure::mathTilesBlankWithTheirChannels()
+{
+    {
+        MultiDlg cMulti;
+        threeSimulated(cMulti);
+        M::setMath(cMulti, 0, 1, 1, 2); // channel 1 over channel 2
+        M::setMath(cMulti, 1, 3, 0, 0); // channel 3 plus channel 1
+        M::worker(cMulti).addData(multiRecord(0, 2e-3, 0.1));
+        M::worker(cMulti).addData(multiRecord(1, 4e-3, 0.2));
+        M::worker(cMulti).addData(multiRecord(2, 1e-3, 0.3));
+        M::drain(cMulti);
+        QCOMPARE(M::tiles(cMulti)[16].dValue, 0.5);
+        QCOMPARE(M::tiles(cMulti)[17].dValue, 3e-3);
+        // A channel step shows every channel without a value until its next
+        // result: the math channels computed from them too.
+        M::next(cMulti);
+        typedef const QVector<CWidgetMulti::tMeasData>* Tiles;
+        for (Tiles pTiles : {Tiles(&M::tiles(cMulti)), &CWidgetMultiTestAccess::records(M::grid(cMulti))}) {
+            for (int i = 0; i < 3; ++i)
+                QVERIFY2(std::isnan(pTiles->at(i).dValue), qPrintable(QString::number(i)));
+            for (int m = 16; m < 18; ++m) {
+                const CWidgetMulti::tMeasData& cMath = pTiles->at(m);
+                QVERIFY2(std::isnan(cMath.dValue) && cMath.sUnit.isEmpty(), qPrintable(QString::number(m)));
+                QVERIFY(cMath.bShow && cMath.bMath);
+            }
+        }
+        QCOMPARE(M::tiles(cMulti)[16].sAlias, QStringLiteral("1/2"));
+        cMulti.setDisableLCD(false);
+        cMulti.resize(640, 480);
+        const QString sError = saveScreenshot(cMulti.grab().toImage(), QStringLiteral("multidlg_blanked"));
+        QVERIFY2(sError.isEmpty(), qPrintable(sError));
+        // The next result of an operand computes the math channel again.
+        M::worker(cMulti).addData(multiRecord(1, 1e-3, 0.4));
+        M::drain(cMulti);
+        QVERIFY(std::isnan(M::tiles(cMulti)[16].dValue)); // channel 1 has no value yet
+        M::worker(cMulti).addData(multiRecord(0, 3e-3, 0.5));
+        M::drain(cMulti);
+        QCOMPARE(M::tiles(cMulti)[16].dValue, 3.0);
+        // A new run shows no value of the run before until its own results.
+        M::started(cMulti);
+        for (int i : {0, 1, 2, 16, 17})
+            QVERIFY2(std::isnan(M::tiles(cMulti).at(i).dValue)
+                         && std::isnan(CWidgetMultiTestAccess::records(M::grid(cMulti)).at(i).dValue),
+                     qPrintable(QString::number(i)));
+    }
+    OTAMultiDlg cOta;
+    scan(cOta, {{"ZRMM3", "300001", "", ""}, {"ZRMM3", "300002", "", ""}});
+    assign<OTAMultiDlg, O>(cOta, 0, 1);
+    assign<OTAMultiDlg, O>(cOta, 1, 2);
+    O::math(cOta)[0] = {1, 0, 1, 2, 0}; // sensor 1 antenna 1 + sensor 2 antenna 3
+    COTAChannelRecord cRecord;
+    cRecord.dAvg1 = 1e-3;
+    cRecord.dAvg2 = 2e-3;
+    cRecord.dAvg3 = 3e-3;
+    for (int i = 0; i < 2; ++i) {
+        cRecord.iChannel = i;
+        O::worker(cOta).addData(cRecord);
+    }
+    O::drain(cOta);
+    QCOMPARE(O::tiles(cOta)[4].dAntValue[1], 4e-3);
+    O::next(cOta);
+    typedef const QVector<CWidgetOTAMulti::COTAMeasData>* Tiles;
+    for (Tiles pTiles : {Tiles(&O::tiles(cOta)), &CWidgetOTAMultiTestAccess::records(O::grid(cOta))}) {
+        const CWidgetOTAMulti::COTAMeasData& cMath = pTiles->at(4);
+        QVERIFY(std::isnan(cMath.dAntValue[1]) && cMath.sUnit.isEmpty());
+        QVERIFY(std::isnan(pTiles->at(1).dAntValue[2]));
+    }
 }
 
 void TestMultiMeasure::customCommands()

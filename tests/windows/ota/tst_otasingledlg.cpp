@@ -92,6 +92,7 @@ private slots:
     void antennaMask_data();
     void antennaMask();
     void frequencyLimits();
+    void restoredFrequencyFollowsTheSensor();
     void sensorChanges();
     void units_data();
     void units();
@@ -277,6 +278,45 @@ void TestOTASingleDlg::frequencyLimits()
     QVERIFY(commands(s_pszOta).filter("SENS:FREQ").isEmpty());
     applySettings(cDlg);
     QCOMPARE(Window::config(cDlg).dFreq, 44e9);
+}
+
+// The frequency read from the settings at start reaches the window while only
+// the simulated sensor (up to 18 GHz) is known: the three-antenna sensor
+// selected later limits the frequency asked for, and 24 GHz is sent.
+void TestOTASingleDlg::restoredFrequencyFollowsTheSensor()
+{
+    CFakeMain cMain;
+    OTASingleDlg* pDlg = new OTASingleDlg(&cMain);
+    OTASingleDlg& cDlg = *pDlg;
+    QSignalSpy cMessages(&cDlg, &OTASingleDlg::send_message);
+    const auto limits = [&cMessages] {
+        QStringList lstTexts;
+        for (const QList<QVariant>& lstArgs : qAsConst(cMessages))
+            lstTexts << lstArgs.at(0).toString();
+        return lstTexts.filter("frequency");
+    };
+    const QString sMaximum = "Correction frequency limit reached. Using maximum value.";
+    emit cMain.rffreq_changed(24e9);
+    QCOMPARE(Window::frequency(cDlg), 18e9);
+    QCOMPARE(limits(), QStringList({sMaximum}));
+    QVERIFY(cDlg.setSensor("ZRMM3", "300001", QString()));
+    QCOMPARE(Window::frequency(cDlg), 24e9);
+    QCOMPARE(limits(), QStringList({sMaximum}));
+    CMeasOTASingle* pMeas = cDlg.findChild<CMeasOTASingle*>();
+    QSignalSpy cApplied(pMeas, &CMeasOTASingle::settings_applied);
+    commands(s_pszOta);
+    cDlg.start();
+    QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
+    cDlg.stop();
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
+    const QStringList lstSent = commands(s_pszOta).filter(QRegularExpression("^SENS:FREQ "));
+    QVERIFY(!lstSent.isEmpty());
+    for (const QString& sSent : lstSent)
+        QVERIFY2(sSent.section(' ', 1).toDouble() == 24e9, qPrintable(sSent));
+    // A sensor with a narrower range limits it again, and says so.
+    QVERIFY(cDlg.setSensor("ZRM18S", "100937", QString()));
+    QCOMPARE(Window::frequency(cDlg), 18e9);
+    QCOMPARE(limits(), QStringList({sMaximum, sMaximum}));
 }
 
 void TestOTASingleDlg::sensorChanges()

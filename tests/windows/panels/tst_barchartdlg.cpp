@@ -2,6 +2,7 @@
 // the channels in use, the automatic level axis at each update, peak hold
 // and its reset, the settings group and its picture with live values.
 #include "CClock.h"
+#include "CColorRepository.h"
 #include "CScreenshot.h"
 #include "CWidgetTimeslot.h"
 #include "PanelFixture.h"
@@ -37,6 +38,18 @@ QtNumericEdit* field(BarChartDlg& cDlg, const char* pszName)
     return control<QtNumericEdit>(cDlg, QLatin1String(pszName));
 }
 
+// The pixels of the chart's picture in the fill of its average bars.
+int barPixels(CWidgetTimeslot& cChart)
+{
+    const QRgb uFill = CColorRepository().GetColor(CColorRepository::AverageTrace, true).darker(140).rgb();
+    const QImage cImage = cChart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < cImage.height(); ++y)
+        for (int x = 0; x < cImage.width(); ++x)
+            n += cImage.pixel(x, y) == uFill ? 1 : 0;
+    return n;
+}
+
 QList<double> rounded(const QList<double>& lstValues)
 {
     QList<double> lstRounded;
@@ -61,6 +74,7 @@ private slots:
     void barsOfTheChannelsInUse_data();
     void barsOfTheChannelsInUse();
     void peakHoldAndReset();
+    void noBarsWhileEveryChannelIsOff();
     void settingsDefaultsAndRoundTrip();
     void screenshot();
 
@@ -294,6 +308,34 @@ void TestBarChartDlg::settingsDefaultsAndRoundTrip()
     cDlg.gui_stop();
     cDlg.readSettings(pFile.get());
     QCOMPARE(S::yMax(*cDlg.chart()), 100.0);
+}
+
+void TestBarChartDlg::noBarsWhileEveryChannelIsOff()
+{
+    BarChartDlg cDlg;
+    cDlg.resize(800, 500);
+    // Before any value: no bars at all.
+    QVERIFY(S::bars(*cDlg.chart()).isEmpty());
+    QCOMPARE(barPixels(*cDlg.chart()), 0);
+    choose(cDlg, {0, 0, 0, 0, 0, 0, 0, 0});
+    cDlg.gui_start();
+    afterInterval(cDlg, "Continuous:Pav:W", 0.001);
+    afterInterval(cDlg, "Continuous:Ppk:W", 0.002);
+    QCOMPARE(cDlg.bars().iSlots, 0);
+    QVERIFY(S::bars(*cDlg.chart()).isEmpty());
+    QCOMPARE(S::yMax(*cDlg.chart()), 30.0);
+    QCOMPARE(S::yMin(*cDlg.chart()), -70.0);
+    QCOMPARE(barPixels(*cDlg.chart()), 0);
+    const QString sError = saveScreenshot(cDlg, "barchart_all_off");
+    QVERIFY2(sError.isEmpty(), qPrintable(sError));
+
+    // One bar on: the picture shows it.
+    cDlg.gui_stop();
+    channel(cDlg, 2)->setCurrentIndex(1);
+    cDlg.gui_start();
+    afterInterval(cDlg, "Continuous:Pav:W", 0.001);
+    QCOMPARE(S::bars(*cDlg.chart()).size(), 1);
+    QVERIFY(barPixels(*cDlg.chart()) > 100);
 }
 
 void TestBarChartDlg::screenshot()

@@ -2,6 +2,7 @@
 // show, their repaint on every value, the gauge keys of the settings group
 // and its picture with live values.
 #include "CClock.h"
+#include "CColorRepository.h"
 #include "CScreenshot.h"
 #include "CWidgetBasicNumeric.h"
 #include "PanelFixture.h"
@@ -20,6 +21,31 @@ namespace {
 
 const QStringList s_lstFeeds = {"Continuous:Pav:W", "Continuous:Average:1", "Trace:Pulse Ppk:dBm"};
 
+QString readout(const CWidgetBasicNumeric& cGauge)
+{
+    QString sNumber, sUnit;
+    cGauge.readoutTexts(sNumber, sUnit);
+    return (sNumber + QLatin1Char(' ') + sUnit).simplified();
+}
+
+// The pixels of the analog pointer's colour outside the hub round the pivot.
+int pointerPixels(CWidgetBasicNumeric& cGauge)
+{
+    const QColor cPointer = CColorRepository().GetColor(CColorRepository::AverageTrace, true);
+    const QImage cImage = cGauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint cPivot(cImage.width() / 2, cImage.height());
+    int n = 0;
+    for (int y = 0; y < cImage.height(); ++y) {
+        for (int x = 0; x < cImage.width(); ++x) {
+            const QColor c = cImage.pixelColor(x, y);
+            const bool bNear = qAbs(c.red() - cPointer.red()) < 40 && qAbs(c.green() - cPointer.green()) < 40
+                               && qAbs(c.blue() - cPointer.blue()) < 40;
+            n += bNear && (QPoint(x, y) - cPivot).manhattanLength() > 60 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 class TestGaugeDlg : public QObject
@@ -35,6 +61,7 @@ private slots:
     void everyTakingGaugeRepaintsAtOnce();
     void freshDefaults();
     void gaugeKeysRoundTrip();
+    void noValueBeforeTheFirstOfARun();
     void screenshot();
 
 private:
@@ -67,12 +94,15 @@ void TestGaugeDlg::valuesAndUnits_data()
     QTest::addColumn<double>("dValue");
     QTest::addColumn<double>("dShown");
     QTest::addColumn<QString>("sUnit");
-    QTest::newRow("1 mW") << "Continuous:Pav:W" << 0.001 << 0.0 << "dBm";
-    QTest::newRow("1 W") << "Continuous:Pav:W" << 1.0 << 30.0 << "dBm";
-    QTest::newRow("0 W") << "Continuous:Pav:W" << 0.0 << -199.99 << "dBm";
-    QTest::newRow("-1 mW by its magnitude") << "Continuous:Pav:W" << -0.001 << 0.0 << "dBm";
-    QTest::newRow("dBm passes") << "Trace:Pulse Ppk:dBm" << -12.5 << -12.5 << "dBm";
-    QTest::newRow("1 passes") << "Continuous:Average:1" << 17.0 << 17.0 << "1";
+    QTest::addColumn<QString>("sReadout");
+    QTest::newRow("1 mW") << "Continuous:Pav:W" << 0.001 << 0.0 << "dBm" << "  0.000";
+    QTest::newRow("1 W") << "Continuous:Pav:W" << 1.0 << 30.0 << "dBm" << " 30.000";
+    QTest::newRow("0 W") << "Continuous:Pav:W" << 0.0 << -199.99 << "dBm" << "-199.990";
+    QTest::newRow("-1 mW by its magnitude") << "Continuous:Pav:W" << -0.001 << 0.0 << "dBm" << "  0.000";
+    QTest::newRow("dBm passes") << "Trace:Pulse Ppk:dBm" << -12.5 << -12.5 << "dBm" << "-12.500";
+    QTest::newRow("1 passes") << "Continuous:Average:1" << 17.0 << 17.0 << "1" << "17";
+    // A dimensionless value reads as a plain number, not as "1.1 m1".
+    QTest::newRow("1 without prefix") << "Continuous:Average:1" << 0.0011 << 0.0011 << "1" << "0.0011";
 }
 
 void TestGaugeDlg::valuesAndUnits()
@@ -81,6 +111,7 @@ void TestGaugeDlg::valuesAndUnits()
     QFETCH(double, dValue);
     QFETCH(double, dShown);
     QFETCH(QString, sUnit);
+    QFETCH(QString, sReadout);
     GaugeDlg cDlg;
     announce(cDlg, s_lstFeeds);
     const QString sMeas = sFeed.section(':', 0, 0);
@@ -95,6 +126,10 @@ void TestGaugeDlg::valuesAndUnits()
     QCOMPARE(A::history(cGauge).size(), 1);
     QVERIFY2(qAbs(A::history(cGauge).first() - dShown) < 1e-9, qPrintable(QString::number(A::history(cGauge).first())));
     QCOMPARE(A::history(*cDlg.gauge(1)), QList<double>{0.0});
+    QString sNumber, sUnitText;
+    cGauge.readoutTexts(sNumber, sUnitText);
+    QCOMPARE(sNumber, sReadout);
+    QVERIFY2(sUnitText.isEmpty(), qPrintable(sUnitText));
 }
 
 void TestGaugeDlg::everyTakingGaugeRepaintsAtOnce()
@@ -189,6 +224,43 @@ void TestGaugeDlg::gaugeKeysRoundTrip()
     QCOMPARE(cGauge.m_eMode, CWidgetBasicNumeric::MODE_DIGITAL);
 }
 
+void TestGaugeDlg::noValueBeforeTheFirstOfARun()
+{
+    std::unique_ptr<QSettings> pFile = settingsFile(m_cDir.path(), "restart");
+    {
+        GaugeDlg cDlg;
+        QVERIFY(readout(*cDlg.gauge(0)) == "- - -");
+        choose(cDlg, {1, 1}, s_lstFeeds);
+        cDlg.gauge(1)->slot_mode_analog();
+        cDlg.gui_start();
+        cDlg.slot_datasink_receive_data("Continuous:Pav:W", 0.01, 0.0);
+        QCOMPARE(readout(*cDlg.gauge(0)), QString("10.000"));
+        cDlg.writeSettings(pFile.get());
+    }
+    // After a restart the saved state is back, but no value of this run yet.
+    GaugeDlg cDlg;
+    cDlg.setDisableLCD(false);
+    announce(cDlg, s_lstFeeds);
+    cDlg.readSettings(pFile.get());
+    cDlg.resize(640, 480);
+    cDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cDlg));
+    CWidgetBasicNumeric& cDigital = *cDlg.gauge(0);
+    CWidgetBasicNumeric& cAnalog = *cDlg.gauge(1);
+    QCOMPARE(cDigital.m_dMean, 10.0);
+    QCOMPARE(cAnalog.m_eMode, CWidgetBasicNumeric::MODE_ANALOG);
+    QCOMPARE(readout(cDigital), QString("- - -"));
+    QCOMPARE(pointerPixels(cAnalog), 0);
+    const QString sError = saveScreenshot(cDlg, "gauge_restarted");
+    QVERIFY2(sError.isEmpty(), qPrintable(sError));
+    // Not even once the panel runs: only a value shows.
+    cDlg.gui_start();
+    QCOMPARE(readout(cDigital), QString("- - -"));
+    cDlg.slot_datasink_receive_data("Continuous:Pav:W", 0.001, 0.0);
+    QCOMPARE(readout(cDigital), QString("0.000"));
+    QVERIFY(pointerPixels(cAnalog) > 20);
+}
+
 void TestGaugeDlg::screenshot()
 {
     GaugeDlg cDlg;
@@ -204,6 +276,20 @@ void TestGaugeDlg::screenshot()
     }
     const QString sError = saveScreenshot(cDlg, "gauge");
     QVERIFY2(sError.isEmpty(), qPrintable(sError));
+
+    // A dimensionless feed, such as a ratio of two channels, in the three displays.
+    GaugeDlg cRatio;
+    cRatio.setDisableLCD(false);
+    choose(cRatio, {2, 2, 2}, s_lstFeeds);
+    cRatio.gauge(1)->slot_mode_analog();
+    cRatio.gauge(2)->slot_mode_historic();
+    cRatio.resize(800, 600);
+    cRatio.gui_start();
+    for (int i = 0; i < 12; ++i)
+        cRatio.slot_datasink_receive_data("Continuous:Average:1", 1.8 + 0.05 * (i % 5), 0.0);
+    QCOMPARE(readout(*cRatio.gauge(0)), QString("1.85"));
+    const QString sRatioError = saveScreenshot(cRatio, "gauge_dimensionless");
+    QVERIFY2(sRatioError.isEmpty(), qPrintable(sRatioError));
 }
 
 QTEST_MAIN(TestGaugeDlg)

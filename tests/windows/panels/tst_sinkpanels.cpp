@@ -4,13 +4,19 @@
 // clock, the settings group on disk and the LCD style.
 #include "CClock.h"
 #include "CLogCapture.h"
+#include "CScreenshot.h"
+#include "CSettingsHost.h"
 #include "CStyleSheetRepository.h"
 #include "CWidgetBasicNumeric.h"
 #include "CWidgetTimeslot.h"
 #include "CWidgetTrend.h"
 #include "PanelFixture.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -112,6 +118,8 @@ private slots:
     void settingsDefaultsAndRoundTrip();
     void lcdStyle_data() { panels(); }
     void lcdStyle();
+    void feedBoxesDrawn_data() { panels(); }
+    void feedBoxesDrawn();
 
 private:
     static void panels()
@@ -405,6 +413,73 @@ void TestSinkPanels::lcdStyle()
         for (int i = 1; i <= 4; ++i)
             QCOMPARE(control<QFrame>(*pPanel, sPrefix.arg(i))->styleSheet(), sStyle);
     }
+}
+
+void TestSinkPanels::feedBoxesDrawn()
+{
+    QFETCH(EPanel, ePanel);
+    const auto screenshotName = [](const QString& sWhat) {
+        return QStringLiteral("panel_settings_%1_%2").arg(QTest::currentDataTag(), sWhat).replace(' ', '_');
+    };
+    // The settings page as the main window hosts it: the panel built inside
+    // its scroll area, under the application style sheet.
+    qApp->setStyleSheet(CStyleSheetRepository::createAppStylesheet());
+    QScrollArea cArea;
+    cArea.setWidgetResizable(true);
+    cArea.resize(300, 500);
+    std::unique_ptr<SinkPanelDlg> pPanel;
+    {
+        CSettingsHost cHost(&cArea);
+        pPanel = makePanel(ePanel);
+    }
+    SinkPanelDlg& cPanel = *pPanel;
+    QWidget& cPage = *cPanel.getSettingsWidget();
+    cArea.setWidget(&cPage);
+    // The feeds of the multi-channel and the trace windows: more than a list
+    // shows at once, the trace's wider than the boxes.
+    QStringList lstFeeds;
+    for (int i = 1; i <= 16; ++i)
+        lstFeeds << QStringLiteral("Multi:Ch %1:W").arg(i);
+    for (int m = 1; m <= 4; ++m)
+        lstFeeds << QStringLiteral("Multi:Math %1:1").arg(m);
+    lstFeeds << "Trace:Gate Pav:W" << "Trace:Mkr Ref P:W";
+    for (int d = 1; d <= 4; ++d)
+        lstFeeds << QStringLiteral("Trace:Mkr D%1 dP:1").arg(d) << QStringLiteral("Trace:Mkr D%1 dT:s").arg(d);
+    lstFeeds << "Trace:Rise Time:s" << "Trace:Pulse Ptop:dBm" << "Trace:Falling Edge:s";
+    for (int i = 1; i <= 4; ++i)
+        for (int a = 1; a <= 3; ++a)
+            lstFeeds << QStringLiteral("OTA Multi:Ch %1 Ant %2:W").arg(i).arg(a);
+    announce(cPanel, lstFeeds);
+    cArea.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cArea));
+    for (const QString& sSource : {QStringLiteral("Multi"), QStringLiteral("Trace"), QStringLiteral("OTA Multi")}) {
+        source(cPage)->setCurrentText(sSource);
+        cPanel.selectMeasurement(sSource);
+        QCOMPARE(channel(cPage, 1)->count(), sSource == QLatin1String("Multi") ? 21 : sSource == QLatin1String("Trace") ? 14 : 13);
+        for (int k = 1; k <= channelCount(ePanel); ++k) {
+            QComboBox* pBox = channel(cPage, k);
+            const QString sWhere = QStringLiteral("%1, channel %2: %3 x %4 at %5,%6")
+                                       .arg(sSource).arg(k).arg(pBox->width()).arg(pBox->height())
+                                       .arg(pBox->x()).arg(pBox->y());
+            QVERIFY2(pBox->isVisible() && pBox->width() > 0 && pBox->height() > 0, qPrintable(sWhere));
+            QVERIFY2(cPage.rect().contains(pBox->geometry()), qPrintable(sWhere));
+            // The open list shows its widest entry whole, beside its scroll bar.
+            pBox->showPopup();
+            QAbstractItemView* pList = pBox->view();
+            const int iWidest = pList->sizeHintForColumn(0);
+            const QString sList =
+                QStringLiteral("%1: list %2 wide, its widest entry %3").arg(sWhere).arg(pList->viewport()->width()).arg(iWidest);
+            QVERIFY2(pList->isVisible() && pList->viewport()->width() >= iWidest, qPrintable(sList));
+            if (k == 1) {
+                const QString sError = saveScreenshot(pList->window()->grab().toImage(), screenshotName(sSource + "_list"));
+                QVERIFY2(sError.isEmpty(), qPrintable(sError));
+            }
+            pBox->hidePopup();
+        }
+    }
+    const QString sError = saveScreenshot(cArea.grab().toImage(), screenshotName("page"));
+    qApp->setStyleSheet(QString());
+    QVERIFY2(sError.isEmpty(), qPrintable(sError));
 }
 
 QTEST_MAIN(TestSinkPanels)

@@ -2,6 +2,7 @@
 // what they configure, its settings group in the INI file, the feeds, the
 // sensor selection, the run control with the zeroing lamp and the forced
 // end, and the printout and graphics and data exports.
+#include "CCcdfPlot.h"
 #include "CFileDialogs.h"
 #include "CGraphicsExport.h"
 #include "CMeasCcdf.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QSettings>
@@ -68,6 +70,7 @@ private slots:
     void printout();
     void imageFilesAndClipboard();
     void dataFile();
+    void visaSensorGivesNoAverage();
     void liveScreenshot();
 
 private:
@@ -305,13 +308,13 @@ void TestStatisticsDlg::feedsInOrderAndOverloadThenNormal()
     QVERIFY(lstMessages.contains(QStringLiteral("Level overrange. Reduce power immediately!")));
     QCOMPARE(lstMessages.first(), QStringLiteral("Statistics measurement started."));
     QCOMPARE(lstMessages.last(), QStringLiteral("Statistics measurement stopped."));
-    // Per result: Pav, then the readings the plot marks valid (0.1 % is not).
-    QVERIFY(cFeeds.size() >= 6);
-    QCOMPARE(cFeeds.at(0).at(0).toString(), QStringLiteral("Statistics:Pav:W"));
-    QCOMPARE(cFeeds.at(1).at(0).toString(), QStringLiteral("Statistics:Reading@10%:dB"));
-    QCOMPARE(cFeeds.at(2).at(0).toString(), QStringLiteral("Statistics:Reading@1%:dB"));
-    QCOMPARE(cFeeds.at(3).at(0).toString(), QStringLiteral("Statistics:Reading@0.01%:dB"));
-    QCOMPARE(cFeeds.at(3).at(1).toDouble(), 7.0);
+    // Per result the readings the plot marks valid (0.1 % is not); no Pav,
+    // which this sensor does not give.
+    QVERIFY(cFeeds.size() >= 5);
+    QCOMPARE(cFeeds.at(0).at(0).toString(), QStringLiteral("Statistics:Reading@10%:dB"));
+    QCOMPARE(cFeeds.at(1).at(0).toString(), QStringLiteral("Statistics:Reading@1%:dB"));
+    QCOMPARE(cFeeds.at(2).at(0).toString(), QStringLiteral("Statistics:Reading@0.01%:dB"));
+    QCOMPARE(cFeeds.at(2).at(1).toDouble(), 7.0);
     QVERIFY(cFeeds.at(0).at(2).toDouble() > 0.0);
     QCOMPARE(cFeeds.at(0).at(2).toDouble(), cFeeds.at(1).at(2).toDouble());
 }
@@ -560,14 +563,81 @@ void TestStatisticsDlg::dataFile()
     QVERIFY(m_cLog.takeErrors().contains(QStringLiteral("Failed.")));
 }
 
+// A sensor of the new generation gives the curve but no average power (0 W):
+// the plot's boxes and table, the printout and the data file show no level
+// for it, and no reading made relative to it goes to the feeds.
+void TestStatisticsDlg::visaSensorGivesNoAverage()
+{
+    // This case runs the window's own plot.
+    const CStatisticsPlot::Factory fnRecording = CStatisticsPlot::factory();
+    CStatisticsPlot::factory() = [](QWidget* pParent) { return new CCcdfPlot(pParent); };
+    QScopedPointer<StatisticsDlg> pDlg(window());
+    CStatisticsPlot::factory() = fnRecording;
+    answerDistributions();
+    QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    auto* pMode = pDlg->getSettingsWidget()->findChild<QComboBox*>(QStringLiteral("cb_statmode"));
+    QVERIFY(pMode);
+    QTemporaryDir cDir;
+    for (const int iMode : {0, 2, 3}) {
+        const QString sMode = pMode->itemText(iMode);
+        pMode->setCurrentIndex(iMode);
+        QSignalSpy cFeeds(pDlg.data(), &StatisticsDlg::datasink_send_data);
+        QSignalSpy cResults(pDlg->worker(), SIGNAL(data_available()));
+        pDlg->start();
+        QVERIFY2(QTest::qWaitFor([&]() { return cResults.size() > 1; }, 20000), qPrintable(sMode));
+        pDlg->stop();
+        QVERIFY(finished(*pDlg));
+        for (const QList<QVariant>& lstArgs : cFeeds)
+            QVERIFY2(!lstArgs.at(0).toString().startsWith(QLatin1String("Statistics:Reading"))
+                         && lstArgs.at(0).toString() != QLatin1String("Statistics:Pav:W"),
+                     qPrintable(sMode + ": " + lstArgs.at(0).toString()));
+
+        // What the screen, the clipboard and the printout paint of the plot, as text of a PDF.
+        const QString sPdf = cDir.filePath(QStringLiteral("plot%1.pdf").arg(iMode));
+        {
+            QPdfWriter cWriter(sPdf);
+            QPainter cPainter(&cWriter);
+            QRect cRect(0, 0, 900, 500);
+            cPainter.scale(cWriter.width() / 900.0, cWriter.width() / 900.0);
+            pDlg->plot()->PaintToObj(cPainter, cRect);
+        }
+        const QString sText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")});
+        // The curve of 500 points is there; its boxes show no level.
+        QVERIFY2(sText.contains(QLatin1String("500 pnts")) && sText.contains(QLatin1String("Pav"))
+                     && sText.contains(QLatin1String("---")),
+                 qPrintable(sMode + ": " + sText));
+        QVERIFY2(!sText.contains(QLatin1String("290")) && !sText.contains(QLatin1String("308")), qPrintable(sMode + ": " + sText));
+
+        // The data file: an empty field for the average.
+        const QString sFile = cDir.filePath(QStringLiteral("stat%1.csv").arg(iMode));
+        CScriptedFileDialogs cDialogs;
+        cDialogs.push(sFile);
+        pDlg->savedata(QStringLiteral(";"));
+        QFile cFile(sFile);
+        QVERIFY(cFile.open(QIODevice::ReadOnly));
+        QVERIFY2(cFile.readAll().startsWith("Average Power /dBm \n\nLevel /dBm"), qPrintable(sMode));
+    }
+    const QString sPdf = cDir.filePath(QStringLiteral("report.pdf"));
+    CScriptedPrintDialogs cDialogs;
+    cDialogs.push(sPdf);
+    pDlg->hardcopy(false, 800, 600);
+    const QString sProblem = WindowSteps::pageScreenshotProblem(sPdf, QStringLiteral("statistics-printout-no-average"));
+    QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
+}
+
 void TestStatisticsDlg::liveScreenshot()
 {
     QScopedPointer<StatisticsDlg> pDlg(window());
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM-Z00"), QStringLiteral("1"), QString()));
+    QSignalSpy cFeeds(pDlg.data(), &StatisticsDlg::datasink_send_data);
     pDlg->start();
     QVERIFY(QTest::qWaitFor([&]() { return plot(*pDlg)->iData > 0; }, 20000));
     pDlg->stop();
     QVERIFY(finished(*pDlg));
+    // The simulated sensor gives an average: each result sends it first.
+    QVERIFY(!cFeeds.isEmpty());
+    QCOMPARE(cFeeds.at(0).at(0).toString(), QStringLiteral("Statistics:Pav:W"));
+    QVERIFY(cFeeds.at(0).at(1).toDouble() > 0.0);
     const QString sProblem = WindowSteps::screenshotWithSettings(*pDlg, QSize(920, 520), QStringLiteral("statistics"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }

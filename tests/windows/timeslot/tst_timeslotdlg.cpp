@@ -372,7 +372,9 @@ void TestTimeslotDlg::sensorWithoutTimeslotsKeepsTheExclusion()
     TimeslotDlg& cDlg = *pDlg;
     QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     QtNumericEdit* pStop = control<QtNumericEdit>(cDlg, "le_tslot_excludestop");
+    QtNumericEdit* pWidth = control<QtNumericEdit>(cDlg, "le_tslot_width");
     pStop->setVal(6e-6);
+    pWidth->setVal(20e-6);
     // The sensor's table gives no exclusion range: 0 to 0.
     CDeviceVisa cSame;
     QVERIFY(cSame.SetSensorType(sType));
@@ -380,6 +382,7 @@ void TestTimeslotDlg::sensorWithoutTimeslotsKeepsTheExclusion()
     QVERIFY(cDlg.setSensor(sType, QStringLiteral("1"), QString()));
     QCOMPARE(pStop->getDoubleValue(), 6e-6);
     QCOMPARE(pStop->getMaxVal(), 0.1);
+    QCOMPARE(pWidth->getDoubleValue(), 20e-6);
     QString sFile;
     {
         QSettings cSettings(QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"), QStringLiteral("settings"));
@@ -389,8 +392,12 @@ void TestTimeslotDlg::sensorWithoutTimeslotsKeepsTheExclusion()
     QVERIFY(qAbs(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("Timeslot/tsl.val.exclstop")).toDouble()
                  - 6.0)
             < 1e-9);
-    // A sensor with a range limits it again.
-    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    // A sensor with ranges limits the values kept: its shortest slot of 50 us
+    // the width of 20 us. No sensor's exclusion range is below the field's
+    // own 100 ms, so the exclusion keeps its value within it.
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z11"), QStringLiteral("100001"), QString()));
+    QCOMPARE(pWidth->getMinVal(), 50e-6);
+    QCOMPARE(pWidth->getDoubleValue(), 50e-6);
     QCOMPARE(pStop->getMaxVal(), 0.1);
     QCOMPARE(pStop->getDoubleValue(), 6e-6);
 }
@@ -444,6 +451,19 @@ void TestTimeslotDlg::frequencyIsLimitedToTheSensors()
     pDlg->setFreqGHz(2e9);
     QVERIFY(cMessages.isEmpty());
     QVERIFY(configured(*pDlg).contains(QStringLiteral("SENS:FREQ 2e+09")));
+
+    // A frequency taken while a sensor of 8 GHz was selected, as one restored
+    // at start, is limited anew by the sensor of 18 GHz selected later.
+    set(s_pszUsb, "frequency.max = 18e9");
+    QVERIFY(pDlg->setSensor(QStringLiteral("ZRM8S"), QStringLiteral("1"), QString()));
+    pDlg->setFreqGHz(12e9);
+    QCOMPARE(texts(cMessages).filter("frequency"),
+             QStringList({"Correction frequency limit reached. Using maximum value."}));
+    cMessages.clear();
+    QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QVERIFY(texts(cMessages).filter("frequency").isEmpty());
+    const QStringList lstSent = configured(*pDlg);
+    QVERIFY2(lstSent.contains(QStringLiteral("SENS:FREQ 1.2e+10")), qPrintable(lstSent.join('|')));
 }
 
 void TestTimeslotDlg::debugOptions()
