@@ -4,6 +4,7 @@
 #include "CMessageBoxes.h"
 #include "CSettingsFileKeeper.h"
 #include "CStyleSheetRepository.h"
+#include "CommandLineHelp.h"
 #include "MainDlg.h"
 #include "QArguments.h"
 #include "QtSingleApplication.h"
@@ -14,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,10 +50,15 @@ void installQuitSignals(QObject* pParent)
     QObject::connect(pNotifier, &QSocketNotifier::activated, pParent, [] {
         char c = 0;
         [[maybe_unused]] const ssize_t iRead = ::read(s_aiQuitPipe[1], &c, 1);
-        if (s_pQuitTarget)
+        if (s_pQuitTarget) {
             s_pQuitTarget->close();
-        else
-            s_bQuitRequested = true;
+            return;
+        }
+        // A box of the start-up, or of a second instance, closes too, so that
+        // the program goes on to its end instead of waiting for a click.
+        s_bQuitRequested = true;
+        if (QWidget* pBox = QApplication::activeModalWidget())
+            pBox->close();
     });
     struct sigaction cAction = {};
     cAction.sa_handler = quitSignalHandler;
@@ -78,6 +85,11 @@ int lumetraMain(int& argc, char** argv)
     QStringList lstArguments;
     for (int i = 0; i < argc; ++i)
         lstArguments << QString::fromLocal8Bit(argv[i]);
+    const QString sHelp = commandLineHelp(lstArguments);
+    if (!sHelp.isEmpty()) {
+        std::fputs(sHelp.toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const bool bStyleSheet = useAppStyleSheet(lstArguments);
 
     QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));

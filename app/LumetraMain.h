@@ -8,7 +8,9 @@
 // install folder such as "Styles" keeps it.
 bool useAppStyleSheet(const QStringList& lstArguments);
 
-// The program: guard, option list, colours, style sheet, main window, event
-// loop, and the colours saved on the way out. SIGTERM and SIGINT close the
-// main window as Exit does. Builds the application object itself.
+// The program: "--help" and "--version", guard, option list, colours, style
+// sheet, main window, event loop, and the colours saved on the way out.
+// SIGTERM and SIGINT close the main window as Exit does; before it exists
+// they close the box that is open (that of a second instance, say) and the
+// program ends. Builds the application object itself.
 int lumetraMain(int& argc, char** argv);

@@ -6,9 +6,11 @@
 #                                        run path only, never on the system's
 #                                        library path
 #   share/lumetra/sensordb.bin           the sensor database
+#   bin/lumetra                          the same, by the lower-case name
 #   share/applications, share/icons/hicolor, share/mime/packages
-#                                        the desktop entry, the icon, the firmware
-#                                        file type
+#                                        the desktop entries, the icon, the
+#                                        firmware file type
+#   share/metainfo, share/man/man1       the AppStream metainfo, the manual page
 #   lib/udev/rules.d                     the access rule of the legacy USB sensors
 # The simulated VISA library and the test programs are not installed.
 include(GNUInstallDirs)
@@ -45,4 +47,6 @@ at run time.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# No ldconfig calls for the private library (cmake/LumetraDebScripts.cmake).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/LumetraDebScripts.cmake)
 include(CPack)

@@ -1,5 +1,6 @@
 #include "CDeviceZrmZ.h"
 
+#include "StatusText.h"
 #include "Tracer.h"
 #include "vkzrmz.h"
 
@@ -33,8 +34,8 @@ bool CDeviceZrmZ::isSParaEnabled(bool& bEnabled, int& iDevice)
     m_sCurrentCall = QStringLiteral("vkzrmz_corr_getSParamDevice()");
     qint32 iIndex = 0;
     const qint32 iDeviceStatus = vkzrmz_corr_getSParamDevice(m_iSession, s_iChannel, &iIndex);
-    Tracer::Debug(QStringLiteral("vkzrmz_corr_getSParamDevice() : err=0x%1, index=%2")
-                      .arg(quint32(iDeviceStatus), 4, 16)
+    Tracer::Debug(QStringLiteral("vkzrmz_corr_getSParamDevice() : err=%1, index=%2")
+                      .arg(statusText(iDeviceStatus))
                       .arg(iIndex));
     if (iDeviceStatus != 0)
         Tracer::Info(QStringLiteral("vkzrmz_corr_getSParamDevice() not supported by sensor."));
@@ -54,15 +55,15 @@ bool CDeviceZrmZ::isSParaChangeable(bool& bChangeable, int)
     m_sCurrentCall = QStringLiteral("vkzrmz_corr_getSParamDeviceEnabled()");
     quint16 bFlag = 0;
     qint32 iStatus = vkzrmz_corr_getSParamDeviceEnabled(m_iSession, s_iChannel, &bFlag);
-    Tracer::Debug(QStringLiteral("vkzrmz_corr_getSParamDeviceEnabled() : err=0x%1, enable=%2")
-                      .arg(quint32(iStatus), 4, 16)
+    Tracer::Debug(QStringLiteral("vkzrmz_corr_getSParamDeviceEnabled() : err=%1, enable=%2")
+                      .arg(statusText(iStatus))
                       .arg(bFlag));
     if (iStatus != 0) {
         ReportErrors(iStatus);
         return false;
     }
     iStatus = vkzrmz_corr_setSParamDeviceEnabled(m_iSession, s_iChannel, bFlag == 0 ? 1 : 0);
-    Tracer::Debug(QStringLiteral("vkzrmz_corr_setSParamDeviceEnabled() : err=0x%1").arg(quint32(iStatus), 4, 16));
+    Tracer::Debug(QStringLiteral("vkzrmz_corr_setSParamDeviceEnabled() : err=%1").arg(statusText(iStatus)));
     if (iStatus != 0) {
         Tracer::Info(QStringLiteral("Sensor does not allow to change the S-parameter state."));
         return true;
@@ -84,7 +85,7 @@ QStringList CDeviceZrmZ::getSParaDevices()
     m_sCurrentCall = QStringLiteral("vkzrmz_corr_getSParamDevList()");
     QByteArray cList(s_iDeviceListSize, '\0');
     const qint32 iStatus = vkzrmz_corr_getSParamDevList(m_iSession, s_iChannel, s_iDeviceListSize, cList.data());
-    Tracer::Debug(QStringLiteral("vkzrmz_corr_getSParamDevList() : err=0x%1").arg(quint32(iStatus), 4, 16));
+    Tracer::Debug(QStringLiteral("vkzrmz_corr_getSParamDevList() : err=%1").arg(statusText(iStatus)));
     if (iStatus != 0) {
         Tracer::Info(QStringLiteral("vkzrmz_corr_getSParamDevList() not supported by sensor."));
         return QStringList();

@@ -1,4 +1,5 @@
 // Opening, identifying and closing instruments, and probing and searching for them.
+#include "StatusText.h"
 #include "VisaAnswers.h"
 #include "VisaCalls.h"
 #include "VisaPortProbe.h"
@@ -50,13 +51,6 @@ bool holdsBlankOrControl(const QString& sText)
 bool isTcpip(const QStringList& pszFields)
 {
     return pszFields.value(0).trimmed().toUpper().startsWith(QLatin1String("TCPIP"));
-}
-
-// A status as a signed number in base 16 ("-4000ffef" for 0xBFFF0011).
-QString signedHex(ViStatus iStatus)
-{
-    const QString sDigits = QString::number(qAbs(qlonglong(iStatus)), 16);
-    return iStatus < 0 ? QLatin1Char('-') + sDigits : sDigits;
 }
 
 bool endsWithIgnoringCase(const QString& sText, const char* pszEnd)
@@ -325,7 +319,7 @@ bool VisaDevice::findResource(visafn::FindRsrc::Pointer pfFindRsrc, visafn::Clos
     ViChar szDesc[s_iDescBytes] = {};
     if (!searchResources(pfFindRsrc, sExpression, iList, iCount, szDesc, iStatus))
         return false;
-    Tracer::Info(tr("viFindRsrc(%1) - RetCnt=%2, Status=0X%3").arg(sExpression).arg(iCount).arg(signedHex(iStatus)));
+    Tracer::Info(tr("viFindRsrc(%1) - RetCnt=%2, Status=%3").arg(sExpression).arg(iCount).arg(statusText(iStatus)));
     bFound = false;
     if (iStatus == VI_SUCCESS) {
         pfClose(iList);

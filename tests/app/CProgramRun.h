@@ -51,6 +51,31 @@ inline bool waitForGuard(const QString& sRuntime)
         30000);
 }
 
+// Reads cProgram's standard output into cOutput until it holds cWanted or the
+// program has ended; false when cWanted did not come.
+inline bool waitForOutput(QProcess& cProgram, QByteArray& cOutput, const QByteArray& cWanted)
+{
+    const bool bDone = QTest::qWaitFor(
+        [&] {
+            cOutput += cProgram.readAllStandardOutput();
+            return cOutput.contains(cWanted) || cProgram.state() == QProcess::NotRunning;
+        },
+        60000);
+    return bDone && cOutput.contains(cWanted);
+}
+
+// Sends iSignal to cProgram and waits for its end, long enough for any
+// machine; a program that does not end is killed. True when it ended by itself.
+inline bool endBySignal(QProcess& cProgram, qint64 iPid, int iSignal)
+{
+    ::kill(pid_t(iPid), iSignal);
+    if (cProgram.waitForFinished(60000))
+        return true;
+    cProgram.kill();
+    cProgram.waitForFinished(-1);
+    return false;
+}
+
 // Starts sProgram with lstArgs, a fresh HOME and, unless cSimBus is empty, a
 // simulated legacy bus described by cSimBus; waits until its main window
 // offers "<sType>, <sSerial>" in the sensor selection (told by the start
@@ -79,19 +104,12 @@ inline void checkOffersSensorAndEndsOnSigterm(const QString& sProgram, const QSt
 
     const QByteArray cOffered = "offered " + (sType + ", " + sSerial).toLocal8Bit() + '\n';
     QByteArray cOutput;
-    const bool bOffered = QTest::qWaitFor(
-        [&] {
-            cOutput += cProgram.readAllStandardOutput();
-            return cOutput.contains(cOffered) || cProgram.state() == QProcess::NotRunning;
-        },
-        60000);
-    if (!bOffered || !cOutput.contains(cOffered)) {
+    if (!waitForOutput(cProgram, cOutput, cOffered)) {
         cProgram.kill();
         cProgram.waitForFinished(-1);
         QFAIL(("not offered; the program said: " + cOutput).constData());
     }
-    ::kill(cProgram.processId(), SIGTERM);
-    QVERIFY(cProgram.waitForFinished(-1));
+    QVERIFY(endBySignal(cProgram, cProgram.processId(), SIGTERM));
     QCOMPARE(cProgram.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cProgram.exitCode(), 0);
 

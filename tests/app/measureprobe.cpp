@@ -9,6 +9,8 @@
 // monitor's server status label shows another text, so that a test can
 // measure, reach the program's server and follow its clients without any
 // access to its code.
+#include "ProbeWindows.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,16 +27,6 @@
 namespace {
 
 bool s_bStartAsked = false;
-
-QMainWindow* visibleMainWindow()
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        auto* pMain = qobject_cast<QMainWindow*>(pWidget);
-        if (pMain && pMain->isVisible())
-            return pMain;
-    }
-    return nullptr;
-}
 
 void startWhenAsked(QMainWindow& cMain)
 {

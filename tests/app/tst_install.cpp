@@ -1,6 +1,7 @@
 // The program installed with "cmake --install" into a temporary DESTDIR: the
-// files of the installed tree, the private library resolved by run path, and
-// the installed program started as a user starts it.
+// files of the installed tree, the desktop entries, metainfo and manual page
+// checked by Debian's own tools, the private library resolved by run path,
+// and the installed program started as its desktop entries start it.
 #include "CProgramRun.h"
 
 #include <QCoreApplication>
@@ -10,8 +11,29 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A tool run to its end with its output merged; false when it could not start.
+bool runTool(const QString& sProgram, const QStringList& lstArgs, QByteArray& cOutput, int& iExitCode,
+             const QProcessEnvironment& cEnv = QProcessEnvironment::systemEnvironment())
+{
+    QProcess cTool;
+    cTool.setProcessEnvironment(cEnv);
+    cTool.setProcessChannelMode(QProcess::MergedChannels);
+    cTool.start(sProgram, lstArgs);
+    if (!cTool.waitForStarted(-1) || !cTool.waitForFinished(-1))
+        return false;
+    cOutput = cTool.readAll();
+    iExitCode = cTool.exitStatus() == QProcess::NormalExit ? cTool.exitCode() : -1;
+    return true;
+}
+
+} // namespace
 
 class TestInstall : public QObject
 {
@@ -22,6 +44,26 @@ class TestInstall : public QObject
     QString m_sRoot;
 
     QString program() const { return m_sRoot + "/bin/Lumetra"; }
+
+    // The command line of a desktop entry's Exec key with %f replaced by
+    // sFile (or dropped when sFile is empty), its program found in the
+    // installed bin folder as a launcher finds it on PATH.
+    QStringList execOf(const QString& sEntry, const QString& sFile) const
+    {
+        QSettings cEntry(m_sRoot + "/share/applications/" + sEntry, QSettings::IniFormat);
+        QStringList lstExec = cEntry.value("Desktop Entry/Exec").toString().split(' ', Qt::SkipEmptyParts);
+        if (lstExec.isEmpty())
+            return lstExec;
+        lstExec[0] = QStandardPaths::findExecutable(lstExec[0], {m_sRoot + "/bin"});
+        const int iFile = lstExec.indexOf("%f");
+        if (iFile > 0) {
+            if (sFile.isEmpty())
+                lstExec.removeAt(iFile);
+            else
+                lstExec[iFile] = sFile;
+        }
+        return lstExec;
+    }
 
 private slots:
     void initTestCase()
@@ -44,14 +86,19 @@ private slots:
     {
         const QStringList cExpected = {
             "bin/Lumetra",
+            "bin/lumetra",
             "lib/lumetra/libVkZrmLib.so.1",
             "lib/lumetra/libVkZrmLib.so.1.0",
             "lib/udev/rules.d/60-lumetra-sensors.rules",
+            "share/applications/lumetra-firmware.desktop",
             "share/applications/lumetra.desktop",
             "share/doc/lumetra/changelog.gz",
             "share/doc/lumetra/copyright",
             "share/icons/hicolor/scalable/apps/lumetra.svg",
             "share/lumetra/sensordb.bin",
+            "share/man/man1/Lumetra.1.gz",
+            "share/man/man1/lumetra.1.gz",
+            "share/metainfo/com.example.Lumetra.metainfo.xml",
             "share/mime/packages/lumetra-firmware.xml",
         };
         QStringList cFiles;
@@ -69,6 +116,106 @@ private slots:
         QVERIFY(cOthers.size() >= 4);
         QVERIFY(QFileInfo(m_sRoot + "/lib/lumetra/libVkZrmLib.so.1").isSymLink());
         QVERIFY(QFileInfo(program()).isExecutable());
+        QCOMPARE(QFileInfo(m_sRoot + "/bin/lumetra").symLinkTarget(), QFileInfo(program()).canonicalFilePath());
+        QCOMPARE(QFileInfo(m_sRoot + "/share/man/man1/Lumetra.1.gz").symLinkTarget(),
+                 QFileInfo(m_sRoot + "/share/man/man1/lumetra.1.gz").canonicalFilePath());
+    }
+
+    // What software centres and menus read passes Debian's validators.
+    void desktopEntriesAndMetainfoAreValid_data()
+    {
+        QTest::addColumn<QString>("sTool");
+        QTest::addColumn<QStringList>("lstArgs");
+        QTest::newRow("menu entry") << "desktop-file-validate" << QStringList{"share/applications/lumetra.desktop"};
+        QTest::newRow("firmware entry")
+            << "desktop-file-validate" << QStringList{"share/applications/lumetra-firmware.desktop"};
+        QTest::newRow("metainfo") << "appstreamcli"
+                                  << QStringList{"validate", "--no-net",
+                                                 "share/metainfo/com.example.Lumetra.metainfo.xml"};
+    }
+
+    void desktopEntriesAndMetainfoAreValid()
+    {
+        QFETCH(QString, sTool);
+        QFETCH(QStringList, lstArgs);
+        lstArgs.last() = m_sRoot + '/' + lstArgs.last();
+        QByteArray cOutput;
+        int iExitCode = -1;
+        QVERIFY2(runTool(sTool, lstArgs, cOutput, iExitCode), qPrintable(sTool + " did not run"));
+        QVERIFY2(iExitCode == 0, cOutput.constData());
+        // desktop-file-validate prints only what it finds wrong.
+        if (sTool == "desktop-file-validate")
+            QVERIFY2(cOutput.isEmpty(), cOutput.constData());
+    }
+
+    // "--help" and "--version" print and exit 0 with no display at all, and
+    // the manual page, which man renders without a warning, names every
+    // option that "--help" lists.
+    void helpVersionAndManualPage()
+    {
+        QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
+        for (const char* pszVariable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            cEnv.remove(pszVariable);
+        QByteArray cVersion, cHelp;
+        int iExitCode = -1;
+        QVERIFY(runTool(m_sRoot + "/bin/lumetra", {"--version"}, cVersion, iExitCode, cEnv));
+        QCOMPARE(iExitCode, 0);
+        QVERIFY2(QRegularExpression("^Lumetra \\d+\\.\\d+\\.\\d+ \\(build \\d+, revision \\S+\\)\n$")
+                     .match(QString::fromLocal8Bit(cVersion)).hasMatch(),
+                 cVersion.constData());
+        QVERIFY(runTool(program(), {"--NO-SPLASH", "--help"}, cHelp, iExitCode, cEnv));
+        QCOMPARE(iExitCode, 0);
+        QVERIFY2(cHelp.startsWith("Usage: Lumetra [FIRMWARE.zrm] [OPTION]..."), cHelp.constData());
+
+        QByteArray cPage;
+        QProcessEnvironment cManEnv = QProcessEnvironment::systemEnvironment();
+        cManEnv.insert("MANWIDTH", "80");
+        QVERIFY(runTool("man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
+                                 m_sRoot + "/share/man/man1/lumetra.1.gz"},
+                        cPage, iExitCode));
+        QVERIFY2(iExitCode == 0 && !cPage.contains("warning"), cPage.left(2000).constData());
+        QVERIFY(runTool("man", {"-l", m_sRoot + "/share/man/man1/lumetra.1.gz"}, cPage, iExitCode, cManEnv));
+        QCOMPARE(iExitCode, 0);
+        // man marks hyphens at line ends; the options are joined again.
+        const QString sPage = QString::fromUtf8(cPage).remove(QChar(0x2010)).remove(QChar(0x2011));
+        const QRegularExpression cOption("(--[A-Za-z][A-Za-z-]*)");
+        QStringList lstMissing;
+        for (auto cMatch = cOption.globalMatch(QString::fromLocal8Bit(cHelp)); cMatch.hasNext();) {
+            const QString sOption = cMatch.next().captured(1);
+            if (!sPage.contains(sOption))
+                lstMissing << sOption;
+        }
+        QVERIFY2(lstMissing.isEmpty(), qPrintable("not in the manual page: " + lstMissing.join(' ')));
+        QVERIFY(sPage.contains(".lmaoptions.txt"));
+    }
+
+    // A ".zrm" file opened from the file manager: the firmware entry's
+    // command line shows the firmware window with that file.
+    void firmwareFileOpensTheFirmwareWindow()
+    {
+        CHome cHome;
+        QTemporaryDir cRuntime;
+        const QString sFile = cHome.cDir.filePath("sensor update.zrm");
+        QFile cFirmware(sFile);
+        QVERIFY(cFirmware.open(QIODevice::WriteOnly));
+        cFirmware.write("firmware");
+        cFirmware.close();
+        const QStringList lstExec = execOf("lumetra-firmware.desktop", sFile);
+        QVERIFY2(lstExec.size() > 1 && lstExec.first() == program(), qPrintable(lstExec.join(' ')));
+
+        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+        cEnv.insert("LD_PRELOAD", LUMETRA_START_PROBE);
+        QProcess cProgram;
+        cProgram.setProcessEnvironment(cEnv);
+        cProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cProgram.start(lstExec.first(), lstExec.mid(1));
+        QVERIFY(cProgram.waitForStarted(-1));
+        const QByteArray cShown = "firmware " + sFile.toLocal8Bit() + '\n';
+        QByteArray cOutput;
+        const bool bShown = waitForOutput(cProgram, cOutput, cShown);
+        QVERIFY(endBySignal(cProgram, cProgram.processId(), SIGTERM));
+        QVERIFY2(bShown, cOutput.constData());
+        QCOMPARE(cProgram.exitCode(), 0);
     }
 
     // Each bitmap has the size of its folder and shows the logo.
@@ -112,8 +259,9 @@ private slots:
         QVERIFY2(!sOutput.contains("not found"), qPrintable(sOutput));
     }
 
-    // Started from the DESTDIR, the program finds its library and its sensor
-    // database there: the legacy sensor on the simulated bus is known to it.
+    // Started from the DESTDIR by its menu entry, the program finds its
+    // library and its sensor database there: the legacy sensor on the
+    // simulated bus is known to it.
     void installedProgramStartsAndEndsOnSigterm_data()
     {
         QTest::addColumn<QByteArray>("cSimBus");
@@ -130,7 +278,10 @@ private slots:
         QFETCH(QByteArray, cSimBus);
         QFETCH(QString, sType);
         QFETCH(QString, sSerial);
-        checkOffersSensorAndEndsOnSigterm(program(), LUMETRA_START_PROBE, {}, cSimBus, sType, sSerial);
+        const QStringList lstExec = execOf("lumetra.desktop", QString());
+        QCOMPARE(lstExec, QStringList{program()});
+        checkOffersSensorAndEndsOnSigterm(lstExec.first(), LUMETRA_START_PROBE, lstExec.mid(1), cSimBus, sType,
+                                          sSerial);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "CMessageBoxes.h"
 #include "CProgramRun.h"
 #include "CScreenshot.h"
+#include "CommandLineHelp.h"
 #include "GeneralDlg.h"
 #include "LumetraMain.h"
 #include "MainDlg.h"
@@ -142,6 +143,29 @@ QString programPath()
     return QCoreApplication::applicationDirPath() + "/Lumetra";
 }
 
+// The built program as the instance that holds the guard of a runtime
+// folder, and the HOME of a second start under that folder.
+struct CRunningInstance
+{
+    CHome cFirstHome;
+    QTemporaryDir cRuntime;
+    const QString sRuntime = newRuntime(cRuntime);
+    QProcess cFirst;
+    CHome cSecondHome;
+
+    bool start()
+    {
+        cFirst.setProcessEnvironment(cFirstHome.env(sRuntime));
+        cFirst.start(programPath(), {"--NO-SPLASH"});
+        return waitForGuard(sRuntime);
+    }
+    ~CRunningInstance()
+    {
+        cFirst.kill();
+        cFirst.waitForFinished(-1);
+    }
+};
+
 } // namespace
 
 class TestLumetra : public QObject
@@ -167,6 +191,29 @@ private slots:
         QFETCH(QStringList, lstArgs);
         QFETCH(bool, bStyleSheet);
         QCOMPARE(useAppStyleSheet(lstArgs), bStyleSheet);
+    }
+
+    // "--help" and "--version" count after the program path, whole and with
+    // case; the first one wins. The options file never holds them.
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("lstArgs");
+        QTest::addColumn<QString>("sStart");
+        QTest::newRow("none") << QStringList{"lumetra", "--DEBUG"} << QString();
+        QTest::newRow("--help") << QStringList{"lumetra", "--DEBUG", "--help"} << "Usage: Lumetra ";
+        QTest::newRow("--version") << QStringList{"lumetra", "--version"} << "Lumetra " LUMETRA_TEST_VERSION " (build ";
+        QTest::newRow("first wins") << QStringList{"lumetra", "--version", "--help"} << "Lumetra ";
+        QTest::newRow("upper case") << QStringList{"lumetra", "--HELP", "--Version"} << QString();
+        QTest::newRow("prefix") << QStringList{"lumetra", "--helpme"} << QString();
+        QTest::newRow("program path") << QStringList{"--help"} << QString();
+    }
+
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, lstArgs);
+        QFETCH(QString, sStart);
+        const QString sText = commandLineHelp(lstArgs);
+        QVERIFY2(sStart.isEmpty() ? sText.isEmpty() : sText.startsWith(sStart), qPrintable(sText.left(80)));
     }
 
     // The entry function in a child with a temporary HOME whose options file
@@ -269,17 +316,11 @@ private slots:
 
     void secondInstanceIsRefused()
     {
-        CHome cFirstHome;
-        QTemporaryDir cRuntime;
-        const QString sRuntime = newRuntime(cRuntime);
-        QProcess cFirst;
-        cFirst.setProcessEnvironment(cFirstHome.env(sRuntime));
-        cFirst.start(programPath(), {"--NO-SPLASH"});
-        QVERIFY(waitForGuard(sRuntime));
+        CRunningInstance cRunning;
+        QVERIFY(cRunning.start());
 
-        CHome cSecondHome;
         QProcess cSecond;
-        QProcessEnvironment cEnv = cSecondHome.env(sRuntime);
+        QProcessEnvironment cEnv = cRunning.cSecondHome.env(cRunning.sRuntime);
         cEnv.insert(s_pszModeVariable, "second");
         cSecond.setProcessEnvironment(cEnv);
         cSecond.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -288,13 +329,13 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(cSecond.readAllStandardOutput()),
                  QString("1|V&K Lumetra|The application is already running on this PC.\\n\\nThe current driver design "
                          "does not support\\nrunning multiple applications simultaneously.\n"));
-        QVERIFY(!QFile::exists(cSecondHome.config() + "colors.ini"));
-        QVERIFY(!QFile::exists(cSecondHome.config() + "settings.ini"));
+        QVERIFY(!QFile::exists(cRunning.cSecondHome.config() + "colors.ini"));
+        QVERIFY(!QFile::exists(cRunning.cSecondHome.config() + "settings.ini"));
 
         // A guard under another runtime folder is not blocked.
         QTemporaryDir cOtherRuntime;
         QProcess cGuard;
-        QProcessEnvironment cGuardEnv = cSecondHome.env(newRuntime(cOtherRuntime));
+        QProcessEnvironment cGuardEnv = cRunning.cSecondHome.env(newRuntime(cOtherRuntime));
         cGuardEnv.insert(s_pszModeVariable, "guard");
         cGuard.setProcessEnvironment(cGuardEnv);
         cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -302,13 +343,46 @@ private slots:
         QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
 
         // A lock left by a killed instance is taken over.
-        cFirst.kill();
-        QVERIFY(cFirst.waitForFinished(-1));
-        cGuardEnv.insert("XDG_RUNTIME_DIR", sRuntime);
+        cRunning.cFirst.kill();
+        QVERIFY(cRunning.cFirst.waitForFinished(-1));
+        cGuardEnv.insert("XDG_RUNTIME_DIR", cRunning.sRuntime);
         cGuard.setProcessEnvironment(cGuardEnv);
         cGuard.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(cGuard.waitForFinished(-1));
         QCOMPARE(cGuard.readAllStandardOutput(), QByteArray("free"));
+    }
+
+    // A second instance whose box is open ends on SIGTERM or SIGINT with
+    // status 0, as a launcher or a logout waits for it to.
+    void secondInstanceEndsOnSignalWithItsBoxOpen_data()
+    {
+        QTest::addColumn<int>("iSignal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void secondInstanceEndsOnSignalWithItsBoxOpen()
+    {
+        QFETCH(int, iSignal);
+        CRunningInstance cRunning;
+        QVERIFY(cRunning.start());
+
+        QProcess cSecond;
+        QProcessEnvironment cEnv = cRunning.cSecondHome.env(cRunning.sRuntime);
+        cEnv.insert("LD_PRELOAD", LUMETRA_START_PROBE);
+        cSecond.setProcessEnvironment(cEnv);
+        cSecond.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cSecond.start(programPath(), QStringList());
+        QByteArray cOutput;
+        const bool bBox = waitForOutput(cSecond, cOutput, "box The application is already running on this PC.");
+        const bool bEnded = bBox && endBySignal(cSecond, cSecond.processId(), iSignal);
+        cSecond.kill();
+        cSecond.waitForFinished(-1);
+        QVERIFY2(bBox, cOutput.constData());
+        QVERIFY2(bEnded, "the second instance did not end on the signal");
+        QCOMPARE(cSecond.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cSecond.exitCode(), 0);
+        QVERIFY(!QFile::exists(cRunning.cSecondHome.config() + "colors.ini"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "StatusText.h"
 #include "Tracer.h"
 
 #include <QDateTime>
@@ -231,6 +232,26 @@ private slots:
         m_cTracer.GetTraceData();
         m_cTracer.SetTrcFlags(iNew);
         QCOMPARE(texts(m_cTracer.GetTraceData()), pszLogged);
+    }
+
+    // Status codes of every kind in eight digits, the sign bit as a digit.
+    void statusCodesInEightDigits_data()
+    {
+        QTest::addColumn<qint32>("iStatus");
+        QTest::addColumn<QString>("sText");
+        QTest::newRow("success") << qint32(0) << "0x00000000";
+        QTest::newRow("driver warning") << qint32(0x3FFC0101) << "0x3FFC0101";
+        QTest::newRow("VISA error") << qint32(0xBFFF0011) << "0xBFFF0011";
+        QTest::newRow("library error") << qint32(0xC0000011) << "0xC0000011";
+        QTest::newRow("-1") << qint32(-1) << "0xFFFFFFFF";
+        QTest::newRow("small") << qint32(0x85) << "0x00000085";
+    }
+
+    void statusCodesInEightDigits()
+    {
+        QFETCH(qint32, iStatus);
+        QFETCH(QString, sText);
+        QCOMPARE(statusText(iStatus), sText);
     }
 
     void countedForm_data()

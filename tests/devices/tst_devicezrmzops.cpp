@@ -349,7 +349,7 @@ void TestDeviceZrmZOps::sParameterState()
     QVERIFY(bEnabled);
     QCOMPARE(iDevice, 2);
     QCOMPARE(m_cLog.take(), QStringList({QStringLiteral("vkzrmz_corr_getSParamDeviceEnabled() : enabled=1"),
-                                         QStringLiteral("vkzrmz_corr_getSParamDevice() : err=0x   0, index=2")}));
+                                         QStringLiteral("vkzrmz_corr_getSParamDevice() : err=0x00000000, index=2")}));
 }
 
 void TestDeviceZrmZOps::sParameterChangeRestoresTheState()
@@ -363,8 +363,8 @@ void TestDeviceZrmZOps::sParameterChangeRestoresTheState()
              QStringList({"SENS:CORR:SPD:STAT?", "SENS:CORR:SPD:STAT ON", "SENS:CORR:SPD:STAT OFF"}));
     // Statuses in hexadecimal, padded to four characters.
     QCOMPARE(m_cLog.take(),
-             QStringList({QStringLiteral("vkzrmz_corr_getSParamDeviceEnabled() : err=0x   0, enable=0"),
-                          QStringLiteral("vkzrmz_corr_setSParamDeviceEnabled() : err=0x   0")}));
+             QStringList({QStringLiteral("vkzrmz_corr_getSParamDeviceEnabled() : err=0x00000000, enable=0"),
+                          QStringLiteral("vkzrmz_corr_setSParamDeviceEnabled() : err=0x00000000")}));
     bool bEnabled = true;
     int iDevice = 0;
     QVERIFY(cDevice.isSParaEnabled(bEnabled, iDevice));

@@ -29,8 +29,8 @@ void TestVisaBindingNoFunction::missingFunctionIsReportedToFirstObject()
                            "Check resource string or VISA installation." }));
     cTrace.clear();
     QVERIFY(!cSecond.canOpen("USB0::0x1D7E::0x0138::100937::INSTR"));
-    QCOMPARE(cTrace.all(), (QStringList{ "viFindRsrc(USB0::0x1D7E::0x0138::100937::INSTR) - RetCnt=0, Status=0X-1",
-                                         "viFindRsrc(USB0::0x1D7E::0x0138::100937::0::INSTR) - RetCnt=0, Status=0X-1" }));
+    QCOMPARE(cTrace.all(), (QStringList{ "viFindRsrc(USB0::0x1D7E::0x0138::100937::INSTR) - RetCnt=0, Status=0xFFFFFFFF",
+                                         "viFindRsrc(USB0::0x1D7E::0x0138::100937::0::INSTR) - RetCnt=0, Status=0xFFFFFFFF" }));
     cTrace.clear();
     QList<VisaDevice*> cFound;
     QVERIFY(!cSecond.scanLocalInstr(cFound, VisaDevice::RC_USBTMC));

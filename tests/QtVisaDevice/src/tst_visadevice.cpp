@@ -447,7 +447,7 @@ void TestVisaDevice::canOpenRetriesWithInterfaceNumber()
     for (int i = 0; i < pszSearched.size(); ++i)
         QVERIFY2(pszLines.at(i).startsWith("viFindRsrc(" + pszSearched.at(i) + ") - RetCnt="), qPrintable(pszLines.at(i)));
     // Not found: VI_ERROR_RSRC_NFOUND as a signed number.
-    QVERIFY2(pszLines.last().endsWith(bFound ? "Status=0X0" : "Status=0X-4000ffef"), qPrintable(pszLines.last()));
+    QVERIFY2(pszLines.last().endsWith(bFound ? "Status=0x00000000" : "Status=0xBFFF0011"), qPrintable(pszLines.last()));
     QCOMPARE(libraryState("find_lists"), 0);
     QCOMPARE(libraryState("sessions"), 0);
 }
