@@ -1,0 +1,53 @@
+// The sensor window with a legacy sensor on the machine's USB bus, reached through
+// libusb against a mocked USB device file system: a sensor that another
+// application has open (its interface claimed there, so the kernel answers the
+// claim with EBUSY) says so, as it does on the simulated bus.
+// GLib's headers, which umockdev's bring, name members "signals": they come before
+// Qt's, which make that word a macro.
+#include "usbfssensor.h"
+#include "usbfstestbed.h"
+
+#include "CMessageBoxes.h"
+#include "CSensorWindowHost.h"
+
+#include <QtTest>
+
+class TestSensorWindowUsbfs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(UsbfsTestbed::preloaded(), "run this test under umockdev-wrapper"); }
+
+    // The device's warning alone, no status text and no "Failed to connect.", for
+    // the selection and for the extended information alike.
+    void legacySensorInUseElsewhere()
+    {
+        UsbfsTestbed cTestbed;
+        zrmlib::sim::SimSensorConfig cConfig;
+        cConfig.iProductId = 0x000c;
+        cConfig.sProduct = "ZRM-Z11";
+        cConfig.sSerial = "110002";
+        UsbfsSensor cSensor(cTestbed.get(), cConfig);
+        cSensor.sensor().setHeldElsewhere(true);
+        CSensorWindowHost cHost;
+        CScriptedMessageBoxes cBoxes;
+
+        QVERIFY(!cHost.window().setSensor("ZRM-Z11", "110002", ""));
+        QCOMPARE(cHost.takeEvents(), QStringList());
+        QStringList cLog = cHost.takeLogLines();
+        QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
+        QVERIFY(!cLog.contains("Failed to connect."));
+
+        cHost.window().read_info();
+        QCOMPARE(cHost.takeEvents(), QStringList({ "started", "stopped" }));
+        QCOMPARE(cHost.window().pageText(),
+                 QString("<h2>Extended Sensor Information</h2><p>Cannot connect to sensor.</p>"));
+        cLog = cHost.takeLogLines();
+        QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
+        QVERIFY(!cLog.contains("Failed to connect."));
+    }
+};
+
+QTEST_MAIN(TestSensorWindowUsbfs)
+#include "tst_sensorwindowusbfs.moc"
