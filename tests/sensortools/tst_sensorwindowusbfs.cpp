@@ -19,8 +19,6 @@ class TestSensorWindowUsbfs : public QObject
 private slots:
     void initTestCase() { QVERIFY2(UsbfsTestbed::preloaded(), "run this test under umockdev-wrapper"); }
 
-    // The device's warning alone, no status text and no "Failed to connect.", for
-    // the selection and for the extended information alike.
     void legacySensorInUseElsewhere()
     {
         UsbfsTestbed cTestbed;
@@ -33,19 +31,7 @@ private slots:
         CSensorWindowHost cHost;
         CScriptedMessageBoxes cBoxes;
 
-        QVERIFY(!cHost.window().setSensor("ZRM-Z11", "110002", ""));
-        QCOMPARE(cHost.takeEvents(), QStringList());
-        QStringList cLog = cHost.takeLogLines();
-        QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
-        QVERIFY(!cLog.contains("Failed to connect."));
-
-        cHost.window().read_info();
-        QCOMPARE(cHost.takeEvents(), QStringList({ "started", "stopped" }));
-        QCOMPARE(cHost.window().pageText(),
-                 QString("<h2>Extended Sensor Information</h2><p>Cannot connect to sensor.</p>"));
-        cLog = cHost.takeLogLines();
-        QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
-        QVERIFY(!cLog.contains("Failed to connect."));
+        cHost.expectInUseElsewhere("ZRM-Z11", "110002");
     }
 };
 
