@@ -17,10 +17,17 @@
  *   release z11                 (sends the answers that "hold" kept back)
  *
  * ("\n" in info is a line feed; unanswered=n makes the next n identification
- * queries answer "??????????"; silent=1 answers nothing at all.) The driver uses the simulated bus
- * when it was selected before the first ZrmOpenDriver: by any command but "clock",
- * or by the environment variable LUMETRA_ZRM_SIMBUS naming a file of such commands,
- * one a line, "#" beginning a comment line. While the driver runs, "plug" and
+ * queries answer "??????????"; silent=1 answers nothing at all.) A sensor can also
+ * send an answer without end, for every read of the host one more packet of one
+ * information text (or binary block) and never its receipt, until it is stopped:
+ *
+ *   stream z21 text             (or binary; replies the packets streamed so far)
+ *   stream z21 off
+ *
+ * The driver uses the simulated bus when it was selected before the first
+ * ZrmOpenDriver: by any command but "clock", or by the environment variable
+ * LUMETRA_ZRM_SIMBUS naming a file of such commands, one a line, "#" beginning a
+ * comment line. While the driver runs, "plug" and
  * "unplug" return once the library has taken the change in.
  *
  * The result is the length of the reply (the resource string of a plugged sensor,

@@ -137,7 +137,8 @@ public:
     virtual UsbStatus deviceRequest(usb_control_req& cRequest, uint32_t iTimeoutMs, uint32_t* pDone) = 0;
 
     virtual size_t interfaceCount() const = 0;
-    // Opens interface iIndex; null when it cannot be opened (another client holds it).
+    // Opens interface iIndex; null when it cannot be opened. One that another
+    // application holds may be opened all the same and tell so by heldElsewhere().
     virtual std::unique_ptr<UsbInterface> openInterface(size_t iIndex) = 0;
 };
 

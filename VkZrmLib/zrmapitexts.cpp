@@ -81,6 +81,7 @@ const ErrorText s_aErrorTexts[] = {
     {0xC000001FL, "Session for open sensor has been destroyed. Open new session again."},
     {0xC0000020L, "Sensor is not connected."},
     {0xC0000021L, "Invalid filename or File not found."},
+    {0xC0000023L, "Result overrun. The sensor sent more data than the result queues keep; results were dropped."},
 };
 
 const char* const s_apTriggerStates[] = {"Unknown", "Idle", "Reserved", "Wait For Trigger", "Measuring"};

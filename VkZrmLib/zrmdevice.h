@@ -28,6 +28,14 @@ class ZrmDevListBase;
 class ZrmDevice : public RefObj
 {
 public:
+    // What the device keeps of a sensor's output. A string or binary block that
+    // grows past its limit is dropped whole; a full queue drops new results; each
+    // reports ZRM_ERR_RESULT_OVERRUN once. Errors beyond their limit are dropped.
+    static constexpr size_t MAX_GATHERED_BYTES = 1 << 20;
+    static constexpr size_t MAX_QUEUED_VALUES = 4096; // floats, integers, bit fields
+    static constexpr size_t MAX_QUEUED_BLOCKS = 64;   // arrays, strings, binary blocks
+    static constexpr size_t MAX_QUEUED_ERRORS = 1024;
+
     ZrmDevice(ZrmDevListBase& cOwner, uint16_t iSlot, std::unique_ptr<UsbDescriptor> pDescriptor);
     ~ZrmDevice() override;
 
@@ -119,21 +127,29 @@ private:
     void completeArray(const ResultCode& cCode);
     void completeString(const ResultCode& cCode);
     void completeBinary(const ResultCode& cCode);
+    // Whether the payload being gathered may grow to iSize bytes; one that would pass
+    // MAX_GATHERED_BYTES is emptied and marked dropped, and the overrun reported.
+    template <class P>
+    bool mayGrow(P& cPayload, bool& bDropped, size_t iSize);
 
     int m_iTriggerState = -1;
     int m_tCollecting = DATA_NROF;
     ZrmOrderList m_cOrder;
-    ZrmQueue<ZrmArray> m_cFloatArrays{m_cOrder};
-    ZrmQueue<ZrmFloat> m_cFloats{m_cOrder};
-    ZrmQueue<ZrmLong> m_cLongs{m_cOrder};
-    ZrmQueue<ZrmBitfield> m_cBitfields{m_cOrder};
-    ZrmQueue<ZrmAuxArray> m_cAuxArrays{m_cOrder};
-    ZrmQueue<ZrmString> m_cStrings{m_cOrder};
-    ZrmQueue<ZrmBinary> m_cBinaries{m_cOrder};
+    ZrmQueue<ZrmArray> m_cFloatArrays{m_cOrder, MAX_QUEUED_BLOCKS};
+    ZrmQueue<ZrmFloat> m_cFloats{m_cOrder, MAX_QUEUED_VALUES};
+    ZrmQueue<ZrmLong> m_cLongs{m_cOrder, MAX_QUEUED_VALUES};
+    ZrmQueue<ZrmBitfield> m_cBitfields{m_cOrder, MAX_QUEUED_VALUES};
+    ZrmQueue<ZrmAuxArray> m_cAuxArrays{m_cOrder, MAX_QUEUED_BLOCKS};
+    ZrmQueue<ZrmString> m_cStrings{m_cOrder, MAX_QUEUED_BLOCKS};
+    ZrmQueue<ZrmBinary> m_cBinaries{m_cOrder, MAX_QUEUED_BLOCKS};
     std::deque<long> m_cErrors;
     RefCntPtr<Real> m_pArray;
     RefCntPtr<String> m_pString;
     RefCntPtr<Binary> m_pBinary;
+    // The string or binary block being gathered passed its limit: its packets are
+    // ignored until it ends, and nothing is queued for it.
+    bool m_bStringDropped = false;
+    bool m_bBinaryDropped = false;
     UsbDevice m_cUsb;
     ZrmDevListBase& m_cOwner;
     Mutex m_cMutex;

@@ -7,6 +7,7 @@
 #include "zrmstatus.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zrmlib {
 
@@ -70,15 +71,34 @@ void ZrmDevice::zrm_error(long lCode)
     // With an error callback that stays registered, errors are not queued.
     if (m_cOwner.notify(CALLBACK_ERROR_OCCURRED, session(), lCode) && m_cOwner.hasCallback(CALLBACK_ERROR_OCCURRED))
         return;
-    m_cErrors.push_back(lCode);
+    // The oldest errors are kept: they tell how a flood began.
+    if (m_cErrors.size() < MAX_QUEUED_ERRORS)
+        m_cErrors.push_back(lCode);
 }
 
 template <class T>
 void ZrmDevice::queue(ZrmQueue<T>& cQueue, std::unique_ptr<T> pItem)
 {
     const int iType = pItem->m_iType;
-    cQueue.push(std::move(pItem));
+    if (!cQueue.push(std::move(pItem))) {
+        if (cQueue.firstDrop())
+            zrm_error(ZRM_ERR_RESULT_OVERRUN);
+        return;
+    }
     m_cOwner.notify(CALLBACK_DATA_AVAILABLE, session(), iType);
+}
+
+template <class P>
+bool ZrmDevice::mayGrow(P& cPayload, bool& bDropped, size_t iSize)
+{
+    if (bDropped)
+        return false;
+    if (iSize <= MAX_GATHERED_BYTES)
+        return true;
+    decltype(cPayload.m_cData)().swap(cPayload.m_cData); // its memory goes at once
+    bDropped = true;
+    zrm_error(ZRM_ERR_RESULT_OVERRUN);
+    return false;
 }
 
 void ZrmDevice::UpdateTriggerState(int iState)
@@ -104,6 +124,8 @@ void ZrmDevice::completeString(const ResultCode& cCode)
 {
     RefCntPtr<String> pText = std::move(m_pString);
     m_pString = new String;
+    if (std::exchange(m_bStringDropped, false))
+        return;
     queue(m_cStrings, std::make_unique<ZrmString>(DATA_STRING, cCode, std::move(pText)));
 }
 
@@ -111,12 +133,15 @@ void ZrmDevice::completeBinary(const ResultCode& cCode)
 {
     RefCntPtr<Binary> pBytes = std::move(m_pBinary);
     m_pBinary = new Binary;
+    if (std::exchange(m_bBinaryDropped, false))
+        return;
     queue(m_cBinaries, std::make_unique<ZrmBinary>(DATA_BINARY, cCode, std::move(pBytes)));
 }
 
 // 'A' carries up to three floats of an array from its position on, 'P' one point
 // (average, random, peak) at its point position. A position below what is gathered
-// starts the next array; a packet that does not continue the array is dropped.
+// starts the next array; a packet that does not continue the array is dropped. So
+// the 16-bit position bounds an array to 65538 values.
 void ZrmDevice::onArray(const Packet& cPacket, int iKind)
 {
     // Both kinds share one buffer: an array of the other kind is completed first
@@ -171,12 +196,14 @@ void ZrmDevice::onString(const Packet& cPacket)
         std::string& sText = m_pString->m_cData;
         if (iPosition == 0 && !sText.empty() && sText.back() != '\n')
             sText += '\n';
-    } else if (iPosition == 0 && !m_pString->m_cData.empty()) {
+    } else if (iPosition == 0 && (!m_pString->m_cData.empty() || m_bStringDropped)) {
         completeString(cPacket.code());
     }
     // Characters never overwrite: a gap is filled with "?", a position below the
     // length appends all the same.
     std::string& sText = m_pString->m_cData;
+    if (!mayGrow(*m_pString, m_bStringDropped, std::max<size_t>(sText.size(), iPosition) + Packet::TEXT_LENGTH))
+        return;
     if (sText.size() < iPosition)
         sText.append(iPosition - sText.size(), '?');
     sText.append(cPacket.text(), Packet::TEXT_LENGTH);
@@ -188,6 +215,8 @@ void ZrmDevice::onBinary(const Packet& cPacket)
     // A count above the packet's room is cut, so that no read passes the packet.
     const unsigned iCount = std::min<unsigned>(cPacket.binaryCount(), Packet::BINARY_CAPACITY);
     std::vector<uint8_t>& aBytes = m_pBinary->m_cData;
+    if (!mayGrow(*m_pBinary, m_bBinaryDropped, aBytes.size() + iCount))
+        return;
     aBytes.insert(aBytes.end(), cPacket.binaryData(), cPacket.binaryData() + iCount);
 }
 
@@ -200,6 +229,8 @@ void ZrmDevice::onReceipt(const Packet& cPacket)
         completeString(cPacket.code());
         m_tCollecting = DATA_NROF;
     }
+    // The answer has ended: a block of the other kind dropped on the way is over too.
+    m_bStringDropped = m_bBinaryDropped = false;
     m_cReceipt.signal();
     m_cOwner.notify(CALLBACK_COMMAND_ACCEPTED, session(), cPacket.position());
 }

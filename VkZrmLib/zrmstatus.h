@@ -32,6 +32,7 @@ constexpr long ZRM_ERR_UNKNOWN_ATTRIBUTE = 0xC000001CL;
 constexpr long ZRM_ERR_ONE_SENSOR = 0xC000001DL; // one firmware update at a time
 constexpr long ZRM_ERR_INVALID_FILE = 0xC0000021L;
 constexpr long ZRM_ERR_IN_USE = 0xC0000022L; // another application has the sensor open
+constexpr long ZRM_ERR_RESULT_OVERRUN = 0xC0000023L; // the sensor sent more results than the library keeps
 constexpr long ZRM_ERR_SENSOR = 0xD0000000L;
 constexpr long ZRM_ERR_SHORT_TRANSFER = 0xD000000EL;
 constexpr long ZRM_ERR_OUT_OF_MEMORY = 0xD0000085L;

@@ -1,41 +1,21 @@
 #include "CSound.h"
 
+#include "CClock.h"
+
 #include <QAudioDeviceInfo>
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QPointer>
 #include <QSound>
 
 CScriptedSound* CScriptedSound::s_pActive = nullptr;
 
 namespace {
 
-// The last answer of the device list, valid while s_bOutputKnown.
+// How long an answer of the device list is kept, by the program clock.
+constexpr quint64 s_iDeviceAnswerNs = 1000000000;
+
+// The last answer of the device list, valid while s_bOutputKnown, and when it came.
 bool s_bOutputKnown = false;
 bool s_bOutput = false;
-// Watches the system's sound device nodes (and /dev, where they appear
-// first); a change makes the next question ask the list again.
-QPointer<QFileSystemWatcher> s_pDeviceWatcher;
-
-void watchDeviceList()
-{
-    QCoreApplication* pApp = QCoreApplication::instance();
-    if (s_pDeviceWatcher || !pApp)
-        return;
-    s_pDeviceWatcher = new QFileSystemWatcher(pApp);
-    for (const QString& sFolder : {QStringLiteral("/dev/snd"), QStringLiteral("/dev")}) {
-        if (QFileInfo(sFolder).isDir())
-            s_pDeviceWatcher->addPath(sFolder);
-    }
-    QObject::connect(s_pDeviceWatcher.data(), &QFileSystemWatcher::directoryChanged, []() {
-        s_bOutputKnown = false;
-        // The sound folder may have come or gone with this change.
-        if (QFileInfo(QStringLiteral("/dev/snd")).isDir())
-            s_pDeviceWatcher->addPath(QStringLiteral("/dev/snd"));
-    });
-    s_bOutputKnown = false;
-}
+quint64 s_iOutputAskedNs = 0;
 
 } // namespace
 
@@ -93,19 +73,17 @@ void CSound::stop()
 
 bool CSound::hasOutputDevice()
 {
-    CScriptedSound* pScripted = CScriptedSound::s_pActive;
-    if (!pScripted)
-        watchDeviceList();
-    if (s_bOutputKnown)
+    const quint64 iNow = CClock::nowNs();
+    if (s_bOutputKnown && iNow - s_iOutputAskedNs < s_iDeviceAnswerNs)
         return s_bOutput;
-    if (pScripted) {
+    if (CScriptedSound* pScripted = CScriptedSound::s_pActive) {
         ++pScripted->m_iDeviceQueries;
         s_bOutput = pScripted->m_bOutput;
     } else {
         s_bOutput = !QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty();
     }
-    // Without an application nothing watches the list: asked every time.
-    s_bOutputKnown = pScripted || !s_pDeviceWatcher.isNull();
+    s_bOutputKnown = true;
+    s_iOutputAskedNs = iNow;
     return s_bOutput;
 }
 

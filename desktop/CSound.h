@@ -27,9 +27,11 @@ public:
     void play();
     void stop();
 
-    // At least one audio output device exists. The answer is kept until the
-    // list of sound devices changes (a device node of the system comes or
-    // goes, or a stand-in's list changes), so that asking is cheap.
+    // At least one audio output device exists. The answer of the sound
+    // system's device list is kept for a second of the program clock (or
+    // until a stand-in's answer changes), so that asking at every value of a
+    // violated limit is cheap and an output that the sound server adds without
+    // a device node (Bluetooth, network) is found within a second.
     static bool hasOutputDevice();
 
 private:
@@ -56,8 +58,8 @@ public:
     CScriptedSound(const CScriptedSound&) = delete;
     CScriptedSound& operator=(const CScriptedSound&) = delete;
 
-    // Whether an output device exists; true by default. A change of the
-    // device list: the next hasOutputDevice() asks again.
+    // Whether an output device exists; true by default. The next
+    // hasOutputDevice() asks again.
     void setOutputDevice(bool bPresent);
     // How often the device list was asked.
     int deviceQueries() const { return m_iDeviceQueries; }

@@ -247,8 +247,8 @@ bool CWvFileReader::readSegmentCount()
     if (!readContent(sContent))
         return false;
     const qint64 lCount = sContent.simplified().toLongLong();
-    // Every segment holds samples, so the file bounds the count.
-    if (lCount <= 0 || lCount > m_lFileSize / wvformat::s_iSampleBytes)
+    // Every segment holds samples, so the file bounds the count, and so does the format.
+    if (lCount <= 0 || lCount > wvformat::s_iMaxSegments || lCount > m_lFileSize / wvformat::s_iSampleBytes)
         return Tracer::Error(tr("Invalid number of segments."));
     m_cData.vSegments.resize(int(lCount));
     return true;

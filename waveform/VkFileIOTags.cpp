@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int s_iContentLimit = 32768;
 constexpr int s_iCopyChunk = 65536;
 
 bool readByte(QDataStream& cStream, char& cByte)
@@ -31,7 +30,7 @@ bool VkFileIO::readTagContentUntilChar(QDataStream& cStream, QString& sContent, 
     iBytesRead = 0;
     bTagEnd = false;
     sContent.clear();
-    sContent.reserve(s_iContentLimit);
+    sContent.reserve(wvformat::s_iTagContentLimit);
     char cByte = 0;
     bool bGot = false;
     while ((bGot = readByte(cStream, cByte)) && cByte == ' ') {
@@ -50,7 +49,7 @@ bool VkFileIO::readTagContentUntilChar(QDataStream& cStream, QString& sContent, 
         bTagEnd = cByte == '}';
         if (!isContentByte(cByte) || cByte == cDelimiter || bTagEnd)
             return true;
-        if (sContent.size() >= s_iContentLimit)
+        if (sContent.size() >= wvformat::s_iTagContentLimit)
             return Tracer::Error(tr("Tag content exceeds limit."));
         sContent.append(QChar(uchar(cByte)));
     }

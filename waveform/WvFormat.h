@@ -58,6 +58,12 @@ constexpr const char* TAG_SEGMENT_SETTINGS_FILE = "MWV_SEGMENT_SETTINGS_FILE";
 
 // Bytes of one I/Q sample in a WAVEFORM tag: the I word, then the Q word.
 constexpr int s_iSampleBytes = 4;
+// The most characters of a tag's content that the readers take.
+constexpr int s_iTagContentLimit = 32768;
+// The most segments a multi-segment file can have: what one segment list tag can
+// name, a digit and a comma each. It bounds the segment table that a file's header
+// can ask the reader for.
+constexpr int s_iMaxSegments = (s_iTagContentLimit + 1) / 2;
 
 // One file type of the TYPE tag.
 struct CFileType

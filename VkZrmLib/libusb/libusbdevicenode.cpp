@@ -117,16 +117,20 @@ std::unique_ptr<UsbInterface> LibusbDeviceNode::openInterface(size_t iIndex)
     const bool bDetach = libusb_kernel_driver_active(pHandle, iNumber) == 1;
     if (bDetach && libusb_detach_kernel_driver(pHandle, iNumber) != LIBUSB_SUCCESS)
         return nullptr;
-    if (libusb_claim_interface(pHandle, iNumber) != LIBUSB_SUCCESS) {
-        if (bDetach)
-            libusb_attach_kernel_driver(pHandle, iNumber);
+    const int iClaim = libusb_claim_interface(pHandle, iNumber);
+    const bool bClaimed = iClaim == LIBUSB_SUCCESS;
+    if (!bClaimed && bDetach)
+        libusb_attach_kernel_driver(pHandle, iNumber);
+    // Another program holds the interface: the sensor is listed all the same, and a
+    // session on it answers that it is in use until that program lets go.
+    if (!bClaimed && iClaim != LIBUSB_ERROR_BUSY)
         return nullptr;
-    }
     std::vector<LibusbInterface::Pipe> cPipes;
     for (uint8_t i = 0; i < cSetting.bNumEndpoints; ++i)
         cPipes.push_back(pipeOf(cSetting.endpoint[i], uint8_t(i + 1)));
     return std::make_unique<LibusbInterface>(m_pHandle, m_pPresence, iNumber, cSetting.bInterfaceClass,
-                                             cSetting.bInterfaceSubClass, std::move(cPipes), locationId(), bDetach);
+                                             cSetting.bInterfaceSubClass, std::move(cPipes), locationId(),
+                                             bClaimed && bDetach, bClaimed);
 }
 
 uint32_t LibusbDeviceNode::locationId() const

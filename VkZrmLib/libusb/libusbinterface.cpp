@@ -19,7 +19,7 @@ UsbStatus libusbControlRequest(libusb_device_handle* pHandle, usb_control_req& c
 
 LibusbInterface::LibusbInterface(std::shared_ptr<LibusbHandle> pHandle, const std::shared_ptr<LibusbPresence>& pPresence,
                                  uint8_t iNumber, uint8_t iClass, uint8_t iSubClass, std::vector<Pipe> cPipes,
-                                 uint32_t iLocationId, bool bReattach)
+                                 uint32_t iLocationId, bool bReattach, bool bClaimed)
     : m_pHandle(std::move(pHandle)),
       m_pTransfers(std::make_shared<LibusbTransfers>()),
       m_iNumber(iNumber),
@@ -27,7 +27,8 @@ LibusbInterface::LibusbInterface(std::shared_ptr<LibusbHandle> pHandle, const st
       m_iSubClass(iSubClass),
       m_cPipes(std::move(cPipes)),
       m_iLocationId(iLocationId),
-      m_bReattach(bReattach)
+      m_bReattach(bReattach),
+      m_bClaimed(bClaimed)
 {
     pPresence->addInterface(m_pTransfers);
 }
@@ -35,7 +36,7 @@ LibusbInterface::LibusbInterface(std::shared_ptr<LibusbHandle> pHandle, const st
 LibusbInterface::~LibusbInterface()
 {
     m_pTransfers->close();
-    if (m_pTransfers->deviceGone())
+    if (m_pTransfers->deviceGone() || !m_bClaimed)
         return;
     libusb_release_interface(m_pHandle->pHandle, m_iNumber);
     if (m_bReattach)
@@ -121,6 +122,16 @@ UsbStatus LibusbInterface::abortPipe(uint8_t iPipe)
     if (iPipe == 0 || iPipe > m_cPipes.size())
         return UsbStatus::Error;
     return m_pTransfers->cancelPipe(iPipe) ? UsbStatus::Success : UsbStatus::Timeout;
+}
+
+bool LibusbInterface::heldElsewhere() const
+{
+    if (m_bClaimed || m_pTransfers->deviceGone())
+        return false;
+    const int iResult = libusb_claim_interface(m_pHandle->pHandle, m_iNumber);
+    if (iResult == LIBUSB_SUCCESS)
+        m_bClaimed = true;
+    return iResult == LIBUSB_ERROR_BUSY;
 }
 
 bool LibusbInterface::addRemovalNotification(const std::shared_ptr<EventLoop>& pLoop, std::function<void()> fRemoved)

@@ -4,13 +4,14 @@
 #include "libusbtransfers.h"
 #include "usbbackend.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace zrmlib {
 
-// One claimed interface of a device on libusb. Its pipes are its endpoints in the
-// order of the interface descriptor.
+// One interface of a device on libusb. Its pipes are its endpoints in the order of
+// the interface descriptor.
 class LibusbInterface : public UsbInterface
 {
 public:
@@ -20,11 +21,12 @@ public:
         uint8_t iEndpointAddress;
     };
 
-    // The interface iNumber has been claimed; bReattach gives the kernel driver that
-    // was detached for it back at the end.
+    // The interface iNumber has been claimed (bClaimed), or another program held it
+    // when it was found; bReattach gives the kernel driver that was detached for it
+    // back at the end.
     LibusbInterface(std::shared_ptr<LibusbHandle> pHandle, const std::shared_ptr<LibusbPresence>& pPresence,
                     uint8_t iNumber, uint8_t iClass, uint8_t iSubClass, std::vector<Pipe> cPipes, uint32_t iLocationId,
-                    bool bReattach);
+                    bool bReattach, bool bClaimed);
     ~LibusbInterface() override;
 
     uint8_t interfaceClass() const override { return m_iClass; }
@@ -41,6 +43,9 @@ public:
     UsbStatus clearPipeStallBothEnds(uint8_t iPipe) override;
     UsbStatus abortPipe(uint8_t iPipe) override;
     bool addRemovalNotification(const std::shared_ptr<EventLoop>& pLoop, std::function<void()> fRemoved) override;
+    // An interface that is not claimed yet is claimed here once its holder has let
+    // it go; true while the claim still answers that another program has it.
+    bool heldElsewhere() const override;
 
 private:
     // The pipe iPipe when it exists and runs in direction iDirection.
@@ -54,6 +59,7 @@ private:
     const std::vector<Pipe> m_cPipes;
     const uint32_t m_iLocationId;
     const bool m_bReattach;
+    mutable std::atomic<bool> m_bClaimed;
 };
 
 // A control transfer on the default pipe of an opened device.

@@ -98,6 +98,8 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
         return set(asWords, sReply);
     if (sCommand == "send")
         return send(asWords, sReply);
+    if (sCommand == "stream")
+        return stream(asWords, sReply);
     if (sCommand == "release")
         return release(asWords, sReply);
     if (sCommand == "step")
@@ -111,7 +113,8 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
     if (sCommand == "bus")
         return bus(asWords, sReply);
     sReply = "unknown command \"" + sCommand +
-             "\" (known: select, plug, unplug, set, send, release, step, flashed, commands, clear, bus, clock)";
+             "\" (known: select, plug, unplug, set, send, stream, release, step, flashed, commands, clear, bus, "
+             "clock)";
     return false;
 }
 
@@ -368,6 +371,30 @@ bool SimBusControl::send(const std::vector<std::string>& asWords, std::string& s
     for (const std::vector<uint8_t>& aBytes : aTransfers)
         pSensor->sendTransfer(aBytes.data(), aBytes.size());
     return delivered("send", *pSensor, sReply);
+}
+
+bool SimBusControl::stream(const std::vector<std::string>& asWords, std::string& sReply)
+{
+    const char* pszUsage = "stream <name> [text|binary|off]";
+    if (asWords.size() > 3) {
+        sReply = std::string("usage: ") + pszUsage;
+        return false;
+    }
+    const std::shared_ptr<SimSensor> pSensor = sensor(asWords, sReply);
+    if (!pSensor)
+        return false;
+    if (asWords.size() == 3) {
+        const std::map<std::string, SimSensor::Stream> cKinds = {
+            {"text", SimSensor::Stream::Text}, {"binary", SimSensor::Stream::Binary}, {"off", SimSensor::Stream::Off}};
+        const auto it = cKinds.find(asWords[2]);
+        if (it == cKinds.end()) {
+            sReply = "stream: \"" + asWords[2] + "\" is not text, binary or off";
+            return false;
+        }
+        pSensor->setStream(it->second);
+    }
+    sReply = std::to_string(pSensor->streamed());
+    return true;
 }
 
 bool SimBusControl::release(const std::vector<std::string>& asWords, std::string& sReply)

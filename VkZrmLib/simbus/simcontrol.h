@@ -97,6 +97,12 @@ class SimUsbBus;
 //                                   while it took none
 //   send <name> <hex> ...           transfers to the host, 32 hexadecimal digits a
 //                                   packet (fewer make a short transfer)
+//   stream <name> [text|binary|off] a sensor that never ends its answer: from now
+//                                   on one packet for each read of the host, all of
+//                                   one information text ('T' packets of group 12,
+//                                   parameter 1) or of one binary block, and no
+//                                   receipt, until "off"; replies how many packets
+//                                   it has streamed (without a kind: only that)
 //   commands <name>                 replies the commands received, one a line
 //   clear <name>                    forgets what the sensor received
 //   bus refuse-start | hold-start | release-start | starts
@@ -133,6 +139,7 @@ private:
     bool unplug(const std::vector<std::string>& asWords, std::string& sReply);
     bool set(const std::vector<std::string>& asWords, std::string& sReply);
     bool send(const std::vector<std::string>& asWords, std::string& sReply);
+    bool stream(const std::vector<std::string>& asWords, std::string& sReply);
     bool release(const std::vector<std::string>& asWords, std::string& sReply);
     bool step(const std::vector<std::string>& asWords, std::string& sReply);
     bool flashed(const std::vector<std::string>& asWords, std::string& sReply);

@@ -172,6 +172,32 @@ void SimSensor::setReadsRefused(bool bRefused)
     m_bReadsRefused = bRefused;
 }
 
+void SimSensor::setStream(Stream eStream)
+{
+    Postings cOut;
+    {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        m_eStream = eStream;
+        pumpLocked(cOut);
+    }
+    post(cOut);
+}
+
+uint64_t SimSensor::streamed() const
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    return m_iStreamed;
+}
+
+Packet SimSensor::nextStreamPacketLocked()
+{
+    const uint64_t iIndex = m_iStreamed++;
+    if (m_eStream == Stream::Binary)
+        return binary(std::vector<uint8_t>(Packet::BINARY_CAPACITY, uint8_t(iIndex))).front();
+    // The positions run on in 16 bits; below the text's length they append all the same.
+    return textPart(12, 1, uint16_t(iIndex * Packet::TEXT_LENGTH), "0123456789");
+}
+
 void SimSensor::setInterfaceBusy(bool bBusy)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
@@ -349,7 +375,13 @@ void SimSensor::detach()
 
 void SimSensor::pumpLocked(Postings& cOut)
 {
-    if (!m_cRead || m_cToHost.empty() || !m_bAttached)
+    if (!m_cRead || !m_bAttached)
+        return;
+    if (m_cToHost.empty() && m_eStream != Stream::Off) {
+        const Packet cPacket = nextStreamPacketLocked();
+        m_cToHost.emplace_back(cPacket.m_aBytes, cPacket.m_aBytes + Packet::SIZE);
+    }
+    if (m_cToHost.empty())
         return;
     const std::vector<uint8_t> aTransfer = std::move(m_cToHost.front());
     m_cToHost.pop_front();

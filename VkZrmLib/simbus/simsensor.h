@@ -103,6 +103,14 @@ public:
     // Another application has the sensor open: a session cannot start on it.
     void setHeldElsewhere(bool bHeld);
     void setReady(bool bReady);
+    // A sensor that never ends its answer: one packet for each read of the host,
+    // continuing one information text ('T' packets of group 12, parameter 1) or one
+    // binary block, without a receipt, until the stream is switched off. Packets
+    // sent with send() go first.
+    enum class Stream { Off, Text, Binary };
+    void setStream(Stream eStream);
+    // The packets streamed since the sensor was plugged.
+    uint64_t streamed() const;
 
 private:
     friend class SimUsbDeviceNode;
@@ -138,6 +146,7 @@ private:
 
     void addDefaultVendorHandlers();
     void pumpLocked(Postings& cOut);
+    Packet nextStreamPacketLocked();
     void completeReadLocked(UsbStatus eStatus, uint32_t iBytes, Postings& cOut);
     void completionDone();
     static void post(Postings& cPostings);
@@ -150,6 +159,8 @@ private:
     bool m_bInterfaceBusy = false;
     bool m_bHeldElsewhere = false;
     bool m_bReady;
+    Stream m_eStream = Stream::Off;
+    uint64_t m_iStreamed = 0;
     std::optional<size_t> m_iWriteBudget;
     std::deque<std::vector<uint8_t>> m_cToHost;
     std::optional<PendingRead> m_cRead;

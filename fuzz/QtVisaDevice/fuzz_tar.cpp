@@ -3,6 +3,7 @@
 // folders in it, and no more file bytes than the archive holds.
 
 #include "FuzzCheck.h"
+#include "FuzzMemoryTemp.h"
 #include "FuzzQuiet.h"
 #include "QtFileTool.h"
 
@@ -23,6 +24,7 @@ QTemporaryDir* s_pWork = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
 {
+    useMemoryTempFolder();
     static QCoreApplication s_cApp(*pArgc, *pArgv);
     s_pWork = new QTemporaryDir;
     check(s_pWork->isValid());

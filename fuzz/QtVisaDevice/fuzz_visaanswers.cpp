@@ -12,6 +12,7 @@
 
 #include "BufferedIO.h"
 #include "FuzzCheck.h"
+#include "FuzzMemoryTemp.h"
 #include "FuzzQuiet.h"
 #include "LumetraSimVisa.h"
 #include "SimVisaLibrary.h"
@@ -64,6 +65,7 @@ void answer(const char* pszQuery, const QByteArray& cBytes)
 
 extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)
 {
+    useMemoryTempFolder(); // the streams' temporary files
     qputenv("LUMETRA_VISA_LIBRARY", simVisaLibrary(LUMETRA_SIMVISA_LIBRARY).toLocal8Bit());
     static QCoreApplication s_cApp(*pArgc, *pArgv);
     static QLibrary s_cSim(simVisaLibrary(LUMETRA_SIMVISA_LIBRARY));

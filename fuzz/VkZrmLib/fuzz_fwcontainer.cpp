@@ -5,6 +5,7 @@
 // Input: the archive, as "temp.bin" holds it behind a container's header, read
 // from memory. The same bytes are also taken as one entry name.
 
+#include "FuzzMemoryTemp.h"
 #include "fwcontainer.h"
 #include "fwworkfolder.h"
 
@@ -66,6 +67,7 @@ int requireNoLink(const char*, const struct stat* pStat, int iType, struct FTW*)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    useMemoryTempFolder();
     const char* pszTemp = getenv("TMPDIR");
     std::string sTemplate = std::string(pszTemp && *pszTemp ? pszTemp : "/tmp") + "/fuzz-fwcontainer-XXXXXX";
     require(mkdtemp(&sTemplate[0]) != nullptr);

@@ -14,6 +14,7 @@
 
 #include "CPrgSettings.h"
 #include "FuzzCheck.h"
+#include "FuzzMemoryTemp.h"
 #include "FuzzQuiet.h"
 #include "MainDlg.h"
 
@@ -103,6 +104,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int* piArgc, char*** pppszArgv)
 {
+    useMemoryTempFolder();
     s_pWork = new QTemporaryDir;
     check(s_pWork->isValid(), "no temporary folder");
     std::atexit([] { s_pWork->remove(); });

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "FuzzCheck.h"
+#include "FuzzMemoryTemp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QString>
@@ -23,7 +25,7 @@
 class CFuzzIniFiles
 {
 public:
-    CFuzzIniFiles()
+    CFuzzIniFiles() : m_cWork((useMemoryTempFolder(), QDir::tempPath() + QStringLiteral("/lumetra-fuzz-XXXXXX")))
     {
         // File times are made local through the time zone; with TZ unset the C
         // library reads the zone file again for every one of them.

@@ -2,6 +2,7 @@
 // and the whole file into all four streams, which must never hold more than the
 // file.
 #include "BufferedIO.h"
+#include "FuzzMemoryTemp.h"
 #include "FuzzQuiet.h"
 #include "VkFileIO.h"
 
@@ -16,6 +17,13 @@ void require(bool bHolds)
 }
 
 } // namespace
+
+// The streams' temporary files go to memory.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    useMemoryTempFolder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {

@@ -3,8 +3,10 @@
 // Input: one byte choosing the operation and the stop character, then the
 // bytes of the tag's rest.
 #include "BufferedIO.h"
+#include "FuzzMemoryTemp.h"
 #include "FuzzQuiet.h"
 #include "VkFileIO.h"
+#include "WvFormat.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -18,6 +20,13 @@ void require(bool bHolds)
 }
 
 } // namespace
+
+// The streams' temporary files go to memory.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    useMemoryTempFolder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
@@ -35,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
         int iBytes = -1;
         const bool bOk = VkFileIO::readTagContentUntilChar(cStream, sContent, aStops[(iMode / 5) % 4], bTagEnd, iBytes);
         require(iBytes >= 1 && iBytes <= cBytes.size() + 1);
-        require(sContent.size() <= 32768);
+        require(sContent.size() <= wvformat::s_iTagContentLimit);
         require(!bOk || sContent.size() <= iBytes);
         break;
     }

@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("empty") << QByteArray("   ") << QByteArray("empty command");
         QTest::newRow("unknown command")
             << QByteArray("plugin x")
-            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, release, step, flashed, commands, clear, bus, clock)");
+            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, stream, release, step, flashed, commands, clear, bus, clock)");
         QTest::newRow("open quote") << QByteArray("plug q type=\"ZRM")
                                     << QByteArray("the quote opened in \"plug q type=\"ZRM\" is not closed");
         QTest::newRow("plug without name") << QByteArray("plug") << QByteArray("usage: plug <name> [key=value ...]");
@@ -254,6 +254,10 @@ private slots:
         QTest::newRow("release of a plain sensor")
             << QByteArray("release b1") << QByteArray("release: \"b1\" answers no dialogue (plug it with dialogue=driver)");
         QTest::newRow("commands with more") << QByteArray("commands b1 now") << QByteArray("usage: commands <name>");
+        QTest::newRow("stream of another kind") << QByteArray("stream b1 values")
+                                                << QByteArray("stream: \"values\" is not text, binary or off");
+        QTest::newRow("stream with more") << QByteArray("stream b1 text now")
+                                          << QByteArray("usage: stream <name> [text|binary|off]");
     }
     void badSensorSettingsAndPacketsChangeNothing()
     {

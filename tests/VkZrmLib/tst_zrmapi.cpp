@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -455,6 +457,59 @@ private slots:
         QCOMPARE(ZrmEmptyErrorQueue(lSession), 0l);
         QCOMPARE(ZrmGetError(lSession, &lCode), 0l);
         QCOMPARE(lCode, 0l);
+    }
+
+    // A sensor whose answer never ends: the library drops the answer at its limit
+    // and says so once in the error queue; while the stream goes on, twice the limit
+    // more, its memory stays where it was; the receipt ends the dropped answer and the
+    // next one is taken whole.
+    void endlessAnswerEndsWithAnErrorAndBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("aKind");
+        QTest::addColumn<qint64>("iPacketBytes");
+        QTest::newRow("text") << QByteArray("text") << qint64(10);
+        QTest::newRow("binary block") << QByteArray("binary") << qint64(9);
+    }
+    void endlessAnswerEndsWithAnErrorAndBoundedMemory()
+    {
+        QFETCH(QByteArray, aKind);
+        QFETCH(qint64, iPacketBytes);
+        const long lSession = openSensor("endless");
+        QVERIFY(lSession > 0);
+        const qint64 iLimitPackets = (qint64(1) << 20) / iPacketBytes;
+        auto fStreamed = [] {
+            QByteArray aReply;
+            return sim("stream endless", &aReply) ? aReply.toLongLong() : -1;
+        };
+        const size_t iHeapBefore = mallinfo2().uordblks;
+        QVERIFY(sim("stream endless " + aKind));
+        // The first error taken is kept: the macro asks once more after it came.
+        long lCode = 0;
+        auto fFirstError = [&] {
+            if (lCode == 0)
+                ZrmGetError(lSession, &lCode);
+            return lCode;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fFirstError() != 0, 30000);
+        QCOMPARE(lCode, 0xC0000023L);
+        const qint64 iAtError = fStreamed();
+        QVERIFY2(iAtError >= iLimitPackets - 10, qPrintable(QString::number(iAtError)));
+        const size_t iHeapAtError = mallinfo2().uordblks;
+        QTRY_VERIFY_WITH_TIMEOUT(fStreamed() > iAtError + 2 * iLimitPackets, 30000);
+        const size_t iHeapAfter = mallinfo2().uordblks;
+        QVERIFY(sim("stream endless off"));
+        const size_t iSlack = 256 * 1024;
+        QVERIFY2(iHeapAfter < iHeapAtError + iSlack && iHeapAfter < iHeapBefore + iSlack,
+                 qPrintable(QString("heap %1 before, %2 at the error, %3 after").arg(iHeapBefore).arg(iHeapAtError).arg(iHeapAfter)));
+
+        QVERIFY(sim("send endless " + SensorPacket('R').hex()));
+        long lCount = -1;
+        QCOMPARE(ZrmDataAvailable(lSession, &lCount), 0l);
+        QCOMPARE(lCount, 0l);
+        QCOMPARE(ZrmGetError(lSession, &lCode), 0l);
+        QCOMPARE(lCode, 0l);
+        QVERIFY(sim("send endless " + SensorPacket('T', 5, 1).bytes(6, "0123456789").hex() + " " + SensorPacket('R').hex()));
+        QCOMPARE(ZrmGetStringResult(lSession, nullptr, 0), 10l);
     }
 
     void commandsReachTheSensorAsSent()

@@ -193,6 +193,7 @@ private slots:
             {0xC000001FL, "Session for open sensor has been destroyed. Open new session again."},
             {0xC0000020L, "Sensor is not connected."},
             {0xC0000021L, "Invalid filename or File not found."},
+            {0xC0000023L, "Result overrun. The sensor sent more data than the result queues keep; results were dropped."},
             // Not in the table: the whole long is compared.
             {0xC0000022L, "Unknown Error Code (0xC0000022)"},
             {0xD00000FFL, "Unknown Error Code (0xD00000FF)"},

@@ -416,6 +416,113 @@ private slots:
         QCOMPARE(f.device().QueueSize(), 1l);
     }
 
+    // Results that nobody takes fill their queue to its limit and no further: the
+    // newest are dropped, and the overrun is reported once until the queue has room.
+    void fullQueueDropsNewResultsAndSaysSoOnce_data()
+    {
+        QTest::addColumn<Packets>("cResult");
+        QTest::addColumn<int>("iLimit");
+        QTest::addColumn<DeviceCall>("fTake");
+        const int iValues = int(ZrmDevice::MAX_QUEUED_VALUES);
+        const int iBlocks = int(ZrmDevice::MAX_QUEUED_BLOCKS);
+        QTest::newRow("single values") << Packets{floats('E', 1, 1, 1.0f)} << iValues
+                                       << DeviceCall([](ZrmDevice& d) { d.GetFloatResult(nullptr, nullptr, nullptr); return 0l; });
+        QTest::newRow("integers") << Packets{words('N', 3, 1, 7)} << iValues
+                                  << DeviceCall([](ZrmDevice& d) { d.GetLongResult(nullptr, nullptr, nullptr); return 0l; });
+        QTest::newRow("bit fields") << Packets{words('M', 3, 1, 7)} << iValues << DeviceCall([](ZrmDevice& d) {
+            d.GetBitfieldResult(nullptr, nullptr, nullptr);
+            return 0l;
+        });
+        QTest::newRow("strings") << concat({text(5, 1, "abc"), {receipt(5, 1)}}) << iBlocks
+                                 << DeviceCall([](ZrmDevice& d) { return d.GetStringResult(nullptr, 0); });
+        QTest::newRow("binary blocks") << concat({binary({1, 2, 3}), {receipt(0, 0)}}) << iBlocks
+                                       << DeviceCall([](ZrmDevice& d) { return d.GetBinaryResult(nullptr, 0); });
+        QTest::newRow("float arrays") << concat({floatArray({1.0f, 2.0f}), {state(0)}}) << iBlocks
+                                      << DeviceCall([](ZrmDevice& d) { return d.GetFloatArrayResult(nullptr, 0, nullptr); });
+        QTest::newRow("auxiliary arrays") << concat({auxArray({{1.0f, 2.0f, 3.0f}}), {state(0)}}) << iBlocks
+                                          << DeviceCall([](ZrmDevice& d) {
+                                                 return d.GetAuxFloatArrayResult(nullptr, nullptr, nullptr, 0, nullptr);
+                                             });
+    }
+    void fullQueueDropsNewResultsAndSaysSoOnce()
+    {
+        QFETCH(Packets, cResult);
+        QFETCH(int, iLimit);
+        QFETCH(DeviceCall, fTake);
+        OpenFixture f;
+        Packets cPackets;
+        for (int i = 0; i < iLimit + 3; ++i)
+            cPackets.insert(cPackets.end(), cResult.begin(), cResult.end());
+        QVERIFY(f.deliver(cPackets));
+        QCOMPARE(f.device().QueueSize(), long(iLimit));
+        QCOMPARE(f.device().GetError(), ZRM_ERR_RESULT_OVERRUN);
+        QCOMPARE(f.device().GetError(), 0l);
+
+        QCOMPARE(statusOf([&] { fTake(f.device()); }), ZRM_SUCCESS);
+        QVERIFY(f.deliver(concat({cResult, cResult})));
+        QCOMPARE(f.device().QueueSize(), long(iLimit));
+        QCOMPARE(f.device().GetError(), ZRM_ERR_RESULT_OVERRUN);
+        QCOMPARE(f.device().GetError(), 0l);
+    }
+
+    // A string or binary block is kept up to its limit; one that grows past it is
+    // dropped whole, reported once, and the answer after it is taken as before.
+    void gatheredResultPastItsLimitIsDropped_data()
+    {
+        QTest::addColumn<bool>("bText");
+        QTest::addColumn<int>("iPackets");
+        QTest::addColumn<bool>("bKept");
+        const int iTextPackets = int(ZrmDevice::MAX_GATHERED_BYTES / Packet::TEXT_LENGTH);
+        const int iBinaryPackets = int(ZrmDevice::MAX_GATHERED_BYTES / Packet::BINARY_CAPACITY);
+        QTest::newRow("text at the limit") << true << iTextPackets << true;
+        QTest::newRow("text past the limit") << true << iTextPackets + 1 << false;
+        QTest::newRow("binary block at the limit") << false << iBinaryPackets << true;
+        QTest::newRow("binary block past the limit") << false << iBinaryPackets + 1 << false;
+    }
+    void gatheredResultPastItsLimitIsDropped()
+    {
+        QFETCH(bool, bText);
+        QFETCH(int, iPackets);
+        QFETCH(bool, bKept);
+        OpenFixture f;
+        // Text packets after the first at position 10: below the length, they append.
+        Packets cAnswer;
+        for (int i = 0; i < iPackets; ++i)
+            cAnswer.push_back(bText ? textPart(5, 1, i ? 10 : 0, "0123456789")
+                                    : binary(std::vector<uint8_t>(Packet::BINARY_CAPACITY, 7)).front());
+        cAnswer.push_back(receipt(0, 0));
+        QVERIFY(f.deliver(cAnswer));
+        const long lBytes = iPackets * long(bText ? Packet::TEXT_LENGTH : Packet::BINARY_CAPACITY);
+        if (bKept) {
+            QCOMPARE(bText ? f.device().GetStringResult(nullptr, 0) : f.device().GetBinaryResult(nullptr, 0), lBytes);
+            QCOMPARE(f.device().GetError(), 0l);
+        } else {
+            QCOMPARE(f.device().QueueSize(), 0l);
+            QCOMPARE(f.device().GetError(), ZRM_ERR_RESULT_OVERRUN);
+            QCOMPARE(f.device().GetError(), 0l);
+        }
+        QCOMPARE(f.device().QueueSize(), 0l);
+
+        QVERIFY(f.deliver(bText ? concat({text(5, 1, "next"), {receipt(5, 1)}})
+                                : concat({binary({1, 2}), {receipt(0, 0)}})));
+        QCOMPARE(bText ? f.device().GetStringResultSize() : f.device().GetBinaryResultSize(), bText ? 10l : 2l);
+    }
+
+    // Errors that nobody takes are kept up to their limit, the oldest first.
+    void errorQueueKeepsTheOldestUpToItsLimit()
+    {
+        OpenFixture f;
+        const size_t iLimit = ZrmDevice::MAX_QUEUED_ERRORS;
+        Packets cPackets(iLimit, withError(Packet::make('X'), 0x81));
+        cPackets.insert(cPackets.end(), 5, withError(Packet::make('X'), 0x82));
+        QVERIFY(f.deliver(cPackets));
+        size_t iCount = 0;
+        while (f.device().GetError() == 0xD0000081l)
+            ++iCount;
+        QCOMPARE(iCount, iLimit);
+        QCOMPARE(f.device().GetError(), 0l);
+    }
+
     void triggerStateAndStillAliveAreReported()
     {
         OpenFixture f;

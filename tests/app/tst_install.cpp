@@ -259,6 +259,40 @@ private slots:
         QVERIFY2(!sOutput.contains("not found"), qPrintable(sOutput));
     }
 
+    // No program or library of the build has a run-path entry that names no
+    // fixed folder: the loader reads an empty (or relative) entry as the current
+    // folder, so a library planted where a user starts a program of the build
+    // would be loaded.
+    void buildRunPathsNameFixedFolders()
+    {
+        const QRegularExpression cRunPath("\\((?:RUNPATH|RPATH)\\)\\s+Library (?:runpath|rpath): \\[(.*)\\]");
+        QStringList cChecked;
+        for (const char* pszFolder : {"bin", "bench", "lib"}) {
+            QDirIterator cFound(QStringLiteral(LUMETRA_BUILD_DIR) + '/' + pszFolder, QDir::Files,
+                                QDirIterator::Subdirectories);
+            while (cFound.hasNext()) {
+                const QString sFile = cFound.next();
+                QFile cFile(sFile);
+                if (!cFile.open(QIODevice::ReadOnly) || cFile.read(4) != QByteArray("\x7f" "ELF"))
+                    continue;
+                QProcess cReadelf;
+                cReadelf.start("readelf", {"-d", sFile});
+                QVERIFY2(cReadelf.waitForFinished(-1) && cReadelf.exitCode() == 0, qPrintable(sFile));
+                const QString sDynamic = QString::fromLocal8Bit(cReadelf.readAllStandardOutput());
+                QRegularExpressionMatchIterator cPaths = cRunPath.globalMatch(sDynamic);
+                while (cPaths.hasNext()) {
+                    const QString sPath = cPaths.next().captured(1);
+                    for (const QString& sEntry : sPath.split(':'))
+                        QVERIFY2(sEntry.startsWith('/') || sEntry.startsWith("$ORIGIN"),
+                                 qPrintable(sFile + " has the run path " + sPath));
+                }
+                cChecked << QDir(LUMETRA_BUILD_DIR).relativeFilePath(sFile);
+            }
+        }
+        QVERIFY2(cChecked.contains("bin/Lumetra") && cChecked.contains("lib/lumetra/libVkZrmLib.so.1.0"),
+                 qPrintable(cChecked.join(' ')));
+    }
+
     // Started from the DESTDIR by its menu entry, the program finds its
     // library and its sensor database there: the legacy sensor on the
     // simulated bus is known to it.

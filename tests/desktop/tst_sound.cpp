@@ -1,3 +1,4 @@
+#include "CClock.h"
 #include "CSound.h"
 
 #include <QtTest>
@@ -7,6 +8,11 @@ class TestSound : public QObject
     Q_OBJECT
 
 private slots:
+    // The answers of the device list are kept by the program clock, which stands
+    // still here unless a test steps it.
+    void init() { CClock::setManual(true); }
+    void cleanup() { CClock::reset(); }
+
     void scriptedOutputRecordsPlaysAndPlayingState()
     {
         CScriptedSound cScript;
@@ -51,7 +57,7 @@ private slots:
     }
 
     // A limit monitor asks at every value while a limit is violated: the
-    // device list is asked once, and again only after it changed.
+    // device list is asked once, and again only after the stand-in changed.
     void deviceListIsAskedOnceUntilItChanges()
     {
         CScriptedSound cScript;
@@ -69,6 +75,27 @@ private slots:
             QCOMPARE(cInner.deviceQueries(), 1);
         }
         QVERIFY(!CSound::hasOutputDevice());
+        QCOMPARE(cScript.deviceQueries(), 3);
+    }
+
+    // Nothing tells of an output that the sound server adds without a device
+    // node: while a sound is wanted the device list is asked again once a
+    // second of the program clock has passed, and not more often.
+    void deviceListIsAskedAgainAfterASecond()
+    {
+        CScriptedSound cScript;
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(CSound::hasOutputDevice());
+        QCOMPARE(cScript.deviceQueries(), 1);
+        CClock::advanceMs(999);
+        QVERIFY(CSound::hasOutputDevice());
+        QCOMPARE(cScript.deviceQueries(), 1);
+        CClock::advanceMs(1);
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(CSound::hasOutputDevice());
+        QCOMPARE(cScript.deviceQueries(), 2);
+        CClock::advanceMs(60000);
+        QVERIFY(CSound::hasOutputDevice());
         QCOMPARE(cScript.deviceQueries(), 3);
     }
 };

@@ -172,7 +172,7 @@ private:
         cEnv.insert("XDG_CONFIG_HOME", cFolders.cRoot.filePath("config"));
         cEnv.insert("XDG_DATA_HOME", cFolders.cRoot.filePath("data"));
         // The copy's run path no longer leads to the build's shared libraries.
-        const QString sLibraries = QCoreApplication::applicationDirPath() + "/../lib";
+        const QString sLibraries = QCoreApplication::applicationDirPath() + "/../lib/lumetra";
         const QString sSearchPath = cEnv.value("LD_LIBRARY_PATH");
         cEnv.insert("LD_LIBRARY_PATH", sSearchPath.isEmpty() ? sLibraries : sLibraries + ':' + sSearchPath);
         cChild.setProcessEnvironment(cEnv);

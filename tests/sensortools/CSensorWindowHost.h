@@ -95,6 +95,25 @@ public:
         return cLines;
     }
 
+    // Selects a sensor that another application has open, then reads its extended
+    // information: the device's warning alone, no status text and no "Failed to
+    // connect.", for both. A failure shows in QTest::currentTestFailed().
+    void expectInUseElsewhere(const QString& sType, const QString& sSerial)
+    {
+        QVERIFY(!m_pcWindow->setSensor(sType, sSerial, QString()));
+        QCOMPARE(takeEvents(), QStringList());
+        QStringList cLog = takeLogLines();
+        QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
+        QVERIFY(!cLog.contains("Failed to connect."));
+
+        m_pcWindow->read_info();
+        QCOMPARE(takeEvents(), QStringList({ "started", "stopped" }));
+        QCOMPARE(m_pcWindow->pageText(), QString("<h2>Extended Sensor Information</h2><p>Cannot connect to sensor.</p>"));
+        cLog = takeLogLines();
+        QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
+        QVERIFY(!cLog.contains("Failed to connect."));
+    }
+
     // A full scan, waited for until the post-scan actions.
     bool scanAndWait()
     {

@@ -216,19 +216,9 @@ void TestSensorWindow::legacySensorInUseElsewhere()
     CSimSensors::control("set " + sName + " in-use=1");
     CSensorWindowHost cHost;
     CScriptedMessageBoxes cBoxes;
-    QVERIFY(!cHost.window().setSensor("ZRM-Z11", "110002", ""));
-    QCOMPARE(cHost.takeEvents(), QStringList());
-    QStringList cLog = cHost.takeLogLines();
-    QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
-    QVERIFY(!cLog.contains("Failed to connect."));
-
-    cHost.window().read_info();
-    QCOMPARE(cHost.takeEvents(), QStringList({ "started", "stopped" }));
-    QCOMPARE(cHost.window().pageText(),
-             QString("<h2>Extended Sensor Information</h2><p>Cannot connect to sensor.</p>"));
-    cLog = cHost.takeLogLines();
-    QVERIFY2(cLog.contains("This sensor is currently in use."), qPrintable(cLog.join('\n')));
-    QVERIFY(!cLog.contains("Failed to connect."));
+    cHost.expectInUseElsewhere("ZRM-Z11", "110002");
+    if (QTest::currentTestFailed())
+        return;
 
     // Free again, it connects.
     CSimSensors::control("set " + sName + " in-use=0");

@@ -92,6 +92,7 @@ private slots:
     void reads();
     void malformed_data();
     void malformed();
+    void sparseFileClaimingABillionSegments();
     void statistics();
     void statisticsNotWritable();
     void everyWordOfEveryCoding_data();
@@ -354,6 +355,9 @@ void TestWvFileReader::malformed_data()
                                         << QStringList("Invalid number of segments.");
     QTest::newRow("segment count 0") << QByteArray(cHead + "{MWV_SEGMENT_COUNT:0}")
                                      << QStringList("Invalid number of segments.");
+    QTest::newRow("segment count past the format's maximum")
+        << QByteArray(cHead + "{MWV_SEGMENT_COUNT:16385}" + QByteArray(16385 * 4, '\0'))
+        << QStringList("Invalid number of segments.");
     QTest::newRow("negative segment length") << QByteArray(cHead + "{MWV_SEGMENT_LENGTH:5,-1}")
                                              << QStringList("Invalid segment length set for segment 2.");
     QTest::newRow("huge SAMPLES with a small waveform")
@@ -396,6 +400,29 @@ void TestWvFileReader::malformed()
     // Nothing grows past what the file holds.
     QVERIFY(cResult.cMarkers.size() <= cBytes.size());
     QVERIFY(cResult.cSamples.size() <= cBytes.size() / 4);
+}
+
+// A sparse file of 4.2 GB whose header claims 10^9 segments, which its size would
+// allow: the format's maximum refuses the count before a segment table is made.
+void TestWvFileReader::sparseFileClaimingABillionSegments()
+{
+    QTemporaryDir cDir;
+    QFile cFile(cDir.filePath("sparse.wv"));
+    QVERIFY(cFile.open(QIODevice::WriteOnly));
+    const QByteArray cHead = WvFileBuilder().tag("TYPE", "KUX-MWV,0").tag("CLOCK", "1e6")
+                                 .tag("MWV_SEGMENT_COUNT", "1000000000").bytes();
+    QCOMPARE(cFile.write(cHead), qint64(cHead.size()));
+    QVERIFY(cFile.resize(4200000000LL));
+    cFile.close();
+
+    VkFileIO cReader;
+    BufferedIO cIq;
+    VkFileIO::cWvInData cData;
+    cData.sFileName = cFile.fileName();
+    cData.pIqStream = &cIq;
+    QVERIFY(!cReader.ReadWvFile(cData));
+    QCOMPARE(m_cTrace.errors(), QStringList("Invalid number of segments."));
+    QVERIFY(cData.vSegments.isEmpty());
 }
 
 void TestWvFileReader::statistics()

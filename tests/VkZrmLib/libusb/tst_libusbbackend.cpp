@@ -353,11 +353,20 @@ private slots:
         QCOMPARE(f.cSensor.requests(), (std::vector<std::string>{"DISCONNECT 0", "CLAIM 0", "RELEASE 0", "CONNECT 0"}));
     }
 
-    void interfaceHeldByAnotherClientIsNotOpened()
+    // Another client has claimed the interface (the kernel answers EBUSY): it is
+    // opened all the same and says that it is held elsewhere, until the other
+    // client lets go and the claim succeeds; then it is claimed once and released.
+    void interfaceHeldByAnotherClientSaysSo()
     {
         OpenedSensor f([](UsbfsSensor& cSensor) { cSensor.sensor().setInterfaceBusy(true); });
-        QVERIFY(!f.bOpened);
         QCOMPARE(f.cHost.arrivals(), size_t(1));
+        QVERIFY(f.bOpened);
+        QVERIFY(f.cHost.pInterface->heldElsewhere());
+        f.cSensor.sensor().setInterfaceBusy(false);
+        QVERIFY(!f.cHost.pInterface->heldElsewhere());
+        QVERIFY(!f.cHost.pInterface->heldElsewhere());
+        f.cHost.pInterface.reset();
+        QCOMPARE(f.cSensor.requests(), (std::vector<std::string>{"CLAIM 0", "CLAIM 0", "CLAIM 0", "RELEASE 0"}));
     }
 
     void permissionDeniedNamesTheUdevRules()

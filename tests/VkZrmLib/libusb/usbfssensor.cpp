@@ -237,7 +237,8 @@ bool UsbfsSensor::handle(UMockdevIoctlClient* pClient)
     case USBDEVFS_CLAIMINTERFACE: {
         const unsigned int iInterface = fNumber();
         recordLocked("CLAIM " + std::to_string(iInterface));
-        if (!m_sKernelDriver.empty() || !m_pNode->openInterface(iInterface))
+        // A sensor that another application has open is claimed by it.
+        if (!m_sKernelDriver.empty() || m_pInterface->heldElsewhere() || !m_pNode->openInterface(iInterface))
             fComplete(-1, EBUSY);
         else
             fComplete(0, 0);
