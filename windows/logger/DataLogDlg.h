@@ -84,6 +84,8 @@ private slots:
     void check_capture_time();
 
 private:
+    friend struct DataLogDlgTestAccess;
+
     // The capture time of the days and time fields, in seconds.
     double captureSeconds() const;
     // Refuses the start with sError (and sDetail when given); false.

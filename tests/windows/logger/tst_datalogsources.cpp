@@ -37,6 +37,12 @@ struct OTAMultiDlgTestAccess
     static QThread& worker(OTAMultiDlg& d) { return *d.m_pMeas; }
 };
 
+struct DataLogDlgTestAccess
+{
+    // The start of the logger's stopwatch on the program clock.
+    static double stopwatchStart(const DataLogDlg& d) { return CClock::nowSeconds() - d.m_cStopwatch.elapsed(); }
+};
+
 namespace {
 
 typedef MultiDlgTestAccess M;
@@ -106,10 +112,9 @@ public:
         cRun.sFile = m_cDir.filePath(QStringLiteral("run%1.csv").arg(m_vRuns.size() + 1));
         DataLogFixture::control<QPlainTextEdit>(m_cLog, "le_filename")->setPlainText(cRun.sFile);
         DataLogFixture::control<QtNumericEdit>(m_cLog, "le_timestep")->setVal(1.0);
-        // The logger's stopwatch starts at the top of gui_start.
-        cRun.dStart = CClock::nowSeconds();
         m_vRuns.append(cRun);
         m_cLog.gui_start();
+        m_vRuns.last().dStart = DataLogDlgTestAccess::stopwatchStart(m_cLog);
         return m_cLog.logRunning();
     }
 
