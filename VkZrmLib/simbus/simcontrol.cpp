@@ -213,6 +213,10 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
         sReply = "plug: " + sKey + " needs dialogue=driver";
         return false;
     }
+    // Without an information text of its own the sensor reports a software
+    // build that its type accepts.
+    if (bDialogue && firstKeyOf(asWords, 2, {{"info", cDialogueKeys.at("info")}}).empty())
+        pDialogue->setBuildOfProduct(cConfig.iProductId);
     cConfig.iLocationId = (uint32_t(iHub) << 16) | iPort;
 
     const std::string& sName = asWords[1];

@@ -42,7 +42,10 @@ class SimUsbBus;
 //                                   driver's commands itself: identification,
 //                                   features, limits, settings, queries, information
 //                                   text, calibration data sets, each with its
-//                                   receipt) and the dialogue keys below
+//                                   receipt; without info= its information text
+//                                   reports a software build that the firmware
+//                                   check of its product's type accepts) and the
+//                                   dialogue keys below
 //   unplug <name>
 //   set <name> key=value ...        ready=0|1, busy=0|1 (another client holds the
 //                                   interface), in-use=0|1 (another

@@ -82,6 +82,12 @@ void SimDialogueLink::releaseHeld(SimSensor& cSensor)
     cSensor.send(m_cDialogue.releaseHeld());
 }
 
+void SimDialogueLink::setBuildOfProduct(uint16_t iProductId)
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_cDialogue.setBuildOfProduct(iProductId);
+}
+
 void SimDialogueLink::addKeys(KeySetters& cKeys)
 {
     // Each change takes the lock: the library may be talking to the sensor.

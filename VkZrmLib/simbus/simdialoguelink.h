@@ -50,6 +50,10 @@ public:
     //                          what a query of that numeric parameter answers
     void addKeys(KeySetters& cKeys);
 
+    // The information text of a sensor of that USB product id (see
+    // SimDriverDialogue::setBuildOfProduct).
+    void setBuildOfProduct(uint16_t iProductId);
+
     // Sends the answers kept back.
     void releaseHeld(SimSensor& cSensor);
 

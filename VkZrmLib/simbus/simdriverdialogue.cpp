@@ -139,6 +139,14 @@ D::Parameter makeNamed(const char* pszLongForm, uint8_t iGroup, uint8_t iParam, 
     return cParameter;
 }
 
+// The answer to "SYST:INFO?" of a sensor with that software build.
+std::string informationText(const std::string& sBuild)
+{
+    return "Manufacturer:Valdmark\nType:ZRM-Z11\nStock Number:1234.5678.02\nSerial:100123\nHWVersion:2\n"
+           "SW Build:" + sBuild + "\nMinPower:1e-10\nMaxPower:0.1\nMinFreq:1e6\nMaxFreq:18e9\nImpedance:50\n"
+           "Uptime:3600\n";
+}
+
 const char kBandwidth[] = "SENSe:BWIDth:VIDeo";
 const char kBandwidthList[] = "SENSe:BWIDth:VIDeo:LIST";
 
@@ -146,9 +154,7 @@ const char kBandwidthList[] = "SENSe:BWIDth:VIDeo:LIST";
 
 SimDriverDialogue::SimDriverDialogue(std::string sIdentification)
     : m_sIdentification(std::move(sIdentification))
-    , m_sInfo("Manufacturer:Valdmark\nType:ZRM-Z11\nStock Number:1234.5678.02\nSerial:100123\nHWVersion:2\n"
-              "SW Build:1.20\nMinPower:1e-10\nMaxPower:0.1\nMinFreq:1e6\nMaxFreq:18e9\nImpedance:50\n"
-              "Uptime:3600\n")
+    , m_sInfo(informationText("1.20"))
     , m_sUptime("3600")
 {
     const std::vector<Name> cZeroing = {{"OFF", 1}, {"ON", 2}, {"ONCE", 4}, {"LFR", 8}, {"UFR", 16}};
@@ -396,6 +402,14 @@ std::vector<Packet> SimDriverDialogue::releaseHeld()
     std::vector<Packet> cPackets;
     cPackets.swap(m_cHeldPackets);
     return cPackets;
+}
+
+void SimDriverDialogue::setBuildOfProduct(uint16_t iProductId)
+{
+    // The diode and thermal types (ZRM-Z11, ZRM-Z21, ZRM-Z51) take builds from
+    // 4.08 on; the wideband peak types, and any other, keep 1.20.
+    const bool bDiodeOrThermal = iProductId == 0x000c || iProductId == 0x0003 || iProductId == 0x0016;
+    m_sInfo = informationText(bDiodeOrThermal ? "4.10" : "1.20");
 }
 
 std::vector<Packet> SimDriverDialogue::answer(const std::string& sCommand)

@@ -57,6 +57,9 @@ public:
     // The next iCount identification queries answer "??????????".
     void setUnansweredIdentifications(int iCount) { m_iUnanswered = iCount; }
     void setInfo(const std::string& sInfo) { m_sInfo = sInfo; }
+    // The information text with the software build of a sensor of that USB
+    // product id, one that the firmware check of its type accepts.
+    void setBuildOfProduct(uint16_t iProductId);
     // The answer to the information query for "UPTIME" alone.
     void setUptime(const std::string& sUptime) { m_sUptime = sUptime; }
     // A silent sensor answers nothing at all.

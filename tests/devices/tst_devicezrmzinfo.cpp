@@ -24,6 +24,8 @@ private slots:
 
     void firmwareCheck_data();
     void firmwareCheck();
+    void defaultBuildPassesTheCheck_data();
+    void defaultBuildPassesTheCheck();
     void firmwareFlagsOfTheZ81_data();
     void firmwareFlagsOfTheZ81();
     void firmwareFlagsClearedForOtherTypes();
@@ -216,6 +218,23 @@ void TestDeviceZrmZInfo::firmwareCheck()
         QCOMPARE(cLines.value(1), QStringLiteral(" Function: N/A"));
         QCOMPARE(cLines.value(2), QStringLiteral(" Info: ") + sFailure);
     }
+}
+
+void TestDeviceZrmZInfo::defaultBuildPassesTheCheck_data()
+{
+    QTest::addColumn<QString>("sType");
+    for (const char* pszType : {"ZRM-Z11", "ZRM-Z21", "ZRM-Z51", "ZRM-Z81", "ZRM-Z85"})
+        QTest::newRow(pszType) << pszType;
+}
+
+// A sensor plugged without an information text of its own reports a build
+// that its type's firmware check accepts.
+void TestDeviceZrmZInfo::defaultBuildPassesTheCheck()
+{
+    QFETCH(QString, sType);
+    CTestDevice cDevice;
+    m_cBus.plugAndConnect(cDevice, sType.toStdString(), "111006");
+    QVERIFY(cDevice.device_firmwarecheck());
 }
 
 void TestDeviceZrmZInfo::firmwareFlagsOfTheZ81_data()

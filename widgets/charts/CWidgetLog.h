@@ -57,8 +57,11 @@ public:
 
     bool AddDataPoint(double dValue, long lTimeMs, int iTrace);
     bool SetRecordingTime(double dSeconds);
+    // The start of the log; an invalid time shows none.
     void SetStartTime(const QDateTime &cStart);
     void SetHeadLine(const QString &sHeadline);
+    QDateTime startTime() const { return m_cStartTime; }
+    QString headLine() const { return m_sHeadline; }
     bool save_data(const QString &sFileName, const QString &sSeparator);
 
     void SetYUnit(const QString &sUnit, int iTrace);

@@ -67,7 +67,8 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     pb_stop->setEnabled(false);
     te_logtime->setMinimumTime(QTime(0, 1));
 
-    slot_datasink_setHeadline(QString());
+    m_pLog->SetStartTime(QDateTime());
+    showSource(QString());
 
     if (pParent)
         resize(pParent->size());
@@ -153,11 +154,6 @@ void DataLogDlg::wait_for_stop_and_terminate(int)
 {
 }
 
-void DataLogDlg::slot_datasink_setHeadline(QString sName)
-{
-    m_pLog->SetHeadLine(sName);
-}
-
 void DataLogDlg::slot_datasink_configure(QString sName)
 {
     m_cFeeds.announce(cb_measurement, sName);
@@ -166,6 +162,14 @@ void DataLogDlg::slot_datasink_configure(QString sName)
 void DataLogDlg::selectMeasurement(const QString& sMeas)
 {
     m_cFeeds.fillChannels(cChannelCombos, sMeas, QLatin1String(s_pszOff));
+    if (!bRunning)
+        showSource(sMeas);
+}
+
+void DataLogDlg::showSource(const QString& sMeas)
+{
+    m_pLog->SetHeadLine(sMeas.isEmpty() ? QStringLiteral("---") : sMeas);
+    m_pLog->update();
 }
 
 double DataLogDlg::captureSeconds() const
@@ -222,6 +226,7 @@ void DataLogDlg::gui_start()
     }
     m_pLog->Clear(false);
     m_pLog->SetStartTime(cStartTime);
+    showSource(cb_measurement->currentText());
 
     m_dDeadline = CClock::nowSeconds() + dCapture + 1.0;
     m_cCaptureTimer.start(s_iDeadlineCheckMs);

@@ -23,7 +23,10 @@ class QPainter;
 // ";"-separated text file of per-interval statistics. It runs apart from the
 // main window's Start and Stop, with buttons of its own; a log ends after the
 // capture time, by Stop, at the end of any run the main window reports, when
-// the chart is cleared, or on an error. GUI thread only.
+// the chart is cleared, or on an error. The chart's box names the log's
+// source measurement (the one chosen, while no log runs) and the start of the
+// last log, none before the first; the name of the window the main window
+// started is not the source's. GUI thread only.
 class DataLogDlg : public BaseDlg, private Ui_win_datalog, private Ui_win_datalog_settings
 {
     Q_OBJECT
@@ -62,7 +65,6 @@ public slots:
     bool isDataSink() override;
     void all_stopped() override;
     void wait_for_stop_and_terminate(int iMSec) override;
-    void slot_datasink_setHeadline(QString sName) override;
     void slot_datasink_configure(QString sName) override;
     void slot_datasink_receive_data(QString sName, double dData, double dTimeStamp) override;
     void writeSettings(QSettings* pSettings) override;
@@ -82,12 +84,16 @@ private slots:
     void check_capture_time();
 
 private:
+    friend struct DataLogDlgTestAccess;
+
     // The capture time of the days and time fields, in seconds.
     double captureSeconds() const;
     // Refuses the start with sError (and sDetail when given); false.
     bool refuse(const QString& sError, const QString& sDetail = QString());
     void setupChart(double dCapture);
     void setIdleControls();
+    // The chart's box names the source measurement of the log.
+    void showSource(const QString& sMeas);
 
     QList<QComboBox*> cChannelCombos;
     bool bRunning;

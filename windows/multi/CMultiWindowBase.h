@@ -369,6 +369,7 @@ protected:
         // A stop right after this start must not be lost.
         pWorker->resetStop();
         pWorker->start(QThread::InheritPriority);
+        ++m_iOpenRuns;
     }
     // Waits up to iMSec ms on the program clock for the worker and the
     // zeroing thread to end. A zeroing thread still running is terminated
@@ -402,6 +403,12 @@ protected:
     }
     void leaveMeasuring(QWidget* pSensorBox)
     {
+        // A start may follow the end of the thread before its finished is
+        // handled here: that end is the earlier run's, and the run started
+        // since keeps the poll and the controls until it ends itself.
+        m_iOpenRuns = qMax(0, m_iOpenRuns - 1);
+        if (m_iOpenRuns > 0)
+            return;
         pSensorBox->setEnabled(true);
         setZeroButtons(true);
         m_cPollTimer.stop();
@@ -612,6 +619,7 @@ private:
     void leaveWorkerRunning()
     {
         m_pWorker = nullptr;
+        m_iOpenRuns = 0;
         m_cPollTimer.stop();
         m_cDrain.cancel();
         m_bDevicesGivenUp = true;
@@ -623,5 +631,7 @@ private:
     QAbstractButton* m_pZeroThis = nullptr;
     QAbstractButton* m_pZeroAll = nullptr;
     int m_iHeldWork = 0;
+    // Runs started whose finished has not been handled yet.
+    int m_iOpenRuns = 0;
     bool m_bDevicesGivenUp = false;
 };

@@ -91,6 +91,7 @@ private slots:
     void allStoppedAndClearingStop();
     void captureTimeOnTheProgramClock();
     void settingsDefaultsAndRoundTrip();
+    void boxNamesTheSourceAndTheLogStart();
     void enablingRules();
     void windowGoneMidLogLeavesWholeFile();
     void devFullFailsAtTheFirstLine();
@@ -143,7 +144,7 @@ void TestDataLogDlg::answersTheMainWindow()
         QCOMPARE(channel(cDlg, i)->currentIndex(), -1);
         QCOMPARE(channel(cDlg, i)->toolTip(), QString("Feed for channel %1").arg(i));
     }
-    // The headline and the start and stop of a source reach the chart only.
+    // The main window's headline and the start of a source leave the log idle.
     cDlg.slot_datasink_setHeadline("Continuous");
     cDlg.slot_datasink_init();
     QVERIFY(!cDlg.logRunning());
@@ -425,6 +426,51 @@ void TestDataLogDlg::settingsDefaultsAndRoundTrip()
     QCOMPARE(control<QSpinBox>(cBack, "sb_days")->value(), 3);
     QVERIFY(control<QCheckBox>(cBack, "cb_logfile")->isChecked());
     QCOMPARE(control<QtNumericEdit>(cBack, "le_timestep")->getDoubleValue(), 2.5);
+}
+
+// The chart's box names the log's source and the start of the last log:
+// before the first start none, whatever the main window started, and after
+// a restart the source read from the settings.
+void TestDataLogDlg::boxNamesTheSourceAndTheLogStart()
+{
+    const QString sIni = m_cDir.filePath("box.ini");
+    {
+        DataLogDlg cDlg;
+        QCOMPARE(cDlg.chart()->headLine(), QString("---"));
+        QVERIFY(!cDlg.chart()->startTime().isValid());
+        prepare(cDlg);
+        cDlg.slot_datasink_setHeadline("Multi Channel");
+        QCOMPARE(cDlg.chart()->headLine(), QString("Continuous"));
+        QVERIFY(!cDlg.chart()->startTime().isValid());
+        control<QComboBox>(cDlg, "cb_measurement")->setCurrentText("Trace");
+        QCOMPARE(cDlg.chart()->headLine(), QString("Trace"));
+        channel(cDlg, 1)->setCurrentIndex(1);
+
+        const QDateTime cBefore = QDateTime::currentDateTime();
+        cDlg.gui_start();
+        QVERIFY(cDlg.logRunning());
+        const QDateTime cStart = cDlg.chart()->startTime();
+        QVERIFY(cStart >= cBefore.addMSecs(-1) && cStart <= QDateTime::currentDateTime());
+        cDlg.slot_datasink_setHeadline("Multi Channel");
+        QCOMPARE(cDlg.chart()->headLine(), QString("Trace"));
+        cDlg.gui_stop();
+        // The chart keeps the last log, and names it until another source is chosen.
+        QCOMPARE(cDlg.chart()->startTime(), cStart);
+        QCOMPARE(cDlg.chart()->headLine(), QString("Trace"));
+        QSettings cOut(sIni, QSettings::IniFormat);
+        cDlg.writeSettings(&cOut);
+    }
+    DataLogDlg cBack;
+    for (const QString& sFeed : feeds())
+        cBack.slot_datasink_configure(sFeed);
+    QSettings cIn(sIni, QSettings::IniFormat);
+    cBack.readSettings(&cIn);
+    QCOMPARE(cBack.chart()->headLine(), QString("Trace"));
+    QVERIFY(!cBack.chart()->startTime().isValid());
+    cBack.resize(615, 545);
+    cBack.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cBack));
+    QCOMPARE(saveScreenshot(cBack, "datalog_before_start"), QString());
 }
 
 void TestDataLogDlg::enablingRules()

@@ -132,6 +132,7 @@ private slots:
     void multiMeasuresEndToEnd();
     void otaMeasuresEndToEnd();
     void startWhileRunningAndStopWhileIdle();
+    void startBeforeTheEndIsHandled();
 
 private:
     // Three simulated sensors on channels 1 to 3.
@@ -604,6 +605,32 @@ void TestMultiMeasure::startWhileRunningAndStopWhileIdle()
     QTRY_COMPARE_WITH_TIMEOUT(cStopped.size(), 1, 10000);
     QTest::qWait(20);
     QCOMPARE(cStarted.size(), 1);
+}
+
+// A start that follows the end of the worker's thread before the window has
+// handled that end: the end is the earlier run's, and the new run goes on
+// draining and feeding until it ends itself, with one stopped for it.
+void TestMultiMeasure::startBeforeTheEndIsHandled()
+{
+    MultiDlg cMulti;
+    threeSimulated(cMulti);
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    QSignalSpy cFeeds(&cMulti, &MultiDlg::datasink_send_data);
+    QWidget* pSensor = cMulti.getSettingsWidget()->findChild<QWidget*>(QStringLiteral("cb_sensor"));
+    cMulti.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!cFeeds.isEmpty(), 10000);
+    cMulti.stop();
+    QVERIFY(M::worker(cMulti).wait(10000));
+    cMulti.start();
+    QVERIFY(cMulti.isRunning());
+    QTest::qWait(50);
+    cFeeds.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(cFeeds.size() > 10, 10000);
+    QVERIFY(cStopped.isEmpty());
+    QVERIFY(!pSensor->isEnabled());
+    cMulti.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(cStopped.size(), 1, 10000);
+    QVERIFY(pSensor->isEnabled());
 }
 
 QTEST_MAIN(TestMultiMeasure)
