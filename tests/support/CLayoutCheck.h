@@ -51,7 +51,8 @@ QList<T*> shown(const QWidget& cRoot)
     return lst;
 }
 
-// Scroll areas whose scroll bar of the given orientation shows.
+// Scroll areas that show a horizontal scroll bar, or with Qt::Vertical, a
+// vertical one that hides part of the content.
 inline QStringList scrollBars(const QWidget& cRoot, Qt::Orientations eWhich = Qt::Horizontal)
 {
     QStringList lst;
@@ -64,7 +65,8 @@ inline QStringList scrollBars(const QWidget& cRoot, Qt::Orientations eWhich = Qt
                        .arg(nameOf(pArea))
                        .arg(pArea->viewport()->width())
                        .arg(pArea->viewport()->width() + pArea->horizontalScrollBar()->maximum());
-        if ((eWhich & Qt::Vertical) && pArea->verticalScrollBar()->isVisibleTo(&cRoot))
+        if ((eWhich & Qt::Vertical) && pArea->verticalScrollBar()->isVisibleTo(&cRoot) &&
+            pArea->verticalScrollBar()->maximum() > 0)
             lst << QStringLiteral("%1 shows a vertical scroll bar (%2 px high, content needs %3 px)")
                        .arg(nameOf(pArea))
                        .arg(pArea->viewport()->height())

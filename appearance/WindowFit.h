@@ -1,0 +1,9 @@
+#pragma once
+
+class QScrollArea;
+class QWidget;
+
+// Grows a window whose form sits in a scroll area until the form shows whole
+// with the fonts in use, at most to the screen's work area; a window that is
+// already large enough keeps its size.
+void growToScrollContents(QWidget& cWindow, const QScrollArea& cArea);
