@@ -7,3 +7,7 @@ class QWidget;
 // with the fonts in use, at most to the screen's work area; a window that is
 // already large enough keeps its size.
 void growToScrollContents(QWidget& cWindow, const QScrollArea& cArea);
+
+// The width at which a scroll area, and every scroll area inside it, shows
+// its form without scrolling sideways; it may still scroll downwards.
+int widthToShow(const QScrollArea& cArea);

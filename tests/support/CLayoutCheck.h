@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
@@ -158,6 +159,10 @@ inline QStringList clippedWidgets(const QWidget& cRoot)
     for (QWidget* pWidget : shown<QWidget>(cRoot)) {
         QWidget* pParent = pWidget->parentWidget();
         if (!pParent || pWidget->isWindow() || qobject_cast<QAbstractScrollArea*>(pParent->parentWidget()))
+            continue;
+        // An empty label only holds its column's width; nothing of it can be cut.
+        const QLabel* pLabel = qobject_cast<const QLabel*>(pWidget);
+        if (pLabel && pLabel->text().isEmpty() && pLabel->pixmap(Qt::ReturnByValue).isNull())
             continue;
         if (!pParent->rect().contains(pWidget->geometry()))
             lst << QStringLiteral("%1 at (%2, %3) %4 x %5 sticks out of %6 (%7 x %8)")

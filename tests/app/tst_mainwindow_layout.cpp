@@ -1,0 +1,49 @@
+// The main window at its default size with every real window: each settings
+// page shows its controls whole with the fonts of the machine.
+#include "CLayoutCheck.h"
+#include "CMainWindowFixture.h"
+#include "CScreenshot.h"
+#include "CVisaSensorTest.h"
+
+#include <QScrollArea>
+#include <QtTest>
+
+#include <memory>
+
+using namespace MainWindowFixture;
+
+class TestMainWindowLayout : public CVisaSensorTest
+{
+    Q_OBJECT
+
+private slots:
+    // Each page scrolls downwards at most, never sideways.
+    void settingsPagesFitTheDefaultSize()
+    {
+        removeSettingsFiles();
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(waitForRunFlag(m));
+        int iPages = 0;
+        for (int i = 0; i < m.windows().size(); ++i) {
+            QScrollArea* pArea = m.settingsAreas().value(i);
+            if (!pArea)
+                continue;
+            ++iPages;
+            m.gui_meas_select(i);
+            QVERIFY(pArea->isVisible());
+            // The page's scroll bars follow its layout, which the event loop settles.
+            QCoreApplication::processEvents();
+            const QString sName = m.windows().at(i)->getMyName();
+            if (sName == QLatin1String("Trace"))
+                QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_trace")), QString());
+            const QString sCut = LayoutCheck::scrollBars(*pArea).join(QLatin1Char('\n'));
+            QVERIFY2(sCut.isEmpty(), qPrintable(sName + QStringLiteral(": ") + sCut));
+        }
+        QVERIFY(iPages > 10);
+    }
+};
+
+QTEST_MAIN(TestMainWindowLayout)
+#include "tst_mainwindow_layout.moc"
