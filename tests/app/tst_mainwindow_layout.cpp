@@ -5,6 +5,8 @@
 #include "CScreenshot.h"
 #include "CVisaSensorTest.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -42,6 +44,28 @@ private slots:
             QVERIFY2(sCut.isEmpty(), qPrintable(sName + QStringLiteral(": ") + sCut));
         }
         QVERIFY(iPages > 10);
+    }
+
+    // The sinks open where the list puts them, 5 px further for each window:
+    // the data logger, far down the list, inside the area all the same.
+    void windowsOpenInsideTheArea()
+    {
+        removeSettingsFiles();
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(waitForRunFlag(m));
+        for (const char* pszName : {"Data Log", "Limit Monitor", "Trace"}) {
+            const int i = m.windows().indexOf(windowNamed(m, pszName));
+            QMdiSubWindow* pSub = m.subWindows().at(i);
+            QVERIFY(pSub->isHidden());
+            m.gui_meas_select(i);
+            QCoreApplication::processEvents();
+            QVERIFY(pSub->isVisible());
+            QCOMPARE(LayoutCheck::outsideWorkArea(*pSub), QString());
+            if (QLatin1String(pszName) == QLatin1String("Data Log"))
+                QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_datalog")), QString());
+        }
     }
 };
 

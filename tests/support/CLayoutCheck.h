@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -186,12 +188,19 @@ inline QString cutOff(const QWidget& cRoot, Qt::Orientations eScrollBars = Qt::H
         .join(QLatin1Char('\n'));
 }
 
-// A window whose frame leaves the screen's work area.
+// A window whose frame leaves its work area: the screen's available geometry,
+// or for a sub-window the viewport of its MDI area.
 inline QString outsideWorkArea(const QWidget& cWindow)
 {
-    const QScreen* pScreen = cWindow.screen();
-    const QRect cArea = pScreen ? pScreen->availableGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect cFrame = cWindow.frameGeometry();
+    QRect cArea;
+    QRect cFrame = cWindow.frameGeometry();
+    if (const auto* pSub = qobject_cast<const QMdiSubWindow*>(&cWindow)) {
+        cArea = pSub->mdiArea() ? pSub->mdiArea()->viewport()->rect() : QRect();
+        cFrame = pSub->geometry();
+    } else {
+        const QScreen* pScreen = cWindow.screen() ? cWindow.screen() : QGuiApplication::primaryScreen();
+        cArea = pScreen->availableGeometry();
+    }
     if (cArea.contains(cFrame))
         return QString();
     return QStringLiteral("%1's frame (%2, %3) %4 x %5 leaves the work area (%6, %7) %8 x %9")
