@@ -1,11 +1,17 @@
 #include "WindowFit.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,6 +60,26 @@ int formWidthToShow(const QWidget& cForm)
     return cForm.minimumSizeHint().width() + iInner;
 }
 
+// How many pixels a button's or a label's text lacks in the control's width.
+int textShortfall(const QWidget& cControl)
+{
+    if (const auto* pLabel = qobject_cast<const QLabel*>(&cControl))
+        return pLabel->wordWrap() ? 0 : pLabel->sizeHint().width() - pLabel->width();
+    const auto* pButton = qobject_cast<const QAbstractButton*>(&cControl);
+    if (!pButton || pButton->text().isEmpty() || qobject_cast<const QToolButton*>(pButton))
+        return 0;
+    QStyleOptionButton cOption;
+    cOption.initFrom(pButton);
+    cOption.text = pButton->text();
+    QStyle::SubElement eRoom = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(pButton))
+        eRoom = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(pButton))
+        eRoom = QStyle::SE_RadioButtonContents;
+    const int iRoom = pButton->style()->subElementRect(eRoom, &cOption, pButton).width();
+    return pButton->fontMetrics().size(Qt::TextShowMnemonic, pButton->text()).width() - iRoom;
+}
+
 } // namespace
 
 void growToScrollContents(QWidget& cWindow, const QScrollArea& cArea)
@@ -84,4 +110,36 @@ int widthToShow(const QScrollArea& cArea)
         return cArea.minimumSizeHint().width();
     measureAfresh(*cArea.window(), *pForm);
     return areaFrameWidth(cArea) + formWidthToShow(*pForm);
+}
+
+void widenToTexts(QWidget& cForm)
+{
+    cForm.ensurePolished();
+    QList<QWidget*> lstControls = cForm.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    lstControls.erase(std::remove_if(lstControls.begin(), lstControls.end(),
+                                     [](const QWidget* p) { return p->isWindow() || p->isHidden(); }),
+                      lstControls.end());
+    std::stable_sort(lstControls.begin(), lstControls.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    int iRight = 0;
+    for (const QWidget* pControl : qAsConst(lstControls))
+        iRight = std::max(iRight, pControl->geometry().right());
+    const int iMargin = cForm.width() - 1 - iRight;
+    for (QWidget* pControl : qAsConst(lstControls)) {
+        const int iGrowth = textShortfall(*pControl);
+        if (iGrowth <= 0)
+            continue;
+        const QRect cBefore = pControl->geometry();
+        pControl->resize(pControl->width() + iGrowth, pControl->height());
+        for (QWidget* pOther : qAsConst(lstControls)) {
+            const QRect cOther = pOther->geometry();
+            const bool bSameRow = cOther.top() <= cBefore.bottom() && cOther.bottom() >= cBefore.top();
+            if (pOther != pControl && bSameRow && cOther.left() > cBefore.left())
+                pOther->move(cOther.x() + iGrowth, cOther.y());
+        }
+    }
+    iRight = 0;
+    for (const QWidget* pControl : qAsConst(lstControls))
+        iRight = std::max(iRight, pControl->geometry().right());
+    cForm.resize(std::max(cForm.width(), iRight + 1 + std::max(0, iMargin)), cForm.height());
 }

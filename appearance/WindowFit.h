@@ -11,3 +11,8 @@ void growToScrollContents(QWidget& cWindow, const QScrollArea& cArea);
 // The width at which a scroll area, and every scroll area inside it, shows
 // its form without scrolling sideways; it may still scroll downwards.
 int widthToShow(const QScrollArea& cArea);
+
+// For a form without layout: widens each control to what its text needs,
+// moves the controls right of it on its row along by as much, and widens the
+// form to keep its right margin.
+void widenToTexts(QWidget& cForm);
