@@ -143,3 +143,18 @@ void widenToTexts(QWidget& cForm)
         iRight = std::max(iRight, pControl->geometry().right());
     cForm.resize(std::max(cForm.width(), iRight + 1 + std::max(0, iMargin)), cForm.height());
 }
+
+void growToLayout(QWidget& cWindow)
+{
+    if (!cWindow.layout())
+        return;
+    measureAfresh(cWindow, cWindow);
+    const QSize cNeeded = cWindow.layout()->totalMinimumSize();
+    const bool bFixed = cWindow.minimumSize() == cWindow.maximumSize();
+    if (bFixed) {
+        cWindow.setFixedSize(cWindow.minimumSize().expandedTo(cNeeded));
+    } else {
+        cWindow.setMinimumSize(cWindow.minimumSize().expandedTo(cNeeded));
+        cWindow.resize(cWindow.size().expandedTo(cNeeded));
+    }
+}

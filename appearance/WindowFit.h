@@ -16,3 +16,7 @@ int widthToShow(const QScrollArea& cArea);
 // moves the controls right of it on its row along by as much, and widens the
 // form to keep its right margin.
 void widenToTexts(QWidget& cForm);
+
+// Grows a window to the minimum its layout needs with the fonts in use; a
+// fixed size grows with it and stays fixed.
+void growToLayout(QWidget& cWindow);

@@ -80,6 +80,33 @@ private slots:
         QCOMPARE(LayoutCheck::cutOff(cWindow, Qt::Horizontal | Qt::Vertical), QString());
     }
 
+    // A fixed size too small for the layout grows and stays fixed; one large
+    // enough stays as it is.
+    void growToLayout_data()
+    {
+        QTest::addColumn<QSize>("cFixed");
+        QTest::addColumn<bool>("bGrows");
+        QTest::newRow("too small") << QSize(60, 40) << true;
+        QTest::newRow("large enough") << QSize(700, 200) << false;
+    }
+
+    void growToLayout()
+    {
+        QFETCH(QSize, cFixed);
+        QFETCH(bool, bGrows);
+        QWidget cWindow;
+        auto* pLayout = new QVBoxLayout(&cWindow);
+        pLayout->addWidget(new QCheckBox(QStringLiteral("Correction of Source &Gamma")));
+        pLayout->addWidget(new QPushButton(QStringLiteral("&Apply")));
+        cWindow.setFixedSize(cFixed);
+        ::growToLayout(cWindow);
+        QCOMPARE(cWindow.minimumSize(), cWindow.maximumSize());
+        QCOMPARE(cWindow.size() != cFixed, bGrows);
+        cWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cWindow));
+        QCOMPARE(LayoutCheck::cutOff(cWindow), QString());
+    }
+
     // The width that shows a scroll area's form, and the form of one inside
     // it, without scrolling sideways.
     void widthToShow()
