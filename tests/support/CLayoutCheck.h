@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
@@ -136,6 +138,30 @@ inline QStringList labelTexts(const QWidget& cRoot)
     return lst;
 }
 
+// Line edits, spin boxes' included, that show only part of their text.
+inline QStringList lineEditTexts(const QWidget& cRoot)
+{
+    QStringList lst;
+    for (QLineEdit* pEdit : shown<QLineEdit>(cRoot)) {
+        if (pEdit->text().isEmpty() || pEdit->echoMode() != QLineEdit::Normal)
+            continue;
+        QStyleOptionFrame cOption;
+        cOption.initFrom(pEdit);
+        cOption.lineWidth = pEdit->hasFrame() ? pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &cOption, pEdit) : 0;
+        const QMargins cMargins = pEdit->textMargins();
+        // QLineEdit keeps 2 px free on either side of its text.
+        const int iRoom = pEdit->style()->subElementRect(QStyle::SE_LineEditContents, &cOption, pEdit).width() -
+                          cMargins.left() - cMargins.right() - 4;
+        const int iNeeded = pEdit->fontMetrics().horizontalAdvance(pEdit->text());
+        if (iNeeded > iRoom)
+            lst << QStringLiteral("%1 \"%2\" needs %3 px, has %4 px")
+                       .arg(nameOf(pEdit), pEdit->text())
+                       .arg(iNeeded)
+                       .arg(iRoom);
+    }
+    return lst;
+}
+
 // Tab bars too narrow for their tabs, which then show scroll arrows.
 inline QStringList tabBars(const QWidget& cRoot)
 {
@@ -183,8 +209,8 @@ inline QStringList clippedWidgets(const QWidget& cRoot)
 // Everything above: a window that shows all its controls has none of them.
 inline QString cutOff(const QWidget& cRoot, Qt::Orientations eScrollBars = Qt::Horizontal)
 {
-    return (scrollBars(cRoot, eScrollBars) + buttonTexts(cRoot) + labelTexts(cRoot) + tabBars(cRoot) +
-            clippedWidgets(cRoot))
+    return (scrollBars(cRoot, eScrollBars) + buttonTexts(cRoot) + labelTexts(cRoot) + lineEditTexts(cRoot) +
+            tabBars(cRoot) + clippedWidgets(cRoot))
         .join(QLatin1Char('\n'));
 }
 
