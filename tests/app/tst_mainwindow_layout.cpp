@@ -1,5 +1,6 @@
 // The main window at its default size with every real window: each settings
-// page shows its controls whole with the fonts of the machine.
+// page shows its controls whole with the fonts of the machine, and each
+// window opens inside the MDI area.
 #include "CLayoutCheck.h"
 #include "CMainWindowFixture.h"
 #include "CScreenshot.h"
@@ -19,7 +20,7 @@ class TestMainWindowLayout : public CVisaSensorTest
     Q_OBJECT
 
 private slots:
-    // Each page scrolls downwards at most, never sideways.
+    // Each page scrolls downwards at most, never sideways, and cuts no text.
     void settingsPagesFitTheDefaultSize()
     {
         removeSettingsFiles();
@@ -38,9 +39,9 @@ private slots:
             // The page's scroll bars follow its layout, which the event loop settles.
             QCoreApplication::processEvents();
             const QString sName = m.windows().at(i)->getMyName();
-            if (sName == QLatin1String("Trace"))
-                QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_trace")), QString());
-            const QString sCut = LayoutCheck::scrollBars(*pArea).join(QLatin1Char('\n'));
+            if (sName == QLatin1String("Trace") || sName == QLatin1String("Timeslot"))
+                QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_") + sName.toLower()), QString());
+            const QString sCut = LayoutCheck::cutOff(*pArea);
             QVERIFY2(sCut.isEmpty(), qPrintable(sName + QStringLiteral(": ") + sCut));
         }
         QVERIFY(iPages > 10);
