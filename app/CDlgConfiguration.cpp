@@ -1,6 +1,7 @@
 #include "CDlgConfiguration.h"
 
 #include "CPrgSettings.h"
+#include "WindowFit.h"
 
 #include <QSettings>
 
@@ -50,6 +51,7 @@ CDlgConfiguration::CDlgConfiguration(QWidget* pParent, CPrgSettings* pSettings)
     tw_sensors->setColumnCount(1);
     tw_sensors->setHeaderHidden(true);
     tw_sensors->clear();
+    growToScrollContents(*this, *scrollArea);
 }
 
 CDlgConfiguration::~CDlgConfiguration() = default;

@@ -1,6 +1,7 @@
 #include "CDlgCorrections.h"
 
 #include "Tracer.h"
+#include "WindowFit.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ CDlgCorrections::CDlgCorrections(QWidget* pParent)
     setupUi(this);
     connectGamma(true);
     connectSPara(true);
+    growToLayout(*this);
 }
 
 CDlgCorrections::~CDlgCorrections() = default;

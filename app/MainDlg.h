@@ -206,6 +206,7 @@ private:
     // Takes the run flag for a sensor action; false when it is held.
     bool takeRunFlag();
     void showSettingsPage(int i);
+    void keepInsideArea(QMdiSubWindow* pSubWindow);
     // The status bar shows the text for 5000 ms.
     void showStatus(const QString& sText);
     // Visits every window with a sub-window and a name inside its group "MDI-<name>".

@@ -15,6 +15,7 @@
 #include "QMdiSubWindowX.h"
 #include "SensorDlg.h"
 #include "Tracer.h"
+#include "WindowFit.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -23,6 +24,7 @@
 #include <QSignalMapper>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -119,6 +121,8 @@ void MainDlg::hostWindow(int i, BaseDlg* pWindow)
     if (QScrollArea* pArea = m_lstSettingsAreas.last()) {
         if (QWidget* pPanel = pWindow->getSettingsWidget())
             pArea->setWidget(pPanel);
+        // The panel stack is as wide as its widest panel needs.
+        w_stacked->setMinimumWidth(std::max(w_stacked->minimumWidth(), widthToShow(*pArea)));
     }
 
     m_lstMenuActions.append(nullptr);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -25,6 +26,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -212,6 +215,25 @@ void MainDlg::showSettingsPage(int i)
     }
 }
 
+// A window that opens lies inside the MDI area as it is with the settings
+// page shown, made smaller where the area is smaller; the windows' default
+// places and sizes do not fit every area.
+void MainDlg::keepInsideArea(QMdiSubWindow* pSubWindow)
+{
+    if (pSubWindow->isMaximized())
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect cArea = m_pMdiArea->viewport()->rect();
+    QRect cWindow = pSubWindow->geometry();
+    cWindow.setSize(cWindow.size().boundedTo(cArea.size()).expandedTo(pSubWindow->minimumSize()));
+    cWindow.moveRight(std::min(cWindow.right(), cArea.right()));
+    cWindow.moveBottom(std::min(cWindow.bottom(), cArea.bottom()));
+    cWindow.moveLeft(std::max(cWindow.left(), cArea.left()));
+    cWindow.moveTop(std::max(cWindow.top(), cArea.top()));
+    if (cWindow != pSubWindow->geometry())
+        pSubWindow->setGeometry(cWindow);
+}
+
 void MainDlg::updateMenus(QMdiSubWindow*)
 {
     QMdiSubWindow* pActive = m_pMdiArea->activeSubWindow();
@@ -343,10 +365,13 @@ void MainDlg::gui_meas_select(const int& iId)
         QMdiSubWindowX* pSubWindow = m_lstSubWindows.value(i);
         if (!pSubWindow)
             return;
+        const bool bOpening = pSubWindow->isHidden();
         pSubWindow->show();
         if (pSubWindow->isMinimized())
             pSubWindow->showNormal();
         showSettingsPage(i);
+        if (bOpening)
+            keepInsideArea(pSubWindow);
         m_pMdiArea->setActiveSubWindow(pSubWindow);
         return;
     }

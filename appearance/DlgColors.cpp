@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSignalMapper>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,7 +29,8 @@ DlgColors::DlgColors(QWidget* pParent)
     : QDialog(pParent, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_eCurrent(CColorRepository::AppBackgroundWindow),
       m_pTileMapper(new QSignalMapper(this)),
-      m_iUserEntry(0)
+      m_iUserEntry(0),
+      m_iCaptionWidth(120)
 {
     Q_INIT_RESOURCE(ProgramIcon);
     setupUi(this);
@@ -114,23 +116,38 @@ bool DlgColors::addColor(const QString& sTab, int iColumn, CColorRepository::Col
         return false;
     ++iCount;
 
-    const int iX = 210 * (iColumn - 1);
-    const int iY = 40 * iRow + 10;
     QLabel* pLabel = new QLabel(sText, pPage);
-    pLabel->setGeometry(iX + 20, iY, 120, 30);
     pLabel->setAutoFillBackground(true);
     pLabel->setAlignment(Qt::AlignVCenter);
     QFrame* pSwatch = new QFrame(pPage);
-    pSwatch->setGeometry(iX + 145, iY, 30, 30);
     pSwatch->setFrameShape(QFrame::StyledPanel);
     pSwatch->setFrameShadow(QFrame::Raised);
     pSwatch->setStyleSheet(setTileStyleSheet(m_cColors.GetColor(eId, true)));
     QRadioButton* pRadio = new QRadioButton(pPage);
-    pRadio->setGeometry(iX + 180, iY, 30, 30);
     connect(pRadio, &QRadioButton::pressed, m_pTileMapper, qOverload<>(&QSignalMapper::map));
     m_pTileMapper->setMapping(pRadio, int(eId));
-    m_lstTiles.append({pSwatch, eId});
+    m_lstTiles.append({pSwatch, eId, pLabel, pRadio, iColumn, iRow});
+
+    const int iCaptionWidth = std::max(m_iCaptionWidth, pLabel->sizeHint().width());
+    if (iCaptionWidth == m_iCaptionWidth) {
+        placeTile(m_lstTiles.last());
+    } else {
+        m_iCaptionWidth = iCaptionWidth;
+        for (const cTileDesc& cTile : qAsConst(m_lstTiles))
+            placeTile(cTile);
+    }
     return true;
+}
+
+// Caption, swatch and radio button side by side; the columns move apart when
+// a caption needs more than the 120 px that most fonts leave it.
+void DlgColors::placeTile(const cTileDesc& cTile)
+{
+    const int iX = (m_iCaptionWidth + 90) * (cTile.iColumn - 1);
+    const int iY = 40 * cTile.iRow + 10;
+    cTile.pLabel->setGeometry(iX + 20, iY, m_iCaptionWidth, 30);
+    cTile.pSwatch->setGeometry(iX + m_iCaptionWidth + 25, iY, 30, 30);
+    cTile.pRadio->setGeometry(iX + m_iCaptionWidth + 60, iY, 30, 30);
 }
 
 QString DlgColors::setTileStyleSheet(const QColor& cColor)

@@ -8,6 +8,8 @@
 #include <QList>
 
 class QFrame;
+class QLabel;
+class QRadioButton;
 class QSettings;
 class QSignalMapper;
 
@@ -63,6 +65,10 @@ private:
     {
         QFrame* pSwatch;
         CColorRepository::ColorId eId;
+        QLabel* pLabel;
+        QRadioButton* pRadio;
+        int iColumn;
+        int iRow;
     };
 
     // Changes a widget with its connection to this dialog cut, so that no slot
@@ -75,6 +81,7 @@ private:
         connect(pSender, pSignal, this, pSlot);
     }
 
+    void placeTile(const cTileDesc& cTile);
     int presetEntry() const;
     void enableFileButtons();
     void setTriangleQuietly(const QColor& cColor);
@@ -88,4 +95,6 @@ private:
     QHash<QString, cTabDesc> m_cTabs;
     QList<cTileDesc> m_lstTiles;
     int m_iUserEntry;
+    // Width of the tiles' captions: 120 px or the widest caption's.
+    int m_iCaptionWidth;
 };

@@ -1,6 +1,8 @@
 #include "CDlgConfiguration.h"
 #include "CPrgSettings.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
+#include "CStyleSheetRepository.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -230,8 +232,11 @@ private slots:
         QCOMPARE(control<QLineEdit>(cDlg, "le_listsep")->maxLength(), 8);
     }
 
+    // In the program's style sheet, at the dialog's own size.
     void screenshots()
     {
+        qApp->setStyleSheet(CStyleSheetRepository::createAppStylesheet());
+        const auto cPlain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         CPrgSettings cRec = storedRecord();
         CDlgConfiguration cDlg(nullptr, &cRec);
         cDlg.updateConfig();
@@ -239,13 +244,15 @@ private slots:
         QCOMPARE(pTabs->count(), 8);
         QCOMPARE(pTabs->currentIndex(), 0);
         QCOMPARE(cDlg.windowTitle(), QString("Program Settings"));
-        cDlg.resize(780, 620);
         cDlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cDlg));
         const char* aNames[] = {"measurements", "dataformat", "drawing", "hardcopy",
                                 "timeout",      "usb",        "sensors", "debug"};
         for (int i = 0; i < pTabs->count(); ++i) {
             pTabs->setCurrentIndex(i);
             QCOMPARE(saveScreenshot(cDlg, QStringLiteral("preferences_") + aNames[i]), QString());
+            const QString sCut = LayoutCheck::cutOff(cDlg, Qt::Horizontal | Qt::Vertical);
+            QVERIFY2(sCut.isEmpty(), qPrintable(sCut));
         }
     }
 };

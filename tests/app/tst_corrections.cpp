@@ -1,4 +1,5 @@
 #include "CDlgCorrections.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 
 #include <QtTest>
@@ -162,7 +163,10 @@ private slots:
         CDlgCorrections cDlg;
         cDlg.sensor_info_receive("spara", "1,1,2," + s_sTwoProfiles);
         cDlg.setGammaState(true, 0.12, 35);
+        cDlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cDlg));
         QCOMPARE(saveScreenshot(cDlg, QStringLiteral("corrections")), QString());
+        QCOMPARE(LayoutCheck::cutOff(cDlg), QString());
     }
 };
 

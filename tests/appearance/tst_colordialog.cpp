@@ -3,6 +3,7 @@
 #include "DlgColors.h"
 #include "QtColorTriangle.h"
 #include "QtNumericEdit.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 
 #include <QtTest>
@@ -157,20 +158,34 @@ private slots:
         for (QRadioButton* pRadio : tabs()->findChildren<QRadioButton*>())
             QVERIFY(!pRadio->isChecked());
         QCOMPARE(triangle()->color(), stored(26));
-
-        // Fourth tile of column 2 on "Background": "Panel Readings".
-        QWidget* pPage = tabs()->widget(0);
-        QLabel* pLabel = nullptr;
-        for (QLabel* pCandidate : pPage->findChildren<QLabel*>()) {
-            if (pCandidate->text() == "Panel Readings")
-                pLabel = pCandidate;
-        }
-        QVERIFY(pLabel);
-        QCOMPARE(pLabel->geometry(), QRect(230, 130, 120, 30));
-        QCOMPARE(swatches()[8]->geometry(), QRect(355, 130, 30, 30));
-        QCOMPARE(pPage->findChildren<QRadioButton*>()[8]->geometry(), QRect(390, 130, 30, 30));
         QCOMPARE(swatches()[8]->frameShape(), QFrame::StyledPanel);
         QCOMPARE(swatches()[8]->frameShadow(), QFrame::Raised);
+    }
+
+    // Captions that fit 120 px keep the tiles at their places; a wider caption
+    // moves every tile so that each caption shows whole beside its swatch.
+    void tilesPlacedBesideTheirCaptions()
+    {
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(m_pDlg->addColor("T", 2, Id(i), "Grid"));
+        QWidget* pPage = tabs()->widget(0);
+        const auto tile = [&](int i) {
+            return QList<QRect>({pPage->findChildren<QLabel*>()[i]->geometry(), swatches()[i]->geometry(),
+                                 pPage->findChildren<QRadioButton*>()[i]->geometry()});
+        };
+        QCOMPARE(tile(3), QList<QRect>({QRect(230, 130, 120, 30), QRect(355, 130, 30, 30), QRect(390, 130, 30, 30)}));
+
+        const QString sWide = QStringLiteral("Highlighted Text Highlighted");
+        QVERIFY(m_pDlg->addColor("T", 1, Id(4), sWide));
+        const int iWidth = pPage->findChildren<QLabel*>()[4]->sizeHint().width();
+        QVERIFY(iWidth > 120);
+        QCOMPARE(tile(4), QList<QRect>({QRect(20, 10, iWidth, 30), QRect(iWidth + 25, 10, 30, 30),
+                                        QRect(iWidth + 60, 10, 30, 30)}));
+        const int iX = iWidth + 90;
+        QCOMPARE(tile(3), QList<QRect>({QRect(iX + 20, 130, iWidth, 30), QRect(iX + iWidth + 25, 130, 30, 30),
+                                        QRect(iX + iWidth + 60, 130, 30, 30)}));
+        QVERIFY(m_pDlg->addColor("T", 1, Id(5), "Grid"));
+        QCOMPARE(tile(5)[0], QRect(20, 50, iWidth, 30));
     }
 
     void tilesRefusedBeyondFivePerColumnAndOutsideTwoColumns()
@@ -428,11 +443,15 @@ private slots:
     {
         addAllTiles();
         m_pDlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pDlg));
+        QCOMPARE(m_pDlg->size(), QSize(651, 680));
         const char* const apszNames[] = {"colordialog_background", "colordialog_foreground", "colordialog_traces",
                                          "colordialog_graphs"};
         for (int i = 0; i < 4; ++i) {
             m_pDlg->set_Tab(i);
             QCOMPARE(saveScreenshot(*m_pDlg, apszNames[i]), QString());
+            const QString sCut = LayoutCheck::cutOff(*m_pDlg, Qt::Horizontal | Qt::Vertical);
+            QVERIFY2(sCut.isEmpty(), qPrintable(sCut));
         }
     }
 };

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ namespace {
 const double c_dMinStep = 1e-12;
 // Paints after which a hold falls back to the current reading.
 const int c_iHoldPaints = 20;
+// Pixels of plain background that the limit zone leaves round each label.
+const int c_iLabelClearance = 2;
 
 void drawPointer(QPainter &cPainter, const QColor &cColor, int x, int yTip, int iHalfBase, int iHeight)
 {
@@ -263,10 +266,36 @@ void CWidgetBar::paintEvent(QPaintEvent *pEvent)
     cPainter.setClipRect(pEvent->rect());
     cPainter.setRenderHint(QPainter::TextAntialiasing);
 
+    // A row whose ticks stand under a pixel apart is left out.
+    const auto drawsRow = [&](double dStep) { return dStep * iPlotWidth / dSpan >= 1.0; };
+    cPainter.setFont(cLabelFont);
+    const int yLabel = yScaleTop + h / 10;
+    QList<QPair<QRect, QString>> lstLabels;
+    if (drawsRow(m_dMajorStep)) {
+        for (int k = 0;; ++k) {
+            const double v = dLower + k * m_dMajorStep;
+            if (v > dUpper)
+                break;
+            const QString sLabel = std::fabs(v) < 0.001 ? QStringLiteral("0") : QString("%1").arg(v, 0, 'g', -1);
+            lstLabels.append({QRect(scaleX(v) - iCell / 2, yLabel, iCell, iLabelBand), sLabel});
+        }
+    }
+    const int xUnitEnd = scaleX(dUpper);
+    lstLabels.append({QRect(QPoint(xUnitEnd - iCell, yLabel), QPoint(xUnitEnd - 1, yLabel + iLabelBand - 1)), unitText()});
+    m_lstLabelRects.clear();
+    for (const auto &cLabel : qAsConst(lstLabels))
+        m_lstLabelRects.append(cPainter.boundingRect(cLabel.first, Qt::AlignCenter, cLabel.second));
+
+    // The limit zone leaves the labels on the plain background, so that the
+    // numbers and the unit stay readable where it reaches them.
     if (m_bLimitEnabled && m_dShownMax >= m_dShownLimit) {
         const int xLimit = scaleX(m_dShownLimit + m_dOffset);
-        cPainter.fillRect(QRect(QPoint(xLimit, yScaleTop), QPoint(scaleX(m_dShownMax) - 1, yScaleBottom - 1)),
-                          cColors.GetColor(CColorRepository::CursorLine, true));
+        QRegion cZone(QRect(QPoint(xLimit, yScaleTop), QPoint(scaleX(m_dShownMax) - 1, yScaleBottom - 1)));
+        for (const QRect &cText : qAsConst(m_lstLabelRects))
+            cZone -= cText.adjusted(-c_iLabelClearance, -c_iLabelClearance, c_iLabelClearance, c_iLabelClearance);
+        cPainter.setClipRegion(cZone & pEvent->region());
+        cPainter.fillRect(cZone.boundingRect(), cColors.GetColor(CColorRepository::CursorLine, true));
+        cPainter.setClipRect(pEvent->rect());
     }
 
     const QColor cGrid = cColors.GetColor(CColorRepository::AppLcdGrid, true);
@@ -274,8 +303,6 @@ void CWidgetBar::paintEvent(QPaintEvent *pEvent)
     cPainter.drawLine(scaleX(dLower), yScaleTop, scaleX(dUpper), yScaleTop);
     cPainter.drawLine(scaleX(dLower), yScaleBottom, scaleX(dUpper), yScaleBottom);
 
-    // A row whose ticks stand under a pixel apart is left out.
-    const auto drawsRow = [&](double dStep) { return dStep * iPlotWidth / dSpan >= 1.0; };
     if (drawsRow(m_dMinorStep)) {
         for (int k = 0;; ++k) {
             const double v = dLower + k * m_dMinorStep;
@@ -286,8 +313,6 @@ void CWidgetBar::paintEvent(QPaintEvent *pEvent)
             cPainter.drawLine(x, yScaleBottom - h / 20, x, yScaleBottom);
         }
     }
-    cPainter.setFont(cLabelFont);
-    const int yLabel = yScaleTop + h / 10;
     if (drawsRow(m_dMajorStep)) {
         for (int k = 0;; ++k) {
             const double v = dLower + k * m_dMajorStep;
@@ -296,14 +321,10 @@ void CWidgetBar::paintEvent(QPaintEvent *pEvent)
             const int x = scaleX(v);
             cPainter.drawLine(x, yScaleTop, x, yScaleTop + h / 10);
             cPainter.drawLine(x, yScaleBottom - h / 10, x, yScaleBottom);
-            const QString sLabel = std::fabs(v) < 0.001 ? QStringLiteral("0") : QString("%1").arg(v, 0, 'g', -1);
-            cPainter.drawText(QRect(x - iCell / 2, yLabel, iCell, iLabelBand), Qt::AlignCenter, sLabel);
         }
     }
-    const QString sUnit = unitText();
-    const int xUnitEnd = scaleX(dUpper);
-    cPainter.drawText(QRect(QPoint(xUnitEnd - iCell, yLabel), QPoint(xUnitEnd - 1, yLabel + iLabelBand - 1)),
-                      Qt::AlignCenter, sUnit);
+    for (const auto &cLabel : qAsConst(lstLabels))
+        cPainter.drawText(cLabel.first, Qt::AlignCenter, cLabel.second);
 
     const bool bAntialiased = cPainter.testRenderHint(QPainter::Antialiasing);
     if (dLower <= dAverage && dAverage <= dUpper) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
+#include <QRect>
 #include <QSizePolicy>
 
 class QMenu;
@@ -38,6 +40,9 @@ public:
     void SetData(double dAverage, double dPeak);
     // The pixel column of a scale value; 0 for a zero or vanishing span.
     int scaleX(double dValue) const;
+    // Where the last paint wrote the scale's labels: the numbers from the
+    // lower end up, then the unit.
+    const QList<QRect> &labelRects() const { return m_lstLabelRects; }
 
 protected:
     void paintEvent(QPaintEvent *pEvent) override;
@@ -82,4 +87,5 @@ private:
     bool m_bLimitEnabled;
     bool m_bCentered;
     bool m_bDbw;
+    QList<QRect> m_lstLabelRects;
 };

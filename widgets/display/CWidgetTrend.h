@@ -3,6 +3,8 @@
 #include "CFloatRing.h"
 
 #include <QFrame>
+#include <QPoint>
+#include <QRect>
 #include <QList>
 #include <QSizePolicy>
 #include <QString>
@@ -55,6 +57,16 @@ public:
 
     // The pixel row of a trend value.
     int scaleY(double dValue) const;
+    // A level label of the trend display: where its text begins and the room it takes.
+    struct LevelLabel
+    {
+        QPoint cBaseline;
+        QRect cRect;
+        QString sText;
+    };
+    // The trend display's level labels from the bottom up: one at every grid
+    // line, or where they would touch, at every second, third ... one.
+    QList<LevelLabel> levelLabels() const;
     // Normal quantiles for p = (k + 1) / n, from positive to negative; the
     // last entry (p = 1) is not finite.
     static QList<float> quantn(int iCount);

@@ -265,8 +265,9 @@ void CWidgetTrend::paintTrend(QPainter &cPainter, int iStart, int iCount)
                 break;
             const int y = scaleY(g);
             cPainter.drawLine(35, y, W - 15, y);
-            cPainter.drawText(QPoint(12, y + 5), QString::asprintf("%3d", int(g)));
         }
+        for (const LevelLabel &cLabel : levelLabels())
+            cPainter.drawText(cLabel.cBaseline, cLabel.sText);
     }
     cPainter.drawLine(35, scaleY(m_dMin + m_dOffset), 35, scaleY(m_dMax + m_dOffset));
     cPainter.drawLine(W - 15, scaleY(m_dMin + m_dOffset), W - 15, scaleY(m_dMax + m_dOffset));

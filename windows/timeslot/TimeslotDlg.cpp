@@ -7,6 +7,7 @@
 #include "CWindowReport.h"
 #include "SettingsPanel.h"
 #include "Tracer.h"
+#include "WindowFit.h"
 
 #include <QGridLayout>
 #include <QMenuBar>
@@ -49,6 +50,8 @@ TimeslotDlg::TimeslotDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 {
     Ui_win_timeslot::setupUi(this);
     m_pSettings = newSettingsPanel<Ui_win_timeslot_settings>(this, *this);
+    // Its sections need more than the form's minimum height with some fonts.
+    growToLayout(*m_pSettings);
     setSettingsWidget(m_pSettings);
     for (QToolButton* pToggle : {tb_scaling, tb_averaging, tb_timing, tb_trigger})
         markSectionToggle(pToggle);

@@ -1,5 +1,7 @@
 #include "CDlgAutopulse.h"
 
+#include "WindowFit.h"
+
 #include <QEvent>
 
 CDlgAutopulse::CDlgAutopulse(QWidget* pParent, Qt::WindowFlags eFlags) : CPulseSettingsDialog(pParent, eFlags)
@@ -9,6 +11,7 @@ CDlgAutopulse::CDlgAutopulse(QWidget* pParent, Qt::WindowFlags eFlags) : CPulseS
     le_low->setModePercent(0.0, 100.0, 10.0, 2);
     le_mid->setModePercent(0.0, 100.0, 50.0, 2);
     le_high->setModePercent(0.0, 100.0, 90.0, 2);
+    growToScrollContents(*this, *scrollArea);
 }
 
 void CDlgAutopulse::showSettings(const CWidgetTrace::TPulseSettings& c)

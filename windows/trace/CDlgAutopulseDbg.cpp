@@ -1,11 +1,14 @@
 #include "CDlgAutopulseDbg.h"
 
+#include "WindowFit.h"
+
 #include <QEvent>
 
 CDlgAutopulseDbg::CDlgAutopulseDbg(QWidget* pParent, Qt::WindowFlags eFlags) : CPulseSettingsDialog(pParent, eFlags)
 {
     setupUi(this);
     connectButtons(pb_ok, pb_apply, pb_cancel);
+    widenToTexts(*this);
 }
 
 void CDlgAutopulseDbg::showSettings(const CWidgetTrace::TPulseSettings& c)

@@ -1,6 +1,7 @@
 #include "CDlgMarkers.h"
 #include "CDlgOTAMarkers.h"
 #include "QtNumericEdit.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 
 #include <QCheckBox>
@@ -361,8 +362,17 @@ void TestDlgMarkers::screenshots()
     cPlain.updateConfig(&tRecord);
     tRecord.bRefAutoPeak = true;
     cAntenna.updateConfig(&tRecord);
+    cPlain.show();
+    cAntenna.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cAntenna));
+    // The scroll bars follow the layouts, which the event loop settles.
+    QCoreApplication::processEvents();
     QCOMPARE(saveScreenshot(cPlain, "dlg-markers"), QString());
     QCOMPARE(saveScreenshot(cAntenna, "dlg-ota-markers"), QString());
+    for (QWidget* pDialog : {static_cast<QWidget*>(&cPlain), static_cast<QWidget*>(&cAntenna)}) {
+        const QString sCut = LayoutCheck::cutOff(*pDialog, Qt::Horizontal | Qt::Vertical);
+        QVERIFY2(sCut.isEmpty(), qPrintable(sCut));
+    }
 }
 
 QTEST_MAIN(TestDlgMarkers)

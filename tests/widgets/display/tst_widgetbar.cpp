@@ -1,4 +1,5 @@
 #include "CColorRepository.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 #include "WidgetPicture.h"
 #include "CStyleSheetRepository.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 struct CWidgetBarTestAccess {
@@ -201,7 +203,55 @@ private slots:
         const QImage cImage = render(cBar);
         QCOMPARE(contains(cImage, CColorRepository().GetColor(CColorRepository::CursorLine, true)), bZone);
         if (bZone)
-            QCOMPARE(cImage.pixelColor(cBar.scaleX(10), 50), CColorRepository().GetColor(CColorRepository::CursorLine, true));
+            QCOMPARE(cImage.pixelColor(cBar.scaleX(5), 50), CColorRepository().GetColor(CColorRepository::CursorLine, true));
+    }
+
+    // The zone reaches the upper end's number and the unit, and leaves each
+    // on the plain background; no label touches another. Sizes and ranges of
+    // the continuous-average window's bar.
+    void limitZoneLeavesTheLabels_data()
+    {
+        QTest::addColumn<QSize>("cSize");
+        QTest::addColumn<double>("dMin");
+        QTest::addColumn<double>("dMax");
+        QTest::addColumn<double>("dLimit");
+        QTest::newRow("440 x 100, -60 to 20") << QSize(440, 100) << -60.0 << 20.0 << 5.0;
+        QTest::newRow("640 x 100, -80 to 30") << QSize(640, 100) << -80.0 << 30.0 << 23.0;
+        QTest::newRow("440 x 60, -80 to 30") << QSize(440, 60) << -80.0 << 30.0 << 20.0;
+        QTest::newRow("900 x 140, -70 to 30") << QSize(900, 140) << -70.0 << 30.0 << 20.0;
+    }
+
+    void limitZoneLeavesTheLabels()
+    {
+        QFETCH(QSize, cSize);
+        QFETCH(double, dMin);
+        QFETCH(double, dMax);
+        QFETCH(double, dLimit);
+        CWidgetBar cBar(nullptr);
+        cBar.resize(cSize);
+        cBar.SetMin(dMin);
+        cBar.SetMax(dMax);
+        cBar.SetEnLimit(true);
+        cBar.SetLimitMax(dLimit);
+        const QImage cImage = render(cBar);
+        const QColor cZone = CColorRepository().GetColor(CColorRepository::CursorLine, true);
+        const QList<QRect> lstLabels = cBar.labelRects();
+        QCOMPARE(lstLabels.size(), int(std::round((dMax - dMin) / 10)) + 2);
+        QCOMPARE(LayoutCheck::touching(lstLabels), QString());
+        for (const QRect &cLabel : lstLabels) {
+            for (int y = cLabel.top(); y <= cLabel.bottom(); ++y)
+                for (int x = cLabel.left(); x <= cLabel.right(); ++x)
+                    QVERIFY2(cImage.pixelColor(x, y) != cZone, qPrintable(QString("zone at %1, %2").arg(x).arg(y)));
+        }
+        // Across the middle of the scale the zone fills all but the labels.
+        const int y = cSize.height() / 2;
+        for (int x = cBar.scaleX(dLimit); x < cBar.scaleX(dMax); ++x) {
+            const bool bInLabel = std::any_of(lstLabels.begin(), lstLabels.end(), [&](const QRect &r) {
+                return r.adjusted(-2, -2, 2, 2).contains(x, y);
+            });
+            if (!bInLabel)
+                QCOMPARE(cImage.pixelColor(x, y), cZone);
+        }
     }
 
     void menuOnlyWhenCentred()

@@ -1,4 +1,5 @@
 #include "CColorRepository.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 #include "WidgetPicture.h"
 #include "CStyleSheetRepository.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -220,6 +222,62 @@ private slots:
         // The grid runs from minimum + offset at the bottom to maximum + offset at the top.
         QCOMPARE(cTrend.scaleY(-60 + dStored), 200 - 15);
         QCOMPARE(cTrend.scaleY(20 + dStored), 15);
+    }
+
+    // The level labels keep apart and end left of the grid: the continuous-
+    // average window's chart puts the twelve grid lines of -80 to 30 dBm into
+    // about 110 px. Where all fit, every line keeps its label.
+    void levelLabelsNeverTouch_data()
+    {
+        QTest::addColumn<int>("iHeight");
+        QTest::addColumn<double>("dMin");
+        QTest::addColumn<double>("dMax");
+        QTest::addColumn<double>("dStep");
+        QTest::addColumn<QStringList>("lstShown");
+        QTest::newRow("twelve lines in 110 px") << 140 << -80.0 << 30.0 << 10.0
+                                                << QStringList({"-60", "-30", "  0", " 30"});
+        QTest::newRow("twelve lines in 40 px") << 70 << -80.0 << 30.0 << 10.0 << QStringList({"-70", "  0"});
+        QTest::newRow("all fit") << 400 << -80.0 << 30.0 << 10.0
+                                 << QStringList({"-80", "-70", "-60", "-50", "-40", "-30", "-20", "-10", "  0", " 10",
+                                                 " 20", " 30"});
+        QTest::newRow("relative, 2 dB lines") << 140 << -10.0 << 10.0 << 2.0 << QStringList({" -6", "  0", "  6"});
+        QTest::newRow("relative in 60 px") << 90 << -10.0 << 10.0 << 2.0 << QStringList({" -8", "  0", "  8"});
+    }
+
+    void levelLabelsNeverTouch()
+    {
+        QFETCH(int, iHeight);
+        QFETCH(double, dMin);
+        QFETCH(double, dMax);
+        QFETCH(double, dStep);
+        QFETCH(QStringList, lstShown);
+        CWidgetTrend cTrend(nullptr);
+        cTrend.resize(600, iHeight);
+        cTrend.SetMin(dMin);
+        cTrend.SetMax(dMax);
+        cTrend.SetStep(dStep);
+        QList<QRect> lstRects;
+        QStringList lstTexts;
+        for (const CWidgetTrend::LevelLabel &cLabel : cTrend.levelLabels()) {
+            lstRects << cLabel.cRect;
+            lstTexts << cLabel.sText;
+            QVERIFY2(cLabel.cRect.right() < 35, qPrintable(cLabel.sText));
+            QCOMPARE(cLabel.cRect.height(), cTrend.fontMetrics().height());
+        }
+        QCOMPARE(LayoutCheck::touching(lstRects), QString());
+        QCOMPARE(lstTexts, lstShown);
+        // The painted labels are those: text left of the grid in their rows only.
+        const QImage cImage = render(cTrend);
+        for (int y = 0; y < iHeight; ++y) {
+            bool bText = false;
+            for (int x = 0; x < 34 && !bText; ++x)
+                bText = cImage.pixelColor(x, y) != c_cBackground;
+            const bool bInLabel = std::any_of(lstRects.begin(), lstRects.end(), [&](const QRect &r) {
+                return y >= r.top() && y <= r.bottom();
+            });
+            if (bText)
+                QVERIFY2(bInLabel, qPrintable(QString("text at row %1").arg(y)));
+        }
     }
 
     void relativeTrendDropsThirty()

@@ -4,6 +4,7 @@
 #include "CDlgAutopulse.h"
 #include "CDlgAutopulseDbg.h"
 #include "CMeasTrace.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 #include "QtNumericEdit.h"
 
@@ -192,7 +193,8 @@ void TestDlgAutopulse::mainFormLayoutAndFields()
     CDlgAutopulse cDialog;
     QCOMPARE(cDialog.windowTitle(), QStringLiteral("Auto Pulse Settings"));
     QVERIFY(!cDialog.windowIcon().isNull());
-    QCOMPARE(cDialog.size(), QSize(468, 577));
+    // The form's size, or larger where its contents need more with the fonts in use.
+    QCOMPARE(cDialog.size().expandedTo(QSize(468, 577)), cDialog.size());
     QCOMPARE(cDialog.minimumSize(), QSize(150, 200));
     auto* pAlgorithm = child<QComboBox>(cDialog, "cb_algo");
     QCOMPARE(pAlgorithm->count(), 3);
@@ -252,12 +254,17 @@ void TestDlgAutopulse::debugForm()
     QFETCH(QRect, cGeometry);
     CDlgAutopulseDbg cDialog;
     QCOMPARE(cDialog.windowTitle(), QStringLiteral("Auto Pulse Settings (Debug Dialog)"));
-    QCOMPARE(cDialog.size(), QSize(508, 302));
+    QCOMPARE(cDialog.height(), 302);
+    QVERIFY(cDialog.width() >= 508);
     QVERIFY(!cDialog.windowIcon().isNull());
     auto* pButton = cDialog.findChild<QAbstractButton*>(sName);
     QVERIFY(pButton);
     QCOMPARE(pButton->text(), sText);
-    QCOMPARE(pButton->geometry(), cGeometry);
+    // At its place, moved right or widened only where texts need more room.
+    QCOMPARE(pButton->y(), cGeometry.y());
+    QCOMPARE(pButton->height(), cGeometry.height());
+    QVERIFY(pButton->x() >= cGeometry.x());
+    QVERIFY(pButton->width() >= cGeometry.width());
     if (auto* pPush = qobject_cast<QPushButton*>(pButton)) {
         QVERIFY(!pPush->autoDefault());
         QCOMPARE(pPush->isDefault(), sName == QLatin1String("pb_ok"));
@@ -412,6 +419,8 @@ void TestDlgAutopulse::screenshot()
     cMain.show();
     cDebug.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cMain));
+    // The scroll bars follow the layout, which the event loop settles.
+    QCoreApplication::processEvents();
     QImage cImage(cMain.width() + cDebug.width() + 10, std::max(cMain.height(), cDebug.height()), QImage::Format_ARGB32);
     cImage.fill(QColor(16, 24, 32));
     {
@@ -422,6 +431,11 @@ void TestDlgAutopulse::screenshot()
     }
     const QString sProblem = saveScreenshot(cImage, QStringLiteral("pulse-settings"), QColor(16, 24, 32));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
+    // Both at their own sizes show every control whole.
+    for (QWidget* pDialog : {static_cast<QWidget*>(&cMain), static_cast<QWidget*>(&cDebug)}) {
+        const QString sCut = LayoutCheck::cutOff(*pDialog, Qt::Horizontal | Qt::Vertical);
+        QVERIFY2(sCut.isEmpty(), qPrintable(sCut));
+    }
 }
 
 QTEST_MAIN(TestDlgAutopulse)

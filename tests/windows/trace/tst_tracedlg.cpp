@@ -3,7 +3,9 @@
 // groups in the INI file, the debug options and the pulse-settings dialogs.
 #include "CDlgAutopulse.h"
 #include "CDlgAutopulseDbg.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
+#include "WindowFit.h"
 #include "CVisaSensorTest.h"
 #include "QtNumericEdit.h"
 #include "TraceDlgProbe.h"
@@ -721,13 +723,20 @@ void TestTraceDlg::settingsScreenshot()
     control<QToolButton>(cDlg, "tb_meas")->click();
     QWidget* pPage = cDlg.getSettingsWidget();
     pPage->setParent(nullptr);
-    pPage->resize(335, 1042);
+    // As wide as the main window's settings panel shows it.
+    pPage->resize(std::max(335, widthToShow(*pPage->findChild<QScrollArea*>(QStringLiteral("scrollArea")))), 1042);
     pPage->show();
     cDlg.gui_autopulsesettings();
     cDlg.gui_autopulsesettings_dbg();
     QVERIFY(QTest::qWaitForWindowExposed(pPage));
     QVERIFY(QTest::qWaitForWindowExposed(cDlg.pulseDialog()));
+    // The scroll bars follow the layouts, which the event loop settles.
+    QCoreApplication::processEvents();
     QWidget* apParts[] = {pPage, cDlg.pulseDialog(), cDlg.pulseDebugDialog()};
+    for (QWidget* pPart : apParts) {
+        const QString sCut = LayoutCheck::cutOff(*pPart);
+        QVERIFY2(sCut.isEmpty(), qPrintable(sCut));
+    }
     int iWidth = 0;
     int iHeight = 0;
     for (QWidget* pPart : apParts) {

@@ -1,0 +1,22 @@
+#pragma once
+
+class QScrollArea;
+class QWidget;
+
+// Grows a window whose form sits in a scroll area until the form shows whole
+// with the fonts in use, at most to the screen's work area; a window that is
+// already large enough keeps its size.
+void growToScrollContents(QWidget& cWindow, const QScrollArea& cArea);
+
+// The width at which a scroll area, and every scroll area inside it, shows
+// its form without scrolling sideways; it may still scroll downwards.
+int widthToShow(const QScrollArea& cArea);
+
+// For a form without layout: widens each control to what its text needs,
+// moves the controls right of it on its row along by as much, and widens the
+// form to keep its right margin.
+void widenToTexts(QWidget& cForm);
+
+// Grows a window to the minimum its layout needs with the fonts in use; a
+// fixed size grows with it and stays fixed.
+void growToLayout(QWidget& cWindow);
