@@ -44,6 +44,12 @@ inline QString nameOf(const QWidget* pWidget)
     return pNamed ? sName + QStringLiteral(" in ") + pNamed->objectName() : sName;
 }
 
+// The line for a text that needs more room than its widget gives it.
+inline QString cutText(const QWidget* pWidget, const QString& sText, int iNeeded, int iRoom)
+{
+    return QStringLiteral("%1 \"%2\" needs %3 px, has %4 px").arg(nameOf(pWidget), sText).arg(iNeeded).arg(iRoom);
+}
+
 // The descendants of cRoot of type T that the user sees.
 template <typename T>
 QList<T*> shown(const QWidget& cRoot)
@@ -103,10 +109,7 @@ inline QStringList buttonTexts(const QWidget& cRoot)
         if (!cOption.icon.isNull() && eContents == QStyle::SE_PushButtonContents)
             iNeeded += cOption.iconSize.width() + 4;
         if (iNeeded > iRoom)
-            lst << QStringLiteral("%1 \"%2\" needs %3 px, has %4 px")
-                       .arg(nameOf(pButton), pButton->text())
-                       .arg(iNeeded)
-                       .arg(iRoom);
+            lst << cutText(pButton, pButton->text(), iNeeded, iRoom);
     }
     return lst;
 }
@@ -133,7 +136,7 @@ inline QStringList labelTexts(const QWidget& cRoot)
         }
         const int iRoom = pLabel->contentsRect().width() - 2 * pLabel->margin() - std::max(0, pLabel->indent());
         if (iNeeded > iRoom)
-            lst << QStringLiteral("%1 \"%2\" needs %3 px, has %4 px").arg(nameOf(pLabel), sText).arg(iNeeded).arg(iRoom);
+            lst << cutText(pLabel, sText, iNeeded, iRoom);
     }
     return lst;
 }
@@ -154,10 +157,7 @@ inline QStringList lineEditTexts(const QWidget& cRoot)
                           cMargins.left() - cMargins.right() - 4;
         const int iNeeded = pEdit->fontMetrics().horizontalAdvance(pEdit->text());
         if (iNeeded > iRoom)
-            lst << QStringLiteral("%1 \"%2\" needs %3 px, has %4 px")
-                       .arg(nameOf(pEdit), pEdit->text())
-                       .arg(iNeeded)
-                       .arg(iRoom);
+            lst << cutText(pEdit, pEdit->text(), iNeeded, iRoom);
     }
     return lst;
 }
