@@ -79,6 +79,18 @@ qint32 COpeningState::fail(qint32 iStatus, const COpening& cHow, quint32* piSess
     return iStatus;
 }
 
+// What the sensor sent before its channel was in the table and the callbacks
+// were registered: a late result of an earlier session, delivered once the
+// library reads again. Its notification found no channel, and a result left
+// queued would make every later notification file the one before its own, so
+// that each answer came a step late. Nothing of this session has been asked
+// yet, so all that is queued goes.
+void dropEarlierResults(long lHandle)
+{
+    ZrmEmptyAllBuffers(lHandle);
+    TraceMem("ZrmEmptyAllBuffers() done");
+}
+
 CSessionRecord* newSessionRecord(long lHandle)
 {
     CSessionRecord* pSession = new CSessionRecord;
@@ -148,6 +160,7 @@ qint32 openSession(const char* pszResource, quint16 bIdQuery, quint16 bReset, qu
     if (lCallbacks != 0)
         return cMade.fail(qint32(lCallbacks), cHow, piSession);
     cDriverLock.unlock();
+    dropEarlierResults(cMade.lHandle);
 
     TraceMem("Sending *IDN...");
     iStatus = IdentifyChannel(iSession, 1, *cMade.pChannel, bIdQuery == 1);
@@ -243,6 +256,7 @@ qint32 vkzrmz_AddSensor(qint32 iSession, qint32 iChannel, const char* pszResourc
         return iStatus;
     }
     SetChannelSlot(pSession, iChannel, lHandle, pChannel);
+    dropEarlierResults(lHandle);
     iStatus = IdentifyChannel(iSession, iChannel, *pChannel, bIdQuery == 1);
     if (iStatus < 0)
         return dropAddedSensor(pSession, iChannel, lHandle, pChannel, iStatus);

@@ -205,6 +205,15 @@ protected:
         m_iHeldWork |= iWork;
         return true;
     }
+    // While the worker runs, the devices are its own too: work that gives them
+    // a sensor or connects them is only noted (true) and done once it has ended.
+    bool holdWhileMeasuring(int iWork)
+    {
+        if (!isRunning())
+            return false;
+        m_iHeldWork |= iWork;
+        return true;
+    }
 
     // The zeroing thread's error: its text to the log and the status bar.
     // Zeroing goes on; it ends when the thread has finished.
@@ -252,7 +261,7 @@ protected:
 
     void validateSensors()
     {
-        if (holdWhileZeroing(HELD_VALIDATE))
+        if (holdWhileZeroing(HELD_VALIDATE) || holdWhileMeasuring(HELD_VALIDATE))
             return;
         MultiWindowShared::validateChannels(m_vecChannels, m_vecDevices, m_cSensorList, m_cTexts.cValidation,
                                             [this](const QString& sType, const QString& sSerial, const QString& sHost) {
@@ -357,6 +366,12 @@ protected:
     {
         if (pWorker == nullptr || pWorker->isRunning() || isZeroing())
             return;
+        // The last run's thread has ended: what it held back is done first,
+        // and nothing it queued is shown by this run.
+        pWorker->wait();
+        runHeldWork();
+        pWorker->clearBuffer();
+        m_cDrain.cancel();
         setZeroButtons(false);
         if (!fTransfer()) {
             emit showLog();
@@ -364,8 +379,6 @@ protected:
             emit stopped();
             return;
         }
-        m_cPollTimer.setInterval(s_iPollMs);
-        m_cPollTimer.start();
         // A stop right after this start must not be lost.
         pWorker->resetStop();
         pWorker->start(QThread::InheritPriority);
@@ -399,6 +412,9 @@ protected:
         pSensorBox->setEnabled(false);
         refreshChannelTiles();
         restartRefreshTime();
+        // The poll runs once the worker's thread does.
+        m_cPollTimer.setInterval(s_iPollMs);
+        m_cPollTimer.start();
         sendMessage(m_cTexts.sStarted);
     }
     void leaveMeasuring(QWidget* pSensorBox)
@@ -413,6 +429,11 @@ protected:
         setZeroButtons(true);
         m_cPollTimer.stop();
         m_cDrain.cancel();
+        // finished() comes just before the thread is done; the devices are
+        // the GUI thread's again once it is.
+        if (m_pWorker != nullptr)
+            m_pWorker->wait();
+        runHeldWork();
         sendMessage(m_cTexts.sStopped);
         emit stopped();
     }
