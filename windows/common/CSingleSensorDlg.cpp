@@ -96,8 +96,10 @@ void CSingleSensorDlg::start()
     prepareRun();
     gui_settings_changed();
     m_cRefresh.reset();
-    m_cTimer.setInterval(s_iPollMs);
-    m_cTimer.start();
+    // Nothing the last run queued is shown by this one; the poll runs once
+    // the worker's thread does.
+    m_pWorker->clearBuffer();
+    m_cDrain.cancel();
     // A stop right after this start must not be lost.
     m_pWorker->clearRequests();
     m_pWorker->start();
@@ -132,6 +134,8 @@ void CSingleSensorDlg::setMTimo(int iTimo)
 
 void CSingleSensorDlg::meas_started()
 {
+    m_cTimer.setInterval(s_iPollMs);
+    m_cTimer.start();
     showRunState(true);
     const QString sText = tr("%1 measurement started.").arg(m_sRunName);
     emit send_message(sText);

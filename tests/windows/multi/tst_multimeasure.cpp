@@ -23,6 +23,7 @@ struct MultiDlgTestAccess
     static QVector<CWidgetMulti::tMeasData>& tiles(MultiDlg& d) { return d.m_vecTiles; }
     static int& current(MultiDlg& d) { return d.m_iCurChannel; }
     static CMeasMulti& worker(MultiDlg& d) { return *d.m_pMeas; }
+    static const QTimer& poll(MultiDlg& d) { return d.m_cPollTimer; }
     static CWidgetMulti& grid(MultiDlg& d) { return *d.m_pReadout; }
     static void update(MultiDlg& d) { d.gui_update_settings(); }
     static void setMath(MultiDlg& d, int m, int iA, int iB, int iOp)
@@ -133,6 +134,7 @@ private slots:
     void otaMeasuresEndToEnd();
     void startWhileRunningAndStopWhileIdle();
     void startBeforeTheEndIsHandled();
+    void pollStartsWithTheThread();
 
 private:
     // Three simulated sensors on channels 1 to 3.
@@ -631,6 +633,31 @@ void TestMultiMeasure::startBeforeTheEndIsHandled()
     cMulti.stop();
     QTRY_COMPARE_WITH_TIMEOUT(cStopped.size(), 1, 10000);
     QVERIFY(pSensor->isEnabled());
+}
+
+// The poll of the worker's queue runs once the worker's thread does, and no
+// record left queued by a run before reaches the tiles or the feeds.
+void TestMultiMeasure::pollStartsWithTheThread()
+{
+    MultiDlg cMulti;
+    threeSimulated(cMulti);
+    QSignalSpy cStarted(&cMulti, &BaseDlg::started);
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    QSignalSpy cFeeds(&cMulti, &MultiDlg::datasink_send_data);
+    const double dLeft = 5.0; // no simulated sensor measures 5 W
+    M::worker(cMulti).addData(multiRecord(0, dLeft, 0.1));
+    cMulti.start();
+    QVERIFY(cMulti.isRunning());
+    QVERIFY(!M::poll(cMulti).isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(cStarted.size(), 1, 10000);
+    QVERIFY(M::poll(cMulti).isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!cFeeds.isEmpty(), 10000);
+    for (const QList<QVariant>& cArgs : cFeeds)
+        QVERIFY2(cArgs[1].toDouble() != dLeft, qPrintable(cArgs[0].toString()));
+    QVERIFY(M::tiles(cMulti)[0].dValue != dLeft);
+    cMulti.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(cStopped.size(), 1, 10000);
+    QVERIFY(!M::poll(cMulti).isActive());
 }
 
 QTEST_MAIN(TestMultiMeasure)
