@@ -69,12 +69,14 @@ bool waitForConnected(QTcpSocket* pSocket)
     return pSocket->state() == QAbstractSocket::ConnectedState;
 }
 
-// Waits until the bytes queued on pSocket went out, while bRunning holds.
-void waitForBytesWritten(QTcpSocket* pSocket, const std::atomic<bool>& bRunning)
+// Waits until the bytes queued on pSocket went out, while bRunning holds; true
+// when they did.
+bool waitForBytesWritten(QTcpSocket* pSocket, const std::atomic<bool>& bRunning)
 {
     waitOnClock([&] { return !bRunning || pSocket->bytesToWrite() == 0
                              || pSocket->state() != QAbstractSocket::ConnectedState; },
                 [pSocket](int iMs) { pSocket->waitForBytesWritten(iMs); });
+    return pSocket->bytesToWrite() == 0 && pSocket->state() == QAbstractSocket::ConnectedState;
 }
 
 // The control port from the program's settings; false for a value that is no port.
@@ -160,9 +162,13 @@ void FtpClient::upload()
                                       QByteArrayLiteral("TYPE I\r\n") };
     for (const QByteArray& cCommand : acCommands) {
         m_pControlSocket->write(cCommand);
-        waitForBytesWritten(m_pControlSocket, m_bRunning);
+        const bool bWritten = waitForBytesWritten(m_pControlSocket, m_bRunning);
         if (!m_bRunning)
             return;
+        if (!bWritten) {
+            stopWithError(tr("Cannot send %1 to %2:%3.").arg(QString::fromLatin1(cCommand.left(4))).arg(m_sHost).arg(iPort));
+            return;
+        }
     }
     m_pControlSocket->write("PASV\r\n");
 }
