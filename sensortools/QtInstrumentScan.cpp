@@ -25,6 +25,8 @@ constexpr int s_iTickMs = 5;
 constexpr quint64 s_uNsPerMs = 1000000;
 // Hosts beyond the candidates named in the log.
 constexpr int s_iNamedUnvisited = 16;
+// The reverse look-ups of a search together; a look-up under way ends on its own.
+constexpr qint64 s_iLookupStageMs = 5000;
 
 void processEvents()
 {
@@ -185,11 +187,19 @@ void QtInstrumentScan::takeReply(const QByteArray& cReply, const QHostAddress& c
 
 void QtInstrumentScan::nameCandidates()
 {
+    // The look-ups block the GUI thread: after the stage's time the remaining
+    // hosts keep their address text.
+    const quint64 uLookupEndNs = CClock::nowNs() + quint64(s_iLookupStageMs) * s_uNsPerMs;
+    int iNotLookedUp = 0;
     for (const Candidate& cCandidate : qAsConst(m_cCandidates)) {
         const QString sAddress = cCandidate.cAddress.toString();
-        const QString sName = InstrIdentity::needsReverseLookup(sAddress)
-            ? InstrIdentity::resourceName(sAddress, LanScanNetwork::reverseLookup(sAddress))
-            : sAddress;
+        QString sName = sAddress;
+        if (InstrIdentity::needsReverseLookup(sAddress)) {
+            if (CClock::nowNs() < uLookupEndNs)
+                sName = InstrIdentity::resourceName(sAddress, LanScanNetwork::reverseLookup(sAddress));
+            else
+                ++iNotLookedUp;
+        }
         StuVxiInstr cInstr;
         cInstr.sInterface = QStringLiteral("TCPIP");
         cInstr.cAddress = cCandidate.cAddress;
@@ -209,6 +219,10 @@ void QtInstrumentScan::nameCandidates()
         if (cCandidate.iRepeats > 0)
             Tracer::Debug(sReply.arg(QStringLiteral("REJECTED")));
     }
+    if (iNotLookedUp > 0)
+        Tracer::Info(QStringLiteral("LAN search: host names not looked up after %1 s; %2 hosts keep their addresses.")
+                         .arg(s_iLookupStageMs / 1000)
+                         .arg(iNotLookedUp));
     if (m_iUnvisitedReplies > 0) {
         QStringList cNames;
         for (quint32 uAddress : qAsConst(m_cUnvisited))

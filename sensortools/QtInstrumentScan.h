@@ -28,7 +28,10 @@ class QUdpSocket;
 // Each search's broadcast carries a random transaction id. The UDP stage ends at
 // its deadline even while replies keep coming; the first s_iMaxCandidates hosts
 // that answer are candidates, later ones are named once in the log. Host names are
-// looked up once per candidate, after the stage.
+// looked up once per candidate, after the stage, for at most 5 s together; the
+// hosts left then keep their address text. The identification stage ends after
+// 30 s: its steps wait no longer, and the hosts not asked by then are named once
+// in the log as not identified.
 //
 // The end of a search is reported once, by newVxiInstrs() or noVxiInstrs().
 //
@@ -104,6 +107,8 @@ private:
     void endUdpStage();
     void deleteUdpSockets();
 
+    // The end of a step of iLimitMs, within the identification stage's time.
+    quint64 stepEndNs(qint64 iLimitMs) const;
     bool connToTcpSocket(const QHostAddress& cAddress, const int& iPort);
     bool createVxiLnk(unsigned int& uLid);
     bool writeToVxiInstr(const unsigned int& uLid, const QString& sText);
@@ -140,6 +145,7 @@ private:
     QList<quint32> m_cUnvisited;
     Stage m_eStage = Stage::Idle;
     quint64 m_uUdpDeadlineNs = 0;
+    quint64 m_uIdentifyEndNs = 0;
     // Set while a reply slot runs, so that the stage does not end inside it.
     int m_iTakingReplies = 0;
 };

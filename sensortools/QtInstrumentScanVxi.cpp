@@ -17,6 +17,9 @@ constexpr qint64 s_iConnectPollMs = 5;
 constexpr qint64 s_iReplyLimitMs = 3000;
 constexpr qint64 s_iReplyPollMs = 100;
 constexpr quint64 s_uNsPerMs = 1000000;
+// The identification of a search together: no step waits beyond it, and the
+// hosts not asked by then are named in the log.
+constexpr qint64 s_iIdentifyStageMs = 30000;
 
 void processEvents()
 {
@@ -30,12 +33,23 @@ void QtInstrumentScan::getVxiInstrIdn()
     if (m_eStage != Stage::Identification)
         return;
     Tracer::Debug(QStringLiteral("Analyzing discovered instruments..."));
+    m_uIdentifyEndNs = CClock::nowNs() + quint64(s_iIdentifyStageMs) * s_uNsPerMs;
     QList<StuVxiInstr> cKept;
+    QStringList cNotAsked;
     for (StuVxiInstr cInstr : qAsConst(m_cInstrList)) {
+        if (CClock::nowNs() >= m_uIdentifyEndNs) {
+            cNotAsked.append(cInstr.cAddress.toString());
+            continue;
+        }
         if (identify(cInstr))
             cKept.append(cInstr);
         m_pcTcpSocket->abort();
     }
+    if (!cNotAsked.isEmpty())
+        Tracer::Warning(QStringLiteral("LAN search: %1 hosts not identified within %2 s: %3")
+                            .arg(cNotAsked.size())
+                            .arg(s_iIdentifyStageMs / 1000)
+                            .arg(cNotAsked.join(QStringLiteral(", "))));
     m_cInstrList = cKept;
     m_eStage = Stage::Idle;
     emit newVxiInstrs();
@@ -81,11 +95,16 @@ bool QtInstrumentScan::identify(StuVxiInstr& cInstr)
     return true;
 }
 
+quint64 QtInstrumentScan::stepEndNs(qint64 iLimitMs) const
+{
+    return qMin(CClock::nowNs() + quint64(iLimitMs) * s_uNsPerMs, m_uIdentifyEndNs);
+}
+
 bool QtInstrumentScan::connToTcpSocket(const QHostAddress& cAddress, const int& iPort)
 {
     processEvents();
     m_pcTcpSocket->connectToHost(cAddress, quint16(iPort), QIODevice::ReadWrite);
-    const quint64 uEnd = CClock::nowNs() + quint64(s_iConnectLimitMs) * s_uNsPerMs;
+    const quint64 uEnd = stepEndNs(s_iConnectLimitMs);
     while (CClock::nowNs() < uEnd) {
         CClock::sleepMs(s_iConnectPollMs);
         const QAbstractSocket::SocketState eState = m_pcTcpSocket->state();
@@ -107,7 +126,7 @@ bool QtInstrumentScan::exchangeTcpMsg(const QByteArray& cMsg, QByteArray& cReply
 bool QtInstrumentScan::getTcpRpcReplyMsg(QByteArray& cReply)
 {
     VxiRpc::CRecordReader cReader;
-    const quint64 uEnd = CClock::nowNs() + quint64(s_iReplyLimitMs) * s_uNsPerMs;
+    const quint64 uEnd = stepEndNs(s_iReplyLimitMs);
     const int iPollMs = CClock::isManual() ? 1 : qMax(1, int(double(s_iReplyPollMs) * CClock::scale()));
     for (;;) {
         if (m_pcTcpSocket->bytesAvailable() > 0) {

@@ -99,6 +99,7 @@ bool QFtpUploader::upload()
     debugLine(QStringLiteral("URL: ") + cUrl.toString(QUrl::RemovePassword));
 
     releaseReply();
+    m_cUrl = cUrl;
     m_pReply = m_pManager->put(QNetworkRequest(cUrl), &m_cFile);
     if (!m_pReply) {
         m_cFile.close();
@@ -129,6 +130,7 @@ void QFtpUploader::closeDown()
 
 void QFtpUploader::releaseReply()
 {
+    releaseSizeReply();
     if (!m_pReply)
         return;
     disconnect(m_pReply, nullptr, this, nullptr);
@@ -150,10 +152,60 @@ void QFtpUploader::slotMetaDataChanged()
 
 void QFtpUploader::slotFinished(QNetworkReply* pReply)
 {
-    if (!m_pReply || pReply != m_pReply || m_bEnded)
+    if (m_pSizeReply && pReply == m_pSizeReply) {
+        // Ended without meta data: no size to compare.
+        releaseSizeReply();
+        if (!m_bEnded)
+            endTransfer(true);
+        return;
+    }
+    if (!m_pReply || pReply != m_pReply || m_bEnded || m_pSizeReply)
         return;
     debugLine(QStringLiteral("QFtpUploader::slotFinished()"));
-    endTransfer(m_pReply->error() == QNetworkReply::NoError);
+    if (m_pReply->error() != QNetworkReply::NoError) {
+        endTransfer(false);
+        return;
+    }
+    checkStoredSize();
+}
+
+void QFtpUploader::checkStoredSize()
+{
+    m_pSizeReply = m_pManager->get(QNetworkRequest(m_cUrl));
+    if (!m_pSizeReply) {
+        endTransfer(true);
+        return;
+    }
+    // The meta data come before the file's bytes would.
+    connect(m_pSizeReply, &QNetworkReply::metaDataChanged, this, &QFtpUploader::slotStoredSize);
+}
+
+void QFtpUploader::slotStoredSize()
+{
+    if (!m_pSizeReply || sender() != m_pSizeReply || m_bEnded)
+        return;
+    const QVariant cStored = m_pSizeReply->header(QNetworkRequest::ContentLengthHeader);
+    releaseSizeReply();
+    if (cStored.isValid() && cStored.toLongLong() != m_lFileSize) {
+        Tracer::Error(tr("The FTP server holds %1 bytes of %2 after the transfer; the file has %3.")
+                          .arg(cStored.toLongLong())
+                          .arg(m_cUrl.path())
+                          .arg(m_lFileSize));
+        endTransfer(false);
+        return;
+    }
+    endTransfer(true);
+}
+
+void QFtpUploader::releaseSizeReply()
+{
+    if (!m_pSizeReply)
+        return;
+    QNetworkReply* pReply = m_pSizeReply;
+    m_pSizeReply = nullptr;
+    disconnect(pReply, nullptr, this, nullptr);
+    pReply->abort();
+    pReply->deleteLater();
 }
 
 void QFtpUploader::slotError(QNetworkReply::NetworkError eError)

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 
@@ -18,6 +19,11 @@ class QNetworkAccessManager;
 // and m_dDuration and calls concludeUpload(). The login and the control port
 // come from the settings "VISA/ftp.user", "VISA/ftp.password" and
 // "VISA/ftp.port" (default 21).
+//
+// A put that the manager reports done counts only once the server confirms
+// the whole file: the size that a second request finds (the manager asks
+// SIZE where the server offers it) must be the file's. A server that tells
+// no size leaves the put as the manager reported it.
 class QFtpUploader : public QObject
 {
     Q_OBJECT
@@ -60,11 +66,18 @@ public slots:
 private:
     // Ends the current transfer once: later reports of the same reply are ignored.
     void endTransfer(bool bSuccess);
+    // After the put: asks for the stored file's size, which slotStoredSize() takes.
+    void checkStoredSize();
+    void slotStoredSize();
+    void releaseSizeReply();
     // Detaches the current reply and lets it go at the next event-loop pass.
     void releaseReply();
 
     QNetworkAccessManager* m_pManager;
     QNetworkReply* m_pReply = nullptr;
+    // The request for the stored size after a put reported done.
+    QNetworkReply* m_pSizeReply = nullptr;
+    QUrl m_cUrl;
     bool m_bEnded = false;
     QFile m_cFile;
     QElapsedTimer m_cTimer;

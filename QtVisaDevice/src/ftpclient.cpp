@@ -10,13 +10,25 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 namespace {
 
 // The path that error lines name as their source.
 const char* const s_pszSourceFile = "QtVisaDevice/src/ftpclient.cpp";
 const char* const s_pszPortKey = "ftp.port";
 constexpr quint16 s_iDefaultPort = 21;
-constexpr int s_iWaitMs = 30000;
+constexpr qint64 s_iWaitMs = 30000;
+constexpr quint64 s_uNsPerMs = 1000000;
+// The real time of one blocking wait inside a wait on the program clock.
+constexpr int s_iWaitSliceMs = 100;
 constexpr qint64 s_lLargeFile = 1000000;
 constexpr qint64 s_lLargeBlock = 8388608;
 constexpr qint64 s_lSmallBlock = 8192;
@@ -29,6 +41,42 @@ void logAt(int iLine, const char* pszFunction, const QString& sText)
                       .arg(QLatin1String(s_pszSourceFile))
                       .arg(iLine)
                       .arg(QLatin1String(pszFunction), sText));
+}
+
+int waitSliceMs()
+{
+    return CClock::isManual() ? 1 : qMax(1, int(double(s_iWaitSliceMs) * CClock::scale()));
+}
+
+// Repeats fnWait, a blocking wait of at most the given real milliseconds, until
+// fnDone holds or 30 s of the program clock have passed; false at the time-out.
+bool waitOnClock(const std::function<bool()>& fnDone, const std::function<void(int)>& fnWait)
+{
+    const quint64 uEnd = CClock::nowNs() + quint64(s_iWaitMs) * s_uNsPerMs;
+    while (!fnDone()) {
+        if (CClock::nowNs() >= uEnd)
+            return false;
+        fnWait(waitSliceMs());
+    }
+    return true;
+}
+
+bool waitForConnected(QTcpSocket* pSocket)
+{
+    waitOnClock([pSocket] { return pSocket->state() == QAbstractSocket::ConnectedState
+                                   || pSocket->state() == QAbstractSocket::UnconnectedState; },
+                [pSocket](int iMs) { pSocket->waitForConnected(iMs); });
+    return pSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+// Waits until the bytes queued on pSocket went out, while bRunning holds; true
+// when they did.
+bool waitForBytesWritten(QTcpSocket* pSocket, const std::atomic<bool>& bRunning)
+{
+    waitOnClock([&] { return !bRunning || pSocket->bytesToWrite() == 0
+                             || pSocket->state() != QAbstractSocket::ConnectedState; },
+                [pSocket](int iMs) { pSocket->waitForBytesWritten(iMs); });
+    return pSocket->bytesToWrite() == 0 && pSocket->state() == QAbstractSocket::ConnectedState;
 }
 
 // The control port from the program's settings; false for a value that is no port.
@@ -70,6 +118,7 @@ void FtpClient::upload()
     m_bStorSent = false;
     m_bDataWritten = false;
     m_bStored = false;
+    m_bSizeAsked = false;
     m_cReplyBuffer.clear();
     closeConnections(); // what a failed upload may have left open
 
@@ -98,7 +147,7 @@ void FtpClient::upload()
     }
 
     m_pControlSocket->connectToHost(m_sHost, iPort, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    if (!m_pControlSocket->waitForConnected(s_iWaitMs)) {
+    if (!waitForConnected(m_pControlSocket)) {
         // A refused connection or an unknown host has ended the upload already.
         if (m_bRunning)
             stopWithError(tr("Cannot connect to %1:%2.").arg(m_sHost).arg(iPort));
@@ -106,14 +155,21 @@ void FtpClient::upload()
     }
     // The login goes out without waiting for replies. A reply handled while a
     // command is being written (a 421 banner) may end the upload meanwhile.
-    m_pControlSocket->write(QStringLiteral("USER %1\r\n").arg(m_sUser).toLocal8Bit());
-    m_pControlSocket->waitForBytesWritten(s_iWaitMs);
-    if (!m_bRunning)
-        return;
-    m_pControlSocket->write(QStringLiteral("PASS %1\r\n").arg(m_sPassword).toLocal8Bit());
-    m_pControlSocket->waitForBytesWritten(s_iWaitMs);
-    if (!m_bRunning)
-        return;
+    // The file goes as it is (image type): in the default ASCII type a server
+    // may change its line ends and counts no size.
+    const QByteArray acCommands[] = { QStringLiteral("USER %1\r\n").arg(m_sUser).toLocal8Bit(),
+                                      QStringLiteral("PASS %1\r\n").arg(m_sPassword).toLocal8Bit(),
+                                      QByteArrayLiteral("TYPE I\r\n") };
+    for (const QByteArray& cCommand : acCommands) {
+        m_pControlSocket->write(cCommand);
+        const bool bWritten = waitForBytesWritten(m_pControlSocket, m_bRunning);
+        if (!m_bRunning)
+            return;
+        if (!bWritten) {
+            stopWithError(tr("Cannot send %1 to %2:%3.").arg(QString::fromLatin1(cCommand.left(4))).arg(m_sHost).arg(iPort));
+            return;
+        }
+    }
     m_pControlSocket->write("PASV\r\n");
 }
 
@@ -163,6 +219,11 @@ void FtpClient::handleReply(const QString& sLine)
         iCode = 0;
     Tracer::Debug(tr("Got response code %1").arg(iCode));
 
+    if (m_bSizeAsked) {
+        m_bSizeAsked = false;
+        takeStoredSize(iCode, sLine);
+        return;
+    }
     switch (iCode) {
     case 125: // the data connection was open already
     case 150:
@@ -187,7 +248,8 @@ void FtpClient::handleReply(const QString& sLine)
         }
         m_bStored = true;
         m_iPercent = 95;
-        m_pControlSocket->write("QUIT\r\n");
+        m_bSizeAsked = true;
+        m_pControlSocket->write(QStringLiteral("SIZE %1/%2\r\n").arg(m_sRemoteDir, m_sRemoteFile).toLocal8Bit());
         break;
     case 227:
         m_iPercent = 10;
@@ -204,6 +266,22 @@ void FtpClient::handleReply(const QString& sLine)
             stopWithError(tr("Error occured: ") + sLine);
         break;
     }
+}
+
+void FtpClient::takeStoredSize(int iCode, const QString& sLine)
+{
+    // A server without the command, or that cannot tell, leaves the size unchecked.
+    bool bNumber = false;
+    const qint64 lStored = sLine.mid(4).trimmed().toLongLong(&bNumber);
+    const qint64 lSize = QFileInfo(m_sLocalFile).size();
+    if (iCode == 213 && bNumber && lStored != lSize) {
+        stopWithError(tr("The FTP server holds %1 bytes of %2/%3 after the transfer; the file has %4.")
+                          .arg(lStored)
+                          .arg(m_sRemoteDir, m_sRemoteFile)
+                          .arg(lSize));
+        return;
+    }
+    m_pControlSocket->write("QUIT\r\n");
 }
 
 bool FtpClient::prepareTransfer(const QString& ftpResponse)
@@ -228,7 +306,7 @@ bool FtpClient::prepareTransfer(const QString& ftpResponse)
     Tracer::Debug(tr("Data connection to %1:%2").arg(cHost.toString()).arg(iPort));
 
     m_pDataSocket->connectToHost(cHost, iPort, QIODevice::ReadWrite);
-    if (!m_pDataSocket->waitForConnected(s_iWaitMs))
+    if (!waitForConnected(m_pDataSocket))
         return stopWithError(tr("Cannot connect to %1:%2.").arg(cHost.toString()).arg(iPort));
     m_pDataSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_pControlSocket->write(QStringLiteral("STOR %1/%2\r\n").arg(m_sRemoteDir, m_sRemoteFile).toLocal8Bit());
@@ -256,10 +334,7 @@ bool FtpClient::transferFile()
         const qint64 lAccepted = m_pDataSocket->write(cBlock);
         if (lAccepted != cBlock.size())
             return stopWithError(tr("Cannot send file data: %1").arg(m_pDataSocket->errorString()));
-        while (m_bRunning && m_pDataSocket->bytesToWrite() > 0) {
-            if (!m_pDataSocket->waitForBytesWritten(s_iWaitMs))
-                break;
-        }
+        waitForBytesWritten(m_pDataSocket, m_bRunning);
         if (!m_bRunning)
             return false;
         if (m_pDataSocket->bytesToWrite() > 0 || m_pDataSocket->state() != QAbstractSocket::ConnectedState)
@@ -279,11 +354,61 @@ bool FtpClient::transferFile()
                                  .arg(m_sLocalFile)
                                  .arg(m_lBytesSent)
                                  .arg(lSize));
-    m_pDataSocket->flush();
-    m_pDataSocket->close();
+    if (!confirmDataEnd(lSize))
+        return false;
     m_bDataWritten = true;
     m_dSeconds = double((CClock::nowNs() - lStartNs) / 1000000) / 1000.0;
     return true;
+}
+
+bool FtpClient::confirmDataEnd(qint64 lSize)
+{
+    // The end of the file is a half-close: the server reads up to it and then
+    // ends its side. A server that closes with bytes unread resets the
+    // connection instead, even when every byte had left this side.
+    const QString sShort = dataEndedEarly();
+    const int iSocket = int(m_pDataSocket->socketDescriptor());
+    if (m_pDataSocket->state() != QAbstractSocket::ConnectedState || iSocket < 0 || ::shutdown(iSocket, SHUT_WR) != 0)
+        return stopWithError(sShort);
+    int iError = 0;
+    const bool bEnded = waitOnClock(
+        [&] {
+            char acScratch[4096];
+            for (;;) {
+                const ssize_t iRead = ::recv(iSocket, acScratch, sizeof(acScratch), MSG_DONTWAIT);
+                if (iRead > 0)
+                    continue; // nothing is expected here; dropped
+                if (iRead < 0 && errno == EINTR)
+                    continue;
+                if (iRead < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    iError = errno;
+                return iRead >= 0 || iError != 0;
+            }
+        },
+        [iSocket](int iMs) {
+            pollfd cPoll { iSocket, POLLIN, 0 };
+            ::poll(&cPoll, 1, iMs);
+        });
+    if (!bEnded)
+        return stopWithError(tr("The FTP server did not end the data connection within %1 s after the %2 bytes of %3.")
+                                 .arg(s_iWaitMs / 1000)
+                                 .arg(lSize)
+                                 .arg(m_sLocalFile));
+    if (iError != 0)
+        return stopWithError(sShort + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(iError))));
+    // Its end acknowledges every byte sent; only our own end may still be open.
+    int iUnconfirmed = 0;
+    if (::ioctl(iSocket, SIOCOUTQ, &iUnconfirmed) == 0 && iUnconfirmed > 1)
+        return stopWithError(sShort + tr(" (%1 bytes unconfirmed)").arg(iUnconfirmed));
+    m_pDataSocket->abort();
+    return true;
+}
+
+QString FtpClient::dataEndedEarly() const
+{
+    return tr("The FTP server ended the data connection before it took the %1 bytes of %2.")
+        .arg(QFileInfo(m_sLocalFile).size())
+        .arg(m_sLocalFile);
 }
 
 bool FtpClient::abort(const QString& sReason)
@@ -307,9 +432,16 @@ void FtpClient::displayError(QAbstractSocket::SocketError eError)
     // A failure may be reported more than once; the first one ended the upload.
     if (!m_bRunning)
         return;
+    // A blocking wait's slice ran out: the wait itself decides and says why.
+    if (eError == QAbstractSocket::SocketTimeoutError)
+        return;
     const auto* pSocket = qobject_cast<const QTcpSocket*>(sender());
     switch (eError) {
     case QAbstractSocket::RemoteHostClosedError:
+        if (pSocket == m_pDataSocket)
+            logAt(__LINE__, __func__, dataEndedEarly());
+        else
+            logAt(__LINE__, __func__, tr("The FTP server closed the control connection."));
         break;
     case QAbstractSocket::ConnectionRefusedError:
         logAt(__LINE__, __func__, tr("The connection was refused by the peer."));

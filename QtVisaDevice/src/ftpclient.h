@@ -17,10 +17,12 @@ class QTcpSocket;
 // may call abort() on a user break, invokes "concludeUpload" and reads
 // m_bSuccess. The client waits for no reply with a time-out of its own.
 //
-// Success needs the whole sequence: a 226 after STOR once every byte of the
-// file went out on the data connection, then the 221 of QUIT. A 226 or 221
-// out of that order fails the upload, as does a reply of more than 64 KB
-// without a line end.
+// Success needs the whole sequence: the file sent in image type, the data
+// connection half-closed after its last byte and then ended by the server
+// (within 30 s of the program clock), a 226 after that, a size from SIZE that
+// matches the file where the server answers it, then the 221 of QUIT. A 226
+// or 221 out of that order fails the upload, as does a reply of more than
+// 64 KB without a line end. Every failure is logged with its reason.
 //
 // The control port is the setting "VISA/ftp.port" of the settings file
 // (default 21). The data connection goes to the control connection's peer,
@@ -69,6 +71,12 @@ private:
     // ends the upload as failed.
     bool stopWithError(const QString& sText);
     void handleReply(const QString& sLine);
+    // Half-closes the data connection after the file's lSize bytes and waits for
+    // the server's end of it; false, logged, unless it ended cleanly.
+    bool confirmDataEnd(qint64 lSize);
+    QString dataEndedEarly() const;
+    // The reply to SIZE after the 226: fails the upload on a size other than the file's.
+    void takeStoredSize(int iCode, const QString& sLine);
     // Clears the running flag, sets the result and emits transferComplete(),
     // once per upload: later calls find the upload ended and do nothing.
     void finish(bool bSuccess);
@@ -79,8 +87,10 @@ private:
     // Reply text received but not yet ended by a line end; at most 64 KB.
     QByteArray m_cReplyBuffer;
     // The steps of the upload that a 226 and a 221 must follow: STOR sent,
-    // every byte of the file written on the data connection, the 226 taken.
+    // every byte of the file taken by the server, the 226 taken.
     bool m_bStorSent = false;
     bool m_bDataWritten = false;
     bool m_bStored = false;
+    // SIZE was sent after the 226; the next reply answers it.
+    bool m_bSizeAsked = false;
 };

@@ -5,6 +5,7 @@
 #include "VxiPeer.h"
 
 #include <QNetworkDatagram>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
@@ -125,6 +126,8 @@ private slots:
     void replyFlood_endsAtTheDeadline();
     void manyHosts_firstOnesAreCandidates();
     void transactionId_differsBetweenSearches();
+    void slowLookups_endAtTheStageBound();
+    void silentHosts_identificationEndsAtItsBound();
 
 private:
     // Points the search at the flood; every name looked up is "host-<last field>".
@@ -133,6 +136,20 @@ private:
     void usePeer(const VxiPeer& cPeer, const QStringList& cNames);
     // Waits for the end signal; the number of end signals seen.
     static int waitForEnd(QtInstrumentScan& cScan, QSignalSpy& cNew, QSignalSpy& cNone);
+
+    // A scan with its end signals counted.
+    struct Search
+    {
+        QtInstrumentScan cScan;
+        QSignalSpy cNew { &cScan, &QtInstrumentScan::newVxiInstrs };
+        QSignalSpy cNone { &cScan, &QtInstrumentScan::noVxiInstrs };
+        // Runs one search to its end; the number of end signals seen.
+        int run(const QRegExp& cFilter)
+        {
+            cScan.scanLanForInstr(cFilter);
+            return waitForEnd(cScan, cNew, cNone);
+        }
+    };
 };
 
 void TestInstrumentScan::initTestCase()
@@ -413,6 +430,109 @@ void TestInstrumentScan::transactionId_differsBetweenSearches()
     }
     QCOMPARE(cFlood.xids().size(), 2);
     QVERIFY(cFlood.xids().at(0) != cFlood.xids().at(1));
+}
+
+// Look-ups of 2 s each: those of the search end by its 5 s, and the hosts left keep
+// their address text (so the filter does not drop them before they are asked).
+void TestInstrumentScan::slowLookups_endAtTheStageBound()
+{
+    const int iHosts = 8;
+    QList<VxiHostScript> cHosts;
+    for (int i = 0; i < iHosts; ++i)
+        cHosts.append(VxiHostScript());
+    VxiPeer cPeer(cHosts);
+    usePeer(cPeer, {});
+    QtInstrumentScan::setLocalAddresses({QHostAddress("127.0.0.1")});
+    QList<quint64> cStartsNs;
+    QtInstrumentScan::setReverseLookup([&cStartsNs](const QString& sAddress) {
+        cStartsNs.append(CClock::nowNs());
+        CClock::sleepMs(2000);
+        return "host-" + sAddress.section('.', 3) + ".lab";
+    });
+
+    LogCapture cLog;
+    Search cSearch;
+    QCOMPARE(cSearch.run(s_cSensorPattern), 1);
+
+    // Each look-up takes 2 s: at most three start within 5 s.
+    QVERIFY(!cStartsNs.isEmpty());
+    QVERIFY2(cStartsNs.size() <= 3, qPrintable(QString::number(cStartsNs.size())));
+    QVERIFY(cStartsNs.last() - cStartsNs.first() < 5000000000ull);
+    const int iLeft = iHosts - cStartsNs.size();
+    QList<QtInstrumentScan::StuVxiInstr> cFound;
+    QCOMPARE(cSearch.cScan.getInstrList(cFound), iLeft);
+    for (int i = 0; i < iLeft; ++i) {
+        const QString sAddress = VxiPeer::hostAddress(cStartsNs.size() + i);
+        QCOMPARE(cFound.at(i).sName, sAddress);
+        QCOMPARE(cFound.at(i).sResource, "TCPIP::" + sAddress + "::INSTR");
+        QCOMPARE(cFound.at(i).sModel, QString("ZRM18SN"));
+    }
+    QVERIFY(cLog.texts(Tracer::LevelInfo)
+                .contains(QString("LAN search: host names not looked up after 5 s; %1 hosts keep their addresses.")
+                              .arg(iLeft)));
+}
+
+// Hosts that accept the connection and never answer cost 3 s each: the identification
+// ends by its 30 s, names the hosts it did not ask, and a host that answers within the
+// bound is found all the same.
+void TestInstrumentScan::silentHosts_identificationEndsAtItsBound()
+{
+    const int iHosts = 16;
+    const int iLateGood = 5;
+    QList<VxiHostScript> cHosts;
+    for (int i = 0; i < iHosts; ++i) {
+        cHosts.append(VxiHostScript());
+        if (i != 0 && i != iLateGood)
+            cHosts.last().uSilentCall = 10; // create_link
+    }
+    cHosts[iLateGood].cIdn = "V&K,ZRM6SN,100006,1.1\n";
+    VxiPeer cPeer(cHosts);
+    usePeer(cPeer, {});
+    QtInstrumentScan::setLocalAddresses({QHostAddress("127.0.0.1")});
+    // The last look-up comes right before the identification.
+    quint64 uStartNs = 0;
+    QtInstrumentScan::setReverseLookup([&uStartNs](const QString& sAddress) {
+        uStartNs = CClock::nowNs();
+        return sAddress;
+    });
+
+    LogCapture cLog;
+    Search cSearch;
+    quint64 uEndNs = 0;
+    connect(&cSearch.cScan, &QtInstrumentScan::newVxiInstrs, this, [&] { uEndNs = CClock::nowNs(); });
+    QCOMPARE(cSearch.run(s_cSensorPattern), 1);
+    QCOMPARE(cSearch.cNew.count(), 1);
+
+    // More silent hosts than 30 s hold: the stage runs to its bound and no step beyond.
+    QVERIFY(uStartNs != 0 && uEndNs > uStartNs);
+    const quint64 uStageNs = uEndNs - uStartNs;
+    QVERIFY2(uStageNs >= 30000000000ull && uStageNs < 33000000000ull, qPrintable(QString::number(uStageNs / 1000000)));
+    QList<QtInstrumentScan::StuVxiInstr> cFound;
+    QCOMPARE(cSearch.cScan.getInstrList(cFound), 2);
+    QCOMPARE(cFound.at(0).sName, VxiPeer::hostAddress(0));
+    QCOMPARE(cFound.at(1).sName, VxiPeer::hostAddress(iLateGood));
+    QCOMPARE(cFound.at(1).sModel, QString("ZRM6SN"));
+
+    // The hosts asked and those not asked: each named once, the last ones not asked.
+    const QStringList cWarnings = cLog.texts(Tracer::LevelWarning);
+    const QStringList cNotIdentified = cWarnings.filter("not identified");
+    QCOMPARE(cNotIdentified.size(), 1);
+    const QRegularExpression cForm("^LAN search: (\\d+) hosts not identified within 30 s: (.*)$");
+    const QRegularExpressionMatch cMatch = cForm.match(cNotIdentified.at(0));
+    QVERIFY2(cMatch.hasMatch(), qPrintable(cNotIdentified.at(0)));
+    const QStringList cNotAsked = cMatch.captured(2).split(", ");
+    QCOMPARE(cMatch.captured(1).toInt(), cNotAsked.size());
+    const int iAsked = iHosts - cNotAsked.size();
+    QVERIFY(iAsked > iLateGood);
+    for (int i = 0; i < iHosts; ++i) {
+        const QString sAddress = VxiPeer::hostAddress(i);
+        const bool bAsked = i < iAsked;
+        QCOMPARE(cNotAsked.contains(sAddress), !bAsked);
+        const bool bWarned = !cWarnings.filter(QRegularExpression("^Cannot create VXI-11 link to host "
+                                                                  + QRegularExpression::escape(sAddress) + ":"))
+                                  .isEmpty();
+        QCOMPARE(bWarned, bAsked && i != 0 && i != iLateGood);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstrumentScan)

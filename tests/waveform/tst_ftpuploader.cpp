@@ -4,6 +4,7 @@
 #include "QFtpUploader.h"
 
 #include "CFtpServerProcess.h"
+#include "FakeFtpServer.h"
 #include "TraceCapture.h"
 
 #include <QDir>
@@ -152,6 +153,35 @@ private slots:
         QVERIFY(!QFile::exists(m_cRoot.filePath("share/fail.wv")));
         for (const QString& sLine : m_cTrace.all())
             QVERIFY2(!sLine.contains("wrong") && !sLine.contains(s_sPassword), qPrintable(sLine));
+    }
+
+    // Scripted servers that take part of the file, drop the data connection and
+    // answer 226: the put reads as done to the manager, the stored size tells.
+    void shortTransfersFail_data()
+    {
+        QTest::addColumn<qint64>("lTake");
+        QTest::newRow("4 MB of 5 MB, then 226") << qint64(4 * 1024 * 1024);
+        QTest::newRow("1 MB of 5 MB, then 226") << qint64(1024 * 1024);
+    }
+    void shortTransfersFail()
+    {
+        QFETCH(qint64, lTake);
+        FtpScript cScript;
+        cScript.lTakeBytes = lTake;
+        FakeFtpServer cServer(cScript);
+        setFtpSettings(cServer.port(), s_sPassword);
+        QFtpUploader cUploader(&m_cManager);
+        setFtpSettings(m_cServer.port(), s_sPassword);
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_sLocalFile = localFile(pattern(5 * 1024 * 1024));
+        cUploader.m_sRemoteFile = "short.wv";
+        m_cTrace.clear();
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(!cUploader.m_bSuccess);
+        QVERIFY(!cUploader.m_bBusy);
+        QCOMPARE(m_cTrace.errors(), QStringList({ QString("The FTP server holds %1 bytes of /share/short.wv after the "
+                                                          "transfer; the file has 5242880.")
+                                                      .arg(lTake) }));
     }
 
     void refusedBeforeAnyTraffic_data()

@@ -80,8 +80,22 @@ void FakeFtpSession::handle(const QByteArray& cLine)
         send("230-Welcome\r\n230 Logged in\r\n");
     } else if (cVerb == "PASV") {
         openDataPort();
+    } else if (cVerb == "TYPE") {
+        send("200 Type set\r\n");
+    } else if (cVerb == "HELP") {
+        send("214-The following commands are recognized:\r\n USER PASS TYPE PASV STOR SIZE QUIT\r\n214 Help OK.\r\n");
+    } else if (cVerb == "ALLO") {
+        send("202 No storage allocation necessary\r\n");
     } else if (cVerb == "STOR") {
         send("150 Opening data connection\r\n");
+        if (m_cScript.lTakeBytes == 0) {
+            if (m_pData)
+                actOnTake();
+            else
+                m_bActOnAccept = true;
+        }
+    } else if (cVerb == "SIZE") {
+        send("213 " + QByteArray::number(m_cData.size()) + "\r\n");
     } else if (cVerb == "QUIT") {
         send("221 Goodbye\r\n");
         m_pControl->disconnectFromHost();
@@ -105,14 +119,56 @@ void FakeFtpSession::acceptData()
 {
     m_pData = m_pDataServer->nextPendingConnection();
     m_cData.clear();
-    connect(m_pData, &QTcpSocket::readyRead, this, [this] { m_cData += m_pData->readAll(); });
+    m_bTaken = false;
+    // With a limit, only a little more than it leaves the system's buffers.
+    if (m_cScript.lTakeBytes >= 0)
+        m_pData->setReadBufferSize(64 * 1024);
+    connect(m_pData, &QTcpSocket::readyRead, this, &FakeFtpSession::takeData);
     connect(m_pData, &QTcpSocket::disconnected, this, &FakeFtpSession::endData);
     emit dataConnected();
+    if (m_bActOnAccept) {
+        m_bActOnAccept = false;
+        actOnTake();
+    }
+}
+
+void FakeFtpSession::takeData()
+{
+    if (m_bTaken)
+        return;
+    const qint64 lLimit = m_cScript.lTakeBytes;
+    const qint64 lWant = lLimit < 0 ? m_pData->bytesAvailable() : qMin(m_pData->bytesAvailable(), lLimit - m_cData.size());
+    m_cData += m_pData->read(lWant);
+    if (lLimit > 0 && m_cData.size() >= lLimit)
+        actOnTake();
+}
+
+void FakeFtpSession::actOnTake()
+{
+    m_bTaken = true;
+    switch (m_cScript.eAfterTake) {
+    case FtpScript::AfterTake::Stall:
+        m_bSilent = true;
+        return;
+    case FtpScript::AfterTake::CloseAndConfirm:
+    case FtpScript::AfterTake::CloseAll:
+        break;
+    }
+    // Closed with bytes unread, the connection is reset.
+    disconnect(m_pData, nullptr, this, nullptr);
+    m_pData->abort();
+    emit dataClosed(m_cData);
+    if (m_cScript.eAfterTake == FtpScript::AfterTake::CloseAll)
+        m_pControl->abort();
+    else
+        send("226 Transfer complete\r\n");
 }
 
 void FakeFtpSession::endData()
 {
-    m_cData += m_pData->readAll();
+    takeData();
+    // The client ended its side; the server ends its own.
+    m_pData->disconnectFromHost();
     emit dataClosed(m_cData);
     if (!m_bSilent)
         send("226 Transfer complete\r\n");

@@ -10,10 +10,18 @@ class QTcpServer;
 class QTcpSocket;
 
 // What the test server answers. By default it behaves as a well-mannered FTP
-// server: banner, 331, a two-line 230, 227, 150, 226 once the data connection
-// has ended, 221 on QUIT.
+// server: banner, 331, a two-line 230, 200 to TYPE, 227, 150, 226 once the
+// client has ended the data connection and the server its own, the size taken
+// to SIZE, 221 on QUIT.
 struct FtpScript
 {
+    // What the server does once it has taken cTakeBytes of the data.
+    enum class AfterTake {
+        CloseAndConfirm, // drops the data connection, unread bytes and all, and answers 226
+        CloseAll,        // drops the data and the control connection
+        Stall,           // reads no more and answers nothing
+    };
+
     QByteArray cBanner = "220 Test server ready\r\n";
     // Verb (upper case) to the reply sent in place of the usual one. An
     // overridden PASV opens no data port.
@@ -24,6 +32,10 @@ struct FtpScript
     QByteArray cAfterPasv;
     // From this verb on the server records commands but answers nothing.
     QByteArray cSilentFrom;
+    // Data bytes taken before eAfterTake; -1 takes the whole file, 0 acts
+    // right after the 150.
+    qint64 lTakeBytes = -1;
+    AfterTake eAfterTake = AfterTake::CloseAndConfirm;
 };
 
 // Serves one FTP client at a time, on 127.0.0.1 only, in a thread of its own,
@@ -77,6 +89,8 @@ private:
     void handle(const QByteArray& cLine);
     void openDataPort();
     void acceptData();
+    void takeData();
+    void actOnTake();
     void endData();
     void send(const QByteArray& cReply);
 
@@ -88,4 +102,7 @@ private:
     QByteArray m_cCommandBuffer;
     QByteArray m_cData;
     bool m_bSilent = false;
+    // The script's limit was reached, or is to be acted on once the data connection comes.
+    bool m_bTaken = false;
+    bool m_bActOnAccept = false;
 };

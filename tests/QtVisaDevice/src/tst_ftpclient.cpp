@@ -148,12 +148,52 @@ private slots:
         QCOMPARE(cClient.m_lBytesSent, quint64(iSize));
         QVERIFY(cClient.m_dSeconds >= 0.0);
         QCOMPARE(cUpload.cServer.storedData(), cContent);
-        QCOMPARE(cUpload.cServer.commands(), (QStringList { "USER instrument", "PASS " + s_sPassword, "PASV",
-                                                            "STOR /share/hdd/wave.wv", "QUIT" }));
+        QCOMPARE(cUpload.cServer.commands(),
+                 (QStringList { "USER instrument", "PASS " + s_sPassword, "TYPE I", "PASV", "STOR /share/hdd/wave.wv",
+                                "SIZE /share/hdd/wave.wv", "QUIT" }));
         QVERIFY(cLog.errors().isEmpty());
         QVERIFY(cLog.debug().contains(">230-Welcome"));
         QVERIFY(cLog.debug().contains("Got response code 221"));
         QVERIFY(!mentionsPassword(cLog.all(), s_sPassword));
+    }
+
+    // The size the server reports after the 226 must be the file's; a server
+    // that cannot tell it leaves the upload as it is.
+    void storedSizeMustMatch_data()
+    {
+        QTest::addColumn<QByteArray>("cReply");
+        QTest::addColumn<QString>("sError"); // empty: the upload succeeds
+        QTest::newRow("213 with the size") << QByteArray("213 5000\r\n") << QString();
+        QTest::newRow("213 with a smaller size")
+            << QByteArray("213 4096\r\n")
+            << "The FTP server holds 4096 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
+        QTest::newRow("213 with a larger size")
+            << QByteArray("213 5001\r\n")
+            << "The FTP server holds 5001 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
+        QTest::newRow("no such command") << QByteArray("502 Command not implemented\r\n") << QString();
+        QTest::newRow("cannot tell") << QByteArray("550 Could not get file size.\r\n") << QString();
+    }
+    void storedSizeMustMatch()
+    {
+        QFETCH(QByteArray, cReply);
+        QFETCH(QString, sError);
+        FtpScript cScript;
+        cScript.cReplies.insert("SIZE", cReply);
+        Upload cUpload(localFile(), cScript, pattern(5000));
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        QCOMPARE(cUpload.cComplete.count(), 1);
+        QCOMPARE(cUpload.cClient.m_bSuccess.load(), sError.isEmpty());
+        if (sError.isEmpty()) {
+            QVERIFY2(cLog.errors().isEmpty(), qPrintable(cLog.errors().join('\n')));
+            QCOMPARE(cUpload.cClient.m_iPercent.load(), 100);
+            return;
+        }
+        QCOMPARE(cLog.errors().size(), 1);
+        QVERIFY2(!placed("stopWithError", sError, cLog.errors()).isEmpty(), qPrintable(cLog.errors().join('\n')));
+        QCOMPARE(cUpload.cClient.m_iPercent.load(), 95);
+        QVERIFY(!cUpload.cServer.commands().contains("QUIT"));
     }
 
     // A server that finds the data connection open already answers STOR with 125.
@@ -291,7 +331,7 @@ private slots:
         FtpClient& cClient = cUpload.cClient;
 
         QVERIFY(startUpload(cClient));
-        QVERIFY(waitFor(cCommands, 4));
+        QVERIFY(waitFor(cCommands, 5));
         QVERIFY(waitFor(cDataOpened));
         QCOMPARE(cUpload.cServer.commands().last(), QString("STOR /share/hdd/wave.wv"));
         QVERIFY(cClient.m_bRunning);

@@ -1,12 +1,14 @@
 // Uploads above 4 MiB to a simulated LAN generator go over FTP to a real
 // server (pyftpdlib) on the instrument's loopback address when the settings
 // allow it; progress from the main thread and from a worker thread, a user
-// break, a refused login and a silent server.
+// break, a refused login, scripted servers that take less than the file and
+// a silent server.
 #include "CFtpServerProcess.h"
 #include "FakeFtpServer.h"
 #include "SimVisaTest.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -21,6 +23,10 @@ const char* const s_pszHost = "127.0.0.7";
 const QString s_sUser = "instr";
 const QString s_sPassword = "ftp-pass-77";
 const qint64 s_lFtpThreshold = 4 * 1024 * 1024;
+const qint64 s_lMiB = 1024 * 1024;
+const QByteArray s_cHead = "H\r\nD";
+const QByteArray s_cTail = "T\r\nL";
+const char* const s_pszLocalLan = "TCPIP0::127.0.0.1::inst0::INSTR";
 
 void setFtpSettings(bool bEnabled, quint16 iPort, const QString& sPassword)
 {
@@ -34,6 +40,8 @@ void setFtpSettings(bool bEnabled, quint16 iPort, const QString& sPassword)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FtpScript::AfterTake)
+
 class TestVisaFtp : public SimVisaTest
 {
     Q_OBJECT
@@ -42,23 +50,25 @@ class TestVisaFtp : public SimVisaTest
     QTemporaryDir m_cRoot;
     CFtpServerProcess m_cServer;
 
-    void openGenerator(VisaDevice& cDevice)
+    // A generator on the real server's address, or on 127.0.0.1 where the scripted servers listen.
+    void openGenerator(VisaDevice& cDevice, const QString& sResource = s_pszLan)
     {
         VisaDevice::setCommandLine({ "lumetra", "--no-portcheck" });
         define(QStringLiteral("[%1]\nmodel = generator\nidn = VALDMARK,KYDO100A,100205,4.20.000\n"
                               "mmem.dirs = /var/user/wave/a.wv\nanswer DIAGnostic:BGIN? = passed\n")
-                   .arg(s_pszLan));
-        QVERIFY(cDevice.open(s_pszLan, false));
+                   .arg(sResource));
+        QVERIFY(cDevice.open(sResource, false));
         QCOMPARE(cDevice.getFtpPath(), QString("/share/hdd"));
-        control(QStringLiteral("transcript %1 clear").arg(s_pszLan));
+        control(QStringLiteral("transcript %1 clear").arg(sResource));
     }
-    // A sparse local file of lSize bytes with a marker at both ends.
+    // A sparse local file of lSize bytes with a marker at both ends; the
+    // markers hold line ends, which only an image-type transfer keeps.
     QString localFile(qint64 lSize)
     {
         const QString sPath = m_cLocal.filePath("big.wv");
         QFile cFile(sPath);
-        if (!cFile.open(QIODevice::WriteOnly) || cFile.write("HEAD") != 4 || !cFile.resize(lSize) || !cFile.seek(lSize - 4)
-            || cFile.write("TAIL") != 4)
+        if (!cFile.open(QIODevice::WriteOnly) || cFile.write(s_cHead) != 4 || !cFile.resize(lSize)
+            || !cFile.seek(lSize - 4) || cFile.write(s_cTail) != 4)
             return QString();
         return sPath;
     }
@@ -138,9 +148,9 @@ private slots:
         QCOMPARE(QFileInfo(stored()).size(), lSize);
         QFile cStored(stored());
         QVERIFY(cStored.open(QIODevice::ReadOnly));
-        QCOMPARE(cStored.read(4), QByteArray("HEAD"));
+        QCOMPARE(cStored.read(4), s_cHead);
         QVERIFY(cStored.seek(lSize - 4));
-        QCOMPARE(cStored.read(4), QByteArray("TAIL"));
+        QCOMPARE(cStored.read(4), s_cTail);
         QVERIFY(!pszInfo.filter(QRegularExpression("^Transfer rate was \\d+ kB/s\\.$")).isEmpty());
         QVERIFY(!cProgress.isEmpty());
         QCOMPARE(cProgress.last().first().toInt(), 100);
@@ -202,6 +212,51 @@ private slots:
             QVERIFY2(!sLine.contains("wrong"), qPrintable(sLine));
     }
 
+    // Servers that fall short of the file: only a whole file reads as done, and
+    // every failure says why.
+    void shortTransfersFail_data()
+    {
+        QTest::addColumn<qint64>("lSize");
+        QTest::addColumn<qint64>("lTake");
+        QTest::addColumn<FtpScript::AfterTake>("eAfter");
+        QTest::addColumn<QString>("sReason");
+        const QString sDropped = "The FTP server ended the data connection before it took the %1 bytes of ";
+        using After = FtpScript::AfterTake;
+        QTest::newRow("4 MB of 5 MB, then 226")
+            << 5 * s_lMiB << 4 * s_lMiB << After::CloseAndConfirm << sDropped.arg(5 * s_lMiB);
+        QTest::newRow("1 MB of 5 MB, then 226")
+            << 5 * s_lMiB << s_lMiB << After::CloseAndConfirm << sDropped.arg(5 * s_lMiB);
+        QTest::newRow("150, then both closed") << 5 * s_lMiB << qint64(0) << After::CloseAll << sDropped.arg(5 * s_lMiB);
+        // More than the system's socket buffers hold, so that the sending stalls.
+        QTest::newRow("stall mid-transfer") << 64 * s_lMiB << s_lMiB << After::Stall
+                                            << QString("Cannot send file data: ");
+    }
+    void shortTransfersFail()
+    {
+        QFETCH(qint64, lSize);
+        QFETCH(qint64, lTake);
+        QFETCH(FtpScript::AfterTake, eAfter);
+        QFETCH(QString, sReason);
+        FtpScript cScript;
+        cScript.lTakeBytes = lTake;
+        cScript.eAfterTake = eAfter;
+        FakeFtpServer cServer(cScript);
+        setFtpSettings(true, cServer.port(), s_sPassword);
+        // The 30 s that the client waits for a stalled server, in 0.3 s.
+        if (eAfter == FtpScript::AfterTake::Stall)
+            CClock::setScale(0.01);
+        VisaDevice cDevice;
+        openGenerator(cDevice, s_pszLocalLan);
+
+        QVERIFY(!cDevice.uploadBinaryFile(localFile(lSize), "/var/user/wave/big.wv"));
+        const QStringList pszErrors = m_cTrace.errors();
+        QVERIFY2(!pszErrors.filter(QRegularExpression("^QtVisaDevice/src/ftpclient\\.cpp:\\d+ in '\\w+\\(\\)': "
+                                                      + QRegularExpression::escape(sReason)))
+                      .isEmpty(),
+                 qPrintable(pszErrors.join('\n')));
+        QVERIFY(m_cTrace.texts(Tracer::LevelInfo).filter("Transfer rate").isEmpty());
+    }
+
     // A server that stops answering is given up after 60 s of the program clock.
     void silentServerIsGivenUp()
     {
@@ -211,11 +266,7 @@ private slots:
         setFtpSettings(true, cSilent.port(), s_sPassword);
         CClock::setScale(0.001);
         VisaDevice cDevice;
-        VisaDevice::setCommandLine({ "lumetra", "--no-portcheck" });
-        define(QStringLiteral("[TCPIP0::127.0.0.1::inst0::INSTR]\nmodel = generator\n"
-                              "idn = VALDMARK,KYDO100A,100205,4.20.000\nmmem.dirs = /var/user/wave/a.wv\n"
-                              "answer DIAGnostic:BGIN? = passed\n"));
-        QVERIFY(cDevice.open("TCPIP0::127.0.0.1::inst0::INSTR", false));
+        openGenerator(cDevice, s_pszLocalLan);
         const quint64 lStartNs = CClock::nowNs();
         QVERIFY(!cDevice.uploadBinaryFile(localFile(s_lFtpThreshold + 1), "/var/user/wave/big.wv"));
         QVERIFY(CClock::nowNs() - lStartNs >= 60ull * 1000 * 1000 * 1000);
