@@ -563,7 +563,7 @@ private slots:
     }
 
     // A project that does not read cleanly is named when Open Project loads
-    // it; what it held is still read.
+    // it; what the settings library could read of it is still read.
     void damagedProjectIsNamed()
     {
         QFETCH(QByteArray, baDamaged);
@@ -583,7 +583,9 @@ private slots:
         cDialogs.push(sProject);
         m.gui_loadsettings();
         QCOMPARE(logLines(m).count(sWarning), 1);
-        QCOMPARE(m.generalDlg()->getOfs(), -1.5);
+        // Junk inside a section loses the section.
+        if (!baDamaged.contains('\0'))
+            QCOMPARE(m.generalDlg()->getOfs(), -1.5);
     }
 
     void damagedSettingsAreKeptAndNamed_data()
