@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,37 +20,74 @@ constexpr QFileDevice::Permissions s_eOthers = QFileDevice::ReadGroup | QFileDev
                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-bool isSpace(char c)
+QByteArray contentsOf(const QString& sFile, bool& bRead)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    QFile cFile(sFile);
+    bRead = cFile.open(QIODevice::ReadOnly);
+    const QByteArray baBytes = bRead ? cFile.readAll() : QByteArray();
+    bRead = bRead && cFile.error() == QFileDevice::NoError;
+    return baBytes;
+}
+
+// Writes baBytes into the new file sFile, readable by the user alone.
+bool writeNew(const QString& sFile, const QByteArray& baBytes, QString& sError)
+{
+    const int iFd = ::open(QFile::encodeName(sFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (iFd < 0) {
+        sError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QFile cFile;
+    bool bWritten = cFile.open(iFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+                    && cFile.write(baBytes) == baBytes.size() && cFile.flush();
+    if (!bWritten) {
+        sError = cFile.errorString();
+        cFile.close();
+        QFile::remove(sFile);
+    }
+    return bWritten;
 }
 
 } // namespace
 
 CSettingsFileKeeper::CSettingsFileKeeper(const QString& sFile, const QString& sKind) : m_sFile(sFile)
 {
-    QFile cFile(sFile);
-    if (!cFile.exists())
+    if (!QFile::exists(sFile))
         return;
-    if (cFile.open(QIODevice::ReadOnly)) {
-        m_baRead = cFile.readAll();
-        m_bRead = cFile.error() == QFileDevice::NoError;
-    }
+    m_baRead = contentsOf(sFile, m_bRead);
     if (!m_bRead) {
         Tracer::Warning(SettingsFileCheck::unreadableText(sKind, sFile));
         return;
     }
-    m_bDamaged = !readsWhole(m_baRead);
+    m_bDamaged = SettingsFileCheck::isDamaged(m_baRead);
     if (!m_bDamaged)
         return;
     // Kept at once, before anything can write over the file.
     QString sError;
-    if (keepCopy(sError))
+    if (keepDamaged(sError))
         Tracer::Warning(SettingsFileCheck::damagedText(sKind, sFile) + QLatin1Char(' ')
-                        + tr("The file as it was is kept in '%1'.").arg(copyName()));
+                        + tr("The file as it was is kept in '%1'.").arg(m_sDamagedCopy));
     else
         Tracer::Warning(SettingsFileCheck::damagedText(sKind, sFile) + QLatin1Char(' ')
-                        + tr("No copy of it could be kept in '%1': %2").arg(copyName(), sError));
+                        + tr("No copy of it could be kept in '%1': %2").arg(m_sDamagedCopy, sError));
+    if (!sError.isEmpty())
+        m_sDamagedCopy.clear();
+}
+
+bool CSettingsFileKeeper::keepDamaged(QString& sError)
+{
+    static constexpr int s_iMaxCopies = 1000;
+    for (int i = 1; i <= s_iMaxCopies; ++i) {
+        m_sDamagedCopy = m_sFile + QStringLiteral(".damaged") + (i == 1 ? QString() : QStringLiteral("-%1").arg(i));
+        if (!QFileInfo(m_sDamagedCopy).exists() && !QFileInfo(m_sDamagedCopy).isSymLink())
+            return writeNew(m_sDamagedCopy, m_baRead, sError);
+        // The same damage seen again, as after an exit that did not write.
+        bool bRead = false;
+        if (contentsOf(m_sDamagedCopy, bRead) == m_baRead && bRead)
+            return true;
+    }
+    sError = tr("every name up to '%1' is taken").arg(m_sDamagedCopy);
+    return false;
 }
 
 void CSettingsFileKeeper::prepareWrite()
@@ -85,60 +124,6 @@ bool CSettingsFileKeeper::keepCopy(QString& sError) const
         || cCopy.write(m_baRead) != m_baRead.size() || !cCopy.commit()) {
         sError = cCopy.errorString();
         return false;
-    }
-    return true;
-}
-
-bool CSettingsFileKeeper::readsWhole(const QByteArray& baText)
-{
-    // The line rules of the settings library's INI reader.
-    const int iSize = baText.size();
-    int i = baText.startsWith("\xef\xbb\xbf") ? 3 : 0;
-    while (i < iSize) {
-        while (i < iSize && isSpace(baText.at(i)))
-            ++i;
-        if (i == iSize)
-            break;
-        const int iStart = i;
-        bool bQuoted = false;
-        bool bEquals = false;
-        bool bComment = false;
-        while (i < iSize) {
-            const char c = baText.at(i++);
-            if (c == '=') {
-                bEquals = bEquals || !bQuoted;
-            } else if (c == '\n' || c == '\r') {
-                if (bQuoted)
-                    return false;
-                --i;
-                break;
-            } else if (c == '\\') {
-                // An escaped character, or a line break that continues the line.
-                if (i < iSize) {
-                    const char cEscaped = baText.at(i++);
-                    const char cNext = i < iSize ? baText.at(i) : '\0';
-                    if ((cEscaped == '\n' && cNext == '\r') || (cEscaped == '\r' && cNext == '\n'))
-                        ++i;
-                }
-            } else if (c == '"') {
-                bQuoted = !bQuoted;
-            } else if (c == ';' && !bQuoted) {
-                // A comment runs to the end of the line.
-                bComment = i == iStart + 1;
-                while (i < iSize && baText.at(i) != '\n' && baText.at(i) != '\r')
-                    ++i;
-                break;
-            }
-        }
-        if (bComment)
-            continue;
-        const QByteArray baLine = baText.mid(iStart, i - iStart);
-        if (baLine.startsWith('[')) {
-            if (!baLine.contains(']'))
-                return false;
-        } else if (!bEquals) {
-            return false;
-        }
     }
     return true;
 }

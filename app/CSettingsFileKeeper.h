@@ -6,10 +6,12 @@
 
 // A settings file of the user that the program reads at start and writes
 // over at exit ("settings", "colors"). Its bytes as read are kept beside it
-// as "<file>.bak" before it is written over, so that what a damaged file
-// held is never lost; a file that does not read as a whole is named once,
-// with its copy, when it is read. The file is written readable by the user
-// alone, since "settings" holds the FTP password. GUI thread only.
+// as "<file>.bak" before it is written over. A damaged file is kept at once
+// under a name of its own, "<file>.damaged" (or "<file>.damaged-2" and so
+// on, the first that is free), which no later exit writes over, and named
+// with that copy when it is read; the user removes the copy. The file is
+// written readable by the user alone, since "settings" holds the FTP
+// password. GUI thread only.
 class CSettingsFileKeeper
 {
     Q_DECLARE_TR_FUNCTIONS(CSettingsFileKeeper)
@@ -21,6 +23,9 @@ public:
     const QString& fileName() const { return m_sFile; }
     QString copyName() const { return m_sFile + QStringLiteral(".bak"); }
     bool isDamaged() const { return m_bDamaged; }
+    // Where the damaged file is kept; empty while it is not damaged, or
+    // could not be kept.
+    const QString& damagedCopyName() const { return m_sDamagedCopy; }
 
     // Before the file is written: its folder exists, the file as read is
     // kept as the copy, and the file is created readable by the user alone
@@ -29,17 +34,14 @@ public:
     // After the write: the file readable by the user alone.
     void finishWrite();
 
-    // The INI text reads as a whole: every line is empty, a comment, a
-    // section "[...]" or a key with "=", and no quoted value runs over a
-    // line break (one stray '"' makes QSettings read the rest of the file
-    // as one value, without an error).
-    static bool readsWhole(const QByteArray& baText);
-
 private:
     bool keepCopy(QString& sError) const;
+    // Keeps the damaged bytes in a new file, or finds them kept already.
+    bool keepDamaged(QString& sError);
     void narrow() const;
 
     QString m_sFile;
+    QString m_sDamagedCopy;
     QByteArray m_baRead;
     bool m_bRead = false;
     bool m_bDamaged = false;

@@ -100,10 +100,26 @@ void GeneralDlg::SetRfMinMax(double dMin, double dMax)
     le_freq->setVal(m_dRfAsked);
     connectFreq(true);
     const double dShown = le_freq->getDoubleValue();
+    showLimit();
     if (dShown != m_dRf) {
         m_dRf = dShown;
         emit rffreq_changed(dShown);
     }
+}
+
+void GeneralDlg::showLimit()
+{
+    // The field's tool tip says it too.
+    if (!le_freq->isLimited()) {
+        m_sLimitTold.clear();
+        return;
+    }
+    const QString sTold = tr("The frequency %1 is beyond the range of the selected sensor: %2 is used, and %1 is kept.")
+                              .arg(le_freq->fmtValue(m_dRfAsked).trimmed(),
+                                   le_freq->fmtValue(le_freq->getDoubleValue()).trimmed());
+    if (sTold != m_sLimitTold)
+        Tracer::Info(sTold);
+    m_sLimitTold = sTold;
 }
 
 void GeneralDlg::setRf(double dFreq)
@@ -111,6 +127,7 @@ void GeneralDlg::setRf(double dFreq)
     m_dRf = dFreq;
     le_freq->setVal(dFreq);
     m_dRfAsked = dFreq;
+    showLimit();
 }
 
 void GeneralDlg::updateRf(double dFreq)
@@ -252,6 +269,7 @@ void GeneralDlg::rf_changed(double dFreq)
 {
     m_dRf = dFreq;
     m_dRfAsked = dFreq;
+    showLimit();
     emit rffreq_changed(dFreq);
 }
 

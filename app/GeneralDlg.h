@@ -36,6 +36,9 @@ public:
     // Shows a frequency without reporting it; getRf() then returns dFreq as given.
     void updateRf(double dFreq);
     double getRf();
+    // The frequency last set or typed, which the settings keep: a sensor's
+    // range limits what the field shows and sends, not what was asked.
+    double getRfAsked() const { return m_dRfAsked; }
     void setOfs(double dOfs);
     double getOfs();
     void SetRunLed(bool bRunning);
@@ -70,6 +73,9 @@ private slots:
 private:
     void connectSelector(bool bConnect);
     void connectFreq(bool bConnect);
+    // A log line says when the field shows the asked frequency limited to
+    // the sensor's range.
+    void showLimit();
     // First entry that is the given sensor by the panel's identity rule; -1 for none.
     int findSensor(const QString& sType, const QString& sSerial, const QString& sHost) const;
 
@@ -78,6 +84,8 @@ private:
     double m_dRf;
     // The frequency last set or typed, before any sensor's range limited it.
     double m_dRfAsked;
+    // The limit last told in the log, empty while none applies.
+    QString m_sLimitTold;
     QString m_sPrefType;
     QString m_sPrefSerial;
     QString m_sPrefHost;

@@ -135,7 +135,7 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
         if (!m_cStartOptions.sProject.isEmpty()) {
             Tracer::Info(tr("--project: Reading settings from '") + m_cStartOptions.sProject + QLatin1Char('\''));
             pSettings = new QSettings(m_cStartOptions.sProject, QSettings::IniFormat);
-            SettingsFileCheck::warnIfUnread(*pSettings, tr("Settings file"));
+            SettingsFileCheck::warnIfUnread(*pSettings, tr("Project file"));
         } else {
             pSettings = new QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(s_pszOrganisation),
                                       QStringLiteral("settings"));

@@ -212,9 +212,8 @@ private:
     // Visits every window with a sub-window and a name inside its group "MDI-<name>".
     void forEachWindowGroup(QSettings* pSettings,
                             const std::function<void(int, QMdiSubWindowX*, const QString&)>& fVisit);
-    // Ends a settings or project file: sync and the write's status (eRead:
-    // the status before writing); false on failure.
-    bool finishSettingsFile(QSettings* pSettings, QSettings::Status eRead);
+    // Ends a settings or project file: sync and the write's status; false on failure.
+    bool finishSettingsFile(QSettings* pSettings);
     static QString projectFolder();
 
     bool m_bSaveOnExit = true;

@@ -125,7 +125,6 @@ void MainDlg::readSettings(QSettings* pSettings)
 
 bool MainDlg::writeSettings(QSettings* pSettings)
 {
-    const QSettings::Status eRead = pSettings->status();
     QSettings* s = pSettings;
     s->beginGroup(QStringLiteral("MainWindow"));
     s->setValue(QStringLiteral("pos"), pos());
@@ -151,7 +150,7 @@ bool MainDlg::writeSettings(QSettings* pSettings)
     QString sType, sSerial, sHost;
     m_pGeneralDlg->GetSensorSel(sType, sSerial, sHost);
     s->beginGroup(QStringLiteral("Global"));
-    s->setValue(QStringLiteral("misc.rf.freq"), m_pGeneralDlg->getRf());
+    s->setValue(QStringLiteral("misc.rf.freq"), m_pGeneralDlg->getRfAsked());
     s->setValue(QStringLiteral("misc.rf.offset"), m_pGeneralDlg->getOfs());
     s->setValue(QStringLiteral("misc.sens.type"), sType);
     s->setValue(QStringLiteral("misc.sens.serial"), sSerial);
@@ -169,13 +168,13 @@ bool MainDlg::writeSettings(QSettings* pSettings)
     // Windows keep files of their own beside the settings file.
     QDir().mkpath(QFileInfo(s->fileName()).absolutePath());
     emit writePrgSettings(s);
-    return finishSettingsFile(s, eRead);
+    return finishSettingsFile(s);
 }
 
-bool MainDlg::finishSettingsFile(QSettings* pSettings, QSettings::Status eRead)
+bool MainDlg::finishSettingsFile(QSettings* pSettings)
 {
     pSettings->sync();
-    if (SettingsFileCheck::written(*pSettings, eRead))
+    if (SettingsFileCheck::written(*pSettings))
         return true;
     const QString sText = tr("Cannot write the settings to '%1'.").arg(pSettings->fileName());
     Tracer::Error(sText);
@@ -243,7 +242,7 @@ void MainDlg::gui_loadsettings()
     if (sFile.isEmpty())
         return;
     QSettings cSettings(sFile, QSettings::IniFormat);
-    SettingsFileCheck::warnIfUnread(cSettings, tr("Settings file"));
+    SettingsFileCheck::warnIfUnread(cSettings, tr("Project file"));
     showStatus(tr("Loading settings->.."));
     readSettings(&cSettings);
 }

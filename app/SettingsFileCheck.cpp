@@ -3,6 +3,30 @@
 #include "Tracer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The settings library reads baText without a format error.
+bool libraryReadsCleanly(const QByteArray& baText)
+{
+    // A file of its own, so that no earlier read of the library answers.
+    QTemporaryFile cFile(QDir::tempPath() + QStringLiteral("/lumetra-settings-check-XXXXXX.ini"));
+    if (!cFile.open() || cFile.write(baText) != baText.size() || !cFile.flush())
+        return true;
+    QSettings cSettings(cFile.fileName(), QSettings::IniFormat);
+    cSettings.allKeys();
+    return cSettings.status() != QSettings::FormatError;
+}
+
+} // namespace
 
 namespace SettingsFileCheck {
 
@@ -19,27 +43,100 @@ QString unreadableText(const QString& sKind, const QString& sFile)
         .arg(sKind, sFile);
 }
 
+bool readsWhole(const QByteArray& baText)
+{
+    // The line rules of the settings library's INI reader.
+    const int iSize = baText.size();
+    int i = baText.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (i < iSize) {
+        while (i < iSize && isSpace(baText.at(i)))
+            ++i;
+        if (i == iSize)
+            break;
+        const int iStart = i;
+        int iEnd = -1;
+        bool bQuoted = false;
+        bool bEquals = false;
+        while (i < iSize) {
+            const char c = baText.at(i++);
+            if (c == '=') {
+                bEquals = bEquals || !bQuoted;
+            } else if (c == '\n' || c == '\r') {
+                if (bQuoted)
+                    return false;
+                --i;
+                break;
+            } else if (c == '\\') {
+                // An escaped character, or a line break that continues the line.
+                if (i < iSize) {
+                    const char cEscaped = baText.at(i++);
+                    const char cNext = i < iSize ? baText.at(i) : '\0';
+                    if ((cEscaped == '\n' && cNext == '\r') || (cEscaped == '\r' && cNext == '\n'))
+                        ++i;
+                }
+            } else if (c == '"') {
+                bQuoted = !bQuoted;
+            } else if (c == ';' && !bQuoted) {
+                // A comment runs to the end of the line.
+                iEnd = i - 1;
+                while (i < iSize && baText.at(i) != '\n' && baText.at(i) != '\r')
+                    ++i;
+                break;
+            }
+        }
+        const QByteArray baLine = baText.mid(iStart, (iEnd < 0 ? i : iEnd) - iStart);
+        if (baLine.isEmpty())
+            continue;
+        if (baLine.startsWith('[')) {
+            if (!baLine.contains(']'))
+                return false;
+        } else if (!bEquals) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isDamaged(const QByteArray& baText)
+{
+    return baText.isEmpty() || !readsWhole(baText) || !libraryReadsCleanly(baText);
+}
+
 bool warnIfUnread(const QSettings& cSettings, const QString& sKind)
+{
+    QFile cFile(cSettings.fileName());
+    if (!cFile.exists())
+        return true;
+    if (!cFile.open(QIODevice::ReadOnly)) {
+        Tracer::Warning(unreadableText(sKind, cSettings.fileName()));
+        return false;
+    }
+    const QByteArray baText = cFile.readAll();
+    if (cFile.error() != QFileDevice::NoError) {
+        Tracer::Warning(unreadableText(sKind, cSettings.fileName()));
+        return false;
+    }
+    if (!isDamaged(baText))
+        return true;
+    Tracer::Warning(damagedText(sKind, cSettings.fileName()));
+    return false;
+}
+
+bool written(const QSettings& cSettings)
 {
     switch (cSettings.status()) {
     case QSettings::NoError:
         return true;
-    case QSettings::FormatError:
-        Tracer::Warning(damagedText(sKind, cSettings.fileName()));
-        break;
     case QSettings::AccessError:
-        Tracer::Warning(unreadableText(sKind, cSettings.fileName()));
+        return false;
+    case QSettings::FormatError:
         break;
     }
-    return false;
-}
-
-bool written(const QSettings& cSettings, QSettings::Status eRead)
-{
-    const QSettings::Status eNow = cSettings.status();
-    if (eNow == QSettings::NoError)
-        return true;
-    return eNow == QSettings::FormatError && eRead == QSettings::FormatError && cSettings.isWritable();
+    QFile cFile(cSettings.fileName());
+    if (!cFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray baText = cFile.readAll();
+    return cFile.error() == QFileDevice::NoError && !isDamaged(baText);
 }
 
 } // namespace SettingsFileCheck

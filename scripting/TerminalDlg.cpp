@@ -248,6 +248,12 @@ void TerminalDlg::script_changed()
         takeBackEdit();
         return;
     }
+    // A project that could not be loaded again is never made.
+    if (projectBytes().size() > s_iMaxProjectBytes) {
+        Tracer::Error(tr("Script project would have more than %1 bytes.").arg(s_iMaxProjectBytes));
+        takeBackEdit();
+        return;
+    }
     while (m_lstUndo.size() > s_iMaxHistory - 1)
         m_lstUndo.removeFirst();
     m_lstUndo.append(m_sLastText);
@@ -354,6 +360,11 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
     pSettings->setValue(QStringLiteral("script.splitter2"), lstSizes.value(1));
     pSettings->endGroup();
     const QString sPath = automaticProject(pSettings->fileName());
+    const QFileInfo cProject(sPath);
+    if (m_lstKeptProjects.contains(sPath) && (cProject.exists() || cProject.isSymLink())) {
+        Tracer::Warning(tr("The script project '%1' was not loaded; the script is not saved over it.").arg(sPath));
+        return;
+    }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Saving script project: ") + sPath);
     slot_saveas(sPath);
@@ -379,5 +390,14 @@ void TerminalDlg::readSettings(QSettings* pSettings)
         return;
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Loading script project: ") + sPath);
-    slot_load(sPath);
+    if (load(sPath)) {
+        m_lstKeptProjects.removeAll(sPath);
+        return;
+    }
+    if (!m_lstKeptProjects.contains(sPath))
+        m_lstKeptProjects.append(sPath);
+    const QString sText =
+        tr("The script project '%1' could not be loaded; it is kept as it is and not saved over.").arg(sPath);
+    Tracer::Warning(sText);
+    addNotice(sText);
 }

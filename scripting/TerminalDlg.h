@@ -103,12 +103,19 @@ private:
     // Takes back the editor's last edit, which made the script too long.
     void takeBackEdit();
     void restoreText(QStringList& lstFrom, QStringList& lstTo, QPushButton* pFromButton, QPushButton* pToButton);
+    // slot_load; false when nothing was loaded.
+    bool load(QString sName);
     // Reads a plain script or a project into the editor; false when it is refused.
     bool readScript(const QString& sName);
     bool loadPlain(const QByteArray& baBytes);
     bool loadProject(const QByteArray& baBytes);
     QByteArray projectBytes();
+    // Writes baBytes into sName, or into the file that the link sName leads
+    // to; refuses anything but a regular file the user may write.
+    static bool saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError);
     void showFile();
+    // A line of the output pane that is the window's own, not the script's.
+    void addNotice(const QString& sText);
 
     QWidget* m_pPanelArea;
     bool m_bRunning = false;
@@ -119,5 +126,8 @@ private:
     CMeasScripting* m_pScript;
     CResultDrain m_cDrain{this, [this] { meas_hasdata(); }};
     QString m_sFolder;
+    // Projects kept beside a settings file whose load was refused: the
+    // automatic save leaves them as they are.
+    QStringList m_lstKeptProjects;
     static bool s_bHideWarned;
 };

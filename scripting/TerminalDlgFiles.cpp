@@ -106,8 +106,9 @@ void TerminalDlg::slot_saveas(QString sName)
         m_sFileName = sAnswer;
         showFile();
     }
+    const bool bPlain = isPlainScript(sName);
     QByteArray baBytes;
-    if (isPlainScript(sName)) {
+    if (bPlain) {
         // A plain script holds the text alone, as it is read back.
         baBytes = te_commands->toPlainText().toUtf8();
         Tracer::Info(QStringLiteral("Saving plain script to file '%1'; the panel layout and the read-only "
@@ -116,10 +117,48 @@ void TerminalDlg::slot_saveas(QString sName)
         baBytes = projectBytes();
         Tracer::Info(QStringLiteral("Saving script project to file '") + sName + QLatin1Char('\''));
     }
-    QSaveFile cFile(sName);
-    if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text) || cFile.write(baBytes) != baBytes.size()
-        || !cFile.commit())
-        Tracer::Error(QStringLiteral("Cannot save the script to '%1': %2").arg(sName, cFile.errorString()));
+    // What is saved must load again.
+    const qint64 iLimit = bPlain ? s_iMaxPlainBytes : s_iMaxProjectBytes;
+    QString sError;
+    if (baBytes.size() > iLimit)
+        Tracer::Error(tr("The script is not saved to '%1': it has %2 bytes, and no more than %3 can be loaded.")
+                          .arg(sName)
+                          .arg(baBytes.size())
+                          .arg(iLimit));
+    else if (!saveBytes(sName, baBytes, sError))
+        Tracer::Error(QStringLiteral("Cannot save the script to '%1': %2").arg(sName, sError));
+}
+
+bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError)
+{
+    QString sTarget = sName;
+    const QFileInfo cInfo(sName);
+    if (cInfo.isSymLink()) {
+        sTarget = cInfo.canonicalFilePath();
+        if (sTarget.isEmpty()) {
+            sError = tr("it is a link to a file that does not exist");
+            return false;
+        }
+    }
+    const QByteArray baTarget = QFile::encodeName(sTarget);
+    struct stat cStat = {};
+    if (::stat(baTarget.constData(), &cStat) == 0) {
+        if (!S_ISREG(cStat.st_mode)) {
+            sError = tr("'%1' is not a regular file").arg(sTarget);
+            return false;
+        }
+        // The write bits count for every user: a file made read-only stays as it is.
+        if ((cStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(baTarget.constData(), W_OK) != 0) {
+            sError = tr("'%1' is read-only").arg(sTarget);
+            return false;
+        }
+    }
+    QSaveFile cFile(sTarget);
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(baBytes) != baBytes.size() || !cFile.commit()) {
+        sError = cFile.errorString();
+        return false;
+    }
+    return true;
 }
 
 void TerminalDlg::slot_save()
@@ -135,21 +174,26 @@ void TerminalDlg::slot_resetload()
 
 void TerminalDlg::slot_load(QString sName)
 {
+    load(sName);
+}
+
+bool TerminalDlg::load(QString sName)
+{
     if (m_bRunning)
-        return;
+        return false;
     QString sPicked;
     if (sName.isEmpty()) {
         sPicked = CFileDialogs::getOpenFileName(
             this, tr("Open Script Project"), m_sFolder, tr("Script Project Files (*.scp);;Plain Script Files (*.txt)"));
         if (sPicked.isEmpty())
-            return;
+            return false;
         sName = sPicked;
     }
     // A refused file changes nothing: the editor, its caret, both histories,
     // the recorded text and the current file stay, so that Undo, the line
     // limit and Save go on with the script the user still sees.
     if (!readScript(sName))
-        return;
+        return false;
     m_lstUndo.clear();
     m_lstRedo.clear();
     pb_undo->setEnabled(false);
@@ -158,6 +202,7 @@ void TerminalDlg::slot_load(QString sName)
         m_sFileName = sPicked;
     showFile();
     m_sFolder = m_sFileName.isEmpty() ? QString() : QFileInfo(m_sFileName).absolutePath();
+    return true;
 }
 
 bool TerminalDlg::readScript(const QString& sName)

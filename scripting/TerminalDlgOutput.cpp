@@ -78,6 +78,12 @@ void TerminalDlg::addLine(const QString& sLine)
     te_output->append(sShown);
 }
 
+void TerminalDlg::addNotice(const QString& sText)
+{
+    const QString sColour = CColorRepository().GetColor(CColorRepository::PeakTrace, true).name();
+    addLine(QStringLiteral("<b><font color=\"%1\">%2</font></b>").arg(sColour, escaped(sText)));
+}
+
 void TerminalDlg::add_log_text(int /*iLine*/, QString sText, double dTime)
 {
     addLine(QStringLiteral("<b></b>%1 %2").arg(timeStamp(dTime), escaped(sText)));

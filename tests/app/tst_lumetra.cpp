@@ -269,13 +269,14 @@ private slots:
         const QStringList lstOutput = sOutput.split('\n');
         const QString sKept = "' is damaged; what could not be read is set to the defaults. The file as it was is kept in '";
         QCOMPARE(lstOutput.filter(QRegularExpression("^log ")),
-                 QStringList({"log Colour file '" + sColors + sKept + sColors + ".bak'.",
+                 QStringList({"log Colour file '" + sColors + sKept + sColors + ".damaged'.",
                               "log CColorRepository::readColorMap(): \"notacolour\" in \"PanelBackground\" of '"
                                   + sColors + "' is no colour name; using red.",
-                              "log Settings file '" + sSettings + sKept + sSettings + ".bak'."}));
+                              "log Settings file '" + sSettings + sKept + sSettings + ".damaged'."}));
         for (const QString& sFile : {sColors, sSettings}) {
             QCOMPARE(userBits(sFile), s_eUserOnly);
             QCOMPARE(userBits(sFile + ".bak"), s_eUserOnly);
+            QCOMPARE(userBits(sFile + ".damaged"), s_eUserOnly);
         }
         QFile cColorsCopy(sColors + ".bak");
         QVERIFY(cColorsCopy.open(QIODevice::ReadOnly));

@@ -224,6 +224,24 @@ private slots:
             << true << QString("update.zrm") << lstNone << lstNone;
     }
 
+    // A project given with --project that reads its values and then junk,
+    // which the settings library tells only once the junk is parsed, is named.
+    void damagedProjectIsNamed()
+    {
+        QTemporaryDir cFolder;
+        const QString sProject = cFolder.filePath("damaged.ini");
+        QFile cFile(sProject);
+        QVERIFY(cFile.open(QIODevice::WriteOnly));
+        cFile.write(QByteArray("[Global]\nmisc.rf.offset=-1.5\n\x00\x01\xff\xfe\n\x80\x81\n", 20));
+        cFile.close();
+        const QJsonObject cResult = start({"--project", sProject});
+        QVERIFY(!cResult.isEmpty());
+        const QStringList lstLog = strings(cResult["log"]);
+        const QString sWarning =
+            "Project file '" + sProject + "' is damaged; what could not be read is set to the defaults.";
+        QVERIFY2(lstLog.count(sWarning) == 1, qPrintable(lstLog.join('\n')));
+    }
+
     void composition()
     {
         QFETCH(QStringList, lstArgs);

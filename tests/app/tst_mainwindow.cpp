@@ -8,11 +8,13 @@
 #include "CFileDialogs.h"
 #include "CMessageBoxes.h"
 #include "CLegacyBus.h"
+#include "CLogCapture.h"
 #include "CMainWindowFixture.h"
 #include "CPrgSettings.h"
 #include "CScreenshot.h"
 #include "QMdiSubWindowX.h"
 #include "SensorDlg.h"
+#include "SettingsFileCheck.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -550,67 +552,100 @@ private slots:
         QCOMPARE(status(m), sError);
     }
 
-    // A project that does not read cleanly is named when it is loaded; what
-    // it held is still read.
+    void damagedProjectIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("baDamaged");
+        QTest::newRow("a section without its bracket") << QByteArray("[Global]\nmisc.rf.offset=-1.5\n[broken\nx=1\n");
+        // The settings library tells these only once their values are read.
+        QTest::newRow("binary junk after the values")
+            << QByteArray("[Global]\nmisc.rf.offset=-1.5\n\x00\x01\xff\xfe\n\x80\x81\n", 20);
+        QTest::newRow("a stray quote") << QByteArray("[Global]\nmisc.rf.offset=-1.5\n[Trace]\nnote=\"half\n");
+    }
+
+    // A project that does not read cleanly is named when Open Project loads
+    // it; what the settings library could read of it is still read.
     void damagedProjectIsNamed()
     {
-        MainPtr pMain = start();
-        QVERIFY(pMain);
-        MainDlg& m = *pMain;
+        QFETCH(QByteArray, baDamaged);
         QTemporaryDir cFolder;
         const QString sProject = cFolder.filePath("damaged.ini");
         {
             QFile cFile(sProject);
             QVERIFY(cFile.open(QIODevice::WriteOnly));
-            cFile.write("[Global]\nmisc.rf.offset=-1.5\n[broken\nx=1\n");
+            cFile.write(baDamaged);
         }
+        const QString sWarning =
+            "Project file '" + sProject + "' is damaged; what could not be read is set to the defaults.";
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
         CScriptedFileDialogs cDialogs;
         cDialogs.push(sProject);
         m.gui_loadsettings();
-        const QString sWarning =
-            "Settings file '" + sProject + "' is damaged; what could not be read is set to the defaults.";
         QCOMPARE(logLines(m).count(sWarning), 1);
-        QCOMPARE(m.generalDlg()->getOfs(), -1.5);
+        // Junk inside a section loses the section.
+        if (!baDamaged.contains('\0'))
+            QCOMPARE(m.generalDlg()->getOfs(), -1.5);
     }
 
-    // A settings file that one stray quote made read its rest as one value:
-    // named once at start with its copy, what came before the damage read, and
-    // the copy still holds the file as it was after the exit wrote over it.
-    // The file is narrowed to the user alone when it is written.
+    void damagedSettingsAreKeptAndNamed_data()
+    {
+        QTest::addColumn<QByteArray>("baDamaged");
+        QTest::newRow("a stray quote")
+            << QByteArray("[Global]\nmisc.rf.offset=-1.5\n[Trace]\nnote=\"half\n[VISA]\nftp.password=secret\n");
+        QTest::newRow("a comment inside a section header") << QByteArray("[Glo;bal]\nmisc.rf.freq=2.4e+10\n");
+        QTest::newRow("cut in a key") << QByteArray("[Global]\nmisc.rf.offset=-1.5\nmisc.sens.ty");
+        QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe[\n\x80\x81", 8);
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    // A damaged settings file is named at start with the copy kept of it, and
+    // the copy still holds the file as it was after two exits wrote over the
+    // file; a write that went through is not reported as failed. The file is
+    // narrowed to the user alone when it is written.
     void damagedSettingsAreKeptAndNamed()
     {
+        QFETCH(QByteArray, baDamaged);
         const QString sFile = settingsFile("settings");
+        const QString sCopy = sFile + ".damaged";
+        QVERIFY(QDir(QFileInfo(sFile).absolutePath()).removeRecursively());
         QVERIFY(QDir().mkpath(QFileInfo(sFile).absolutePath()));
-        const QByteArray baDamaged = "[Global]\nmisc.rf.offset=-1.5\n[Trace]\nnote=\"half\n[VISA]\nftp.password=secret\n";
         {
             QFile cFile(sFile);
             QVERIFY(cFile.open(QIODevice::WriteOnly));
             cFile.write(baDamaged);
         }
         QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
-        MainPtr pMain = start();
-        QVERIFY(pMain);
-        MainDlg& m = *pMain;
-        const QString sCopy = sFile + ".bak";
+        CLogCapture cLog;
         const QString sWarning = "Settings file '" + sFile
                                  + "' is damaged; what could not be read is set to the defaults. The file as it was "
                                    "is kept in '"
                                  + sCopy + "'.";
-        const QStringList lstLines = logLines(m);
-        QCOMPARE(lstLines.count(sWarning), 1);
-        QCOMPARE(lstLines.filter("damaged").size(), 1);
-        QCOMPARE(m.generalDlg()->getOfs(), -1.5);
-        m.close();
-        QFile cCopy(sCopy);
-        QVERIFY(cCopy.open(QIODevice::ReadOnly));
-        QCOMPARE(cCopy.readAll(), baDamaged);
-        const QFileDevice::Permissions eUser = QFile::ReadOwner | QFile::WriteOwner;
-        QCOMPARE(cCopy.permissions() & ~(QFile::ReadUser | QFile::WriteUser), eUser);
-        QCOMPARE(QFile::permissions(sFile) & ~(QFile::ReadUser | QFile::WriteUser), eUser);
-        QSettings cWritten(sFile, QSettings::IniFormat);
-        QCOMPARE(cWritten.status(), QSettings::NoError);
-        QCOMPARE(cWritten.value("Global/misc.rf.offset").toDouble(), -1.5);
-        QCOMPARE(cWritten.value("MainWindow/settings.toolbar.state").toInt(), 1);
+        for (int iSession = 1; iSession <= 2; ++iSession) {
+            MainPtr pMain = start();
+            QVERIFY(pMain);
+            MainDlg& m = *pMain;
+            const QStringList lstLines = logLines(m);
+            QCOMPARE(lstLines.count(sWarning), iSession == 1 ? 1 : 0);
+            QCOMPARE(lstLines.filter("damaged").size(), iSession == 1 ? 1 : 0);
+            if (baDamaged.startsWith("[Global]\nmisc.rf.offset"))
+                QCOMPARE(m.generalDlg()->getOfs(), -1.5);
+            m.close();
+            const QStringList lstAll = cLog.take();
+            QVERIFY2(lstAll.filter("Cannot write").isEmpty(), qPrintable(lstAll.join('\n')));
+            QFile cCopy(sCopy);
+            QVERIFY(cCopy.open(QIODevice::ReadOnly));
+            QCOMPARE(cCopy.readAll(), baDamaged);
+            const QFileDevice::Permissions eUser = QFile::ReadOwner | QFile::WriteOwner;
+            QCOMPARE(cCopy.permissions() & ~(QFile::ReadUser | QFile::WriteUser), eUser);
+            QCOMPARE(QFile::permissions(sFile) & ~(QFile::ReadUser | QFile::WriteUser), eUser);
+            QSettings cWritten(sFile, QSettings::IniFormat);
+            QCOMPARE(cWritten.value("MainWindow/settings.toolbar.state").toInt(), 1);
+            QFile cWrittenFile(sFile);
+            QVERIFY(cWrittenFile.open(QIODevice::ReadOnly));
+            QVERIFY(!SettingsFileCheck::isDamaged(cWrittenFile.readAll()));
+        }
+        QVERIFY(!QFile::exists(sCopy + "-2"));
     }
 
     // The first start of a user: the exit makes the settings file the user's alone.

@@ -2,11 +2,16 @@
 // a legacy sensor on the simulated USB bus, found by the scan, and a sensor of
 // the simulated VISA library, announced by hand; each picked in the lower
 // panel, started with F10 and stopped with F11, its feeds reaching a sink.
+// What the user chose and a sensor in use had to limit (the frequency, the
+// averaging mode of a frequency-selective sensor) is kept across sessions
+// and given back to the sensor that allows it.
 #include "CLegacyBus.h"
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetNumeric.h"
+#include "QtNumericEdit.h"
 
+#include <QComboBox>
 #include <QtTest>
 
 using namespace MainWindowFixture;
@@ -40,6 +45,19 @@ private:
         if (!bShown)
             qWarning("readout %s", qPrintable(CWidgetNumericTestAccess::value(*pReadout)));
         return bShown;
+    }
+
+    // One more session with the same settings; null when its scan did not end.
+    static std::unique_ptr<MainDlg> nextSession() { return std::unique_ptr<MainDlg>(newActiveMainWindow()); }
+
+    static QComboBox* filter(MainDlg& m)
+    {
+        return windowNamed(m, "Continuous")->getSettingsWidget()->findChild<QComboBox*>(QStringLiteral("cb_filter"));
+    }
+
+    static QVariant stored(const char* pszKey)
+    {
+        return QSettings(settingsFile("settings"), QSettings::IniFormat).value(QLatin1String(pszKey));
     }
 
     CLegacyBus m_cBus;
@@ -81,6 +99,101 @@ private slots:
         m.close();
         QVERIFY(!windowNamed(m, "Continuous")->isRunning());
         QVERIFY(!m.isRunFlagSet());
+    }
+
+    // 24 GHz with a 40 GHz sensor; one session with only an 8 GHz sensor,
+    // which shows and sends 8 GHz and says so; the 40 GHz sensor of the
+    // third session has 24 GHz again.
+    void frequencyLimitedForOneSensorIsKept()
+    {
+        // The sensors tell their ranges as the sensor database has them.
+        const std::string s40GHz = "info=\"Type:ZRM-Z85\\nSerial:100085\\nSW Build:1.20\\nMinFreq:5e7\\nMaxFreq:4e10\\n\"";
+        const std::string s8GHz = "info=\"Type:ZRM-Z11\\nSerial:100011\\nSW Build:4.10\\nMinFreq:1e7\\nMaxFreq:8e9\\n\"";
+        std::string sSensor = m_cBus.plug("ZRM-Z85", "100085", s40GHz);
+        {
+            std::unique_ptr<MainDlg> pMain = start();
+            QVERIFY(pMain);
+            QCOMPARE(selection(*pMain), QString("ZRM-Z85, 100085"));
+            pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"))->setVal(24e9);
+            pMain->actionExit->trigger();
+        }
+        QCOMPARE(stored("Global/misc.rf.freq").toDouble(), 24e9);
+        m_cBus.unplug(sSensor);
+        sSensor = m_cBus.plug("ZRM-Z11", "100011", s8GHz);
+        {
+            std::unique_ptr<MainDlg> pMain = nextSession();
+            QVERIFY(pMain);
+            QCOMPARE(selection(*pMain), QString("ZRM-Z11, 100011"));
+            auto* pField = pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"));
+            QCOMPARE(pField->getDoubleValue(), 8e9);
+            QVERIFY2(pField->toolTip().contains("Limited to the range; asked: 24 GHz"), qPrintable(pField->toolTip()));
+            QVERIFY(logLines(*pMain).join('\n').contains("The frequency 24 GHz is beyond the range"));
+            m_cBus.sensors().clear(sSensor);
+            QVERIFY(measure(*pMain));
+            QVERIFY(stop(*pMain));
+            const QStringList lstSent = m_cBus.sensors().commands(sSensor).filter("FREQ");
+            QVERIFY2(!lstSent.isEmpty() && lstSent.filter("2.4e+10").isEmpty(), qPrintable(lstSent.join('|')));
+            pMain->actionExit->trigger();
+        }
+        QCOMPARE(stored("Global/misc.rf.freq").toDouble(), 24e9);
+        m_cBus.unplug(sSensor);
+        sSensor = m_cBus.plug("ZRM-Z85", "100085", s40GHz);
+        std::unique_ptr<MainDlg> pMain = nextSession();
+        QVERIFY(pMain);
+        QCOMPARE(selection(*pMain), QString("ZRM-Z85, 100085"));
+        QCOMPARE(pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"))->getDoubleValue(), 24e9);
+        // The simulated wideband sensor takes its frequency as a binary
+        // parameter of at most 18 GHz, so no text of it is recorded; the
+        // field that every window takes its frequency from shows 24 GHz.
+        QVERIFY(!pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"))->isLimited());
+        pMain.reset();
+        m_cBus.cleanup();
+    }
+
+    // Automatic averaging on a sensor that has it survives a frequency-selective
+    // sensor, which averages by a fixed count: in one session and across sessions.
+    void averagingModeSurvivesAFrequencySelectiveSensor()
+    {
+        {
+            std::unique_ptr<MainDlg> pMain = start();
+            QVERIFY(pMain);
+            MainDlg& m = *pMain;
+            QVERIFY(pickSensor(m, "ZRM18S", "100937"));
+            filter(m)->setCurrentIndex(1);
+            filter(m)->setCurrentIndex(0);
+            QVERIFY(pickSensor(m, "FQX6", "100200"));
+            QCOMPARE(filter(m)->currentIndex(), 1);
+            QVERIFY(!filter(m)->isEnabled());
+            QVERIFY2(filter(m)->toolTip().contains("Auto is kept"), qPrintable(filter(m)->toolTip()));
+            QVERIFY(pickSensor(m, "ZRM18S", "100937"));
+            QCOMPARE(filter(m)->currentText(), QString("Auto"));
+            QVERIFY(filter(m)->isEnabled());
+            commands(s_pszUsb);
+            QVERIFY(measure(m));
+            QVERIFY(stop(m));
+            QVERIFY2(commands(s_pszUsb).contains("SENS:AVER:COUN:AUTO ON"), "automatic averaging not sent");
+            // A session that ends with the frequency-selective sensor.
+            QVERIFY(pickSensor(m, "FQX6", "100200"));
+            m.actionExit->trigger();
+        }
+        QCOMPARE(stored("ContAv/cav.index.filter").toInt(), 0);
+        {
+            std::unique_ptr<MainDlg> pMain = nextSession();
+            QVERIFY(pMain);
+            QVERIFY(pickSensor(*pMain, "FQX6", "100200"));
+            QCOMPARE(filter(*pMain)->currentIndex(), 1);
+            pMain->actionExit->trigger();
+        }
+        std::unique_ptr<MainDlg> pMain = nextSession();
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(pickSensor(m, "ZRM18S", "100937"));
+        QCOMPARE(filter(m)->currentText(), QString("Auto"));
+        commands(s_pszUsb);
+        QVERIFY(measure(m));
+        QVERIFY(stop(m));
+        const QStringList lstSent = commands(s_pszUsb);
+        QVERIFY2(lstSent.contains("SENS:AVER:COUN:AUTO ON"), qPrintable(lstSent.filter("AVER").join('|')));
     }
 };
 

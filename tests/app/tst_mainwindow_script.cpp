@@ -2,7 +2,8 @@
 // script opens the selected sensor of the simulated VISA library as device 0,
 // queries it, fills a numeric panel and feeds "Script:Ch1:1" to the sinks; an
 // endless loop is stopped with Stop and the sensor is closed again; the
-// script of a first session is there after a restart.
+// script of a first session is there after a restart, and a project beside
+// the settings that could not be loaded is left as the user made it.
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetBasicNumeric.h"
@@ -12,10 +13,13 @@
 
 #include <QAction>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace MainWindowFixture;
 
@@ -41,6 +45,60 @@ private:
     }
 
     bool sensorOpen() { return sessionTimeout(s_pszUsb) != -1; }
+
+    static QByteArray project(const QString& sScript)
+    {
+        return QStringLiteral("<!DOCTYPE LMA-Scripting>\n<SCP>\n <Version Script=\"2\"/>\n <Script protect=\"0\">\n"
+                              "  <Main>%1</Main>\n </Script>\n <Settings>\n  <Window/>\n </Settings>\n <Panel/>\n</SCP>\n")
+            .arg(sScript)
+            .toUtf8();
+    }
+
+    static bool writeFile(const QString& sName, const QByteArray& baBytes)
+    {
+        QFile cFile(sName);
+        return cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size();
+    }
+
+    static QByteArray readFile(const QString& sName)
+    {
+        QFile cFile(sName);
+        return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
+    }
+
+    // What stands at sName: its kind, and the bytes of a regular file.
+    static QString state(const QString& sName)
+    {
+        struct stat cStat = {};
+        if (::lstat(QFile::encodeName(sName).constData(), &cStat) != 0)
+            return QStringLiteral("missing");
+        if (S_ISLNK(cStat.st_mode))
+            return QStringLiteral("link to ") + QFile::symLinkTarget(sName) + QStringLiteral(": ")
+                   + state(QFile::symLinkTarget(sName));
+        if (S_ISFIFO(cStat.st_mode))
+            return QStringLiteral("pipe");
+        if (S_ISDIR(cStat.st_mode))
+            return QStringLiteral("folder of ") + QString::number(QDir(sName).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+        return QStringLiteral("file %1: ").arg(cStat.st_mode & 0777, 0, 8) + QString::fromUtf8(readFile(sName).toHex());
+    }
+
+    // One session of the main window with the same settings: the script it
+    // starts with, then sScript typed and Exit.
+    static bool session(const QString& sScript, QString& sStarted, QString& sOutput)
+    {
+        std::unique_ptr<MainDlg> pMain(newMainWindow());
+        if (!pMain)
+            return false;
+        auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
+        if (!pScript)
+            return false;
+        auto* pEditor = pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"));
+        sStarted = pEditor->toPlainText();
+        sOutput = pScript->findChild<QTextEdit*>(QStringLiteral("te_output"))->toPlainText();
+        pEditor->setPlainText(sScript);
+        pMain->actionExit->trigger();
+        return true;
+    }
 
 private slots:
     void scriptMeasuresTheSelectedSensor()
@@ -115,6 +173,75 @@ private slots:
         auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
         QVERIFY(pScript);
         QCOMPARE(pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))->toPlainText(), sScript);
+    }
+
+    void projectNotLoadedIsLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("sKind");
+        QTest::addColumn<QString>("sLoaded");
+        const QString sLong = QStringLiteral("// ") + QString(102400, QLatin1Char('x'));
+        QTest::newRow("over the load limit") << "file:" + sLong << QString();
+        QTest::newRow("cut XML") << "cut:lma.print('cut');" << QString();
+        QTest::newRow("a pipe") << "pipe" << QString();
+        QTest::newRow("a link to the user's notes") << "link:my notes" << QString();
+        QTest::newRow("a link to a project") << "link project:lma.print('linked');" << "lma.print('linked');";
+        QTest::newRow("a link to a pipe") << "link:pipe" << QString();
+        QTest::newRow("a folder") << "folder" << QString();
+        QTest::newRow("a file made read-only") << "read-only:lma.print('kept');" << "lma.print('kept');";
+    }
+
+    // Two sessions over a project beside the settings that the first start
+    // finds: none is emptied, shortened or replaced at exit, and a link's
+    // target takes the user's script only when it was loaded.
+    void projectNotLoadedIsLeftAsItWas()
+    {
+        QFETCH(QString, sKind);
+        QFETCH(QString, sLoaded);
+        installRecordingWindowsExcept({"TerminalDlg"});
+        const QString sFolder = QFileInfo(settingsFile("settings")).absolutePath();
+        QVERIFY(QDir(sFolder).removeRecursively());
+        QVERIFY(QDir().mkpath(sFolder));
+        QTemporaryDir cDir;
+        const QString sProject = sFolder + QStringLiteral("/Lumetra.scp");
+        const QString sTarget = cDir.filePath(QStringLiteral("target"));
+        const QString sText = sKind.section(QLatin1Char(':'), 1);
+        const QString sAt = sKind.startsWith(QLatin1String("link")) ? sTarget : sProject;
+        if (sKind == QLatin1String("pipe") || sText == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(sAt).constData(), 0600), 0);
+        else if (sKind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(sProject));
+        else if (sKind.startsWith(QLatin1String("cut")))
+            QVERIFY(writeFile(sAt, project(sText).left(60)));
+        else if (sKind.startsWith(QLatin1String("link:")))
+            QVERIFY(writeFile(sAt, sText.toUtf8()));
+        else
+            QVERIFY(writeFile(sAt, project(sText)));
+        if (sKind.startsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(sTarget, sProject));
+        if (sKind.startsWith(QLatin1String("read-only")))
+            QVERIFY(QFile::setPermissions(sProject, QFile::ReadOwner | QFile::ReadGroup));
+        const QString sBefore = state(sProject);
+
+        QString sStarted, sOutput;
+        QVERIFY(session(QStringLiteral("lma.print('session one');"), sStarted, sOutput));
+        QCOMPARE(sStarted, sLoaded);
+        if (sLoaded.isEmpty())
+            QVERIFY2(sOutput.contains(QStringLiteral("could not be loaded")), qPrintable(sOutput));
+        if (sKind.startsWith(QLatin1String("link project"))) {
+            // Loaded through the link: the script goes to the link's target.
+            QCOMPARE(state(sProject), QStringLiteral("link to ") + sTarget + QStringLiteral(": ") + state(sTarget));
+            QVERIFY(readFile(sTarget).contains("lma.print('session one');"));
+            QVERIFY(session(QStringLiteral("lma.print('session two');"), sStarted, sOutput));
+            QCOMPARE(sStarted, QStringLiteral("lma.print('session one');"));
+            QVERIFY(readFile(sTarget).contains("lma.print('session two');"));
+            return;
+        }
+        QCOMPARE(state(sProject), sBefore);
+        QVERIFY(session(QStringLiteral("lma.print('session two');"), sStarted, sOutput));
+        QCOMPARE(sStarted, sLoaded);
+        QCOMPARE(state(sProject), sBefore);
+        QFile::setPermissions(sProject, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(sProject);
     }
 };
 

@@ -1,7 +1,8 @@
 // A settings file that does not read cleanly, named with its kind; a write
 // judged by itself, also over a file that was damaged when it was read; the
-// user's settings file judged by its bytes, kept before it is written over
-// and written readable by the user alone.
+// user's settings file judged by its bytes, kept before it is written over,
+// a damaged one kept under a name that no later write takes, and written
+// readable by the user alone.
 #include "CLogCapture.h"
 #include "CSettingsFileKeeper.h"
 #include "SettingsFileCheck.h"
@@ -19,8 +20,11 @@ private slots:
     void readAndWrite();
     void readsWhole_data();
     void readsWhole();
+    void isDamaged_data();
+    void isDamaged();
     void damagedFileIsKeptAndNarrowed_data();
     void damagedFileIsKeptAndNarrowed();
+    void damagedCopyIsNeverReplaced();
     void newFileIsTheUsersAlone();
 };
 
@@ -77,9 +81,11 @@ void TestSettingsFileCheck::readAndWrite_data()
     QTest::addColumn<bool>("bWritten");
     QTest::newRow("clean") << QByteArray("[g]\nk=1\n") << true << QString() << true;
     QTest::newRow("no file yet") << QByteArray() << true << QString() << true;
-    QTest::newRow("damaged")
-        << QByteArray("[g]\nk=1\n[broken\nk3=3\n") << true
-        << QString("Project file '%1' is damaged; what could not be read is set to the defaults.") << true;
+    const QString sDamaged("Project file '%1' is damaged; what could not be read is set to the defaults.");
+    QTest::newRow("damaged") << QByteArray("[g]\nk=1\n[broken\nk3=3\n") << true << sDamaged << true;
+    // The settings library finds these only once a value of the section is read.
+    QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe[\n\x80\x81", 8) << true << sDamaged << true;
+    QTest::newRow("a stray quote") << QByteArray("[g]\nk=\"x\nl=1\n") << true << sDamaged << true;
     // Below a plain file: neither read nor written.
     QTest::newRow("cannot be written") << QByteArray() << false << QString() << false;
 }
@@ -102,12 +108,11 @@ void TestSettingsFileCheck::readAndWrite()
         cFile.write(cContent);
     }
     QSettings cSettings(sFile, QSettings::IniFormat);
-    const QSettings::Status eRead = cSettings.status();
     QCOMPARE(SettingsFileCheck::warnIfUnread(cSettings, "Project file"), sWarning.isEmpty());
     QCOMPARE(cLog.take(), sWarning.isEmpty() ? QStringList() : QStringList(sWarning.arg(sFile)));
     cSettings.setValue("g/written", 1);
     cSettings.sync();
-    QCOMPARE(SettingsFileCheck::written(cSettings, eRead), bWritten);
+    QCOMPARE(SettingsFileCheck::written(cSettings), bWritten);
     if (bWritten) {
         QSettings cAgain(sFile, QSettings::IniFormat);
         QCOMPARE(cAgain.value("g/written").toInt(), 1);
@@ -130,6 +135,8 @@ void TestSettingsFileCheck::readsWhole_data()
     QTest::newRow("section without its bracket") << QByteArray("[g]\nk=1\n[broken\nk3=3\n") << false;
     QTest::newRow("line without a key") << QByteArray("[g]\nk=1\njunk\n") << false;
     QTest::newRow("equals sign only quoted") << QByteArray("[g]\n\"a=b\"\n") << false;
+    QTest::newRow("a comment inside a section header") << QByteArray("[Glo;bal]\nk=1\n") << false;
+    QTest::newRow("a comment after a section header") << QByteArray("[g] ; note\nk=1\n") << true;
 }
 
 // The bytes are judged as the settings library reads them.
@@ -137,7 +144,30 @@ void TestSettingsFileCheck::readsWhole()
 {
     QFETCH(QByteArray, cContent);
     QFETCH(bool, bWhole);
-    QCOMPARE(CSettingsFileKeeper::readsWhole(cContent), bWhole);
+    QCOMPARE(SettingsFileCheck::readsWhole(cContent), bWhole);
+}
+
+void TestSettingsFileCheck::isDamaged_data()
+{
+    QTest::addColumn<QByteArray>("cContent");
+    QTest::addColumn<bool>("bDamaged");
+    QTest::newRow("written by the settings library") << writtenByTheLibrary() << false;
+    QTest::newRow("a stray quote") << QByteArray("[Global]\nk=\"oops\n[MainWindow]\nsize=1\n") << true;
+    QTest::newRow("a comment inside a section header") << QByteArray("[Glo;bal]\nmisc.rf.freq=2.4e+10\n") << true;
+    QTest::newRow("cut in a key") << QByteArray("[Global]\nmisc.rf.freq=2.4e+10\nmisc.rf.of") << true;
+    QTest::newRow("cut in a section header") << QByteArray("[Global]\nmisc.rf.freq=2.4e+10\n[MainWi") << true;
+    QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe[\n\x80\x81", 8) << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+// The library's verdict and the text's, after every value was parsed; the
+// settings library's cache of a file read before does not answer for it.
+void TestSettingsFileCheck::isDamaged()
+{
+    QFETCH(QByteArray, cContent);
+    QFETCH(bool, bDamaged);
+    QCOMPARE(SettingsFileCheck::isDamaged(cContent), bDamaged);
+    QCOMPARE(SettingsFileCheck::isDamaged(cContent), bDamaged);
 }
 
 void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed_data()
@@ -161,6 +191,7 @@ void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed()
     QTemporaryDir cDir;
     const QString sFile = cDir.filePath("settings.ini");
     const QString sCopy = sFile + ".bak";
+    const QString sDamaged = sFile + ".damaged";
     QVERIFY(writeFile(sFile, cContent));
     QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     QVERIFY(writeFile(sCopy, "older copy"));
@@ -168,14 +199,17 @@ void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed()
     CSettingsFileKeeper cKeeper(sFile, "Settings file");
     QCOMPARE(cKeeper.isDamaged(), bDamaged);
     QCOMPARE(cKeeper.copyName(), sCopy);
+    QCOMPARE(readFile(sCopy), QByteArray("older copy"));
     if (bDamaged) {
+        QCOMPARE(cKeeper.damagedCopyName(), sDamaged);
         QCOMPARE(cLog.take(), QStringList(SettingsFileCheck::damagedText("Settings file", sFile)
-                                          + " The file as it was is kept in '" + sCopy + "'."));
-        QCOMPARE(readFile(sCopy), cContent);
-        QCOMPARE(mode(sCopy), 0600);
+                                          + " The file as it was is kept in '" + sDamaged + "'."));
+        QCOMPARE(readFile(sDamaged), cContent);
+        QCOMPARE(mode(sDamaged), 0600);
     } else {
         QVERIFY(cLog.take().isEmpty());
-        QCOMPARE(readFile(sCopy), QByteArray("older copy"));
+        QVERIFY(cKeeper.damagedCopyName().isEmpty());
+        QVERIFY(!QFile::exists(sDamaged));
     }
     {
         QSettings cSettings(sFile, QSettings::IniFormat);
@@ -183,6 +217,7 @@ void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed()
         cKeeper.prepareWrite();
         cSettings.setValue("Global/misc.rf.freq", 24e9);
         cSettings.sync();
+        QVERIFY(SettingsFileCheck::written(cSettings));
         cKeeper.finishWrite();
     }
     QVERIFY(cLog.take().isEmpty());
@@ -192,6 +227,40 @@ void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed()
     QSettings cWritten(sFile, QSettings::IniFormat);
     QCOMPARE(cWritten.value("Global/misc.rf.freq").toDouble(), 24e9);
     QCOMPARE(cWritten.value("Global/misc.rf.offset").toDouble(), -1.5);
+
+    // The next session reads the file written and writes it over again:
+    // the damaged bytes stay in their copy, named no more.
+    CSettingsFileKeeper cNext(sFile, "Settings file");
+    QVERIFY(!cNext.isDamaged());
+    cNext.prepareWrite();
+    cNext.finishWrite();
+    QVERIFY(cLog.take().isEmpty());
+    QCOMPARE(readFile(sCopy), readFile(sFile));
+    QCOMPARE(QFile::exists(sDamaged), bDamaged);
+    if (bDamaged)
+        QCOMPARE(readFile(sDamaged), cContent);
+}
+
+// A copy kept before, of other bytes, keeps them: the next damage takes the
+// next free name. The same damage seen again is named with its copy.
+void TestSettingsFileCheck::damagedCopyIsNeverReplaced()
+{
+    CLogCapture cLog;
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath("colors.ini");
+    QVERIFY(writeFile(sFile + ".damaged", "first damage"));
+    QVERIFY(writeFile(sFile, "[g]\nk=\"x\n"));
+    CSettingsFileKeeper cKeeper(sFile, "Colour file");
+    QCOMPARE(cKeeper.damagedCopyName(), sFile + ".damaged-2");
+    QCOMPARE(readFile(sFile + ".damaged"), QByteArray("first damage"));
+    QCOMPARE(readFile(sFile + ".damaged-2"), QByteArray("[g]\nk=\"x\n"));
+    cLog.take();
+
+    CSettingsFileKeeper cAgain(sFile, "Colour file");
+    QCOMPARE(cAgain.damagedCopyName(), sFile + ".damaged-2");
+    QCOMPARE(cLog.take(), QStringList(SettingsFileCheck::damagedText("Colour file", sFile)
+                                      + " The file as it was is kept in '" + sFile + ".damaged-2'."));
+    QVERIFY(!QFile::exists(sFile + ".damaged-3"));
 }
 
 // No file yet: the folder and the file are made, the user's alone, and no copy.

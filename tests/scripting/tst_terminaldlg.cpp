@@ -126,6 +126,9 @@ private slots:
     void refusedEditIsTakenBack_data();
     void refusedEditIsTakenBack();
     void failedSave();
+    void savedScriptLoadsAgain();
+    void saveRefusesWhatIsNotTheUsersFile_data();
+    void saveRefusesWhatIsNotTheUsersFile();
     void openDialog();
     void refusedLoadKeepsTheCurrentFile_data();
     void refusedLoadKeepsTheCurrentFile();
@@ -553,6 +556,103 @@ void TestTerminalDlg::failedSave()
     w.slot_saveas(sPlain);
     QCOMPARE(readFile(sPlain), QByteArray("lma.print(1);"));
     QVERIFY(m_cLog.GetTraceData().last().sText.contains(QStringLiteral("not kept")));
+}
+
+// The editor takes no edit that would make a project too large to load, so
+// that what is saved loads again; a layout that grows the project beyond the
+// limit is not saved, and the file saved before stays.
+void TestTerminalDlg::savedScriptLoadsAgain()
+{
+    const QString sName = m_cDir.filePath(QStringLiteral("full.scp"));
+    TerminalDlg w;
+    // 400 lines of 255 characters: more than a project can hold.
+    QStringList lstLines;
+    for (int i = 0; i < 400; ++i)
+        lstLines << QString(255, QLatin1Char('x'));
+    const QString sLong = lstLines.join(QLatin1Char('\n'));
+    editor(w).setPlainText(sLong.left(101000));
+    QTextCursor cCursor = editor(w).textCursor();
+    cCursor.movePosition(QTextCursor::End);
+    editor(w).setTextCursor(cCursor);
+    for (int i = 0; i < 14; ++i)
+        editor(w).insertPlainText(sLong.mid(101000 + 100 * i, 100));
+    QVERIFY(errorLines(m_cLog).join('\n').contains(QStringLiteral("Script project would have more than 102400 bytes.")));
+    const QString sKept = editor(w).toPlainText();
+    QVERIFY(sKept.size() > 101000 && sKept.size() < sLong.size());
+    w.slot_saveas(sName);
+    QVERIFY(QFileInfo(sName).size() <= TerminalDlg::s_iMaxProjectBytes);
+    TerminalDlg cAgain;
+    cAgain.slot_load(sName);
+    QCOMPARE(editor(cAgain).toPlainText(), sKept);
+
+    // Panels added beyond the limit: the project is not saved over the file.
+    m_cLog.GetTraceData();
+    const QByteArray baSaved = readFile(sName);
+    QList<LayoutEntry> lstEntries;
+    for (int i = 0; i < 40; ++i)
+        lstEntries.append({QStringLiteral("Numeric"), QRect(0, 20 * i, 100, 40)});
+    loadLayout(*w.findChild<EditWidget*>(), lstEntries);
+    w.slot_saveas(sName);
+    QCOMPARE(readFile(sName), baSaved);
+    const QStringList lstErrors = errorLines(m_cLog);
+    QCOMPARE(lstErrors.size(), 1);
+    QVERIFY2(lstErrors.first().contains(sName) && lstErrors.first().contains(QStringLiteral("102400")),
+             qPrintable(lstErrors.first()));
+}
+
+void TestTerminalDlg::saveRefusesWhatIsNotTheUsersFile_data()
+{
+    QTest::addColumn<QString>("sKind");
+    QTest::addColumn<bool>("bSaved");
+    QTest::newRow("a link to a file") << "link" << true;
+    QTest::newRow("a link to a pipe") << "link to pipe" << false;
+    QTest::newRow("a pipe") << "pipe" << false;
+    QTest::newRow("a link to nothing") << "dangling link" << false;
+    QTest::newRow("a file made read-only") << "read-only" << false;
+}
+
+// A save through a link writes the file it leads to and keeps the link; a
+// pipe, a file made read-only or a missing target is refused with the name.
+void TestTerminalDlg::saveRefusesWhatIsNotTheUsersFile()
+{
+    QFETCH(QString, sKind);
+    QFETCH(bool, bSaved);
+    const QString sName = m_cDir.filePath(QStringLiteral("saved.scp"));
+    const QString sTarget = m_cDir.filePath(QStringLiteral("target"));
+    QFile::remove(sName);
+    QFile::remove(sTarget);
+    if (sKind.contains(QLatin1String("pipe")))
+        QCOMPARE(::mkfifo(QFile::encodeName(sKind == QLatin1String("pipe") ? sName : sTarget).constData(), 0600), 0);
+    else if (sKind != QLatin1String("dangling link"))
+        QVERIFY(writeFile(sKind == QLatin1String("read-only") ? sName : sTarget, "the user's notes\n"));
+    if (sKind.contains(QLatin1String("link")))
+        QVERIFY(QFile::link(sTarget, sName));
+    if (sKind == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(sName, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    TerminalDlg w;
+    editor(w).setPlainText(QStringLiteral("lma.print('saved');"));
+    w.slot_saveas(sName);
+    const QString sWritten = sKind.contains(QLatin1String("link")) ? sTarget : sName;
+    const QStringList lstErrors = errorLines(m_cLog);
+    if (bSaved) {
+        QVERIFY2(lstErrors.isEmpty(), qPrintable(lstErrors.join('\n')));
+        QVERIFY(readFile(sWritten).contains("lma.print('saved');"));
+    } else {
+        QCOMPARE(lstErrors.size(), 1);
+        QVERIFY2(lstErrors.first().contains(sName), qPrintable(lstErrors.first()));
+        if (QFileInfo(sWritten).isFile())
+            QCOMPARE(readFile(sWritten), QByteArray("the user's notes\n"));
+    }
+    QCOMPARE(QFileInfo(sName).isSymLink(), sKind.contains(QLatin1String("link")));
+    struct stat cStat = {};
+    if (sKind.contains(QLatin1String("pipe"))) {
+        QCOMPARE(::stat(QFile::encodeName(sWritten).constData(), &cStat), 0);
+        QVERIFY(S_ISFIFO(cStat.st_mode));
+    }
+    if (sKind == QLatin1String("dangling link"))
+        QVERIFY(!QFile::exists(sTarget));
+    QFile::setPermissions(sName, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestTerminalDlg::openDialog()

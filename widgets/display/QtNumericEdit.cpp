@@ -29,6 +29,8 @@ QtNumericEdit::QtNumericEdit(QWidget *pParent)
       m_dMin(0.0),
       m_dMax(100.0),
       m_dValue(0.0),
+      m_dAsked(0.0),
+      m_bLimitShown(false),
       m_bFocusClick(false),
       m_bToolTipRefresh(true)
 {
@@ -122,6 +124,24 @@ double QtNumericEdit::readBack(const QString &sText, double dFallback) const
 
 void QtNumericEdit::setVal(double dVal)
 {
+    if (std::isnan(dVal))
+        return;
+    if (std::isfinite(dVal))
+        m_dAsked = dVal;
+    showVal(dVal);
+    refreshLimit();
+}
+
+void QtNumericEdit::refreshLimit()
+{
+    if (isLimited() == m_bLimitShown)
+        return;
+    m_bToolTipRefresh = true;
+    setToolTip();
+}
+
+void QtNumericEdit::showVal(double dVal)
+{
     // Not a number, or infinite beyond an open limit: no text could show it.
     if (std::isnan(dVal))
         return;
@@ -198,7 +218,7 @@ void QtNumericEdit::setMinVal(double dMin)
         return;
     m_dMin = dMin;
     if (dMin > m_dValue)
-        setVal(dMin);
+        showVal(dMin);
     m_bToolTipRefresh = true;
     setToolTip();
 }
@@ -209,7 +229,7 @@ void QtNumericEdit::setMaxVal(double dMax)
         return;
     m_dMax = dMax;
     if (m_dValue > dMax)
-        setVal(dMax);
+        showVal(dMax);
     m_bToolTipRefresh = true;
     setToolTip();
 }
@@ -308,6 +328,9 @@ void QtNumericEdit::setToolTip()
     sTip += QStringLiteral(" Min = ") + fmtValue(m_dMin) + QStringLiteral("\n Max = ") + fmtValue(m_dMax);
     if (m_bStepping)
         sTip += QStringLiteral("\n Step = ") + fmtValue(m_dStep);
+    m_bLimitShown = isLimited();
+    if (m_bLimitShown)
+        sTip += tr("\n Limited to the range; asked: %1").arg(fmtValue(m_dAsked).trimmed());
     QLineEdit::setToolTip(sTip);
 }
 
@@ -352,6 +375,9 @@ void QtNumericEdit::editingFinished()
     }
     const QString sText = fmtValue(dRead);
     setText(sText);
+    // A typed value is asked as it is, also when it is the one shown.
+    m_dAsked = readBack(sText, dRead);
+    refreshLimit();
     if (CNumericFormat::isEqual(dRead, m_dValue))
         return;
 

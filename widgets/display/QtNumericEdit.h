@@ -14,6 +14,9 @@ class QMenu;
 //
 // The value held is always the value of the text shown: every written text is
 // read back, so the value never carries more digits than the field shows.
+// The value last set or typed is kept as asked while a range limits what is
+// shown; the tool tip then says so, and owners that store the field's value
+// store the asked one, so that a wider range later gives it back.
 class QtNumericEdit : public QLineEdit
 {
     Q_OBJECT
@@ -36,6 +39,10 @@ public:
     void setModedB(double dMin, double dMax, double dVal, int iDecimals);
 
     double getDoubleValue() const { return m_dValue; }
+    // The value last set or typed, before the range limited it.
+    double getAskedValue() const { return m_dAsked; }
+    // The range keeps the asked value from being shown.
+    bool isLimited() const { return m_dAsked < m_dMin || m_dAsked > m_dMax; }
     // Rounded to the nearest integer, halves upward (-2.5 gives -2).
     long long getLongValue() const;
     int getIntValue() const;
@@ -67,7 +74,8 @@ public:
     // Shows a text, keeping the cursor where it was; the value and the shown
     // text are untouched.
     void setText(const QString &sText);
-    // Rebuilds the tool tip from the owner's text, the range and the step.
+    // Rebuilds the tool tip from the owner's text, the range, the step and
+    // the asked value when the range limits it.
     void setToolTip();
     // The field's own context menu; the caller deletes it.
     QMenu *createStandardContextMenu();
@@ -101,6 +109,10 @@ private:
     void applyMode(const QString &sSuffix, bool bSIPrefixes, bool bNoSmallPrefixes, double dMin, double dMax,
                    double dVal, int iDecimals, double dStep);
     bool rangeDiffers(double dMin, double dMax) const;
+    // Shows dVal limited to the range; the asked value stays.
+    void showVal(double dVal);
+    // The tool tip anew when the range limits the asked value or no longer does.
+    void refreshLimit();
     double readBack(const QString &sText, double dFallback) const;
     void rescaleBareNumber();
 
@@ -111,6 +123,8 @@ private:
     double m_dMin;
     double m_dMax;
     double m_dValue;
+    double m_dAsked;
+    bool m_bLimitShown;
     QString m_sShown;
     bool m_bFocusClick;
     bool m_bToolTipRefresh;

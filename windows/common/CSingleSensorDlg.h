@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseDlg.h"
+#include "CContChoices.h"
 #include "CContPanel.h"
 #include "CRefreshGate.h"
 #include "CResultDrain.h"
@@ -126,6 +127,8 @@ protected:
     int m_iUnit;
     QString m_sCustomCmd;
     CDeviceZrmZ::ContConfig m_cConfig;
+    // The averaging and aperture chosen, limited to each sensor in the panel.
+    CContChoices m_cChoices;
 
 private:
     CWindowDevice m_cDevice;

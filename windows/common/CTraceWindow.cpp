@@ -190,20 +190,20 @@ void CTraceWindow::config_trigger()
     const double dLowest = cDevice.GetMinTrigLev();
     const double dHighest = cDevice.GetMaxTrigLev();
     setChartTrigger(dLowest, dHighest, std::nan(""));
-    m_c.le_triglev->setVal(dLowest + m_dOffset, dHighest + m_dOffset, m_c.le_triglev->getDoubleValue());
+    m_c.le_triglev->setVal(dLowest + m_dOffset, dHighest + m_dOffset, m_c.le_triglev->getAskedValue());
 }
 
 void CTraceWindow::takeSensorRanges()
 {
     CDeviceVisa& cDevice = device();
     for (QtNumericEdit* pTime : {m_c.le_holdoff, m_c.le_dropout})
-        pTime->setVal(0.0, s_dMaxTrigTime, pTime->getDoubleValue());
+        pTime->setVal(0.0, s_dMaxTrigTime, pTime->getAskedValue());
     config_trigger();
     // A sensor without traces has the range 0 to 0: the time base keeps its
     // range and value, so that the next save does not write 0 over it.
     if (cDevice.GetTraceMaxTime() > 0.0)
         m_c.le_xdiv->setVal(cDevice.GetTraceMinTime() / TraceTimeBase::iDivisions,
-                            cDevice.GetTraceMaxTime() / TraceTimeBase::iDivisions, m_c.le_xdiv->getDoubleValue());
+                            cDevice.GetTraceMaxTime() / TraceTimeBase::iDivisions, m_c.le_xdiv->getAskedValue());
     const double dTrace = traceTime();
     m_c.le_trigpos->setMinVal(TraceTimeBase::dEarliestTrigPos);
     m_c.le_trigpos->setMaxVal(-cDevice.GetTraceMinOfs(m_cPreferences.iTrcPoints, dTrace));
@@ -216,8 +216,8 @@ void CTraceWindow::setOffset(double dOfs)
     dOfs = limitedOffset(dOfs);
     const double dDelta = dOfs - m_dOffset;
     QtNumericEdit* pLevel = m_c.le_triglev;
-    // The value as it was before the range moves.
-    const double dLevel = pLevel->getDoubleValue();
+    // The value as it was asked before the range moves.
+    const double dLevel = pLevel->getAskedValue();
     pLevel->setVal(pLevel->getMinVal() + dDelta, pLevel->getMaxVal() + dDelta, dLevel + dDelta);
     setChartTrigger(pLevel->getMinVal() - dOfs, pLevel->getMaxVal() - dOfs, pLevel->getDoubleValue() - dOfs);
     m_pChart->setOffsetdBm(dOfs);
@@ -346,8 +346,9 @@ void CTraceWindow::setDebugOptions(QStringList& lstOptions)
 
 void CTraceWindow::writeTraceSettings(QSettings* pSettings) const
 {
+    // Values as asked: a sensor's or the offset's range limits only what is shown.
     const auto field = [pSettings](const char* pszValue, const char* pszStep, const QtNumericEdit* pField) {
-        pSettings->setValue(QLatin1String(pszValue), pField->getDoubleValue());
+        pSettings->setValue(QLatin1String(pszValue), pField->getAskedValue());
         pSettings->setValue(QLatin1String(pszStep), pField->getStepping());
     };
     pSettings->setValue(QStringLiteral("trc.index.trgsource"), m_c.cb_trgsrc->currentIndex());
@@ -358,7 +359,7 @@ void CTraceWindow::writeTraceSettings(QSettings* pSettings) const
     field("trc.val.triglev", "trc.step.triglev", m_c.le_triglev);
     field("trc.val.hysteresis", "trc.step.hysteresis", m_c.le_hystheresis);
     pSettings->setValue(QStringLiteral("trc.index.avg"), m_c.cb_averaging->currentIndex());
-    pSettings->setValue(QStringLiteral("trc.val.xdiv"), m_c.le_xdiv->getDoubleValue());
+    pSettings->setValue(QStringLiteral("trc.val.xdiv"), m_c.le_xdiv->getAskedValue());
     pSettings->setValue(QStringLiteral("trc.val.xofs"), m_c.le_trigofs->getDoubleValue());
     pSettings->setValue(QStringLiteral("trc.val.xofspercent"), m_dTrigPosFraction * 100.0);
     pSettings->setValue(QStringLiteral("gui.aver.vis"), flag(m_c.tb_averaging->isChecked()));

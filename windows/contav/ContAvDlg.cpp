@@ -68,6 +68,7 @@ ContAvDlg::ContAvDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
     attachWorker(new CMeasContAv(this, &device()), l_zero, pb_zero);
     connectControls();
+    m_cChoices.attach(panel(), this);
 
     // The unit list shows the readout's unit from the start.
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
@@ -403,19 +404,15 @@ bool ContAvDlg::setSensor(QString sType, QString sSerial, QString sHost)
     pb_rel->setChecked(false);
     InitValues();
 
-    le_win->setMinVal(device().GetContAvMinAperT());
-    le_win->setMaxVal(device().GetContAvMaxAperT());
-
+    // A frequency-selective sensor averages by a fixed count; the mode
+    // chosen for other sensors is kept for them.
     const bool bFqx = device().IsFreqSelective();
-    cb_filter->setEnabled(!bFqx);
-    if (bFqx)
-        cb_filter->setCurrentIndex(1);
+    m_cChoices.applySensor(panel(), bFqx, device().GetMaxAvCntCav(), device().GetContAvMinAperT(),
+                           device().GetContAvMaxAperT());
     for (QWidget* pWidget : {static_cast<QWidget*>(cb_smoothing), static_cast<QWidget*>(l_smoothing),
                              static_cast<QWidget*>(cb_dutycycle), static_cast<QWidget*>(le_dutycycle),
                              static_cast<QWidget*>(l_dutycycle)})
         pWidget->setVisible(!bFqx);
-
-    initAvCntComboBox();
     m_pReadout->setToolTip(sType + QLatin1Char(' ') + sSerial);
     return true;
 }

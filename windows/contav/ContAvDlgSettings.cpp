@@ -61,7 +61,7 @@ void ContAvDlg::gui_show_other()
 void ContAvDlg::writeSettings(QSettings* pSettings)
 {
     pSettings->beginGroup(QStringLiteral("ContAv"));
-    panel().write(*pSettings, QStringLiteral("cav"));
+    m_cChoices.write(*pSettings, QStringLiteral("cav"), panel());
     pSettings->setValue(QStringLiteral("cav.state.trend"), int(pb_trendstat->isChecked()));
     pSettings->setValue(QStringLiteral("cav.state.analog"), int(pb_analog->isChecked()));
     pSettings->setValue(QStringLiteral("cav.val.unit"), m_iUnit);
@@ -79,7 +79,7 @@ void ContAvDlg::readSettings(QSettings* pSettings)
     const auto flag = [&](const char* pszKey, int iDefault) {
         return pSettings->value(QLatin1String(pszKey), iDefault).toInt() != 0;
     };
-    panel().read(*pSettings, QStringLiteral("cav"), 0);
+    m_cChoices.read(*pSettings, QStringLiteral("cav"), 0, panel());
 
     if (QArguments::contains(QStringLiteral("--CLASSIC-LM"))) {
         pb_trendstat->setChecked(false);

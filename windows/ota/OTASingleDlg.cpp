@@ -47,6 +47,7 @@ OTASingleDlg::OTASingleDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
     attachWorker(new CMeasOTASingle(this, &device()), l_zero, pb_zero);
     connectControls();
+    m_cChoices.attach(panel(), this);
 
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
 
@@ -198,9 +199,8 @@ bool OTASingleDlg::setSensor(QString sType, QString sSerial, QString sHost)
     m_pReadout->SetSimulation(!device().IsDeviceSupported());
     InitValues();
 
-    le_win->setMinVal(device().GetContAvMinAperT());
-    le_win->setMaxVal(device().GetContAvMaxAperT());
-    initAvCntComboBox();
+    m_cChoices.applySensor(panel(), false, device().GetMaxAvCntCav(), device().GetContAvMinAperT(),
+                           device().GetContAvMaxAperT());
     m_pReadout->setToolTip(sType + QLatin1Char(' ') + sSerial);
     return true;
 }

@@ -92,7 +92,7 @@ void OTASingleDlg::gui_show_channels()
 void OTASingleDlg::writeSettings(QSettings* pSettings)
 {
     pSettings->beginGroup(QStringLiteral("OTASingle"));
-    panel().write(*pSettings, QStringLiteral("otas"));
+    m_cChoices.write(*pSettings, QStringLiteral("otas"), panel());
     pSettings->setValue(QStringLiteral("otas.val.unit"), m_iUnit);
     pSettings->setValue(QStringLiteral("otas.state.ant1"), int(cb_ant1->isChecked()));
     pSettings->setValue(QStringLiteral("otas.state.ant2"), int(cb_ant2->isChecked()));
@@ -109,7 +109,7 @@ void OTASingleDlg::readSettings(QSettings* pSettings)
     const auto flag = [&](const char* pszKey, int iDefault) {
         return pSettings->value(QLatin1String(pszKey), iDefault).toInt() != 0;
     };
-    panel().read(*pSettings, QStringLiteral("otas"), 1);
+    m_cChoices.read(*pSettings, QStringLiteral("otas"), 1, panel());
     m_iUnit = pSettings->value(QStringLiteral("otas.val.unit"), int(CPowerValue::UNIT_DBM)).toInt();
     cb_unit->setCurrentIndex(cb_unit->findData(m_iUnit));
 

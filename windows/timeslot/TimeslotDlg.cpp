@@ -151,6 +151,9 @@ bool TimeslotDlg::setSensor(QString sType, QString sSerial, QString sHost)
         pTime->setMinVal(0.0);
         pTime->setMaxVal(s_dMaxTrigTime);
     }
+    // What another sensor's range limited comes back where this one allows it.
+    for (QtNumericEdit* pField : {le_tslot_width, le_tslot_excludestop})
+        pField->setVal(pField->getAskedValue());
     config_trigger();
     m_bReady = true;
     gui_settings_changed();
@@ -170,6 +173,7 @@ void TimeslotDlg::config_trigger()
     CDeviceVisa& cDevice = device();
     le_tslot_triglev->setMinVal(m_dOffset + cDevice.GetMinTrigLev());
     le_tslot_triglev->setMaxVal(m_dOffset + cDevice.GetMaxTrigLev());
+    le_tslot_triglev->setVal(le_tslot_triglev->getAskedValue());
 }
 
 void TimeslotDlg::applyPeakEnable()
@@ -250,9 +254,9 @@ void TimeslotDlg::setOffset(double dOfs)
     m_bReady = false;
     dOfs = limitedOffset(dOfs);
     const double dDelta = dOfs - m_dOffset;
-    // The values as they were before the ranges move.
-    const double dLevel = le_tslot_triglev->getDoubleValue();
-    const double dRef = le_tslot_refpos->getDoubleValue();
+    // The values as they were asked before the ranges move.
+    const double dLevel = le_tslot_triglev->getAskedValue();
+    const double dRef = le_tslot_refpos->getAskedValue();
     le_tslot_triglev->setMinVal(le_tslot_triglev->getMinVal() + dDelta);
     le_tslot_triglev->setMaxVal(le_tslot_triglev->getMaxVal() + dDelta);
     le_tslot_triglev->setVal(dLevel + dDelta);
@@ -382,16 +386,17 @@ void TimeslotDlg::meas_trigger_changed(double dLevel, double dLowest, double dHi
 void TimeslotDlg::writeSettings(QSettings* pSettings)
 {
     pSettings->beginGroup(QStringLiteral("Timeslot"));
-    pSettings->setValue(QStringLiteral("tsl.val.refpos"), le_tslot_refpos->getDoubleValue());
+    pSettings->setValue(QStringLiteral("tsl.val.refpos"), le_tslot_refpos->getAskedValue());
     pSettings->setValue(QStringLiteral("tsl.val.ydiv"), le_tslot_ydiv->getDoubleValue());
     pSettings->setValue(QStringLiteral("tsl.index.trgsrc"), cb_tslot_trgsrc->currentIndex());
     pSettings->setValue(QStringLiteral("tsl.index.trgslp"), cb_tslot_trgslope->currentIndex());
+    // Values as asked: a sensor's or the offset's range limits only what is shown.
     const auto writeTime = [pSettings](const char* pszValue, const char* pszStep, const QtNumericEdit* pField) {
-        pSettings->setValue(QLatin1String(pszValue), pField->getDoubleValue() * s_dUs);
+        pSettings->setValue(QLatin1String(pszValue), pField->getAskedValue() * s_dUs);
         pSettings->setValue(QLatin1String(pszStep), pField->getStepping() * s_dUs);
     };
     const auto writeLevel = [pSettings](const char* pszValue, const char* pszStep, const QtNumericEdit* pField) {
-        pSettings->setValue(QLatin1String(pszValue), pField->getDoubleValue());
+        pSettings->setValue(QLatin1String(pszValue), pField->getAskedValue());
         pSettings->setValue(QLatin1String(pszStep), pField->getStepping());
     };
     writeTime("tsl.val.holdoff", "tsl.step.holdoff", le_tslot_holdoff);

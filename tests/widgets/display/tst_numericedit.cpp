@@ -238,6 +238,38 @@ private slots:
         QVERIFY(m_pField->toolTip().contains(" Max =  20 V"));
     }
 
+    // The value set or typed is kept as asked while a range limits what is
+    // shown, and the tool tip says so; a range that allows it gives it back
+    // when it is set again.
+    void askedValueSurvivesTheLimits()
+    {
+        m_pField->setModeClock(9e3, 110e9, 1e9, 3);
+        m_pField->setToolTip("Carrier");
+        m_pField->setVal(24e9);
+        m_pField->setMaxVal(8e9);
+        QCOMPARE(m_pField->getDoubleValue(), 8e9);
+        QCOMPARE(m_pField->getAskedValue(), 24e9);
+        QVERIFY(m_pField->isLimited());
+        QVERIFY2(m_pField->toolTip().endsWith("\n Limited to the range; asked: 24 GHz"), qPrintable(m_pField->toolTip()));
+        m_pField->setMinVal(1e9);
+        m_pField->setMaxVal(40e9);
+        QCOMPARE(m_pField->getDoubleValue(), 8e9);
+        QVERIFY(!m_pField->isLimited());
+        QVERIFY(!m_pField->toolTip().contains("Limited"));
+        m_pField->setVal(m_pField->getAskedValue());
+        QCOMPARE(m_pField->getDoubleValue(), 24e9);
+
+        // Typed, also when it is the value shown, it is the one asked.
+        m_pField->setMaxVal(8e9);
+        QVERIFY(m_pField->isLimited());
+        enter("8 GHz", Qt::Key_Return);
+        QCOMPARE(m_pField->getAskedValue(), 8e9);
+        QVERIFY(!m_pField->toolTip().contains("Limited"));
+        m_pOther->setFocus();
+        enter("5 GHz", Qt::Key_Return);
+        QCOMPARE(m_pField->getAskedValue(), 5e9);
+    }
+
     void formatSetters()
     {
         m_pField->setModeLinVal(0, 1e6, 2345.5, 1, "Hz", true);

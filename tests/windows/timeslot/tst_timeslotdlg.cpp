@@ -401,6 +401,19 @@ void TestTimeslotDlg::sensorWithoutTimeslotsKeepsTheExclusion()
     QCOMPARE(pWidth->getDoubleValue(), 50e-6);
     QCOMPARE(pStop->getMaxVal(), 0.1);
     QCOMPARE(pStop->getDoubleValue(), 6e-6);
+    // The width asked is what the settings keep, and a sensor that allows it
+    // shows it again; the field says that it shows a limited value.
+    QVERIFY(pWidth->toolTip().contains(QStringLiteral("Limited to the range; asked: ")));
+    {
+        QSettings cSettings(QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"), QStringLiteral("settings"));
+        cDlg.writeSettings(&cSettings);
+    }
+    QVERIFY(qAbs(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("Timeslot/tsl.val.width")).toDouble()
+                 - 20.0)
+            < 1e-9);
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    QCOMPARE(pWidth->getDoubleValue(), 20e-6);
+    QVERIFY(!pWidth->toolTip().contains(QStringLiteral("Limited")));
 }
 
 void TestTimeslotDlg::offsetIsLimitedAndShiftsTheLevels()
