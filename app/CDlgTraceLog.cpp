@@ -59,7 +59,11 @@ void CDlgTraceLog::AddTraceEntries(const QList<Tracer::TraceEntry>& lstEntries)
     for (const Tracer::TraceEntry& cEntry : lstEntries) {
         if (cEntry.sText.isEmpty())
             continue;
-        for (const QString& sPart : cEntry.sText.split(QLatin1Char('\n')))
+        // A line break at the end closes the last line; it starts no empty one.
+        QStringList lstParts = cEntry.sText.split(QLatin1Char('\n'));
+        while (lstParts.size() > 1 && lstParts.last().isEmpty())
+            lstParts.removeLast();
+        for (const QString& sPart : qAsConst(lstParts))
             vLines.append({sPart, cEntry.iLevel});
         if (cEntry.iLevel & s_iErrorBits)
             bError = true;

@@ -28,7 +28,7 @@ const char* const s_pszUsage =
     "                     contains STYLE, in any case)\n"
     "  --db-file=FILE     the text form of the sensor database (any case)\n"
     "  --no-portcheck     no TCP port check before a LAN sensor is opened\n"
-    "  --help             print this help and exit\n"
+    "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"
     "See lumetra(1) for the environment and the files of the program.\n";
@@ -38,10 +38,10 @@ const char* const s_pszUsage =
 QString commandLineHelp(const QStringList& lstArguments)
 {
     for (int i = 1; i < lstArguments.size(); ++i) {
-        const QString& sArgument = lstArguments.at(i);
-        if (sArgument == QLatin1String("--help"))
+        const QString sOption = lstArguments.at(i).toLower();
+        if (sOption == QLatin1String("--help") || sOption == QLatin1String("-h"))
             return QString::fromLatin1(s_pszUsage);
-        if (sArgument == QLatin1String("--version"))
+        if (sOption == QLatin1String("--version"))
             return QStringLiteral("Lumetra %1 (build %2, revision %3)\n")
                 .arg(QStringLiteral(LUMETRA_VERSION), QStringLiteral(LUMETRA_BUILD_NUMBER),
                      QStringLiteral(LUMETRA_REVISION));

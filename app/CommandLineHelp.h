@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// "--help" and "--version" on the real command line, each compared whole and
-// with case after the program path: the text that the program prints on its
-// standard output before it exits with 0, ahead of any window, guard or
-// display. Empty when neither is given; the first one given wins.
+// "--help" (or "-h") and "--version" on the real command line, each compared
+// whole and without regard to case after the program path: the text that the
+// program prints on its standard output before it exits with 0, ahead of any
+// window, guard or display. Empty when neither is given; the first one given wins.
 QString commandLineHelp(const QStringList& lstArguments);

@@ -42,7 +42,9 @@ CDeviceZrmZ::CDeviceZrmZ()
 
 CDeviceZrmZ::~CDeviceZrmZ()
 {
-    if (m_iSensorIndex != 0)
+    // Only an open session is closed, and so named in the log: an object that
+    // merely held a type (a scan's, say) closes nothing.
+    if (CDeviceZrmZ::CheckConnected())
         CDeviceZrmZ::device_disconnect();
 
     QMutexLocker cRegister(&s_cRegisterMutex);

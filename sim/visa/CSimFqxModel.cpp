@@ -36,7 +36,14 @@ void takeNumber(CScpiRequest& cRequest, double& dValue)
         cRequest.pushIllegalValue();
 }
 
+// An FQX6 as the sensor database describes the type.
+const CSimSensorModel::TypeDefaults s_cFqx6 = {"VALDMARK,FQX6,1425.0001K02/100000,1.2.0", 50e6, 6e9, -130.0, 20.0};
+
 } // namespace
+
+CSimFqxModel::CSimFqxModel() : CSimSensorModel(s_cFqx6)
+{
+}
 
 void CSimFqxModel::install(CScpiCommandTable& cTable)
 {

@@ -31,6 +31,9 @@ namespace simvisa {
 class CSimFqxModel : public CSimSensorModel
 {
 public:
+    // A sensor of the type FQX6.
+    CSimFqxModel();
+
     void install(CScpiCommandTable& cTable) override;
     void reset() override;
     EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError) override;

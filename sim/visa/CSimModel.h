@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace simvisa {
 
@@ -40,6 +41,9 @@ public:
     static void addCommand(CScpiCommandTable& cTable, const char* pszPattern, ScpiHandler fHandler);
 
 protected:
+    // The "*IDN?" answer: the model's default until the "idn" key sets it.
+    const std::string& identification() const { return m_sIdentification; }
+    void setIdentification(std::string sIdentification) { m_sIdentification = std::move(sIdentification); }
 
 private:
     std::string m_sIdentification = "Lumetra,Simulated instrument,0,0.0";

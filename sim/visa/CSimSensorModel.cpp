@@ -23,7 +23,23 @@ bool takeText(const std::string& sKey, const std::string& sValue, std::string& s
     return false;
 }
 
+// A ZRM18S as the sensor database describes the type.
+const CSimSensorModel::TypeDefaults s_cZrm18s = {"VALDMARK,ZRM18S,1424.0005K02/100000,16.01.00", 10e6, 18e9, -70.0, 23.0};
+
 } // namespace
+
+CSimSensorModel::CSimSensorModel() : CSimSensorModel(s_cZrm18s)
+{
+}
+
+CSimSensorModel::CSimSensorModel(const TypeDefaults& cType)
+    : m_dFrequencyMin(cType.dFrequencyMin)
+    , m_dFrequencyMax(cType.dFrequencyMax)
+    , m_dPowerMin(cType.dPowerMin)
+    , m_dPowerMax(cType.dPowerMax)
+{
+    setIdentification(cType.pszIdentification);
+}
 
 void CSimSensorModel::install(CScpiCommandTable& cTable)
 {
@@ -64,6 +80,7 @@ CSimModel::EProperty CSimSensorModel::setProperty(const std::string& sKey, const
     double dNumber = 0.0;
     if (sKey == "info") {
         bOk = takeText(sKey, sValue, m_sInfo, sError);
+        m_bInfoGiven = bOk;
     } else if (sKey == "selftest") {
         bOk = takeText(sKey, sValue, m_sSelfTest, sError);
     } else if (sKey == "spd.list") {

@@ -23,6 +23,20 @@ namespace simvisa {
 class CSimSensorModel : public CSimModel
 {
 public:
+    // What a sensor type reports of itself until keys say otherwise: its
+    // identification, frequency range (Hz) and power range (dBm).
+    struct TypeDefaults
+    {
+        const char* pszIdentification;
+        double dFrequencyMin;
+        double dFrequencyMax;
+        double dPowerMin;
+        double dPowerMax;
+    };
+
+    // A sensor of the type ZRM18S.
+    CSimSensorModel();
+
     void install(CScpiCommandTable& cTable) override;
     void reset() override;
     EProperty setProperty(const std::string& sKey, const std::string& sValue, std::string& sError) override;
@@ -30,6 +44,8 @@ public:
     bool outage(uint64_t& iFromMs, uint64_t& iUntilMs) const override;
 
 protected:
+    explicit CSimSensorModel(const TypeDefaults& cType);
+
     // The parts of install(), each in a file of its own.
     void installSystem(CScpiCommandTable& cTable);
     void installZeroing(CScpiCommandTable& cTable);
@@ -41,12 +57,17 @@ protected:
 
 private:
     CSimContav m_cContav;
-    // What the sensor holds, set by keys and commands.
-    std::string m_sInfo = "Manufacturer:Valdmark\nSW Build:16.01.00\nMinPower:-70.0\nMaxPower:23.0";
+    // What the sensor holds, set by keys and commands. Without the "info" key
+    // the information text is made from the identification and the limits,
+    // so that the two always agree.
+    std::string m_sInfo;
+    bool m_bInfoGiven = false;
     std::string m_sSelfTest = "Zero offsets: passed\nTemperature: passed";
     uint64_t m_iZeroDurationMs = 4000;
-    double m_dFrequencyMin = 10e6;
-    double m_dFrequencyMax = 18e9;
+    double m_dFrequencyMin;
+    double m_dFrequencyMax;
+    double m_dPowerMin;
+    double m_dPowerMax;
     double m_dTriggerMin = 1e-7;
     double m_dTriggerMax = 0.2;
     double m_dStatRefMin = -80.0;
@@ -108,6 +129,8 @@ private:
     std::string m_sCalData;
 
     EProperty setFirmwareProperty(const std::string& sKey, const std::string& sValue, std::string& sError);
+    // The "SYST:INFO?" text, "key:value" lines separated by line feeds.
+    std::string infoText() const;
 };
 
 } // namespace simvisa

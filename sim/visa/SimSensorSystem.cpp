@@ -5,6 +5,8 @@
 #include "SimScpiArgs.h"
 #include "SimText.h"
 
+#include <cstdio>
+
 namespace simvisa {
 
 void CSimSensorModel::installSystem(CScpiCommandTable& cTable)
@@ -46,11 +48,34 @@ void CSimSensorModel::installSystem(CScpiCommandTable& cTable)
     addCommand(cTable, "SYSTem:INFO?", [this](CScpiRequest& cRequest) {
         // Lines end with a carriage return and a line feed, as the sensor sends them.
         std::string sText;
-        for (const std::string& sLine : split(m_sInfo, "\n"))
+        for (const std::string& sLine : split(infoText(), "\n"))
             sText += (sText.empty() ? "" : "\r\n") + sLine;
         cRequest.reply(quoted(sText));
     });
     addCommand(cTable, "TEST:SENSor?", [this](CScpiRequest& cRequest) { cRequest.reply(quoted(m_sSelfTest)); });
+}
+
+std::string CSimSensorModel::infoText() const
+{
+    if (m_bInfoGiven)
+        return m_sInfo;
+    // "*IDN?": manufacturer, type, "stock number/serial" or the serial alone, firmware.
+    std::vector<std::string> lstFields = split(identification(), ",");
+    lstFields.resize(4);
+    std::string sStockNumber;
+    std::string sSerial = trimmed(lstFields[2]);
+    const size_t iSlash = sSerial.find('/');
+    if (iSlash != std::string::npos) {
+        sStockNumber = trimmed(sSerial.substr(0, iSlash));
+        sSerial = trimmed(sSerial.substr(iSlash + 1));
+    }
+    char szLimits[160];
+    std::snprintf(szLimits, sizeof szLimits, "MinPower:%.1f\nMaxPower:%.1f\nMinFreq:%.0f\nMaxFreq:%.0f", m_dPowerMin,
+                  m_dPowerMax, m_dFrequencyMin, m_dFrequencyMax);
+    std::string sInfo = "Manufacturer:" + trimmed(lstFields[0]) + "\nType:" + trimmed(lstFields[1]);
+    if (!sStockNumber.empty())
+        sInfo += "\nStock Number:" + sStockNumber;
+    return sInfo + "\nSerial:" + sSerial + "\nSW Build:" + trimmed(lstFields[3]) + '\n' + szLimits;
 }
 
 } // namespace simvisa

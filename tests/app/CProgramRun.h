@@ -39,6 +39,22 @@ inline QString newRuntime(QTemporaryDir& cDir)
     return cDir.path();
 }
 
+// Installs the build folder sBuild with "cmake --install" (sCmake) below
+// sDestDir and the prefix /usr, as the package is installed; false with
+// cmake's output in cOutput when it failed.
+inline bool installBuild(const QString& sCmake, const QString& sBuild, const QString& sDestDir, QByteArray& cOutput)
+{
+    QProcess cInstall;
+    QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
+    cEnv.insert("DESTDIR", sDestDir);
+    cInstall.setProcessEnvironment(cEnv);
+    cInstall.setProcessChannelMode(QProcess::MergedChannels);
+    cInstall.start(sCmake, {"--install", sBuild, "--prefix", "/usr"});
+    const bool bFinished = cInstall.waitForFinished(-1);
+    cOutput = cInstall.readAll();
+    return bFinished && cInstall.exitStatus() == QProcess::NormalExit && cInstall.exitCode() == 0;
+}
+
 // Waits until the guard's server of the runtime folder accepts a connection.
 inline bool waitForGuard(const QString& sRuntime)
 {

@@ -69,15 +69,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_cDestDir.isValid());
-        QProcess cInstall;
-        QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
-        cEnv.insert("DESTDIR", m_cDestDir.path());
-        cInstall.setProcessEnvironment(cEnv);
-        cInstall.setProcessChannelMode(QProcess::MergedChannels);
-        cInstall.start(LUMETRA_CMAKE, {"--install", LUMETRA_BUILD_DIR, "--prefix", "/usr"});
-        QVERIFY2(cInstall.waitForFinished(-1), "cmake --install did not finish");
-        QVERIFY2(cInstall.exitStatus() == QProcess::NormalExit && cInstall.exitCode() == 0,
-                 cInstall.readAll().constData());
+        QByteArray cOutput;
+        QVERIFY2(installBuild(LUMETRA_CMAKE, LUMETRA_BUILD_DIR, m_cDestDir.path(), cOutput), cOutput.constData());
         m_sRoot = m_cDestDir.path() + "/usr";
     }
 
@@ -121,6 +114,44 @@ private slots:
                  QFileInfo(m_sRoot + "/share/man/man1/lumetra.1.gz").canonicalFilePath());
     }
 
+    // The Debian package that CPack makes of this build declares the size of
+    // its own files as dpkg counts them (regular files and symbolic links by
+    // their size in KiB rounded up, folders 1 KiB each), not the program twice
+    // through its lower-case link.
+    void packageDeclaresTheSizeOfItsFiles()
+    {
+        QTemporaryDir cOutput;
+        QByteArray cLog;
+        int iExitCode = -1;
+        QVERIFY(runTool(LUMETRA_CPACK, {"--config", LUMETRA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B",
+                                        cOutput.path()},
+                        cLog, iExitCode));
+        QVERIFY2(iExitCode == 0, cLog.constData());
+        const QStringList lstPackages = QDir(cOutput.path()).entryList({"lumetra_*.deb"}, QDir::Files);
+        QCOMPARE(lstPackages.size(), 1);
+        const QString sPackage = cOutput.filePath(lstPackages.first());
+
+        QByteArray cDeclared, cContents;
+        QVERIFY(runTool("dpkg-deb", {"--field", sPackage, "Installed-Size"}, cDeclared, iExitCode));
+        QCOMPARE(iExitCode, 0);
+        QVERIFY(runTool("dpkg-deb", {"--contents", sPackage}, cContents, iExitCode));
+        QCOMPARE(iExitCode, 0);
+        // "-rwxr-xr-x root/root 123456 2026-12-17 16:39 ./usr/bin/Lumetra"
+        qint64 iKiB = 0;
+        qint64 iProgram = 0;
+        for (const QByteArray& cLine : cContents.split('\n')) {
+            const QList<QByteArray> lstFields = cLine.simplified().split(' ');
+            if (lstFields.size() < 6)
+                continue;
+            const qint64 iBytes = lstFields.at(2).toLongLong();
+            iKiB += lstFields.at(0).startsWith('-') ? (iBytes + 1023) / 1024 : 1;
+            if (lstFields.at(5) == "./usr/bin/Lumetra")
+                iProgram = iBytes;
+        }
+        QVERIFY(iProgram > 0);
+        QCOMPARE(cDeclared.trimmed().toLongLong(), iKiB);
+    }
+
     // What software centres and menus read passes Debian's validators.
     void desktopEntriesAndMetainfoAreValid_data()
     {
@@ -148,7 +179,7 @@ private slots:
             QVERIFY2(cOutput.isEmpty(), cOutput.constData());
     }
 
-    // "--help" and "--version" print and exit 0 with no display at all, and
+    // "--help", "-h" and "--version" print and exit 0 with no display at all, and
     // the manual page, which man renders without a warning, names every
     // option that "--help" lists.
     void helpVersionAndManualPage()
@@ -163,9 +194,12 @@ private slots:
         QVERIFY2(QRegularExpression("^Lumetra \\d+\\.\\d+\\.\\d+ \\(build \\d+, revision \\S+\\)\n$")
                      .match(QString::fromLocal8Bit(cVersion)).hasMatch(),
                  cVersion.constData());
-        QVERIFY(runTool(program(), {"--NO-SPLASH", "--help"}, cHelp, iExitCode, cEnv));
-        QCOMPARE(iExitCode, 0);
-        QVERIFY2(cHelp.startsWith("Usage: Lumetra [FIRMWARE.zrm] [OPTION]..."), cHelp.constData());
+        // Option names ignore case, as the manual page says.
+        for (const char* pszHelp : {"--help", "--HELP", "-h"}) {
+            QVERIFY(runTool(program(), {"--NO-SPLASH", pszHelp}, cHelp, iExitCode, cEnv));
+            QVERIFY2(iExitCode == 0, pszHelp);
+            QVERIFY2(cHelp.startsWith("Usage: Lumetra [FIRMWARE.zrm] [OPTION]..."), cHelp.constData());
+        }
 
         QByteArray cPage;
         QProcessEnvironment cManEnv = QProcessEnvironment::systemEnvironment();

@@ -193,8 +193,8 @@ private slots:
         QCOMPARE(useAppStyleSheet(lstArgs), bStyleSheet);
     }
 
-    // "--help" and "--version" count after the program path, whole and with
-    // case; the first one wins. The options file never holds them.
+    // "--help", "-h" and "--version" count after the program path, whole and
+    // in any case; the first one wins. The options file never holds them.
     void helpAndVersion_data()
     {
         QTest::addColumn<QStringList>("lstArgs");
@@ -203,8 +203,12 @@ private slots:
         QTest::newRow("--help") << QStringList{"lumetra", "--DEBUG", "--help"} << "Usage: Lumetra ";
         QTest::newRow("--version") << QStringList{"lumetra", "--version"} << "Lumetra " LUMETRA_TEST_VERSION " (build ";
         QTest::newRow("first wins") << QStringList{"lumetra", "--version", "--help"} << "Lumetra ";
-        QTest::newRow("upper case") << QStringList{"lumetra", "--HELP", "--Version"} << QString();
+        QTest::newRow("upper case") << QStringList{"lumetra", "--HELP"} << "Usage: Lumetra ";
+        QTest::newRow("mixed case") << QStringList{"lumetra", "--Version"} << "Lumetra " LUMETRA_TEST_VERSION " (build ";
+        QTest::newRow("-h") << QStringList{"lumetra", "-h"} << "Usage: Lumetra ";
+        QTest::newRow("-H") << QStringList{"lumetra", "-H"} << "Usage: Lumetra ";
         QTest::newRow("prefix") << QStringList{"lumetra", "--helpme"} << QString();
+        QTest::newRow("single dash") << QStringList{"lumetra", "-help", "-hh"} << QString();
         QTest::newRow("program path") << QStringList{"--help"} << QString();
     }
 

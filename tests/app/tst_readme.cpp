@@ -1,9 +1,11 @@
 // The simulated sensors of README.md as a user meets them: each shell block of
 // its section "Simulated sensors" that starts the program runs as it stands,
 // after the section's other blocks, with bash in a folder whose build/ and
-// build-release/ are this build; the steps that the text gives for the mouse
-// are done by the user probe, and the sensor that the text names must join
-// the sensor selection. The program then ends on SIGTERM with status 0.
+// build-release/ are this build and with this build installed on PATH as
+// "lumetra"; the steps that the text gives for the mouse are done by the user
+// probe, and the sensor that the text names must join the sensor selection.
+// The program then ends on SIGTERM with status 0. Every recipe starts both the
+// installed program and that of a build folder.
 #include "CProgramRun.h"
 
 #include <QFile>
@@ -33,6 +35,19 @@ QString section(const QString& sText, const QString& sHeading)
     return sText.mid(iStart, iEnd < 0 ? -1 : iEnd - iStart);
 }
 
+// What a block starts: "installed" for the command "lumetra", else the build
+// folder of the program that it names; empty for a block that starts none.
+QString startedProgram(const QString& sBlock)
+{
+    if (sBlock.contains(QRegularExpression("(^|\\s)lumetra(\\s|$)", QRegularExpression::MultilineOption)))
+        return QStringLiteral("installed");
+    if (sBlock.contains(QLatin1String("build-release/bin/Lumetra")))
+        return QStringLiteral("build-release");
+    if (sBlock.contains(QLatin1String("bin/Lumetra")))
+        return QStringLiteral("build");
+    return QString();
+}
+
 QList<CRecipe> recipes(const QString& sSection)
 {
     QList<CRecipe> lstRecipes;
@@ -45,7 +60,7 @@ QList<CRecipe> recipes(const QString& sSection)
         cRecipe.sTitle = sPart.section('\n', 0, 0);
         for (auto cMatch = cBlock.globalMatch(sPart); cMatch.hasNext();) {
             const QString sBlock = cMatch.next().captured(1);
-            (sBlock.contains("bin/Lumetra") ? cRecipe.lstStarts : cRecipe.lstSetup) << sBlock;
+            (startedProgram(sBlock).isEmpty() ? cRecipe.lstSetup : cRecipe.lstStarts) << sBlock;
         }
         cRecipe.sSensor = cSensor.match(sPart).captured(1);
         const QRegularExpressionMatch cStepMatch = cSteps.match(sPart);
@@ -63,7 +78,19 @@ class TestReadme : public QObject
 {
     Q_OBJECT
 
+    // This build as the package installs it.
+    QTemporaryDir m_cDestDir;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_cDestDir.isValid());
+        QByteArray cOutput;
+        QVERIFY2(installBuild(LUMETRA_CMAKE, qEnvironmentVariable("LUMETRA_TEST_BUILD_DIR"), m_cDestDir.path(),
+                              cOutput),
+                 cOutput.constData());
+    }
+
     void simulatedSensorsAsWritten_data()
     {
         QTest::addColumn<QString>("sScript");
@@ -72,19 +99,20 @@ private slots:
         QFile cReadme(qEnvironmentVariable("LUMETRA_README"));
         QVERIFY2(cReadme.open(QIODevice::ReadOnly), qPrintable(cReadme.fileName()));
         const QList<CRecipe> lstRecipes = recipes(section(QString::fromUtf8(cReadme.readAll()), "Simulated sensors"));
-        QStringList lstFolders;
         for (const CRecipe& cRecipe : lstRecipes) {
             QVERIFY2(!cRecipe.sSensor.isEmpty(), qPrintable(cRecipe.sTitle + ": names no sensor"));
+            QStringList lstPrograms;
             for (const QString& sStart : cRecipe.lstStarts) {
-                const QString sFolder = sStart.contains("build-release/") ? "build-release" : "build";
-                lstFolders << sFolder;
-                QTest::addRow("%s, %s", qPrintable(cRecipe.sTitle), qPrintable(sFolder))
+                const QString sProgram = startedProgram(sStart);
+                lstPrograms << sProgram;
+                QTest::addRow("%s, %s", qPrintable(cRecipe.sTitle), qPrintable(sProgram))
                     << cRecipe.lstSetup.join(QString()) + sStart << cRecipe.sSensor << cRecipe.lstSteps;
             }
+            QVERIFY2(lstPrograms.contains("installed") && lstPrograms.filter("build").size() > 0,
+                     qPrintable(cRecipe.sTitle + ": starts " + lstPrograms.join(", ")));
         }
-        // The legacy bus and the VISA library, from both folders.
-        QVERIFY2(lstRecipes.size() >= 2, "the section has fewer recipes than before");
-        QVERIFY(lstFolders.contains("build") && lstFolders.contains("build-release"));
+        // The legacy bus, the VISA sensor and the frequency-selective sensor.
+        QVERIFY2(lstRecipes.size() >= 3, "the section has fewer recipes than before");
     }
 
     void simulatedSensorsAsWritten()
@@ -106,6 +134,7 @@ private slots:
         cEnv.insert("LD_PRELOAD", qEnvironmentVariable("LUMETRA_START_PROBE") + ':'
                                       + qEnvironmentVariable("LUMETRA_USER_PROBE"));
         cEnv.insert("TST_USER_STEPS", lstSteps.join('\n'));
+        cEnv.insert("PATH", m_cDestDir.path() + "/usr/bin:" + cEnv.value("PATH"));
         QProcess cShell;
         cShell.setProcessEnvironment(cEnv);
         cShell.setWorkingDirectory(cSource.path());

@@ -85,15 +85,20 @@ private slots:
         QCOMPARE(iconImage(list(cDlg)->item(0)->icon()), cExpected);
     }
 
+    // Each line of an entry is one list entry with the entry's icon; a line
+    // break at the end of a block adds no empty line, one inside it stays.
     void lineBreaksSplitEntries()
     {
         CDlgTraceLog cDlg;
-        cDlg.AddTraceEntries({entry("a\nb\nc", 2), entry("end\n", 1)});
+        cDlg.AddTraceEntries({entry("a\nb\n\nc", 2), entry("end\n", 1),
+                              entry(" Failed to setup trace (free running).\n", Tracer::LevelError),
+                              entry("block\n\n", Tracer::LevelError), entry("next", 1)});
         QListWidget* pList = list(cDlg);
-        QCOMPARE(texts(pList), QStringList({"a", "b", "c", "end", ""}));
+        QCOMPARE(texts(pList), QStringList({"a", "b", "", "c", "end", " Failed to setup trace (free running).",
+                                            "block", "next"}));
         const QImage cWarn = iconImage(pList->item(0)->icon());
-        QCOMPARE(iconImage(pList->item(1)->icon()), cWarn);
         QCOMPARE(iconImage(pList->item(2)->icon()), cWarn);
+        QCOMPARE(iconImage(pList->item(3)->icon()), cWarn);
         QVERIFY(iconImage(pList->item(4)->icon()) != cWarn);
     }
 

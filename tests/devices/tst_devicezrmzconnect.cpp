@@ -283,7 +283,9 @@ void TestDeviceZrmZConnect::destructionClosesTheSession()
         cDevice.SetSensorSerial(QStringLiteral("110006"));
         bool bInUse = false;
         QVERIFY(cDevice.device_connect(bInUse));
+        m_cLog.take();
     }
+    QCOMPARE(m_cLog.take(), QStringList({QStringLiteral("Closing sensor connection to ZRM-Z11, 110006.")}));
     // The session is closed: another object can open the sensor.
     CDeviceZrmZ cOther;
     QVERIFY(cOther.SetSensorType(QStringLiteral("ZRM-Z11")));
@@ -292,12 +294,14 @@ void TestDeviceZrmZConnect::destructionClosesTheSession()
     QVERIFY(cOther.device_connect(bInUse));
     m_cLog.take();
     {
-        // A legacy device that never connected only logs the closing line.
+        // A legacy device that never connected closes nothing and logs nothing,
+        // nor one whose session has been closed already.
         CDeviceZrmZ cUnconnected;
         QVERIFY(cUnconnected.SetSensorType(QStringLiteral("ZRM-Z21")));
+        QVERIFY(cOther.device_disconnect());
         m_cLog.take();
     }
-    QCOMPARE(m_cLog.take(), QStringList({QStringLiteral("Closing sensor connection to ZRM-Z21, 000000.")}));
+    QCOMPARE(m_cLog.take(), QStringList());
 }
 
 void TestDeviceZrmZConnect::resetRestoresTheTimeoutAndLimits()

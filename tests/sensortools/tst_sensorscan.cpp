@@ -161,6 +161,8 @@ void TestSensorScan::scanTable()
         s.remove(QRegularExpression("^(log|scan message) "));
     for (const QString& sLine : cLogLines)
         QVERIFY2(cLog.contains(sLine), qPrintable(sLine + " not in " + cLog.join(" | ")));
+    // The scan opens no sensor, so it closes none.
+    QVERIFY2(cLog.filter("Closing sensor").isEmpty(), qPrintable(cLog.join(" | ")));
 
     // Announced sensors are remembered and active; a disabled entry is not.
     for (const QString& sAdd : cAdds) {
@@ -209,7 +211,9 @@ void TestSensorScan::addManual()
         cExpected << "addSensor " + sAdd;
     cExpected << "scan_finished" << "stopped" << "message Scanning finished." << "post_scan";
     QCOMPARE(cHost.takeEvents(), cExpected);
-    QVERIFY(cHost.takeLogLines().contains(sLogLine));
+    const QStringList lstLog = cHost.takeLogLines();
+    QVERIFY(lstLog.contains(sLogLine));
+    QVERIFY2(lstLog.filter("Closing sensor").isEmpty(), qPrintable(lstLog.join(" | ")));
 }
 
 void TestSensorScan::reannounceKeepsUnpluggedSensorsAndFreesNoRunFlag()

@@ -45,6 +45,8 @@ private slots:
     void unreachableAndFailedDisconnect();
     void legacySensorInUseElsewhere();
     void oldFirmwareWarns();
+    void sensorOfItsDefaultsShowsOneStory_data();
+    void sensorOfItsDefaultsShowsOneStory();
 
     void extendedInformation();
     void legacyUsage();
@@ -240,6 +242,47 @@ void TestSensorWindow::oldFirmwareWarns()
     QCOMPARE(cBox.sTitle, QString("V&K Lumetra"));
     QCOMPARE(cBox.sText, QString("The firmware version of the selected sensor\nZRM18S, 100937\nmust be updated to run "
                                  "this application.\n\nYour firmware: '15.01.00'\nRequired: '15.03'"));
+}
+
+void TestSensorWindow::sensorOfItsDefaultsShowsOneStory_data()
+{
+    QTest::addColumn<QString>("sKeys");
+    QTest::addColumn<QString>("sType");
+    QTest::addColumn<QString>("sSerial");
+    QTest::addColumn<QString>("sFirmware");
+    QTest::addColumn<QStringList>("lstRanges");
+    // As README.md describes them: the model and the identification alone.
+    QTest::newRow("sensor") << QString("[USB0::0x1D7E::0x0138::100937::INSTR]\nmodel = sensor\n"
+                                       "idn = VALDMARK,ZRM18S,1424.0005K02/100937,16.01.00\n")
+                            << "ZRM18S" << "100937" << "16.01.00"
+                            << QStringList({ "-70.0 dBm to 23.0 dBm", "10.000 MHz to 18.000 GHz" });
+    QTest::newRow("frequency-selective sensor")
+        << QString("[USB0::0x1D7E::0x0196::100200::INSTR]\nmodel = fqx\n"
+                   "idn = VALDMARK,FQX6,1425.0001K02/100200,1.2.0\n")
+        << "FQX6" << "100200" << "1.2.0" << QStringList({ "-130.0 dBm to 20.0 dBm", "50.000 MHz to 6.000 GHz" });
+}
+
+// A simulated sensor given no information text of its own tells in its page
+// and telegrams what its identification and limits say, and its firmware is
+// new enough for its type.
+void TestSensorWindow::sensorOfItsDefaultsShowsOneStory()
+{
+    QFETCH(QString, sKeys);
+    QFETCH(QString, sType);
+    QFETCH(QString, sSerial);
+    QFETCH(QString, sFirmware);
+    QFETCH(QStringList, lstRanges);
+    control("define\n" + sKeys);
+    CSensorWindowHost cHost;
+    CScriptedMessageBoxes cBoxes;
+    QVERIFY(cHost.window().setSensor(sType, sSerial, ""));
+    QCOMPARE(telegrams(cHost.takeEvents()).mid(0, 4),
+             QStringList({ "_INIT_=", "type=" + sType, "serial=" + sSerial, "firmware=" + sFirmware }));
+    const QString sPage = cHost.window().pageText();
+    QVERIFY2(sPage.startsWith(QStringLiteral("<h2> %1, %2</h2>").arg(sType, sSerial)), qPrintable(sPage));
+    for (const QString& sCell : lstRanges + QStringList(sFirmware))
+        QVERIFY2(sPage.contains("<td width=\"70%\"> " + sCell + " </td>"), qPrintable(sCell + " not in " + sPage));
+    QCOMPARE(cBoxes.requests().size(), 0);
 }
 
 void TestSensorWindow::extendedInformation()

@@ -87,6 +87,45 @@ private slots:
                  QString("FAILED: zero.duration takes milliseconds, not 'soon'"));
     }
 
+    // Without an "info" key the information text says what "*IDN?" and the
+    // frequency limits say: for each model's defaults as for keys given.
+    void informationAgreesWithIdentityAndLimits_data()
+    {
+        QTest::addColumn<QString>("sKeys");
+        QTest::addColumn<QByteArray>("cIdentity");
+        QTest::addColumn<QByteArray>("cInfo");
+        QTest::addColumn<QByteArray>("cRange");
+        QTest::newRow("sensor") << "model = sensor\n" << QByteArray("VALDMARK,ZRM18S,1424.0005K02/100000,16.01.00")
+                                << QByteArray("Manufacturer:VALDMARK\r\nType:ZRM18S\r\nStock Number:1424.0005K02\r\n"
+                                              "Serial:100000\r\nSW Build:16.01.00\r\nMinPower:-70.0\r\nMaxPower:23.0\r\n"
+                                              "MinFreq:10000000\r\nMaxFreq:18000000000")
+                                << QByteArray("10000000;18000000000");
+        QTest::newRow("fqx") << "model = fqx\n" << QByteArray("VALDMARK,FQX6,1425.0001K02/100000,1.2.0")
+                             << QByteArray("Manufacturer:VALDMARK\r\nType:FQX6\r\nStock Number:1425.0001K02\r\n"
+                                           "Serial:100000\r\nSW Build:1.2.0\r\nMinPower:-130.0\r\nMaxPower:20.0\r\n"
+                                           "MinFreq:50000000\r\nMaxFreq:6000000000")
+                             << QByteArray("50000000;6000000000");
+        QTest::newRow("keys given") << "model = sensor\nidn = DUVRO, ZRM8SN ,101010,15.04.00\nfrequency.max = 8e9\n"
+                                    << QByteArray("DUVRO, ZRM8SN ,101010,15.04.00")
+                                    << QByteArray("Manufacturer:DUVRO\r\nType:ZRM8SN\r\nSerial:101010\r\n"
+                                                  "SW Build:15.04.00\r\nMinPower:-70.0\r\nMaxPower:23.0\r\n"
+                                                  "MinFreq:10000000\r\nMaxFreq:8000000000")
+                                    << QByteArray("10000000;8000000000");
+    }
+    void informationAgreesWithIdentityAndLimits()
+    {
+        QFETCH(QString, sKeys);
+        QFETCH(QByteArray, cIdentity);
+        QFETCH(QByteArray, cInfo);
+        QFETCH(QByteArray, cRange);
+        const char* const pszResource = "USB0::0x1D7E::0x0001::1::INSTR";
+        QCOMPARE(m_cApi.reply(QStringLiteral("define\n[%1]\n").arg(pszResource) + sKeys), QString());
+        const ViSession iSession = openSession(pszResource);
+        QCOMPARE(m_cApi.query(iSession, "*IDN?"), cIdentity + '\n');
+        QCOMPARE(m_cApi.query(iSession, "SYST:INFO?"), '"' + cInfo + "\"\n");
+        QCOMPARE(m_cApi.query(iSession, "SENS:FREQ? MIN;SENS:FREQ? MAX"), cRange + '\n');
+    }
+
     void badArgumentsAreReported_data()
     {
         QTest::addColumn<QByteArray>("cCommand");
