@@ -160,6 +160,11 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
 
     Tracer::Debug(tr("Startup complete."));
     show();
+    // The windows that the settings show open as a window that the user opens.
+    for (QMdiSubWindowX* pSubWindow : qAsConst(m_lstSubWindows)) {
+        if (pSubWindow->isVisible())
+            keepInsideArea(pSubWindow);
+    }
 
     if (m_pSplash) {
         QTimer::singleShot(2000, this, &MainDlg::close_splash);
@@ -281,6 +286,13 @@ void MainDlg::createFrame()
     m_pMdiArea->setAccessibleName(QStringLiteral("mdi_main"));
     pLayout->addWidget(m_pMdiArea);
     m_pMdiArea->setBackground(QBrush(QColor(Qt::transparent)));
+    // Windows that the area cannot show at the size their content needs are
+    // reached by scrolling: with its scroll bars off, the area would make the
+    // main window larger to tile them, past the screen's edges.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The area takes what the main window gains or loses; the settings page keeps its width.
+    sp_main->setStretchFactor(0, 1);
     connect(m_pMdiArea, SIGNAL(subWindowActivated(QMdiSubWindow*)), this, SLOT(updateMenus(QMdiSubWindow*)));
 
     setContextMenuPolicy(Qt::NoContextMenu);

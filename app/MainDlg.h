@@ -206,7 +206,14 @@ private:
     // Takes the run flag for a sensor action; false when it is held.
     bool takeRunFlag();
     void showSettingsPage(int i);
+    // Window i's place and size when no settings give them.
+    static QRect firstPlace(int i);
     void keepInsideArea(QMdiSubWindow* pSubWindow);
+    void shrinkIntoArea();
+    // The main window's size when no settings give it: it shows the settings
+    // page beside the Continuous and the Trace window, within the screen's
+    // work area.
+    QSize defaultSize();
     // The status bar shows the text for 5000 ms.
     void showStatus(const QString& sText);
     // Visits every window with a sub-window and a name inside its group "MDI-<name>".

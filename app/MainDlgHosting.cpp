@@ -180,6 +180,8 @@ void MainDlg::wireActions()
         wire(cEntry.pSender, cEntry.pszSignal, this, cEntry.pszSlot);
     wire(actionTile, "triggered()", m_pMdiArea, "tileSubWindows()");
     wire(actionCascade, "triggered()", m_pMdiArea, "cascadeSubWindows()");
+    // After the area's cascade, which gives every window its preferred size.
+    connect(actionCascade, &QAction::triggered, this, &MainDlg::shrinkIntoArea);
 }
 
 void MainDlg::wireWindow(int i, BaseDlg* pWindow)

@@ -27,8 +27,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
-#include <algorithm>
-
 namespace {
 
 const int s_iStatusMSec = 5000;
@@ -213,25 +211,6 @@ void MainDlg::showSettingsPage(int i)
     } else {
         w_stacked->hide();
     }
-}
-
-// A window that opens lies inside the MDI area as it is with the settings
-// page shown, made smaller where the area is smaller; the windows' default
-// places and sizes do not fit every area.
-void MainDlg::keepInsideArea(QMdiSubWindow* pSubWindow)
-{
-    if (pSubWindow->isMaximized())
-        return;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QRect cArea = m_pMdiArea->viewport()->rect();
-    QRect cWindow = pSubWindow->geometry();
-    cWindow.setSize(cWindow.size().boundedTo(cArea.size()).expandedTo(pSubWindow->minimumSize()));
-    cWindow.moveRight(std::min(cWindow.right(), cArea.right()));
-    cWindow.moveBottom(std::min(cWindow.bottom(), cArea.bottom()));
-    cWindow.moveLeft(std::max(cWindow.left(), cArea.left()));
-    cWindow.moveTop(std::max(cWindow.top(), cArea.top()));
-    if (cWindow != pSubWindow->geometry())
-        pSubWindow->setGeometry(cWindow);
 }
 
 void MainDlg::updateMenus(QMdiSubWindow*)

@@ -54,11 +54,11 @@ void MainDlg::readSettings(QSettings* pSettings)
 {
     QSettings* s = pSettings;
     const bool bClassic = QArguments::contains(QStringLiteral("--CLASSIC-LM"));
-    const QRect cScreen = QGuiApplication::primaryScreen()->geometry();
+    const QRect cScreen = QGuiApplication::primaryScreen()->availableGeometry();
 
     s->beginGroup(QStringLiteral("MainWindow"));
     const bool bMaximized = s->value(QStringLiteral("maximized"), false).toBool();
-    QSize cSize = bClassic ? QSize(900, 400) : s->value(QStringLiteral("size"), QSize(900, 700)).toSize();
+    QSize cSize = bClassic ? QSize(900, 400) : s->value(QStringLiteral("size")).toSize();
     m_lstSplitterSizes = {s->value(QStringLiteral("w_main"), 500).toInt(),
                           qMax(50, s->value(QStringLiteral("w_dock"), 250).toInt())};
     sp_main->setSizes(m_lstSplitterSizes);
@@ -69,15 +69,15 @@ void MainDlg::readSettings(QSettings* pSettings)
     if (iToolBarState == 1)
         restoreState(s->value(QStringLiteral("mainwindow/windowStates")).toByteArray(), 0);
 
-    // A stored size without area (not a size, zero or negative) is the default.
+    // No stored size, or one without area (not a size, zero or negative): the default.
     if (cSize.isEmpty())
-        cSize = QSize(900, 700);
+        cSize = defaultSize();
     cSize = cSize.boundedTo(cScreen.size());
     if (!bMaximized) {
         setWindowState(windowState() & ~Qt::WindowMaximized);
         resize(cSize);
         // Placed by the size taken, which is not below the window's minimum size.
-        move((cScreen.width() - width()) / 2, (cScreen.height() - height()) / 4);
+        move(cScreen.x() + (cScreen.width() - width()) / 2, cScreen.y() + (cScreen.height() - height()) / 4);
     } else {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -86,8 +86,8 @@ void MainDlg::readSettings(QSettings* pSettings)
         if (s->value(QStringLiteral("maximized"), false).toBool()) {
             pSubWindow->showMaximized();
         } else {
-            pSubWindow->move(s->value(QStringLiteral("pos"), QPoint(5 * i, 5 * i)).toPoint());
-            pSubWindow->resize(s->value(QStringLiteral("size"), QSize(550, 500)).toSize());
+            pSubWindow->move(s->value(QStringLiteral("pos"), firstPlace(i).topLeft()).toPoint());
+            pSubWindow->resize(s->value(QStringLiteral("size"), firstPlace(i).size()).toSize());
         }
         // Classic mode always shows the continuous-average window, maximized.
         const bool bClassicMain = bClassic && isContinuous(sName);

@@ -80,19 +80,8 @@ bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
 {
     if (iChannel < 0 || iChannel >= c_iChannels)
         return false;
-    const double dTime = double(lTimeMs) / 1000.0;
-    if (m_dNextEntry < dTime) {
-        // The lines of all intervals that have ended go out in one write.
-        QByteArray cLines;
-        QVector<int> vLineEnds;
-        while (m_dNextEntry < dTime) {
-            cLines += composeLine();
-            vLineEnds.append(cLines.size());
-            m_dNextEntry += m_dInterval;
-        }
-        if (!writeLines(cLines, vLineEnds))
-            return false;
-    }
+    if (!writeIntervalsBefore(double(lTimeMs) / 1000.0))
+        return false;
     TLogStat& cStat = m_cCurStat[iChannel];
     if (cStat.iCount == 0 || dValue > cStat.dMax)
         cStat.dMax = dValue;
@@ -102,6 +91,28 @@ bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
     ++cStat.iCount;
     m_cLastStat[iChannel] = cStat;
     return true;
+}
+
+bool CDataLogFile::writeIntervalsUpTo(double dEndSeconds)
+{
+    // The time line counts whole milliseconds: an interval end that the
+    // repeated sums put a fraction of one beyond dEndSeconds still ends there.
+    return !m_cFile.isOpen() || writeIntervalsBefore(dEndSeconds + 0.0005);
+}
+
+bool CDataLogFile::writeIntervalsBefore(double dTime)
+{
+    if (!(m_dNextEntry < dTime))
+        return true;
+    // The lines of all intervals that have ended go out in one write.
+    QByteArray cLines;
+    QVector<int> vLineEnds;
+    while (m_dNextEntry < dTime) {
+        cLines += composeLine();
+        vLineEnds.append(cLines.size());
+        m_dNextEntry += m_dInterval;
+    }
+    return writeLines(cLines, vLineEnds);
 }
 
 QString CDataLogFile::number(double dValue) const

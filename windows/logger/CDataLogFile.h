@@ -50,6 +50,10 @@ public:
     // the value into the interval in progress. False for a channel outside
     // 0 to 7 (nothing done) and when a line could not be written (errorText()).
     bool WriteFileEntry(double dValue, long lTimeMs, int iChannel);
+    // Writes the lines of all intervals that end at or before dEndSeconds
+    // (the end of the capture time), which no later value may close. False
+    // when a line could not be written (errorText()).
+    bool writeIntervalsUpTo(double dEndSeconds);
     // The interval in progress is not written.
     void close();
 
@@ -63,6 +67,8 @@ public:
 private:
     // The line of the interval ending at m_dNextEntry; the fresh statistics start anew.
     QByteArray composeLine();
+    // Writes the lines of the intervals that end before dTime, at once.
+    bool writeIntervalsBefore(double dTime);
     // Writes the lines at once (vLineEnds: the end of each in cLines). On a
     // failure the file keeps the whole lines that reached it.
     bool writeLines(const QByteArray& cLines, const QVector<int>& vLineEnds);

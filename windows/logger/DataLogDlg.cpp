@@ -33,6 +33,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
       bRunning(false),
       m_pSettingsWidget(nullptr),
       m_pLog(nullptr),
+      m_lCaptureMs(0),
       m_dDeadline(0.0),
       dInterval(1.0),
       dLastTime(0.0),
@@ -228,6 +229,7 @@ void DataLogDlg::gui_start()
     m_pLog->SetStartTime(cStartTime);
     showSource(cb_measurement->currentText());
 
+    m_lCaptureMs = std::lround(dCapture * 1000.0);
     m_dDeadline = CClock::nowSeconds() + dCapture + 1.0;
     m_cCaptureTimer.start(s_iDeadlineCheckMs);
     setupChart(dCapture);
@@ -276,7 +278,22 @@ void DataLogDlg::setupChart(double dCapture)
 void DataLogDlg::check_capture_time()
 {
     if (bRunning && CClock::nowSeconds() >= m_dDeadline)
+        endCapture();
+}
+
+void DataLogDlg::endCapture()
+{
+    if (m_cFile.writeIntervalsUpTo(double(m_lCaptureMs) / 1000.0))
         gui_stop();
+    else
+        stopOnWriteFailure();
+}
+
+void DataLogDlg::stopOnWriteFailure()
+{
+    const QString sReason = m_cFile.errorText();
+    gui_stop();
+    refuse(QStringLiteral("Cannot write data telegram to log file."), sReason);
 }
 
 void DataLogDlg::gui_stop()
@@ -342,17 +359,23 @@ void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double 
         if (dData < s_dFloorLevel)
             dData = s_dFloorLevel;
     }
-    if (!m_pLog->AddDataPoint(dData, lTimeMs, iChannel)) {
+    // The chart holds values up to its last point, a little before the
+    // capture time, and refuses the later ones: only a chart without its
+    // store fails. The file takes values up to the capture time; a value at
+    // or beyond it ends the log.
+    if (m_pLog->AddDataPoint(dData, lTimeMs, iChannel)) {
+        m_pLog->update();
+    } else if (m_pLog->storeMissing()) {
         gui_stop();
         Tracer::Error(QStringLiteral("Cannot add data telegram to log memory."));
         return;
     }
-    m_pLog->update();
-    if (m_cFile.isOpen() && !m_cFile.WriteFileEntry(dData, lTimeMs, iChannel)) {
-        const QString sReason = m_cFile.errorText();
-        gui_stop();
-        refuse(QStringLiteral("Cannot write data telegram to log file."), sReason);
+    if (lTimeMs <= m_lCaptureMs && m_cFile.isOpen() && !m_cFile.WriteFileEntry(dData, lTimeMs, iChannel)) {
+        stopOnWriteFailure();
+        return;
     }
+    if (lTimeMs >= m_lCaptureMs)
+        endCapture();
 }
 
 void DataLogDlg::gui_setfilestate(int)

@@ -91,6 +91,11 @@ private:
     // Refuses the start with sError (and sDetail when given); false.
     bool refuse(const QString& sError, const QString& sDetail = QString());
     void setupChart(double dCapture);
+    // The capture time is over: the lines of every interval that ended by
+    // then are written, and the log stops as by its Stop button.
+    void endCapture();
+    // Stops the log with the file writer's failure.
+    void stopOnWriteFailure();
     void setIdleControls();
     // The chart's box names the source measurement of the log.
     void showSource(const QString& sMeas);
@@ -106,6 +111,8 @@ private:
     // The capture deadline on the program clock, checked periodically: a
     // capture time of up to 100 days exceeds a timer's millisecond count.
     QTimer m_cCaptureTimer;
+    // The capture time on the log's time line.
+    long m_lCaptureMs;
     double m_dDeadline;
     CDataLogFile m_cFile;
     double dInterval;

@@ -37,6 +37,15 @@ QByteArray readAll(const QString& sFile)
     return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
 }
 
+// Times from iFromMs to iToMs in steps of iStepMs.
+QList<int> steps(int iFromMs, int iToMs, int iStepMs)
+{
+    QList<int> lst;
+    for (int i = iFromMs; i <= iToMs; i += iStepMs)
+        lst << i;
+    return lst;
+}
+
 // The averages of the fresh (not old) channels of every line, in order.
 QList<double> freshAverages(const CLogTable& cTable, int iChannels)
 {
@@ -90,6 +99,9 @@ private slots:
     void receiveRules();
     void allStoppedAndClearingStop();
     void captureTimeOnTheProgramClock();
+    void timedLogEndsWhole_data();
+    void timedLogEndsWhole();
+    void chartWithoutStoreStopsWithError();
     void settingsDefaultsAndRoundTrip();
     void boxNamesTheSourceAndTheLogStart();
     void enablingRules();
@@ -367,6 +379,73 @@ void TestDataLogDlg::captureTimeOnTheProgramClock()
     CClock::advanceMs(1);
     // The periodic check, not a call of the test, ends it.
     QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
+}
+
+void TestDataLogDlg::timedLogEndsWhole_data()
+{
+    QTest::addColumn<QList<int>>("lstTimesMs");
+    QTest::addColumn<QList<double>>("lstLastLine");
+    // Channel 2 takes each time in seconds as its value; the clock runs with the values.
+    QTest::newRow("values past the end") << steps(100, 61000, 100) << QList<double>{59.1, 60.0, 59.55};
+    QTest::newRow("source silent before the end, the clock ends it")
+        << steps(100, 59500, 100) << QList<double>{59.1, 59.5, 59.3};
+    QTest::newRow("values on the chart's last point")
+        << steps(100, 59900, 100) + QList<int>{59998, 59999} << QList<double>{59.1, 59.999, 655.497 / 11};
+}
+
+// A log of one minute (the shortest capture time) at 1 s: its end is a
+// normal stop, and the file holds the line of every interval, the one
+// that ends at the capture time included.
+void TestDataLogDlg::timedLogEndsWhole()
+{
+    QFETCH(QList<int>, lstTimesMs);
+    QFETCH(QList<double>, lstLastLine);
+    const QString sFile = m_cDir.filePath("timed.csv");
+    DataLogDlg cDlg;
+    prepare(cDlg, sFile, 1.0);
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
+    QSignalSpy cStopped(&cDlg, &DataLogDlg::log_stopped);
+    cDlg.gui_start();
+    QVERIFY(cDlg.logRunning());
+    m_cLog.take();
+    int iNowMs = 0;
+    for (const int iMs : lstTimesMs) {
+        CClock::advanceMs(iMs - iNowMs);
+        iNowMs = iMs;
+        cDlg.slot_datasink_receive_data("Continuous:Average:1", iMs / 1000.0, iMs / 1000.0);
+    }
+    CClock::advanceMs(std::max(0, 61000 - iNowMs));
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
+    QCOMPARE(cStopped.size(), 1);
+    QCOMPARE(errors(), QStringList());
+
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), 60);
+    for (int i = 0; i < 60; ++i)
+        QCOMPARE(cTable.lstValues[i].value(0), double(i + 1));
+    const QList<double> lstLast = cTable.lstValues.last().mid(4, 3);
+    QCOMPARE(lstLast.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qAbs(lstLast[i] - lstLastLine[i]) < 1e-4, qPrintable(QString::number(lstLast[i], 'g', 8)));
+    QCOMPARE(cTable.lstStatus.last(), QString("Old Data 1 3"));
+}
+
+void TestDataLogDlg::chartWithoutStoreStopsWithError()
+{
+    CScriptedMessageBoxes cBoxes;
+    const CWidgetLog::Allocator pfnSaved = CWidgetLog::storeAllocator();
+    CWidgetLog::storeAllocator() = [](std::size_t) -> void* { return nullptr; };
+    DataLogDlg cDlg;
+    CWidgetLog::storeAllocator() = pfnSaved;
+    QVERIFY(cDlg.chart()->storeMissing());
+    prepare(cDlg);
+    cDlg.gui_start();
+    QVERIFY(cDlg.logRunning());
+    errors();
+    cDlg.slot_datasink_receive_data("Continuous:Pav:W", 1.0, 0.0);
+    QVERIFY(!cDlg.logRunning());
+    QCOMPARE(errors(), QStringList{"Cannot add data telegram to log memory."});
 }
 
 void TestDataLogDlg::settingsDefaultsAndRoundTrip()
