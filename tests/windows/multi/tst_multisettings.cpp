@@ -358,6 +358,7 @@ void TestMultiSettings::storedMathChannelsShowTheirTiles()
     QCOMPARE(M::tiles(cMulti)[18].sName, QStringLiteral("M 3"));
     QVERIFY(std::isnan(M::tiles(cMulti)[16].dValue));
     QCOMPARE(M::currentMath(cMulti), 0);
+    cMulti.setDisableLCD(false);
     cMulti.resize(640, 360);
     cMulti.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cMulti));
