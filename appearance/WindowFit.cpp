@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QWidget>
 
@@ -110,6 +112,28 @@ int widthToShow(const QScrollArea& cArea)
         return cArea.minimumSizeHint().width();
     measureAfresh(*cArea.window(), *pForm);
     return areaFrameWidth(cArea) + formWidthToShow(*pForm);
+}
+
+int widthToShowEntries(const QComboBox& cBox)
+{
+    const QFontMetrics cMetrics = cBox.fontMetrics();
+    int iText = 0;
+    bool bIcon = false;
+    for (int i = 0; i < cBox.count(); ++i) {
+        iText = std::max(iText, cMetrics.horizontalAdvance(cBox.itemText(i)));
+        bIcon = bIcon || !cBox.itemIcon(i).isNull();
+    }
+    if (bIcon)
+        iText += cBox.iconSize().width() + 4;
+    // The box draws its entry in the field beside frame and arrow, 1 px in
+    // from either side; a probe rectangle gives what the style takes.
+    QStyleOptionComboBox cOption;
+    cOption.initFrom(&cBox);
+    cOption.frame = cBox.hasFrame();
+    const int iProbe = 1000;
+    cOption.rect = QRect(0, 0, iProbe, cBox.height());
+    const QRect cField = cBox.style()->subControlRect(QStyle::CC_ComboBox, &cOption, QStyle::SC_ComboBoxEditField, &cBox);
+    return iText + 2 + iProbe - cField.width();
 }
 
 void widenToTexts(QWidget& cForm)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QComboBox;
 class QScrollArea;
 class QWidget;
 
@@ -11,6 +12,10 @@ void growToScrollContents(QWidget& cWindow, const QScrollArea& cArea);
 // The width at which a scroll area, and every scroll area inside it, shows
 // its form without scrolling sideways; it may still scroll downwards.
 int widthToShow(const QScrollArea& cArea);
+
+// The width at which a combo box that is not editable shows each of its
+// entries whole when closed.
+int widthToShowEntries(const QComboBox& cBox);
 
 // For a form without layout: widens each control to what its text needs,
 // moves the controls right of it on its row along by as much, and widens the

@@ -122,6 +122,7 @@ private slots:
     void legacySensorUnpluggedMidRun();
     void zeroingAndIdentification();
     void overTheAirSensors();
+    void mathTileAfterRestart();
 };
 
 void TestMainWindowMulti::everyKindOfSensor()
@@ -284,6 +285,36 @@ void TestMainWindowMulti::overTheAirSensors()
     const QString sProblem = saveScreenshot(pWindow->grab().toImage(), QStringLiteral("mainwindow_otamulti_measuring"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
     QVERIFY(stopWith(m, s_pszOtaMulti));
+}
+
+// Math channel 1 set up in a first session: after a restart its tile stands
+// before any run, as the panel shows it.
+void TestMainWindowMulti::mathTileAfterRestart()
+{
+    {
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"MultiDlg"});
+        QVERIFY(pMain);
+        QVERIFY(announce(*pMain, {{"ZRM18S", "100937", ""}, {"ZRM18SN", "101010", "127.0.0.5"}}));
+        BaseDlg* pWindow = windowNamed(*pMain, s_pszMulti);
+        QVERIFY(assign(pWindow, 0, "ZRM18S", "100937"));
+        QVERIFY(assign(pWindow, 1, "ZRM18SN", "101010"));
+        panelControl<QComboBox>(pWindow, "cb_chan_a")->setCurrentIndex(1);
+        panelControl<QComboBox>(pWindow, "cb_chan_b")->setCurrentIndex(1);
+        QVERIFY(M::tiles(*static_cast<MultiDlg*>(pWindow))[16].bShow);
+        pMain->close();
+    }
+    std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+    QVERIFY(pMain);
+    BaseDlg* pWindow = windowNamed(*pMain, s_pszMulti);
+    QCOMPARE(panelControl<QComboBox>(pWindow, "cb_chan_a")->currentIndex(), 1);
+    const CWidgetMulti::tMeasData& cMath = M::tiles(*static_cast<MultiDlg*>(pWindow))[16];
+    QVERIFY(cMath.bShow && cMath.bAvailable);
+    QCOMPARE(cMath.sName, QStringLiteral("M 1"));
+    QVERIFY(!pWindow->isRunning());
+    pMain->gui_meas_select(pMain->windows().indexOf(pWindow));
+    pWindow->resize(640, 360);
+    const QString sProblem = saveScreenshot(pWindow->grab().toImage(), QStringLiteral("mainwindow_multi_restarted"));
+    QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
 }
 
 QTEST_MAIN(TestMainWindowMulti)

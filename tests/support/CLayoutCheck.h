@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTextDocument>
@@ -137,6 +139,31 @@ inline QStringList labelTexts(const QWidget& cRoot)
         const int iRoom = pLabel->contentsRect().width() - 2 * pLabel->margin() - std::max(0, pLabel->indent());
         if (iNeeded > iRoom)
             lst << cutText(pLabel, sText, iNeeded, iRoom);
+    }
+    return lst;
+}
+
+// Combo boxes that show only part of their current entry. A box that is not
+// editable draws its entry clipped to its field, 1 px in from either side.
+inline QStringList comboTexts(const QWidget& cRoot)
+{
+    QStringList lst;
+    for (QComboBox* pBox : shown<QComboBox>(cRoot)) {
+        const QString sText = pBox->currentText();
+        if (sText.isEmpty() || pBox->isEditable())
+            continue;
+        QStyleOptionComboBox cOption;
+        cOption.initFrom(pBox);
+        cOption.frame = pBox->hasFrame();
+        cOption.currentText = sText;
+        cOption.currentIcon = pBox->itemIcon(pBox->currentIndex());
+        cOption.iconSize = pBox->iconSize();
+        int iRoom = pBox->style()->subControlRect(QStyle::CC_ComboBox, &cOption, QStyle::SC_ComboBoxEditField, pBox).width() - 2;
+        if (!cOption.currentIcon.isNull())
+            iRoom -= cOption.iconSize.width() + 4;
+        const int iNeeded = pBox->fontMetrics().horizontalAdvance(sText);
+        if (iNeeded > iRoom)
+            lst << cutText(pBox, sText, iNeeded, iRoom);
     }
     return lst;
 }

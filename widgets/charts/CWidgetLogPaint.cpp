@@ -4,9 +4,11 @@
 #include "ChartBoxes.h"
 #include "PlotPixel.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -274,23 +276,58 @@ void CWidgetLog::paintYScale(PaintContext &c, int iTrace, int T)
 {
     QPainter &p = c.p;
     const int i = iTrace;
+    const int H = m_iStripHeight;
     p.setFont(c.cScaleFont);
     double dFirst = 0.0;
     double dLimit = 0.0;
     if (!gridRange(m_dYMin[i], m_dYMax[i], m_dYDiv[i], dFirst, dLimit))
         return;
     const QPen cGrid = plainPen(color(CColorRepository::GridLines));
-    const QPen cText = plainPen(color(CColorRepository::Text));
+    const QFontMetrics cMetrics(p.font());
+    struct Label
+    {
+        QRect cBox;  // where it is written
+        QRect cText; // what its text covers
+        QString sText;
+    };
+    QVector<Label> cLabels;
     for (double v = dFirst; v <= dLimit; v += m_dYDiv[i]) {
         const int y = c.Y(*this, v, i, T);
         p.setPen(cGrid);
         p.setOpacity(0.3);
         p.drawLine(m_iPlotLeft, y, m_iPlotRight, y);
         p.setOpacity(1.0);
-        const QString sLabel = inDecibels(m_sUnit[i]) ? QString::asprintf("%6.2f", v)
-                                                      : ValueToString(v, QString(), 3, true);
-        p.setPen(cText);
-        p.drawText(QRect(QPoint(m_iRectLeft + 5, y - 9), QPoint(m_iPlotLeft - 6, y + 8)), Qt::AlignRight, sLabel);
+        Label cLabel;
+        cLabel.sText = inDecibels(m_sUnit[i]) ? QString::asprintf("%6.2f", v) : ValueToString(v, QString(), 3, true);
+        // Held within the strip, so that the labels at the edges of two
+        // neighbouring strips do not meet.
+        cLabel.cBox = QRect(QPoint(m_iRectLeft + 5, y - 9), QPoint(m_iPlotLeft - 6, y + 8));
+        if (cLabel.cBox.top() < T)
+            cLabel.cBox.moveTop(T);
+        else if (cLabel.cBox.bottom() > T + H)
+            cLabel.cBox.moveBottom(T + H);
+        cLabel.cText = cMetrics.boundingRect(cLabel.cBox, Qt::AlignRight, cLabel.sText);
+        cLabels.append(cLabel);
+    }
+    if (cLabels.isEmpty())
+        return;
+
+    // The labels of the two ends first, then those between them that meet
+    // neither the end label above nor the label written last below.
+    p.setPen(plainPen(color(CColorRepository::Text)));
+    const auto meet = [](const QRect &a, const QRect &b) { return a.adjusted(0, 0, 1, 1).intersects(b); };
+    const Label &cBottom = cLabels.first();
+    const Label &cTop = cLabels.last();
+    p.drawText(cBottom.cBox, Qt::AlignRight, cBottom.sText);
+    if (cLabels.size() > 1 && !meet(cTop.cText, cBottom.cText))
+        p.drawText(cTop.cBox, Qt::AlignRight, cTop.sText);
+    QRect cBelow = cBottom.cText;
+    for (int k = 1; k + 1 < cLabels.size(); ++k) {
+        const Label &cLabel = cLabels.at(k);
+        if (meet(cLabel.cText, cBelow) || meet(cLabel.cText, cTop.cText))
+            continue;
+        p.drawText(cLabel.cBox, Qt::AlignRight, cLabel.sText);
+        cBelow = cLabel.cText;
     }
 }
 
@@ -313,7 +350,10 @@ void CWidgetLog::paintStripTexts(PaintContext &c, int iTrace, int T)
                sTitle);
 
     const bool bDb = inDecibels(m_sUnit[i]);
-    const auto extremeText = [bDb](const char *pszName, double dValue) {
+    const bool bNone = m_bFirstValue[i]; // no value since Clear: no extremes either
+    const auto extremeText = [bDb, bNone](const char *pszName, double dValue) {
+        if (bNone)
+            return QString::fromLatin1(pszName) + QStringLiteral(" ---");
         return bDb ? QString::asprintf("%s %6.2f", pszName, dValue)
                    : QString::fromLatin1(pszName) + QLatin1Char(' ') + ValueToString(dValue, QString(), 3, true);
     };

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,7 @@ struct CWidgetTimeslot::PaintContext
     int bw = 0; // bar width
     bool bScale = false;
     bool bData = false;
+    int iLabelsRight = 0; // right end of the widest level label; 0 when none is written
 
     int X(const CWidgetTimeslot &cChart, int iSlot) const { return x0 + cChart.SlotStart(iSlot, W, 15); }
     int Y(const CWidgetTimeslot &cChart, double dLevel) const { return y0 + cChart.scaleY(dLevel, H, 18); }
@@ -218,12 +220,15 @@ void CWidgetTimeslot::paintGrid(PaintContext &c)
     const QColor cGrid = gridShade(color(CColorRepository::GridLines));
     const QColor cLabel = gridShade(color(CColorRepository::Text));
     const double dSpan = dYMax - dYMin;
+    const QFontMetrics cMetrics(p.font());
     p.setPen(plainPen(cGrid));
     if (fewSteps(dSpan, dYDiv, c_dMaxMajorLines)) {
         for (double v = dYMin; v <= dYMax; v += dYDiv) {
             const int y = c.Y(*this, v);
+            const QString sLabel = LevelToString(v, false, 3, true);
+            c.iLabelsRight = std::max(c.iLabelsRight, c.x0 + 17 + cMetrics.horizontalAdvance(sLabel));
             p.setPen(plainPen(cLabel));
-            p.drawText(QPoint(c.x0 + 17, y - 2), LevelToString(v, false, 3, true));
+            p.drawText(QPoint(c.x0 + 17, y - 2), sLabel);
             p.setPen(plainPen(cGrid));
             p.drawLine(c.x0 + 15, y, c.x0 + c.W - 15, y);
         }
@@ -278,18 +283,20 @@ void CWidgetTimeslot::paintOverlays(PaintContext &c)
     if (cInfoText.isEmpty())
         return;
     // Sized in the base's small font; written in the painter's current one.
+    // It stands right of the level labels, which it would otherwise cover.
     const QSize cBox = QFontMetrics(m_cSmallFont).size(Qt::TextSingleLine, QStringLiteral("QQQQ QQQQQQQQ"));
+    const int iLeft = c.iLabelsRight > 0 ? std::max(c.x0 + 15, c.iLabelsRight + 8) : c.x0 + 15;
     QColor cPanel = color(CColorRepository::PanelBackground);
     cPanel.setAlpha(150);
     p.setBrush(cPanel);
     p.setPen(plainPen(cPanel));
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.drawRect(QRectF(c.x0 + 15, c.y0 + 48 - cBox.height(), cBox.width(), 20.0 * cInfoText.size()));
+    p.drawRect(QRectF(iLeft, c.y0 + 48 - cBox.height(), cBox.width(), 20.0 * cInfoText.size()));
     p.setPen(plainPen(color(CColorRepository::AppText)));
     for (int i = 0; i < cInfoText.size(); ++i) {
         const QString &sLine = cInfoText.at(i);
         const int y = c.y0 + 48 + 20 * i;
-        p.drawText(QPoint(c.x0 + 15, y), sLine.section(QLatin1Char('|'), 0, 0).trimmed());
-        p.drawText(QPoint(c.x0 + 65, y), sLine.section(QLatin1Char('|'), 1, 1).trimmed());
+        p.drawText(QPoint(iLeft, y), sLine.section(QLatin1Char('|'), 0, 0).trimmed());
+        p.drawText(QPoint(iLeft + 50, y), sLine.section(QLatin1Char('|'), 1, 1).trimmed());
     }
 }

@@ -330,14 +330,14 @@ protected:
         m_pReadout->update();
     }
 
-    // The tile of the math channel shown, on (bShown) or off, marked valid
+    // The tile of math channel m (0 to 3), on (bShown) or off, marked valid
     // when both its operand channels have a sensor assigned.
-    void refreshMathTile(bool bShown, int iChannelA, int iChannelB)
+    void refreshMathTile(int m, bool bShown, int iChannelA, int iChannelB)
     {
         const int n = m_iMaxSensors;
         const bool bValid = iChannelA >= 0 && iChannelA < n && iChannelB >= 0 && iChannelB < n
                             && m_vecChannels[iChannelA].bInUse && m_vecChannels[iChannelB].bInUse;
-        TTile cTile = m_vecTiles[n + m_iCurMath];
+        TTile cTile = m_vecTiles[n + m];
         cTile.bShow = bShown;
         cTile.bAvailable = bValid;
         cTile.bZeroing = false;
@@ -348,13 +348,22 @@ protected:
         cTile.iAvCount = -1;
         cTile.dAperture = -1.0;
         cTile.sUnit.clear();
-        cTile.sName = QStringLiteral("M %1").arg(m_iCurMath + 1);
+        cTile.sName = QStringLiteral("M %1").arg(m + 1);
         cTile.sType.clear();
         cTile.sSerial.clear();
         cTile.sAlias.clear();
-        m_vecTiles[n + m_iCurMath] = cTile;
+        m_vecTiles[n + m] = cTile;
         m_pReadout->SetMeasData(m_vecTiles);
         m_pReadout->update();
+    }
+
+    // The tile of a math channel read from the settings, shown at once as its
+    // lists would show it rather than only once a run begins; operands outside
+    // the channels (0-based) show none.
+    void restoreMathTile(int m, int iChannelA, int iChannelB)
+    {
+        const bool bShown = iChannelA >= 0 && iChannelA < m_iMaxSensors && iChannelB >= 0 && iChannelB < m_iMaxSensors;
+        refreshMathTile(m, bShown, iChannelA, iChannelB);
     }
 
     // Start: the zero buttons off, the settings handed over by fTransfer, the

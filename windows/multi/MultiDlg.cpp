@@ -169,7 +169,7 @@ void MultiDlg::gui_view_changed(int iIndex)
     m_iMathOp[m] = cb_math->currentIndex();
     cb_chan_b->setVisible(iA != 0);
     cb_math->setVisible(iA != 0);
-    refreshMathTile(iA != 0, iA - 1, iB);
+    refreshMathTile(m, iA != 0, iA - 1, iB);
 }
 
 void MultiDlg::initAvCntComboBox(CDeviceVisa& cDevice)

@@ -103,6 +103,8 @@ void MultiDlg::readSettings(QSettings* pSettings)
     m_iCurChannel = 0;
     m_iCurMath = 0;
     gui_validate_sensors();
+    for (int m = 0; m < s_iMath; ++m)
+        restoreMathTile(m, m_iMathA[m] - 1, m_iMathB[m]);
 }
 
 void OTAMultiDlg::writeSettings(QSettings* pSettings)
@@ -183,4 +185,6 @@ void OTAMultiDlg::readSettings(QSettings* pSettings)
     m_iCurChannel = 0;
     m_iCurMath = 0;
     gui_validate_sensors();
+    for (int m = 0; m < m_vecMath.size(); ++m)
+        restoreMathTile(m, m_vecMath[m].iSensA - 1, m_vecMath[m].iSensB);
 }

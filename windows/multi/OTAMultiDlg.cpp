@@ -166,7 +166,7 @@ void OTAMultiDlg::gui_math_changed()
     cMath.iOp = cb_math->currentIndex();
     cb_chan_b->setVisible(cMath.iSensA != 0);
     cb_math->setVisible(cMath.iSensA != 0);
-    refreshMathTile(cMath.iSensA != 0, cMath.iSensA - 1, cMath.iSensB);
+    refreshMathTile(m, cMath.iSensA != 0, cMath.iSensA - 1, cMath.iSensB);
 }
 
 void OTAMultiDlg::initAvCntComboBox()

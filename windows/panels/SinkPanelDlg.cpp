@@ -3,6 +3,7 @@
 #include "CSettingsHost.h"
 #include "CStyleSheetRepository.h"
 #include "Tracer.h"
+#include "WindowFit.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QSettings>
 #include <QToolButton>
+
+#include <algorithm>
 
 SinkPanelDlg::SinkPanelDlg(QWidget* pParent, Qt::WindowFlags eFlags, const Traits& cTraits)
     : BaseDlg(pParent, eFlags),
@@ -39,6 +42,7 @@ void SinkPanelDlg::attach(const Controls& cControls, const ChannelFrames& cFrame
 {
     m_cControls = cControls;
     m_cFrames = cFrames;
+    m_iPageMinWidth = m_cControls.pSettingsWidget->minimumWidth();
     m_pRoutes.reset(new CFeedRoutes(m_cControls.pSource, m_cControls.lstChannels));
     connect(m_cControls.pSource, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int iIndex) { selectMeasurement(m_cControls.pSource->itemText(iIndex)); });
@@ -141,7 +145,19 @@ void SinkPanelDlg::slot_datasink_configure(QString sName)
 void SinkPanelDlg::selectMeasurement(const QString& sMeas)
 {
     m_cFeeds.fillChannels(m_cControls.lstChannels, sMeas, m_cTraits.sOffName);
+    fitFeedBoxes();
     configure_panel();
+}
+
+void SinkPanelDlg::fitFeedBoxes()
+{
+    for (QComboBox* pCombo : qAsConst(m_cControls.lstChannels))
+        pCombo->setMinimumWidth(widthToShowEntries(*pCombo));
+    QWidget* pPage = m_cControls.pSettingsWidget;
+    if (QLayout* pLayout = pPage->layout()) {
+        pLayout->invalidate();
+        pPage->setMinimumWidth(std::max(m_iPageMinWidth, pLayout->minimumSize().width()));
+    }
 }
 
 void SinkPanelDlg::configure_panel()

@@ -148,6 +148,9 @@ protected:
     static bool channelOn(const QComboBox* pCombo);
 
 private:
+    // Each feed box shows its widest entry whole; the settings page widens
+    // with them beyond its own minimum, so that a narrower panel scrolls.
+    void fitFeedBoxes();
     void setChoicesEnabled(bool bEnabled);
     QString key(const char* pszName) const;
 
@@ -160,4 +163,6 @@ private:
     bool m_bRunning;
     CPrecisionTimer m_cRepaintClock;
     bool m_bClockRunning;
+    // The settings page's own minimum width, from its form.
+    int m_iPageMinWidth = 0;
 };

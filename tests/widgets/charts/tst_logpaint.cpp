@@ -1,3 +1,5 @@
+#include "CFontRepository.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 #include "LogProbe.h"
 
@@ -24,6 +26,29 @@ void feed(CWidgetLog &cLog, int iTrace, int iValues, long lStepMs, double dValue
         QVERIFY(cLog.AddDataPoint(dValue, n * lStepMs, iTrace));
 }
 
+// What the texts written left of the strips cover, by strip; texts of no
+// strip go into the last list.
+QList<QList<QRect>> levelLabels(const CLogRecorder &cLog, const CRecordingDevice &cDevice, int iStrips)
+{
+    QFont cFont = CFontRepository::GetExactFont(12);
+    cFont.setKerning(false);
+    const QFontMetrics cMetrics(cFont, const_cast<CRecordingDevice *>(&cDevice));
+    QList<QList<QRect>> cStrips;
+    for (int k = 0; k <= iStrips; ++k)
+        cStrips << QList<QRect>();
+    for (const CRecordingDevice::CText &t : cDevice.texts()) {
+        if (t.cPos.x() >= cLog.m_iPlotLeft || t.cPos.y() > cDevice.height() - 124)
+            continue;
+        const QRect cText(int(t.cPos.x()), int(t.cPos.y()) - cMetrics.ascent(), cMetrics.horizontalAdvance(t.sText),
+                          cMetrics.height());
+        int k = 0;
+        while (k < iStrips && !(cText.top() >= cLog.stripTop(k) && cText.bottom() <= cLog.stripTop(k) + cLog.m_iStripHeight))
+            ++k;
+        cStrips[k] << cText;
+    }
+    return cStrips;
+}
+
 int validPoints(const CWidgetLog &cLog, int iTrace)
 {
     int iCount = 0;
@@ -42,6 +67,8 @@ private slots:
     void messages_data();
     void messages();
     void afterClear();
+    void levelLabelsApart_data();
+    void levelLabelsApart();
     void dotsUpToNinetyNinePoints_data();
     void dotsUpToNinetyNinePoints();
     void oneColumnEnvelope();
@@ -53,6 +80,7 @@ private slots:
     void overviewBarShowsView();
     void columnsFollowEachPaintedSize();
     void screenshot();
+    void screenshotBeforeAnyValue();
 };
 
 void TestLogPaint::messages_data()
@@ -98,23 +126,74 @@ void TestLogPaint::afterClear()
     cLog.Clear(false);
     CRecordingDevice cDevice(800, 500);
     cLog.paintRecorded(cDevice);
-    QCOMPARE(cDevice.textsWith(QStringLiteral("MAX")), (QStringList{"MAX   0.00", "MAX   0.00", "MAX   0.00"}));
-    QCOMPARE(cDevice.textsWith(QStringLiteral("MIN")), (QStringList{"MIN   0.00", "MIN   0.00", "MIN   0.00"}));
+    // No value, no extremes: not a maximum and minimum of 0.
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MAX")), (QStringList{"MAX ---", "MAX ---", "MAX ---"}));
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MIN")), (QStringList{"MIN ---", "MIN ---", "MIN ---"}));
     QCOMPARE(cDevice.textsWith(QStringLiteral("Waiting for data...")).size(), 3);
     QCOMPARE(cDevice.textsWith(QStringLiteral("Auto Lev., Envel.")).size(), 3);
-    // Every strip keeps its scale labels left of the plot.
-    for (int k = 0; k < 3; ++k) {
-        int iLabels = 0;
-        for (const CRecordingDevice::CText &t : cDevice.texts()) {
-            iLabels += t.cPos.x() < cLog.m_iPlotLeft && t.cPos.y() >= cLog.stripTop(k)
-                               && t.cPos.y() <= cLog.stripTop(k) + cLog.m_iStripHeight + 9
-                           ? 1
-                           : 0;
-        }
-        QVERIFY2(iLabels >= 3, qPrintable(QStringLiteral("strip %1: %2 labels").arg(k).arg(iLabels)));
-    }
+    // Every strip keeps its scale labels left of the plot, at least its two
+    // ends (trace 2 kept the scale levelled to its values, of two lines).
+    const QList<QList<QRect>> cLabels = levelLabels(cLog, cDevice, 3);
+    for (int k = 0; k < 3; ++k)
+        QVERIFY2(cLabels[k].size() >= (k == 1 ? 2 : 3), qPrintable(QStringLiteral("strip %1: %2 labels").arg(k).arg(cLabels[k].size())));
     QCOMPARE(cLog.cLegends,
              (QList<QStringList>{{"Trace 1  /dBm"}, {"Trace 2  /dBm"}, {"Trace 5  /dBm"}}));
+
+    // The first value gives its own trace extremes; the others still have none.
+    QVERIFY(cLog.AddDataPoint(-12.5, 0, 1));
+    CRecordingDevice cAfter(800, 500);
+    cLog.paintRecorded(cAfter);
+    QCOMPARE(cAfter.textsWith(QStringLiteral("MAX")), (QStringList{"MAX ---", "MAX -12.50", "MAX ---"}));
+    QCOMPARE(cAfter.textsWith(QStringLiteral("MIN")), (QStringList{"MIN ---", "MIN -12.50", "MIN ---"}));
+}
+
+void TestLogPaint::levelLabelsApart_data()
+{
+    QTest::addColumn<int>("traces");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("yMin");
+    QTest::addColumn<double>("yMax");
+    QTest::addColumn<double>("division");
+    QTest::addColumn<int>("labels"); // per strip when every one has room; 0: some are left out
+    QTest::newRow("two, -20 to 20 dB") << 2 << 500 << "dB" << -20.0 << 20.0 << 10.0 << 5;
+    QTest::newRow("two, -80 to 20 dBm") << 2 << 620 << "dBm" << -80.0 << 20.0 << 10.0 << 11;
+    QTest::newRow("three, linear") << 3 << 620 << "W" << 0.0 << 0.002 << 0.0005 << 5;
+    QTest::newRow("two, crowded") << 2 << 400 << "dBm" << -80.0 << 20.0 << 10.0 << 0;
+    QTest::newRow("eight, crowded") << 8 << 620 << "dBm" << -80.0 << 20.0 << 10.0 << 0;
+}
+
+void TestLogPaint::levelLabelsApart()
+{
+    QFETCH(int, traces);
+    QFETCH(int, height);
+    QFETCH(QString, unit);
+    QFETCH(double, yMin);
+    QFETCH(double, yMax);
+    QFETCH(double, division);
+    QFETCH(int, labels);
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetTraceEnable(false, -1));
+    for (int i = 0; i < traces; ++i) {
+        QVERIFY(cLog.SetTraceEnable(true, i));
+        cLog.SetYUnit(unit, i);
+        cLog.SetYMax(yMax, i);
+        cLog.SetYMin(yMin, i);
+        cLog.SetYDiv(division, i);
+    }
+    CRecordingDevice cDevice(800, height);
+    cLog.paintRecorded(cDevice);
+    QVERIFY(cLog.cCenter.isEmpty());
+    const QList<QList<QRect>> cStrips = levelLabels(cLog, cDevice, traces);
+    QList<QRect> cAll;
+    for (int k = 0; k < traces; ++k) {
+        const QString sWhere = QStringLiteral("strip %1: %2 labels").arg(k).arg(cStrips[k].size());
+        // Both ends of the scale are labelled, and so is every line where there is room.
+        QVERIFY2(labels > 0 ? cStrips[k].size() == labels : cStrips[k].size() >= 2, qPrintable(sWhere));
+        cAll << cStrips[k];
+    }
+    QCOMPARE(cStrips[traces].size(), 0); // none reaches beyond its strip
+    QCOMPARE(LayoutCheck::touching(cAll), QString());
 }
 
 void TestLogPaint::dotsUpToNinetyNinePoints_data()
@@ -346,6 +425,24 @@ void TestLogPaint::screenshot()
     QCOMPARE(saveScreenshot(cLog, QStringLiteral("log-chart")), QString());
     QCOMPARE(cLog.cArrows.size(), 1);
     QCOMPARE(cLog.cArrows[0].iType, int(CWidgetBase::ArrowUpDown));
+}
+
+void TestLogPaint::screenshotBeforeAnyValue()
+{
+    // Two channels on -20 to 20 dB as a log shows them before its first value.
+    CLogRecorder cLog;
+    cLog.resize(900, 500);
+    cLog.SetHeadLine(QStringLiteral("Data Log|2 feeds"));
+    cLog.SetStartTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0)));
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(cLog.SetTraceEnable(true, i));
+        cLog.SetYUnit(QStringLiteral("dB"), i);
+        cLog.SetYMax(20.0, i);
+        cLog.SetYMin(-20.0, i);
+        cLog.SetYDiv(10.0, i);
+    }
+    cLog.SetTDiv(30.0, false);
+    QCOMPARE(saveScreenshot(cLog, QStringLiteral("log-chart-waiting")), QString());
 }
 
 QTEST_MAIN(TestLogPaint)

@@ -1,4 +1,6 @@
 #include "TimeslotProbe.h"
+#include "CFontRepository.h"
+#include "CLayoutCheck.h"
 #include "CScreenshot.h"
 
 #include <QElapsedTimer>
@@ -80,6 +82,8 @@ private slots:
     void trigger_data();
     void trigger();
     void dragLineAndOverlays();
+    void infoBoxBesideLevelLabels_data();
+    void infoBoxBesideLevelLabels();
     void printRectangle();
     void degenerateScales_data();
     void degenerateScales();
@@ -484,8 +488,16 @@ void TestTimeslotPaint::dragLineAndOverlays()
     QCOMPARE(cDrag.first().ePen, Qt::DashDotLine);
     QVERIFY(cChart.cCenter.isEmpty());
 
+    // The box stands right of the level labels, its values 50 px right of their names.
+    qreal x = 0.0;
+    for (const CRecordingDevice::CText &t : cDevice.texts()) {
+        if (t.sText == QLatin1String("ATT"))
+            x = t.cPos.x();
+    }
+    QVERIFY2(x > 17.0 + QFontMetrics(CFontRepository::GetExactFont(14), &cDevice).horizontalAdvance("-60 dBm"),
+             qPrintable(QString::number(x)));
     const QStringList cExpected{"ATT", "10 dB", "FLT", "NORM"};
-    const QList<QPointF> cAt{QPointF(15, 48), QPointF(65, 48), QPointF(15, 68), QPointF(65, 68)};
+    const QList<QPointF> cAt{QPointF(x, 48), QPointF(x + 50, 48), QPointF(x, 68), QPointF(x + 50, 68)};
     QList<QPointF> cFound;
     for (const CRecordingDevice::CText &t : cDevice.texts()) {
         const int i = cExpected.indexOf(t.sText);
@@ -499,12 +511,63 @@ void TestTimeslotPaint::dragLineAndOverlays()
     const QColor cVeil = translucent(cChart.colour(CColorRepository::PanelBackground), 150);
     const QList<CRecordingDevice::CRect> cVeils = cDevice.rectsFilled(cVeil);
     QCOMPARE(cVeils.size(), 1);
-    QCOMPARE(cVeils.first().cRect.left(), 15.0);
+    QCOMPARE(cVeils.first().cRect.left(), x);
     QCOMPARE(cVeils.first().cRect.height(), 40.0);
 
     cChart.SetCenterText(QStringLiteral("Waiting for trigger"));
     cChart.paint();
     QCOMPARE(cChart.cCenter, QStringList{QStringLiteral("Waiting for trigger")});
+}
+
+void TestTimeslotPaint::infoBoxBesideLevelLabels_data()
+{
+    QTest::addColumn<double>("dMax");
+    QTest::addColumn<double>("dMin");
+    QTest::addColumn<int>("iWidth");
+    QTest::addColumn<int>("iHeight");
+    QTest::newRow("ACLR scale") << 0.0 << -100.0 << 800 << 400;
+    QTest::newRow("ACLR scale, small") << 0.0 << -100.0 << 420 << 260;
+    QTest::newRow("default scale") << 20.0 << -60.0 << 800 << 400;
+    QTest::newRow("positive levels") << 30.0 << 0.0 << 800 << 300;
+}
+
+void TestTimeslotPaint::infoBoxBesideLevelLabels()
+{
+    QFETCH(double, dMax);
+    QFETCH(double, dMin);
+    QFETCH(int, iWidth);
+    QFETCH(int, iHeight);
+    CTimeslotRecorder cChart;
+    cChart.SetYMax(dMax);
+    cChart.SetYMin(dMin);
+    cChart.SetYDiv(10.0);
+    const QStringList cInfo{QStringLiteral("ATT|10 dB"), QStringLiteral("FLT|5 MHz, Flat"), QStringLiteral("FT|2.45 GHz")};
+    cChart.SetInfoText(cInfo);
+    CRecordingDevice cDevice(iWidth, iHeight);
+    cChart.paintRecorded(cDevice);
+    const QFontMetrics cMetrics(CFontRepository::GetExactFont(14), &cDevice);
+    QList<QRect> cLabels;
+    QList<QRect> cBox;
+    for (const CRecordingDevice::CText &t : cDevice.texts()) {
+        const QRect cText(t.cPos.toPoint() - QPoint(0, cMetrics.ascent()),
+                          QSize(cMetrics.horizontalAdvance(t.sText), cMetrics.height()));
+        if (t.sText.endsWith(QLatin1String("dBm")))
+            cLabels << cText;
+        else if (cInfo.join('|').split('|').contains(t.sText))
+            cBox << cText;
+    }
+    QCOMPARE(cBox.size(), 6);
+    QVERIFY(cLabels.size() >= 4);
+    const QColor cVeil = translucent(cChart.colour(CColorRepository::PanelBackground), 150);
+    for (const CRecordingDevice::CRect &r : cDevice.rectsFilled(cVeil))
+        cBox << r.cRect.toAlignedRect();
+    for (const QRect &cLabel : cLabels) {
+        for (const QRect &cPart : cBox)
+            QVERIFY2(!cLabel.intersects(cPart), qPrintable(LayoutCheck::touching({cLabel, cPart})));
+    }
+    // The box stays within the plot.
+    for (const QRect &cPart : cBox)
+        QVERIFY(cPart.right() < iWidth - 15);
 }
 
 void TestTimeslotPaint::printRectangle()

@@ -1,6 +1,7 @@
 // The settings groups "Multi" and "OTAMulti": the defaults of an empty group,
 // the INI file written and read back, values taken as stored, and the
 // validation that follows a read.
+#include "CScreenshot.h"
 #include "CVisaSensorTest.h"
 #include "MultiDlg.h"
 #include "MultiDlgTestSteps.h"
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 
 struct MultiDlgTestAccess
@@ -18,6 +20,7 @@ struct MultiDlgTestAccess
     static QVector<MultiDlg::tSensorChannel>& channels(MultiDlg& d) { return d.m_vecChannels; }
     static int& current(MultiDlg& d) { return d.m_iCurChannel; }
     static int& currentMath(MultiDlg& d) { return d.m_iCurMath; }
+    static QVector<CWidgetMulti::tMeasData>& tiles(MultiDlg& d) { return d.m_vecTiles; }
     static QList<int> math(MultiDlg& d)
     {
         QList<int> lstMath;
@@ -39,6 +42,7 @@ struct OTAMultiDlgTestAccess
     static QVector<OTAMultiDlg::tOTAMath>& math(OTAMultiDlg& d) { return d.m_vecMath; }
     static int& current(OTAMultiDlg& d) { return d.m_iCurChannel; }
     static int& currentMath(OTAMultiDlg& d) { return d.m_iCurMath; }
+    static QVector<CWidgetOTAMulti::COTAMeasData>& tiles(OTAMultiDlg& d) { return d.m_vecTiles; }
 };
 
 using MultiDlgTestSteps::scan;
@@ -47,6 +51,19 @@ namespace {
 
 typedef MultiDlgTestAccess M;
 typedef OTAMultiDlgTestAccess O;
+
+// Math tiles m = 1 to 4 as "shown/valid" pairs of letters: "-" hidden, "s"
+// shown without valid operands, "v" shown and valid.
+template <typename TTiles>
+QString mathTiles(const TTiles& lstTiles, int iChannels)
+{
+    QString sStates;
+    for (int m = 0; m < 4; ++m) {
+        const auto& cTile = lstTiles[iChannels + m];
+        sStates += !cTile.bShow ? QLatin1Char('-') : cTile.bAvailable ? QLatin1Char('v') : QLatin1Char('s');
+    }
+    return sStates;
+}
 
 // The INI file's text.
 QString fileText(const QString& sFile)
@@ -106,6 +123,7 @@ private slots:
     void otaRoundTripThroughTheFile();
     void valuesAreTakenAsStored();
     void readingValidatesTheChannels();
+    void storedMathChannelsShowTheirTiles();
 
 private:
     QTemporaryDir m_cDir;
@@ -320,6 +338,48 @@ void TestMultiSettings::readingValidatesTheChannels()
     auto* pLabel = cMulti.getSettingsWidget()->findChild<QLabel*>(QStringLiteral("l_sensor"));
     QVERIFY(pLabel != nullptr);
     QCOMPARE(pLabel->text(), QStringLiteral("Ch 1"));
+}
+
+void TestMultiSettings::storedMathChannelsShowTheirTiles()
+{
+    // As after a restart: math channels 1 (channels 1 and 2, both assigned)
+    // and 3 (channel 3 without a sensor) are set, 2 is off and 4 names no
+    // channel. The tiles stand before any run.
+    MultiDlg cMulti;
+    scan(cMulti, {{"ZRM18S", "100937", "", ""}, {"ZRM18SN", "101010", "127.0.0.5", ""}});
+    auto pSettings = iniWith(m_sFile, "Multi",
+                             {"multi.sens.type1=ZRM18S", "multi.sens.serial1=100937", "multi.sens.type2=ZRM18SN",
+                              "multi.sens.serial2=101010", "multi.sens.host2=127.0.0.5", "multi.index.matha1=1",
+                              "multi.index.mathb1=1", "multi.index.equ1=2", "multi.index.matha3=3",
+                              "multi.index.mathb3=0", "multi.index.matha4=99"});
+    cMulti.readSettings(pSettings.get());
+    QCOMPARE(mathTiles(M::tiles(cMulti), 16), QStringLiteral("v-s-"));
+    QCOMPARE(M::tiles(cMulti)[16].sName, QStringLiteral("M 1"));
+    QCOMPARE(M::tiles(cMulti)[18].sName, QStringLiteral("M 3"));
+    QVERIFY(std::isnan(M::tiles(cMulti)[16].dValue));
+    QCOMPARE(M::currentMath(cMulti), 0);
+    cMulti.setDisableLCD(false);
+    cMulti.resize(640, 360);
+    cMulti.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cMulti));
+    const QString sError = saveScreenshot(cMulti.grab().toImage(), QStringLiteral("multi_math_after_restart"));
+    QVERIFY2(sError.isEmpty(), qPrintable(sError));
+
+    // Reading settings without math channels takes the tiles away again.
+    pSettings = iniWith(m_sFile, "Multi", {"multi.sens.type1=ZRM18S", "multi.sens.serial1=100937"});
+    cMulti.readSettings(pSettings.get());
+    QCOMPARE(mathTiles(M::tiles(cMulti), 16), QStringLiteral("----"));
+
+    // The over-the-air window: sensor 1 antenna 1 with sensor 2 (assigned),
+    // and sensor 4 antenna 3 with sensor 1.
+    OTAMultiDlg cOta;
+    pSettings = iniWith(m_sFile, "OTAMulti",
+                        {"otamulti.sens.type1=ZRMM3", "otamulti.sens.serial1=300001", "otamulti.sens.type2=ZRMM3",
+                         "otamulti.sens.serial2=300002", "otamulti.index.chana1=1", "otamulti.index.chanb1=1",
+                         "otamulti.index.chana4=4", "otamulti.index.anta4=2", "otamulti.index.chanb4=0"});
+    cOta.readSettings(pSettings.get());
+    QCOMPARE(mathTiles(O::tiles(cOta), 4), QStringLiteral("v--s"));
+    QCOMPARE(O::tiles(cOta)[7].sName, QStringLiteral("M 4"));
 }
 
 QTEST_MAIN(TestMultiSettings)

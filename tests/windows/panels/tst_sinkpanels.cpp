@@ -3,6 +3,7 @@
 // routing of values, autorun and stopping, the repaint pacing on the program
 // clock, the settings group on disk and the LCD style.
 #include "CClock.h"
+#include "CLayoutCheck.h"
 #include "CLogCapture.h"
 #include "CScreenshot.h"
 #include "CSettingsHost.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -456,6 +458,9 @@ void TestSinkPanels::feedBoxesDrawn()
         source(cPage)->setCurrentText(sSource);
         cPanel.selectMeasurement(sSource);
         QCOMPARE(channel(cPage, 1)->count(), sSource == QLatin1String("Multi") ? 21 : sSource == QLatin1String("Trace") ? 14 : 13);
+        // The page takes the width of its widest entries; where the panel is
+        // narrower, it scrolls.
+        QTRY_VERIFY(cPage.width() >= cPage.minimumSizeHint().width());
         for (int k = 1; k <= channelCount(ePanel); ++k) {
             QComboBox* pBox = channel(cPage, k);
             const QString sWhere = QStringLiteral("%1, channel %2: %3 x %4 at %5,%6")
@@ -475,8 +480,17 @@ void TestSinkPanels::feedBoxesDrawn()
                 QVERIFY2(sError.isEmpty(), qPrintable(sError));
             }
             pBox->hidePopup();
+            // The closed box shows each of its entries whole.
+            for (int j = 0; j < pBox->count(); ++j) {
+                pBox->setCurrentIndex(j);
+                const QString sCut = LayoutCheck::comboTexts(cPage).join(QLatin1Char('\n'));
+                QVERIFY2(sCut.isEmpty(), qPrintable(sWhere + QStringLiteral(": ") + sCut));
+            }
         }
     }
+    // Settled: the page as wide as its entries need, scrolled where the panel is narrower.
+    QTRY_COMPARE(cPage.width(), std::max(cArea.viewport()->width(), cPage.minimumWidth()));
+    QTRY_COMPARE(cArea.horizontalScrollBar()->isVisible(), cPage.width() > cArea.viewport()->width());
     const QString sError = saveScreenshot(cArea.grab().toImage(), screenshotName("page"));
     qApp->setStyleSheet(QString());
     QVERIFY2(sError.isEmpty(), qPrintable(sError));
