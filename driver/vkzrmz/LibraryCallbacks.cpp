@@ -229,7 +229,8 @@ quint16 fileOldestResult(long lHandle, CChannelRecord& cChannel)
 
 // A sensor error the driver files: the number for the error list, the bit of
 // the standard event register it latches, and the per-channel register it
-// pulses besides (or sets, for a failed zeroing).
+// pulses besides (or sets, for a failed zeroing). Besides the sensor's own
+// codes, VkZrmLib's overrun is one: results of the sensor were lost.
 struct CSensorError
 {
     long lCode;
@@ -266,6 +267,8 @@ const CSensorError s_acSensorErrors[] = {
     { 0xD0000089L, -100, s_iEventCommandError, s_iNone },
     { 0xD0000088L, 28, s_iEventDeviceError, s_iNone },
     { 0xD000008CL, -340, s_iEventDeviceError, RegCalibrationWarning },
+    // Input buffer overrun.
+    { long(quint32(VKZRMZ_LIBRARY_RESULT_OVERRUN)), -363, s_iEventDeviceError, s_iNone },
 };
 
 const CSensorError* findSensorError(long lCode)
