@@ -1114,26 +1114,27 @@ void TestMonitorServer::clientThatStopsReadingIsDropped()
     m_cLog.take();
     // What it sends does not keep it; it is dropped once what waited for it at
     // the last time it took all is still there after the limit. That time is
-    // the fill, or a little later, when its full receive buffer was compacted
-    // and it took a few more bytes.
+    // the fill, or at most one look later, when its full receive buffer was
+    // compacted and it took a few more bytes.
     QStringList lstLog;
+    int iSent = 0;
     const auto sent = [&] {
+        ++iSent;
         return cStuck.send("still here\n") && QTest::qWaitFor(
                                                   [&] {
                                                       lstLog += m_cLog.take();
-                                                      return lstLog.contains("Inbound message: still here");
+                                                      return lstLog.count("Inbound message: still here") == iSent;
                                                   },
                                                   s_iWaitMs);
     };
-    CClock::advanceMs(iIdleMs - 1);
-    QVERIFY(sent());
-    Access::lookAtClientTime(s.cDlg);
-    QVERIFY(Access::hasClient(s.cDlg));
-    for (int i = 0; i < 2 && Access::hasClient(s.cDlg); ++i) {
-        lstLog.clear();
-        QVERIFY(sent());
-        CClock::advanceMs(iIdleMs);
+    // It sends a line every half limit, and is still there after the first.
+    for (int i = 1; i <= 4 && Access::hasClient(s.cDlg); ++i) {
+        CClock::advanceMs(iIdleMs / 2);
         Access::lookAtClientTime(s.cDlg);
+        if (i == 1)
+            QVERIFY(Access::hasClient(s.cDlg));
+        if (Access::hasClient(s.cDlg))
+            QVERIFY(sent());
     }
     QVERIFY(!Access::hasClient(s.cDlg));
     QCOMPARE(s.status(), QStringLiteral("disconnected"));
