@@ -39,6 +39,8 @@ constexpr int s_iMinStringBuffer = 2048;
 constexpr long s_lFirstLibraryError = 0xC0000000L;
 // What the library reports when an open sensor leaves the bus.
 constexpr long s_lSensorRemoved = long(quint32(VKZRMZ_LIBRARY_DISCONNECTED));
+// What it reports when the sensor sent more results than it keeps.
+constexpr long s_lResultOverrun = 0xC0000023L;
 constexpr int s_iTraceMeasGroup = 16;
 
 bool isActive(const CSessionRecord& cSession)
@@ -268,7 +270,7 @@ const CSensorError s_acSensorErrors[] = {
     { 0xD0000088L, 28, s_iEventDeviceError, s_iNone },
     { 0xD000008CL, -340, s_iEventDeviceError, RegCalibrationWarning },
     // Input buffer overrun.
-    { long(quint32(VKZRMZ_LIBRARY_RESULT_OVERRUN)), -363, s_iEventDeviceError, s_iNone },
+    { s_lResultOverrun, -363, s_iEventDeviceError, s_iNone },
 };
 
 const CSensorError* findSensorError(long lCode)

@@ -33,8 +33,6 @@ constexpr qint32 VKZRMZ_WARNING_SENSOR_TYPE_UNKNOWN = qint32(0x3FFF0111);
 // Status codes of VkZrmLib that the driver looks at.
 constexpr qint32 VKZRMZ_LIBRARY_INVALID_RESOURCE = qint32(0xC0000002);
 constexpr qint32 VKZRMZ_LIBRARY_DISCONNECTED = qint32(0xC0000005);
-// The sensor sent more results than VkZrmLib keeps; some were dropped.
-constexpr qint32 VKZRMZ_LIBRARY_RESULT_OVERRUN = qint32(0xC0000023);
 
 extern "C" {
 
