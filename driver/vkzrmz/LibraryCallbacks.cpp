@@ -39,6 +39,8 @@ constexpr int s_iMinStringBuffer = 2048;
 constexpr long s_lFirstLibraryError = 0xC0000000L;
 // What the library reports when an open sensor leaves the bus.
 constexpr long s_lSensorRemoved = long(quint32(VKZRMZ_LIBRARY_DISCONNECTED));
+// What it reports when the sensor sent more results than it keeps.
+constexpr long s_lResultOverrun = 0xC0000023L;
 constexpr int s_iTraceMeasGroup = 16;
 
 bool isActive(const CSessionRecord& cSession)
@@ -229,7 +231,8 @@ quint16 fileOldestResult(long lHandle, CChannelRecord& cChannel)
 
 // A sensor error the driver files: the number for the error list, the bit of
 // the standard event register it latches, and the per-channel register it
-// pulses besides (or sets, for a failed zeroing).
+// pulses besides (or sets, for a failed zeroing). Besides the sensor's own
+// codes, VkZrmLib's overrun is one: results of the sensor were lost.
 struct CSensorError
 {
     long lCode;
@@ -266,6 +269,8 @@ const CSensorError s_acSensorErrors[] = {
     { 0xD0000089L, -100, s_iEventCommandError, s_iNone },
     { 0xD0000088L, 28, s_iEventDeviceError, s_iNone },
     { 0xD000008CL, -340, s_iEventDeviceError, RegCalibrationWarning },
+    // Input buffer overrun.
+    { s_lResultOverrun, -363, s_iEventDeviceError, s_iNone },
 };
 
 const CSensorError* findSensorError(long lCode)

@@ -1,5 +1,6 @@
 // Legacy sensors on the simulated bus: zeroing, self test, direct commands and
-// typed reads, single and buffered readings, and the S-parameter correction.
+// typed reads, single and buffered readings, the S-parameter correction, and
+// results the library had to drop.
 #include "CClock.h"
 #include "CLegacyBus.h"
 #include "CLogCapture.h"
@@ -33,6 +34,7 @@ private slots:
     void sParameterChangeRestoresTheState();
     void sParameterChangeRefused();
     void sParameterDeviceList();
+    void resultOverrunReachesTheLogAndTheRegisters();
 
 private:
     std::string connect(CTestDevice& cDevice, const std::string& sSerial);
@@ -400,6 +402,33 @@ void TestDeviceZrmZOps::sParameterDeviceList()
 
     CDeviceZrmZ cSimulated;
     QVERIFY(cSimulated.getSParaDevices().isEmpty());
+}
+
+void TestDeviceZrmZOps::resultOverrunReachesTheLogAndTheRegisters()
+{
+    CTestDevice cDevice;
+    const std::string sName = connect(cDevice, "112020");
+    const qint32 iSession = cDevice.m_iSession;
+    // The sensor error register's bit of the device's channel, read without clearing it.
+    const auto sensorErrorLatched = [iSession] {
+        quint16 bLatched = 0;
+        return vkzrmz_status_checkEvent(iSession, 2, 2, 0, &bLatched) == 0 && bLatched == 1;
+    };
+    QVERIFY(!sensorErrorLatched());
+    // An answer without end: the library drops it at its limit and tells the
+    // driver's error callback, which the device's opening registered.
+    CSimSensors::control("stream " + sName + " text");
+    QTRY_VERIFY_WITH_TIMEOUT(sensorErrorLatched(), 60000);
+    CSimSensors::control("stream " + sName + " off");
+
+    // The next call reports it, with the library's text, in the message log.
+    QVERIFY(!cDevice.device_send_command(QStringLiteral("SENS:AVER:COUN"), QStringLiteral("16")));
+    const QStringList cLines = m_cLog.take();
+    QVERIFY2(cLines.contains(QStringLiteral("vkzrmz error queue: 'Result overrun. The sensor sent more data than the "
+                                            "result queues keep; results were dropped.'")),
+             qPrintable(cLines.join('\n')));
+    // Then the sensor is served as before.
+    QVERIFY(cDevice.device_send_command(QStringLiteral("SENS:AVER:COUN"), QStringLiteral("16")));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceZrmZOps)

@@ -28,8 +28,8 @@ public:
         bool bDenyFirst = true;
         QString sDeny = QStringLiteral("all");
         QString sAllow = QStringLiteral("127.0.0.1");
-        // A logged-in client that sends nothing for this long is closed; 0 or
-        // less keeps it for as long as it stays connected. Set in the settings
+        // A logged-in client that takes nothing of what waits for it for this
+        // long is closed; 0 or less keeps it for as long as it stays connected. Set in the settings
         // file only ("mon.idle.val"); a value that is no number is the default.
         int iIdleSeconds = 600;
 

@@ -4,7 +4,7 @@
 #include "CDlgMonitorFile.h"
 #include "CDlgServer.h"
 #include "CMonitorEventFile.h"
-#include "CRepeatedLog.h"
+#include "CPeerLogBudget.h"
 #include "CSinkFeeds.h"
 #include "MonitorChannel.h"
 #include "ui_win_monitor.h"
@@ -38,15 +38,16 @@ class QTcpSocket;
 // change of state shows in the table and becomes an event line in the list,
 // the event file and, while the server listens, to its one logged-in client.
 // The server admits a peer by its allow and deny lists, asks for login name
-// and password when required, drops a client that does not read and locks an
-// address out for a minute after ten failed logins (wrong names or
-// passwords) in a row. A password is checked on a pool thread while the
-// client's input waits. So that no client holds the only slot for ever, one
-// that has not logged in within s_iLoginTimeoutMs of the program clock, or a
-// logged-in one that sends nothing for the idle limit of the settings, is
-// told and dropped, and TCP keep-alive finds a peer that vanished. What a
-// logged-in client sends is logged through the repeated-line log. GUI thread
-// only.
+// and password when required, and locks an address out for a minute after
+// ten failed logins (wrong names or passwords, or login time-outs) in a row.
+// A password is checked on a pool thread while the client's input waits. So
+// that no client holds the only slot for ever, one that has not logged in
+// within s_iLoginTimeoutMs of the program clock is told and dropped, and a
+// logged-in one is dropped when what is sent to it stops draining for the
+// idle limit of the settings; a client that takes what it is sent stays,
+// whatever it sends. TCP keep-alive and the user time-out find a peer that
+// vanished. The lines that peers cause (requests, refusals, their input)
+// share one log budget. GUI thread only.
 class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monitor_settings
 {
     Q_OBJECT
@@ -72,6 +73,10 @@ public:
     static constexpr int s_iKeepAliveIdleS = 60;
     static constexpr int s_iKeepAliveIntervalS = 10;
     static constexpr int s_iKeepAliveProbes = 6;
+    // Data unacknowledged for this long, or keep-alive probes unanswered for
+    // it, end the connection.
+    static constexpr int s_iUserTimeoutMs =
+        (s_iKeepAliveIdleS + s_iKeepAliveIntervalS * s_iKeepAliveProbes) * 1000;
 
     explicit MonitorDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~MonitorDlg() override;
@@ -155,12 +160,21 @@ private:
     void abandonLoginCheck();
     // The login time-out before the login, the idle limit after it.
     void checkClientTime();
+    // Bytes sent to the client that it has not taken yet: in the socket's
+    // buffer and in the system's send queue.
+    qint64 unsentBytes() const;
+    // Marks the bytes sent so far once the client has taken all that were
+    // sent at the last mark; the bytes that wait for it.
+    qint64 noteTaken();
     // Logs sWarning, sends sFarewell and closes the connection.
     void sendOffClient(const QString& sWarning, const QString& sFarewell);
     // A wrong login name or password.
     void loginFailed();
+    // One failed login of the client's address; the tenth in a row locks it out.
+    void countFailedLogin();
     bool isLockedOut(const QString& sAddress) const;
-    // Forgets the client; a graceful close sends what waits first.
+    // Forgets the client; a graceful close sends what waits first, the other
+    // resets the connection.
     void closeClient(bool bGraceful);
     void clientDropped();
 
@@ -197,11 +211,15 @@ private:
     QHash<QString, LoginFailures> m_mapFailures;
     QFutureWatcher<bool>* m_pLoginCheck = nullptr;
     quint64 m_uLoginDeadlineNs = 0;
-    // Program-clock time of the client's last input, or of its login.
-    quint64 m_uLastInputNs = 0;
+    // Bytes handed to the client's socket, and those sent at the mark with its
+    // program-clock time: a client that has not taken them all within the
+    // idle limit does not read.
+    qint64 m_iBytesSent = 0;
+    qint64 m_iBytesMarked = 0;
+    quint64 m_uMarkedNs = 0;
     QTimer m_cClientTimer;
-    // What a peer can make the server log over and over.
-    CRepeatedLog m_cPeerLog{this};
+    // What peers can make the server log over and over.
+    CPeerLogBudget m_cPeerLog{this};
     // The message list scrolls to its newest entry once per turn.
     QTimer m_cScrollTimer;
 };

@@ -14,13 +14,15 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
 
 constexpr quint64 s_uNsPerMs = 1000000;
 
-// Keep-alive with probes that find a vanished peer within minutes, not hours.
+// Keep-alive with probes, and a user time-out for data that is never
+// acknowledged, that find a vanished peer within minutes, not hours.
 void keepAlive(QTcpSocket* pSocket)
 {
     pSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
@@ -34,6 +36,7 @@ void keepAlive(QTcpSocket* pSocket)
         {TCP_KEEPIDLE, MonitorDlg::s_iKeepAliveIdleS},
         {TCP_KEEPINTVL, MonitorDlg::s_iKeepAliveIntervalS},
         {TCP_KEEPCNT, MonitorDlg::s_iKeepAliveProbes},
+        {TCP_USER_TIMEOUT, MonitorDlg::s_iUserTimeoutMs},
     };
     for (const auto& cOption : cOptions)
         ::setsockopt(iFd, IPPROTO_TCP, cOption.iOption, &cOption.iValue, sizeof(cOption.iValue));
@@ -98,26 +101,27 @@ void MonitorDlg::handleConnRequest()
         if (!pSocket)
             return;
         const QString sAddress = peerAddressText(pSocket->peerAddress());
-        m_cPeerLog.log(Tracer::LevelInfo, tr("Connection request from IP address '") + sAddress + QLatin1Char('\''),
-                       sAddress);
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Connection request from IP address '") + sAddress + QLatin1Char('\''));
         if (m_pClient) {
             pSocket->abort();
             pSocket->deleteLater();
-            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected because another client is already connected."),
-                           sAddress);
+            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected because another client is already connected."));
             continue;
         }
         const bool bAdmitted = admitsPeer(m_cServerSettings, sAddress);
         if (!bAdmitted || isLockedOut(sAddress)) {
             pSocket->abort();
             pSocket->deleteLater();
-            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected due to server restrictions."), sAddress);
+            m_cPeerLog.log(Tracer::LevelError, tr("Request rejected due to server restrictions."));
             continue;
         }
         m_pClient = pSocket;
         m_sClientAddress = sAddress;
         m_iClientFailures = 0;
         m_sLineBuffer.clear();
+        m_iBytesSent = 0;
+        m_iBytesMarked = 0;
+        m_uMarkedNs = CClock::nowNs();
         keepAlive(pSocket);
         connect(pSocket, &QTcpSocket::disconnected, this, &MonitorDlg::handleConnDisc);
         connect(pSocket, &QTcpSocket::readyRead, this, &MonitorDlg::handleDataRead);
@@ -128,13 +132,12 @@ void MonitorDlg::handleConnRequest()
         server_send(tr("Limit Monitoring Server\n\n"));
         if (!m_pClient)
             continue;
-        m_uLastInputNs = CClock::nowNs();
         m_cClientTimer.start();
         if (m_cServerSettings.bAuth) {
             server_send(tr("\nLogin: "));
             m_iConnState = 1;
             setServerMessage(tr("authentication"));
-            m_uLoginDeadlineNs = m_uLastInputNs + static_cast<quint64>(s_iLoginTimeoutMs) * s_uNsPerMs;
+            m_uLoginDeadlineNs = CClock::nowNs() + static_cast<quint64>(s_iLoginTimeoutMs) * s_uNsPerMs;
         } else {
             m_iConnState = 3;
             setServerMessage(tr("connected"));
@@ -149,10 +152,8 @@ void MonitorDlg::handleDataRead()
         QByteArray cPiece = m_pClient->read(s_iReadPiece);
         if (cPiece.isEmpty())
             return;
-        m_uLastInputNs = CClock::nowNs();
         if (cPiece.size() == s_iReadPiece) {
-            m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: Too much inbound data. Ignoring packet."),
-                           m_sClientAddress);
+            m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: Too much inbound data. Ignoring packet."));
             continue;
         }
         const int iNul = cPiece.indexOf('\0');
@@ -164,8 +165,7 @@ void MonitorDlg::handleDataRead()
                 m_sLineBuffer += sText;
             } else {
                 m_cPeerLog.log(Tracer::LevelError,
-                               tr("TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."),
-                               m_sClientAddress);
+                               tr("TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."));
                 m_sLineBuffer.clear();
             }
             continue;
@@ -191,8 +191,7 @@ void MonitorDlg::handleLine(const QString& sLine)
         checkPassword(sLine);
         break;
     default:
-        m_cPeerLog.log(Tracer::LevelInfo, tr("Inbound message: ") + sLine, m_sClientAddress,
-                       tr("Inbound messages from %1").arg(m_sClientAddress));
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Inbound message: ") + sLine);
         break;
     }
 }
@@ -213,7 +212,6 @@ void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
     m_pLoginCheck = nullptr;
     if (pCheck->result()) {
         m_mapFailures.remove(m_sClientAddress);
-        m_uLastInputNs = CClock::nowNs();
         server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
         m_iConnState = 3;
         Tracer::Info(tr("Client authentication: successful"));
@@ -243,13 +241,14 @@ void MonitorDlg::checkClientTime()
         m_cClientTimer.stop();
         return;
     }
-    const quint64 uNow = CClock::nowNs();
     if (m_iConnState != 3) {
-        if (uNow >= m_uLoginDeadlineNs)
-            sendOffClient(tr("Client at %1 did not log in within %2 s; connection closed.")
-                              .arg(m_sClientAddress)
-                              .arg(s_iLoginTimeoutMs / 1000),
-                          tr("\nLogin timed out. Connection closed by server.\n"));
+        if (CClock::nowNs() < m_uLoginDeadlineNs)
+            return;
+        countFailedLogin();
+        sendOffClient(tr("Client at %1 did not log in within %2 s; connection closed.")
+                          .arg(m_sClientAddress)
+                          .arg(s_iLoginTimeoutMs / 1000),
+                      tr("\nLogin timed out. Connection closed by server.\n"));
         return;
     }
     const int iIdleSeconds = m_cServerSettings.iIdleSeconds;
@@ -257,9 +256,36 @@ void MonitorDlg::checkClientTime()
         m_cClientTimer.stop();
         return;
     }
-    if (uNow - m_uLastInputNs >= static_cast<quint64>(iIdleSeconds) * 1000u * s_uNsPerMs)
-        sendOffClient(tr("Client at %1 sent nothing for %2 s; connection closed.").arg(m_sClientAddress).arg(iIdleSeconds),
-                      tr("\nIdle for %1 s. Connection closed by server.\n").arg(iIdleSeconds));
+    // What it sends does not count: after the login the server only sends.
+    const qint64 iUnsent = noteTaken();
+    if (iUnsent == 0 || CClock::nowNs() - m_uMarkedNs < static_cast<quint64>(iIdleSeconds) * 1000u * s_uNsPerMs)
+        return;
+    Tracer::Warning(tr("Client at %1 has not taken what was sent to it within %2 s (%3 bytes wait); connection closed.")
+                        .arg(m_sClientAddress)
+                        .arg(iIdleSeconds)
+                        .arg(iUnsent));
+    closeClient(false);
+    clientDropped();
+}
+
+qint64 MonitorDlg::unsentBytes() const
+{
+    int iQueued = 0;
+    const int iFd = int(m_pClient->socketDescriptor());
+    if (iFd < 0 || ::ioctl(iFd, TIOCOUTQ, &iQueued) != 0)
+        iQueued = 0;
+    return m_pClient->bytesToWrite() + iQueued;
+}
+
+qint64 MonitorDlg::noteTaken()
+{
+    const qint64 iUnsent = unsentBytes();
+    // Everything that waited at the last mark is taken: a new mark.
+    if (m_iBytesSent - iUnsent >= m_iBytesMarked) {
+        m_iBytesMarked = m_iBytesSent;
+        m_uMarkedNs = CClock::nowNs();
+    }
+    return iUnsent;
 }
 
 void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell)
@@ -273,13 +299,18 @@ void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell
     clientDropped();
 }
 
-void MonitorDlg::loginFailed()
+void MonitorDlg::countFailedLogin()
 {
     LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
     if (++cFailures.iInARow >= s_iFailuresPerAddress) {
         cFailures.iInARow = 0;
         cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
     }
+}
+
+void MonitorDlg::loginFailed()
+{
+    countFailedLogin();
     if (++m_iClientFailures >= s_iFailuresPerConnection) {
         closeClient(true);
         clientDropped();
@@ -299,7 +330,9 @@ void MonitorDlg::server_send(const QString& sText)
     const int iNul = cBytes.indexOf('\0');
     if (iNul >= 0)
         cBytes.truncate(iNul);
-    m_pClient->write(cBytes);
+    // A backlog that begins now is timed from now.
+    noteTaken();
+    m_iBytesSent += qMax<qint64>(0, m_pClient->write(cBytes));
     if (m_pClient->bytesToWrite() > s_iMaxUnsent) {
         Tracer::Error(tr("TCP/IP Server: the client at %1 does not read; %2 bytes wait to be sent. "
                          "Connection dropped.")
@@ -334,6 +367,10 @@ void MonitorDlg::closeClient(bool bGraceful)
         if (pSocket->state() == QAbstractSocket::UnconnectedState)
             pSocket->deleteLater();
     } else {
+        // A reset: the system keeps nothing queued for a peer that does not read.
+        const struct linger cReset = {1, 0};
+        if (pSocket->socketDescriptor() >= 0)
+            ::setsockopt(int(pSocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &cReset, sizeof(cReset));
         pSocket->abort();
         pSocket->deleteLater();
     }

@@ -1,10 +1,12 @@
 // The limit monitor's TCP server with real loopback sockets: greeting,
 // login, events, stop, one client at a time, the access rules, abusive
-// input, floods of inbound lines, lock-outs after failed logins, the login
-// time-out and the idle limit, start failures and descriptors.
+// input, the one log budget of all peers, lock-outs after failed logins and
+// login time-outs, the login time-out, clients that read and clients that
+// stop reading, start failures and descriptors.
 #include "CClock.h"
 #include "CLogCapture.h"
 #include "CMonitorPassword.h"
+#include "CPeerLogBudget.h"
 #include "MonitorDlg.h"
 
 #include <QCheckBox>
@@ -15,9 +17,13 @@
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <cerrno>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,6 +43,7 @@ struct MonitorDlgTestAccess {
     static bool hasClient(MonitorDlg& d) { return d.m_pClient != nullptr; }
     static QTcpSocket* client(MonitorDlg& d) { return d.m_pClient; }
     static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
+    static qint64 unsent(MonitorDlg& d) { return d.unsentBytes(); }
 };
 
 namespace {
@@ -102,6 +109,14 @@ struct Client {
         cOut.swap(cIn);
         return cOut;
     }
+    // Connects from sFrom; waitClosed() then sees the server close it.
+    bool knock(quint16 uPort, const QString& sFrom)
+    {
+        if (!cSocket.bind(QHostAddress(sFrom), 0))
+            return false;
+        cSocket.connectToHost(QHostAddress::LocalHost, uPort);
+        return true;
+    }
     bool waitClosed()
     {
         return QTest::qWaitFor([&] { return cSocket.state() == QAbstractSocket::UnconnectedState; }, s_iWaitMs);
@@ -141,6 +156,64 @@ int openDescriptors()
     return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
 }
 
+// The message log's mask: the program's default (no debug lines) or all.
+void showDebugLines(bool bShow)
+{
+    Tracer cTracer;
+    cTracer.SetTrcFlags(Tracer::LevelInfo | Tracer::LevelWarning | Tracer::LevelError | Tracer::LevelFile
+                        | (bShow ? Tracer::LevelDebug : 0));
+}
+
+// The count line of a window of the peer log budget that was over budget.
+QString budgetCount(int iDropped)
+{
+    return QStringLiteral("TCP/IP Server: %1 more lines about peers were not logged; at most %2 are logged in %3 s.")
+        .arg(iDropped)
+        .arg(CPeerLogBudget::s_iLines)
+        .arg(CPeerLogBudget::s_iWindowMs / 1000);
+}
+
+// A client of plain system calls: it can be told to keep a small receive
+// window and never to read.
+struct RawClient {
+    int iFd = -1;
+    ~RawClient()
+    {
+        if (iFd >= 0)
+            ::close(iFd);
+    }
+    bool open(quint16 uPort, int iReceiveBuffer)
+    {
+        iFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (iFd < 0 || ::setsockopt(iFd, SOL_SOCKET, SO_RCVBUF, &iReceiveBuffer, sizeof(iReceiveBuffer)) != 0)
+            return false;
+        sockaddr_in cAddress = {};
+        cAddress.sin_family = AF_INET;
+        cAddress.sin_port = htons(uPort);
+        cAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(iFd, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)) == 0 || errno == EINPROGRESS;
+    }
+    QByteArray read()
+    {
+        char aBuffer[4096];
+        QByteArray cIn;
+        for (ssize_t iRead; (iRead = ::recv(iFd, aBuffer, sizeof(aBuffer), 0)) > 0;)
+            cIn.append(aBuffer, int(iRead));
+        return cIn;
+    }
+    bool send(const QByteArray& cBytes) { return ::send(iFd, cBytes.constData(), size_t(cBytes.size()), 0) == cBytes.size(); }
+    // The server reset the connection.
+    bool wasReset()
+    {
+        int iError = 0;
+        socklen_t iSize = sizeof(iError);
+        tcp_info cInfo = {};
+        socklen_t iInfoSize = sizeof(cInfo);
+        return (::getsockopt(iFd, SOL_SOCKET, SO_ERROR, &iError, &iSize) == 0 && iError == ECONNRESET)
+            || (::getsockopt(iFd, IPPROTO_TCP, TCP_INFO, &cInfo, &iInfoSize) == 0 && cInfo.tcpi_state == TCP_CLOSE);
+    }
+};
+
 bool loopbackIPv6()
 {
     QTcpServer cServer;
@@ -167,28 +240,42 @@ private slots:
     void dualStackListener();
     void ipv6Client();
     void abusiveInput();
-    void floodsOfJunkAndRefusalsAreCounted();
+    void floodsOfJunkAndRefusalsShareTheBudget();
     void floodOfInboundLinesIsCounted();
+    void peersFromManyAddressesShareTheBudget();
     void partialLineDoesNotJoinTheNextLogin();
     void reconnectsLeaveNoDescriptors();
     void clientThatNeverReads();
     void failedLoginsLockOut_data();
     void failedLoginsLockOut();
+    void loginTimeoutsLockOut();
     void passwordCheckLeavesTheEventLoopRunning();
     void formAskingTooManyRoundsIsRefused();
     void silentClientDroppedAfterTheLoginTimeout();
-    void idleClientDropped_data();
-    void idleClientDropped();
+    void clientThatReadsIsKept_data();
+    void clientThatReadsIsKept();
+    void clientThatStopsReadingIsDropped();
     void startFailures_data();
     void startFailures();
 
 private:
+    // A peer at sFrom is refused without a word, with the restriction's error.
+    bool refused(Server& s, const QString& sFrom);
+
     CLogCapture m_cLog;
 };
+
+bool TestMonitorServer::refused(Server& s, const QString& sFrom)
+{
+    Client c;
+    return c.open(s.port(), sFrom) && c.waitClosed() && c.cSocket.readAll().isEmpty()
+        && m_cLog.takeErrors() == QStringList({"Request rejected due to server restrictions."});
+}
 
 void TestMonitorServer::cleanup()
 {
     CClock::reset();
+    showDebugLines(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_cLog.take();
 }
@@ -299,15 +386,10 @@ void TestMonitorServer::oneClientAtATime()
         QVERIFY(pOther->cSocket.readAll().isEmpty());
     }
     qDeleteAll(lstOthers);
-    // The same refusal of one peer is logged once and then counted.
-    QCOMPARE(m_cLog.takeErrors().filter("Request rejected because another client is already connected.").size(), 1);
-    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return m_cLog.takeErrors().contains(
-                "Request rejected because another client is already connected. (repeated 8 times)");
-        },
-        s_iWaitMs));
+    // Within the budget every refusal is logged.
+    const QStringList lstErrors = m_cLog.takeErrors();
+    QCOMPARE(lstErrors.size(), 9);
+    QCOMPARE(lstErrors.filter("Request rejected because another client is already connected.").size(), 9);
     QCOMPARE(cFirst.cSocket.state(), QAbstractSocket::ConnectedState);
     Access::event(s.cDlg, "still here\n");
     QCOMPARE(cFirst.readUntil("\r\n"), QByteArray("still here\r\n"));
@@ -514,14 +596,12 @@ void TestMonitorServer::abusiveInput()
     withClient([](Client&) {}, "kilo\nsecret\n", s_cLogin);
 }
 
-void TestMonitorServer::floodsOfJunkAndRefusalsAreCounted()
+void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
 {
-    // The program clock stands still: everything below falls in one second.
+    // The program clock stands still: everything below falls in one window.
     CClock::setManual(true);
     Server s(true);
-    const auto junkLines = [](const QStringList& lstLog) {
-        return lstLog.filter(QRegularExpression("^TCP/IP Server: Too much inbound data"));
-    };
+    const QRegularExpression cPeerLine("^(Connection request from|Request rejected|TCP/IP Server: Too much inbound)");
     {
         Client cJunk;
         QVERIFY(cJunk.open(s.port()));
@@ -531,16 +611,10 @@ void TestMonitorServer::floodsOfJunkAndRefusalsAreCounted()
         cJunk.cSocket.disconnectFromHost();
         QVERIFY(s.waitStatus("disconnected"));
     }
-    // 1 MB is a thousand dropped pieces, each kind of them logged once.
-    QStringList lstJunk = junkLines(m_cLog.take());
-    QVERIFY2(!lstJunk.isEmpty() && lstJunk.size() <= 2 && lstJunk.removeDuplicates() == 0,
-             qPrintable(lstJunk.join('\n')));
-    // A new client is greeted.
+    // A new client is greeted, with the lines of its admission.
     Client cUser;
     QVERIFY(cUser.open(s.port()));
     QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
-
-    // Refused peers while the user is connected: one line, then the count.
     QList<Client*> lstRefused;
     for (int i = 0; i < 30; ++i) {
         lstRefused << new Client;
@@ -549,22 +623,27 @@ void TestMonitorServer::floodsOfJunkAndRefusalsAreCounted()
     for (Client* pRefused : lstRefused)
         QVERIFY(pRefused->waitClosed());
     qDeleteAll(lstRefused);
-    QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected because another client is already connected."}));
+    // 1 MB is about a thousand dropped pieces, and 31 requests and 30 refusals
+    // follow: the budget's lines, then nothing of them.
+    QStringList lstLog = m_cLog.take();
+    QCOMPARE(lstLog.filter(cPeerLine).size(), CPeerLogBudget::s_iLines);
+    QVERIFY(lstLog.contains("Incomming TCP/IP connection request accepted."));
+    QVERIFY(!lstLog.filter(QRegularExpression("^TCP/IP Server: Too much inbound data")).isEmpty());
 
-    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
-    QStringList lstCounts;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            lstCounts += m_cLog.take();
-            return lstCounts.contains("Request rejected because another client is already connected. "
-                                      "(repeated 29 times)");
-        },
-        s_iWaitMs));
-    QVERIFY(lstCounts.contains("Connection request from IP address '127.0.0.1' (repeated 31 times)"));
-    QVERIFY(!junkLines(lstCounts).filter(QRegularExpression(" \\(repeated \\d+ times\\)$")).isEmpty());
-    // A second without repeats forgets them: the next refusal is logged at once.
-    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    CClock::advanceMs(CPeerLogBudget::s_iWindowMs - 1);
+    QVERIFY(Access::peerLogPending(s.cDlg));
+    CClock::advanceMs(1);
+    // The window's own look at the clock logs the count.
     QVERIFY(QTest::qWaitFor([&] { return !Access::peerLogPending(s.cDlg); }, s_iWaitMs));
+    lstLog = m_cLog.take();
+    QCOMPARE(lstLog.size(), 1);
+    const QRegularExpressionMatch cCount =
+        QRegularExpression("^TCP/IP Server: (\\d+) more lines about peers were not logged; at most 20 are logged in "
+                           "60 s\\.$")
+            .match(lstLog.at(0));
+    QVERIFY2(cCount.hasMatch(), qPrintable(lstLog.at(0)));
+    QVERIFY(cCount.captured(1).toInt() > 500);
+    // A new window: the next refusal is logged at once.
     Client cLate;
     QVERIFY(cLate.open(s.port()));
     QVERIFY(cLate.waitClosed());
@@ -574,7 +653,7 @@ void TestMonitorServer::floodsOfJunkAndRefusalsAreCounted()
 
 void TestMonitorServer::floodOfInboundLinesIsCounted()
 {
-    // All lines fall in one second of the program clock.
+    // All lines fall in one window of the log budget: the clock stands.
     CClock::setManual(true);
     Server s;
     Client c;
@@ -591,8 +670,11 @@ void TestMonitorServer::floodOfInboundLinesIsCounted()
             QCoreApplication::processEvents();
         QVERIFY(inputTaken(s.cDlg));
     }
-    QCOMPARE(m_cLog.take(), QStringList({"Inbound message: line 0"}));
-    CClock::advanceMs(CRepeatedLog::s_iWindowMs);
+    // The greeted client's request took one line of the budget.
+    const QStringList lstLogged = m_cLog.take();
+    QCOMPARE(lstLogged.size(), CPeerLogBudget::s_iLines - 1);
+    QCOMPARE(lstLogged.first(), QStringLiteral("Inbound message: line 0"));
+    CClock::advanceMs(CPeerLogBudget::s_iWindowMs);
     QStringList lstCounts;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -602,11 +684,55 @@ void TestMonitorServer::floodOfInboundLinesIsCounted()
         s_iWaitMs));
     QCOMPARE(lstCounts.size(), 1);
     const QRegularExpressionMatch cCount =
-        QRegularExpression("^Inbound messages from 127\\.0\\.0\\.1 \\((\\d+) more\\)$").match(lstCounts.at(0));
+        QRegularExpression("^TCP/IP Server: (\\d+) more lines about peers were not logged").match(lstCounts.at(0));
     QVERIFY2(cCount.hasMatch(), qPrintable(lstCounts.at(0)));
     // Lines that reached the server in one read are one line.
-    QVERIFY(cCount.captured(1).toInt() > iLines / 2 && cCount.captured(1).toInt() < iLines);
+    const int iDropped = cCount.captured(1).toInt();
+    QVERIFY(iDropped > iLines / 2 && iDropped + lstLogged.size() <= iLines);
     QCOMPARE(c.cSocket.state(), QAbstractSocket::ConnectedState);
+}
+
+void TestMonitorServer::peersFromManyAddressesShareTheBudget()
+{
+    // As the program logs by default, without debug lines; the clock stands.
+    showDebugLines(false);
+    CClock::setManual(true);
+    Server s;
+    m_cLog.take();
+    // 500 refused peers, each from an address of its own.
+    const int iPeers = 500;
+    const int iBatch = 50;
+    for (int i = 0; i < iPeers; i += iBatch) {
+        std::vector<std::unique_ptr<Client>> vecPeers;
+        for (int k = i; k < i + iBatch; ++k) {
+            vecPeers.push_back(std::make_unique<Client>());
+            QVERIFY(vecPeers.back()->knock(s.port(), QStringLiteral("127.0.%1.%2").arg(1 + k / 250).arg(1 + k % 250)));
+        }
+        for (const auto& pPeer : vecPeers)
+            QVERIFY(pPeer->waitClosed());
+    }
+    const QStringList lstLog = m_cLog.take();
+    QCOMPARE(lstLog.size(), CPeerLogBudget::s_iLines);
+    QCOMPARE(lstLog.mid(0, 4), QStringList({"Connection request from IP address '127.0.1.1'",
+                                            "Request rejected due to server restrictions.",
+                                            "Connection request from IP address '127.0.1.2'",
+                                            "Request rejected due to server restrictions."}));
+    // The client on this machine is still admitted and greeted meanwhile.
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cGreeting), s_cGreeting);
+    QCOMPARE(m_cLog.take(), QStringList({"Incomming TCP/IP connection request accepted.", "Peer address: 127.0.0.1"}));
+
+    CClock::advanceMs(CPeerLogBudget::s_iWindowMs);
+    QStringList lstCount;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            lstCount += m_cLog.take();
+            return !lstCount.isEmpty();
+        },
+        s_iWaitMs));
+    // Two lines for each peer and one for the user's request.
+    QCOMPARE(lstCount, QStringList({budgetCount(2 * iPeers + 1 - CPeerLogBudget::s_iLines)}));
 }
 
 void TestMonitorServer::partialLineDoesNotJoinTheNextLogin()
@@ -629,6 +755,9 @@ void TestMonitorServer::partialLineDoesNotJoinTheNextLogin()
 
 void TestMonitorServer::reconnectsLeaveNoDescriptors()
 {
+    // The pool threads of earlier password checks, each with descriptors of
+    // its own, end first.
+    QThreadPool::globalInstance()->waitForDone();
     Server s;
     const int iStart = openDescriptors();
     for (int i = 0; i < 200; ++i) {
@@ -832,24 +961,14 @@ void TestMonitorServer::failedLoginsLockOut()
     QVERIFY(s.waitStatus("disconnected"));
     m_cLog.take();
     // The tenth in a row locks the address out for 60 s, like a restricted peer.
-    {
-        Client c;
-        QVERIFY(c.open(s.port(), "127.0.0.3"));
-        QVERIFY(c.waitClosed());
-        QVERIFY(c.cSocket.readAll().isEmpty());
-        QCOMPARE(m_cLog.takeErrors(), QStringList({"Request rejected due to server restrictions."}));
-    }
+    QVERIFY(refused(s, "127.0.0.3"));
     {
         Client c;
         QVERIFY(connectFrom(c, "127.0.0.4"));
     }
     QVERIFY(s.waitStatus("disconnected"));
     CClock::advanceMs(59999);
-    {
-        Client c;
-        QVERIFY(c.open(s.port(), "127.0.0.3"));
-        QVERIFY(c.waitClosed());
-    }
+    QVERIFY(refused(s, "127.0.0.3"));
     CClock::advanceMs(1);
     {
         Client c;
@@ -882,74 +1001,158 @@ void TestMonitorServer::failedLoginsLockOut()
     QVERIFY(connectFrom(c, "127.0.0.6"));
 }
 
-void TestMonitorServer::idleClientDropped_data()
+void TestMonitorServer::loginTimeoutsLockOut()
+{
+    CClock::setManual(true);
+    Server s(true, "127.0.0.1", 0, "127.0.0", "all");
+    // A peer without the password that reconnects each time it is timed out.
+    for (int i = 0; i < MonitorDlg::s_iFailuresPerAddress; ++i) {
+        Client c;
+        QVERIFY(c.open(s.port(), "127.0.0.3"));
+        QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs);
+        QCOMPARE(c.readUntil("never"), QByteArray("\r\nLogin timed out. Connection closed by server.\r\n"));
+        QVERIFY(c.waitClosed());
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    m_cLog.take();
+    // The time-outs locked its address out, like wrong passwords.
+    QVERIFY(refused(s, "127.0.0.3"));
+    // The user gets the slot.
+    Client cUser;
+    QVERIFY(cUser.open(s.port(), "127.0.0.4"));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(cUser.ask("secret\n", s_cAccepted), s_cAccepted);
+}
+
+void TestMonitorServer::clientThatReadsIsKept_data()
 {
     QTest::addColumn<int>("iIdleSeconds");
     QTest::addColumn<bool>("bAuth");
-    QTest::newRow("default, without login") << 600 << false;
-    QTest::newRow("shortened, counted from the login") << 5 << true;
+    QTest::addColumn<QByteArray>("cSends");
+    QTest::newRow("default limit, sends nothing") << 600 << false << QByteArray();
+    QTest::newRow("short limit, logged in, sends nothing") << 5 << true << QByteArray();
+    QTest::newRow("one minute, sends lines and junk") << 60 << false << (QByteArray(1023, 'j') + "\nping\n");
 }
 
-void TestMonitorServer::idleClientDropped()
+void TestMonitorServer::clientThatReadsIsKept()
 {
     QFETCH(int, iIdleSeconds);
     QFETCH(bool, bAuth);
+    QFETCH(QByteArray, cSends);
     CClock::setManual(true);
     Server s(bAuth);
-    if (iIdleSeconds != CDlgServer::ServerSettings().iIdleSeconds)
-        Access::server(s.cDlg).iIdleSeconds = iIdleSeconds;
+    Access::server(s.cDlg).iIdleSeconds = iIdleSeconds;
     const qint64 iIdleMs = qint64(iIdleSeconds) * 1000;
-    Client cIdle;
-    QVERIFY(cIdle.open(s.port()));
+    Client c;
+    QVERIFY(c.open(s.port()));
     if (bAuth) {
-        QCOMPARE(cIdle.readUntil(s_cLogin), s_cGreeting + s_cLogin);
-        QCOMPARE(cIdle.ask("kilo\n", s_cPassword), s_cPassword);
-        CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs - 1000);
-        QCOMPARE(cIdle.ask("secret\n", s_cAccepted), s_cAccepted);
+        QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+        QCOMPARE(c.ask("secret\n", s_cAccepted), s_cAccepted);
     } else {
-        QCOMPARE(cIdle.readUntil(s_cGreeting), s_cGreeting);
+        QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
     }
-    // Keep-alive finds a peer that vanished without a word.
+    // Keep-alive and the user time-out find a peer that vanished without a word.
     QTcpSocket* pServerSide = Access::client(s.cDlg);
     QVERIFY(pServerSide);
     QCOMPARE(socketOption(pServerSide, SOL_SOCKET, SO_KEEPALIVE), 1);
     QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_KEEPIDLE), MonitorDlg::s_iKeepAliveIdleS);
+    QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_USER_TIMEOUT), MonitorDlg::s_iUserTimeoutMs);
 
-    // Events sent to it do not count; a line from it does.
-    CClock::advanceMs(iIdleMs - 1);
-    Access::event(s.cDlg, "an event\n");
-    QCOMPARE(cIdle.readUntil("\r\n"), QByteArray("an event\r\n"));
+    // Three idle limits with an event every half limit: each one arrives.
+    for (int i = 0; i < 6; ++i) {
+        CClock::advanceMs(iIdleMs / 2);
+        if (!cSends.isEmpty())
+            c.send(cSends);
+        const QByteArray cEvent = "event " + QByteArray::number(i) + '\n';
+        Access::event(s.cDlg, cEvent);
+        QCOMPARE(c.readUntil("\r\n"), cEvent.chopped(1) + "\r\n");
+        // Its system has acknowledged the event too.
+        QVERIFY(QTest::qWaitFor([&] { return Access::unsent(s.cDlg) == 0; }, s_iWaitMs));
+        Access::lookAtClientTime(s.cDlg);
+        QVERIFY2(Access::hasClient(s.cDlg), qPrintable(QString::number(i)));
+    }
+    // Three more without an event: nothing waits for it.
+    CClock::advanceMs(3 * iIdleMs);
     Access::lookAtClientTime(s.cDlg);
-    QVERIFY(Access::hasClient(s.cDlg));
-    cIdle.send("\n");
-    QVERIFY(QTest::qWaitFor([&] { return inputTaken(s.cDlg); }, s_iWaitMs));
-    CClock::advanceMs(iIdleMs - 1);
-    Access::lookAtClientTime(s.cDlg);
-    QVERIFY(Access::hasClient(s.cDlg));
+    QCoreApplication::processEvents();
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(c.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+    QVERIFY(m_cLog.take().filter("connection closed").isEmpty());
+}
+
+void TestMonitorServer::clientThatStopsReadingIsDropped()
+{
+    CClock::setManual(true);
+    Server s;
+    const int iIdleSeconds = CDlgServer::ServerSettings().iIdleSeconds;
+    const qint64 iIdleMs = qint64(iIdleSeconds) * 1000;
+    RawClient cStuck;
+    QVERIFY(cStuck.open(s.port(), 4096));
+    QVERIFY(s.waitStatus("connected"));
+    QByteArray cIn;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            cIn += cStuck.read();
+            return cIn == s_cGreeting;
+        },
+        s_iWaitMs));
+    // Then it reads no more: events fill its receive window and the system's
+    // send queue until they wait in the server's socket.
+    const auto backlog = [&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return Access::client(s.cDlg)->bytesToWrite() > 0;
+    };
+    const QString sEvent = QString(1000, 'e') + '\n';
+    for (int i = 0; i < 10000 && !backlog(); ++i)
+        Access::event(s.cDlg, sEvent);
+    QVERIFY(Access::client(s.cDlg)->bytesToWrite() > 0);
     m_cLog.take();
-    CClock::advanceMs(1);
-    // The window's own look at the clock finds it.
-    QCOMPARE(cIdle.readUntil("never"),
-             QStringLiteral("\r\nIdle for %1 s. Connection closed by server.\r\n").arg(iIdleSeconds).toLatin1());
-    QVERIFY(cIdle.waitClosed());
-    QVERIFY(s.waitStatus("disconnected"));
-    const QStringList lstLog = m_cLog.take();
-    QVERIFY(lstLog.contains(QStringLiteral("Client at 127.0.0.1 sent nothing for %1 s; connection closed.").arg(iIdleSeconds)));
+    // What it sends does not keep it; it is dropped once what waited for it at
+    // the last time it took all is still there after the limit. That time is
+    // the fill, or at most one look later, when its full receive buffer was
+    // compacted and it took a few more bytes.
+    QStringList lstLog;
+    int iSent = 0;
+    const auto sent = [&] {
+        ++iSent;
+        return cStuck.send("still here\n") && QTest::qWaitFor(
+                                                  [&] {
+                                                      lstLog += m_cLog.take();
+                                                      return lstLog.count("Inbound message: still here") == iSent;
+                                                  },
+                                                  s_iWaitMs);
+    };
+    // It sends a line every half limit, and is still there after the first.
+    for (int i = 1; i <= 4 && Access::hasClient(s.cDlg); ++i) {
+        CClock::advanceMs(iIdleMs / 2);
+        Access::lookAtClientTime(s.cDlg);
+        if (i == 1)
+            QVERIFY(Access::hasClient(s.cDlg));
+        if (Access::hasClient(s.cDlg))
+            QVERIFY(sent());
+    }
+    QVERIFY(!Access::hasClient(s.cDlg));
+    QCOMPARE(s.status(), QStringLiteral("disconnected"));
+    // The connection is reset, so that nothing stays queued for it.
+    QVERIFY(QTest::qWaitFor([&] { return cStuck.wasReset(); }, s_iWaitMs));
+    lstLog += m_cLog.take();
+    QVERIFY2(!lstLog.filter(QRegularExpression(QStringLiteral("^Client at 127\\.0\\.0\\.1 has not taken what was sent to "
+                                                              "it within %1 s \\(\\d+ bytes wait\\); connection "
+                                                              "closed\\.$")
+                                                   .arg(iIdleSeconds)))
+                  .isEmpty(),
+             qPrintable(lstLog.join('\n')));
     QVERIFY(lstLog.contains("Client disconnected from TCP/IP server."));
 
-    // The next client is greeted; without a limit it stays.
-    Access::server(s.cDlg).iIdleSeconds = 0;
+    // The next client is greeted.
     Client cNext;
     QVERIFY(cNext.open(s.port()));
-    QCOMPARE(cNext.readUntil(bAuth ? s_cLogin : s_cGreeting), bAuth ? s_cGreeting + s_cLogin : s_cGreeting);
-    if (bAuth) {
-        QCOMPARE(cNext.ask("kilo\n", s_cPassword), s_cPassword);
-        QCOMPARE(cNext.ask("secret\n", s_cAccepted), s_cAccepted);
-    }
-    CClock::advanceMs(100 * iIdleMs);
-    Access::lookAtClientTime(s.cDlg);
-    Access::event(s.cDlg, "still here\n");
-    QCOMPARE(cNext.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(cNext.readUntil(s_cGreeting), s_cGreeting);
     QCOMPARE(s.status(), QStringLiteral("connected"));
 }
 
