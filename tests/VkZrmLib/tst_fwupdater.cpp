@@ -14,6 +14,7 @@
 
 #include <sys/mount.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -164,7 +165,8 @@ private slots:
 private:
     QByteArray plug(const QByteArray& cKeys);
     QByteArray lastName() const { return "s" + QByteArray::number(m_iSensors); }
-    ZrmUpdateHandle startHeldUpdate(const QString& sName, const QByteArray& cFile, QByteArray& cName);
+    ZrmUpdateHandle startHeldUpdate(const QString& sName, const QByteArray& cFile, QByteArray& cName,
+                                    const std::function<void()>& fJustBefore = {});
     void nextStartFlashesItsOwnSensorAndFile(const QByteArray& cEarlier);
 
     QTemporaryDir m_cTemp;
@@ -200,17 +202,22 @@ QByteArray TestFwUpdater::plug(const QByteArray& cKeys)
 }
 
 // Starts an update of cFile in the file sName, for a new sensor whose boot loader is
-// stepwise, and holds it at the boot loader's first erasing query. The handle, null
-// when it did not get there; the sensor's name goes to cName.
-ZrmUpdateHandle TestFwUpdater::startHeldUpdate(const QString& sName, const QByteArray& cFile, QByteArray& cName)
+// stepwise, and holds it at the boot loader's first erasing query; fJustBefore runs
+// right before the start. The handle, null when it did not get there; the sensor's
+// name goes to cName.
+ZrmUpdateHandle TestFwUpdater::startHeldUpdate(const QString& sName, const QByteArray& cFile, QByteArray& cName,
+                                               const std::function<void()>& fJustBefore)
 {
     const QString sFile = m_cFiles.filePath(sName);
     const QByteArray cResource = plug("bootloader=stepwise");
     cName = lastName();
     ZrmUpdateHandle pHandle = nullptr;
     QByteArray cQuery;
-    if (!writeFile(sFile, cFile)
-        || ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle) != 0
+    const bool bWritten = writeFile(sFile, cFile);
+    const QByteArray cPath = QFile::encodeName(sFile);
+    if (fJustBefore)
+        fJustBefore();
+    if (!bWritten || ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle) != 0
         || !sim("step " + cName, &cQuery) || cQuery != "5 1") {
         qWarning("the update of %s was not held at its erasing: %s", cName.constData(), cQuery.constData());
         return nullptr;
@@ -581,13 +588,18 @@ void TestFwUpdater::closedHandleLeavesTheNextUpdateAlone()
 {
     const QString sFirst = m_cFiles.filePath("first.zrm");
     QVERIFY(writeFile(sFirst, firmwareFile(1200)));
+    const QByteArray cFirst = plug("bootloader=ok");
+    // The first update ends and is closed right before the second starts, which may
+    // then well get what the first one had.
     ZrmUpdateHandle pKept = nullptr;
-    QCOMPARE(runUpdate(plug("bootloader=ok"), sFirst, nullptr, 0, &pKept).lError, 0L);
-    QVERIFY(pKept != nullptr);
-
+    long lFirstError = -1;
     const QByteArray cSecondFile = firmwareFile(3000);
     QByteArray cSecondName;
-    ZrmUpdateHandle pSecond = startHeldUpdate("second.zrm", cSecondFile, cSecondName);
+    ZrmUpdateHandle pSecond = startHeldUpdate("second.zrm", cSecondFile, cSecondName, [&] {
+        lFirstError = runUpdate(cFirst, sFirst, nullptr, 0, &pKept).lError;
+    });
+    QCOMPARE(lFirstError, 0L);
+    QVERIFY(pKept != nullptr);
     QVERIFY(pSecond);
     QVERIFY(pSecond != pKept);
 
