@@ -134,12 +134,7 @@ VKZRMLIB_API long ZrmSetNotifyCallbackStillAlive(ZrmNotifyCallback pCallback, lo
    "Cancelled". The info text stays valid until the calling thread asks again.
    A refused start writes no handle and leaves no updater behind; while another
    update is open it answers 0xC000001D. The info text of the null handle tells why
-   the calling thread's last start was refused (empty after a start). A handle names
-   one update for the life of the process: once it is closed, every call with it
-   answers as with the null handle (0xC0000006, progress 0, an empty info text) and
-   leaves a later update alone. The file is read only when it is a regular file
-   within 256 MB; a container is refused as a whole, before anything is sent, when
-   one of its entries cannot be extracted to a place of its own. */
+   the calling thread's last start was refused (empty after a start). */
 typedef void* ZrmUpdateHandle;
 VKZRMLIB_API long ZrmUpdateOpen(const char* pszResource, const char* pszFirmwareFile, ZrmUpdateHandle* pOut);
 VKZRMLIB_API long ZrmUpdateGetError(ZrmUpdateHandle pHandle);

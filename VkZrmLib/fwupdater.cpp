@@ -312,6 +312,8 @@ void CFwUpdater::run()
             iNext = step(iState);
         } catch (const std::exception& cFailure) {
             iNext = abandon(cFailure.what());
+        } catch (...) {
+            iNext = abandon("an unknown failure");
         }
         // A cancel asked while the step ran takes precedence over its next state.
         m_iState.compare_exchange_strong(iState, iNext);
