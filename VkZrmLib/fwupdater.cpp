@@ -3,6 +3,7 @@
 #include "VkZrmLib.h"
 #include "checksum.h"
 #include "fwcontainer.h"
+#include "fwfile.h"
 #include "zrmclock.h"
 #include "zrmstatus.h"
 
@@ -30,7 +31,8 @@ constexpr size_t DOWNLOAD_CHUNK = 2048;
 
 // The updater and the lock that keeps the arrival hook off a dying one.
 std::mutex s_cInstanceMutex;
-CFwUpdater* s_pInstance = nullptr;
+std::shared_ptr<CFwUpdater> s_pInstance;
+std::atomic<uint64_t> s_iLastId{0};
 
 void sleepMs(int64_t iMs)
 {
@@ -64,38 +66,41 @@ uint64_t GetTickCount()
     return (zrmlib::Clock::nowNs() - s_iStartNs) / 1000000;
 }
 
-CFwUpdater* CFwUpdater::GetInstance()
+std::shared_ptr<CFwUpdater> CFwUpdater::GetInstance()
 {
     std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
     return s_pInstance;
 }
 
-CFwUpdater* CFwUpdater::Create(const char* pszResource, const char* pszFile)
+std::shared_ptr<CFwUpdater> CFwUpdater::Create(const char* pszResource, const char* pszFile)
 {
+    std::shared_ptr<CFwUpdater> pUpdater(new CFwUpdater(pszResource, pszFile),
+                                         [](CFwUpdater* pGone) { delete pGone; });
     std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
     if (s_pInstance)
         return nullptr;
-    s_pInstance = new CFwUpdater(pszResource, pszFile);
-    return s_pInstance;
+    s_pInstance = pUpdater;
+    return pUpdater;
 }
 
 void CFwUpdater::Destroy()
 {
-    CFwUpdater* pUpdater;
+    std::shared_ptr<CFwUpdater> pUpdater;
     {
         std::lock_guard<std::mutex> cLock(s_cInstanceMutex);
-        pUpdater = s_pInstance;
-        s_pInstance = nullptr;
+        pUpdater.swap(s_pInstance);
     }
-    delete pUpdater;
+    if (pUpdater)
+        pUpdater->stop();
 }
 
 CFwUpdater::CFwUpdater(const char* pszResource, const char* pszFile)
-    : m_sResource(limited(pszResource, RESOURCE_LENGTH)), m_sFile(limited(pszFile, PATH_LENGTH))
+    : m_iId(++s_iLastId), m_sResource(limited(pszResource, RESOURCE_LENGTH)),
+      m_sFile(limited(pszFile, PATH_LENGTH))
 {
 }
 
-CFwUpdater::~CFwUpdater()
+void CFwUpdater::stop()
 {
     if (m_iStop == 0) {
         if (m_iState != IDLE) {
@@ -110,8 +115,10 @@ CFwUpdater::~CFwUpdater()
     }
     if (m_lSession)
         ZrmCloseSensor(m_lSession);
+    m_lSession = 0;
     // A finished run may leave the hook in place; boot loaders are no longer listed.
     installHook(false);
+    m_cFolder.Remove();
 }
 
 const char* CFwUpdater::SensorArrived(const char* pszResource)
@@ -173,19 +180,11 @@ void CFwUpdater::SetProgress(int iPercent)
     m_iProgress = std::min(100, std::max(0, iProgress));
 }
 
-bool CFwUpdater::ReadZrmFileToMemory(const std::string& sPath)
+bool CFwUpdater::ReadZrmFileToMemory(const std::string& sPath, std::string& sReason)
 {
-    m_cImage.clear();
-    FILE* pFile = fopen(sPath.c_str(), "rb");
-    if (!pFile)
-        return false;
-    char aBuffer[65536];
-    size_t iRead;
-    while ((iRead = fread(aBuffer, 1, sizeof(aBuffer), pFile)) > 0)
-        m_cImage.insert(m_cImage.end(), aBuffer, aBuffer + iRead);
-    const bool bOk = !ferror(pFile) && m_cImage.size() >= ZRM_FILE_HEADER_SIZE;
-    fclose(pFile);
-    return bOk;
+    if (ReadRegularFile(sPath, FW_MAX_FILE_BYTES, m_cImage, sReason) != EFileRead::Refused)
+        sReason.clear();
+    return sReason.empty() && m_cImage.size() >= ZRM_FILE_HEADER_SIZE;
 }
 
 bool CFwUpdater::WriteBinFile(bool bContainer)
@@ -212,7 +211,7 @@ bool CFwUpdater::BuildInstallFileList(bool bContainer, std::string& sError)
         m_cInstallFiles.push_back(m_cFolder.BinFilePath());
         return true;
     }
-    if (!ExtractContainer(m_cFolder.BinFilePath(), m_cFolder.Path(), m_cInstallFiles, sError))
+    if (!ExtractContainer(m_cFolder.BinFilePath(), m_cFolder.FilesPath(), m_cInstallFiles, sError))
         return false;
     if (m_cInstallFiles.empty()) {
         sError = "it holds no file";
@@ -236,9 +235,12 @@ bool CFwUpdater::Update()
         setErrorText(ZRM_ERR_INVALID_RESOURCE);
         return false;
     }
+    std::string sRefusal;
     if (m_sFile.empty() || m_sFile.find_first_of("?*") != std::string::npos
-        || !ReadZrmFileToMemory(m_sFile)) {
+        || !ReadZrmFileToMemory(m_sFile, sRefusal)) {
         setErrorText(ZRM_ERR_INVALID_FILE);
+        if (!sRefusal.empty())
+            SetProgressInfo("Firmware file \"%s\" %s", m_sFile.c_str(), sRefusal.c_str());
         return false;
     }
     const bool bContainer =
@@ -305,7 +307,14 @@ void CFwUpdater::run()
             sleepMs(10);
             continue;
         }
-        const int iNext = step(iState);
+        int iNext;
+        try {
+            iNext = step(iState);
+        } catch (const std::exception& cFailure) {
+            iNext = abandon(cFailure.what());
+        } catch (...) {
+            iNext = abandon("an unknown failure");
+        }
         // A cancel asked while the step ran takes precedence over its next state.
         m_iState.compare_exchange_strong(iState, iNext);
         sleepMs(0);
@@ -366,6 +375,18 @@ int CFwUpdater::step(int iState)
     case FINISH: return finish();
     default: return IDLE;
     }
+}
+
+int CFwUpdater::abandon(const char* pszReason)
+{
+    moveIndexToEnd();
+    m_lError = ZRM_ERR_INVALID_FILE;
+    try {
+        SetProgressInfo("Failed. %s", pszReason);
+    } catch (const std::exception&) {
+        // The error code tells it without the text.
+    }
+    return RESTART;
 }
 
 bool CFwUpdater::fail(long lError, const char* pszText)
@@ -481,7 +502,8 @@ int CFwUpdater::prepareDownload()
 {
     const std::string& sPath = m_cInstallFiles[size_t(m_iIndex)];
     SetProgressInfo("Processing %s", sPath.c_str());
-    const bool bRead = ReadZrmFileToMemory(sPath);
+    std::string sRefusal;
+    const bool bRead = ReadZrmFileToMemory(sPath, sRefusal);
     CZrmFileHeader cHeader(&m_cDeviceInfo, m_cImage.data(), bRead ? m_cImage.size() : 0);
     const FLASH_FILE_HEADER cFields =
         bRead ? DecodeFlashFileHeader(m_cImage.data()) : FLASH_FILE_HEADER{};

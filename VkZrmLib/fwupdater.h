@@ -5,21 +5,27 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <string>
 #include <vector>
 
 // Writes a firmware file into a legacy sensor on a thread of its own, through the
-// library's exported functions like any client. One instance at a time.
+// library's exported functions like any client. One instance at a time; each has an
+// id of its own for the life of the process, never one of an earlier instance.
 class CFwUpdater
 {
 public:
-    static CFwUpdater* GetInstance();
+    static std::shared_ptr<CFwUpdater> GetInstance();
     // The updater for the sensor and file; none while another one exists, whose
     // sensor and file are its own until it is destroyed.
-    static CFwUpdater* Create(const char* pszResource, const char* pszFile);
+    static std::shared_ptr<CFwUpdater> Create(const char* pszResource, const char* pszFile);
+    // Stops the instance's thread and gives the instance up; a caller that still
+    // holds it sees a stopped updater until it lets go.
     static void Destroy();
+
+    uint64_t Id() const { return m_iId; }
 
     // Prepares the file and starts the run; false, with the reason as error and
     // progress text, when it cannot start. Once for each updater: a new start
@@ -37,13 +43,18 @@ public:
 
 private:
     CFwUpdater(const char* pszResource, const char* pszFile);
-    ~CFwUpdater();
+    ~CFwUpdater() = default;
     CFwUpdater(const CFwUpdater&) = delete;
     CFwUpdater& operator=(const CFwUpdater&) = delete;
 
+    // Ends the thread the way Cancel does, closes the session and removes the hook and
+    // the private folder.
+    void stop();
     static void* threadMain(void* pUpdater);
     void run();
     int step(int iState);
+    // A step that threw: the run fails with the reason.
+    int abandon(const char* pszReason);
 
     // The steps of the state machine; each answers the next state.
     int searchSensor();
@@ -65,7 +76,9 @@ private:
     void setErrorText(long lError);
     void SetProgressInfo(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
     void SetProgress(int iPercent);
-    bool ReadZrmFileToMemory(const std::string& sPath);
+    // Reads the file into the image; false when it is missing, shorter than a header
+    // or refused, with the reason of a refusal in sReason (empty for the other two).
+    bool ReadZrmFileToMemory(const std::string& sPath, std::string& sReason);
     bool WriteBinFile(bool bContainer);
     bool BuildInstallFileList(bool bContainer, std::string& sError);
     void RemoveInstallFileList();
@@ -84,6 +97,7 @@ private:
     int GetSensorProgress() const;
     int GetManifestationFinished() const;
 
+    const uint64_t m_iId;
     std::string m_sResource;
     std::string m_sFile;
     std::string m_sArrived;

@@ -62,8 +62,10 @@ bool CDeviceZrmZ::StartFirmwareUpdate(const QString& sFile, bool bAnyDevice)
     if (ZrmUpdateOpen(cResource.constData(), cFile.constData(), &m_pFwUpdater) != 0) {
         // The library's reason goes to the error report; nothing of the start is kept.
         m_sErrInfo = QString::fromLatin1(ZrmUpdateGetInfoText(nullptr));
-        ZrmUpdateClose(&m_pFwUpdater);
         m_pFwUpdater = nullptr;
+        // The driver opened for this start goes with it; the function text keeps the failed call.
+        if (m_bFwDriverOpened)
+            ZrmCloseDriver();
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +32,12 @@ bool CFwWorkFolder::Create()
     if (!mkdtemp(cName.data())) // mode 0700
         return false;
     m_sPath = cName.data();
+    if (mkdir(FilesPath().c_str(), 0700) != 0) {
+        const int iError = errno;
+        Remove();
+        errno = iError;
+        return false;
+    }
     return true;
 }
 

@@ -5,7 +5,8 @@
 
 // The private folder of one firmware update: created with mode 0700 below the
 // folder that TEMP, TMP or "/tmp" names, and removed with everything in it when the
-// update ends or the object goes.
+// update ends or the object goes. It holds the temporary image "temp.bin" and the
+// folder "files" that a container is extracted to, so that no entry reaches the image.
 class CFwWorkFolder
 {
 public:
@@ -21,6 +22,8 @@ public:
     const std::string& Path() const { return m_sPath; }
     // The temporary image "temp.bin" inside the folder.
     std::string BinFilePath() const { return m_sPath + "/temp.bin"; }
+    // The folder of the extracted files, made with the folder.
+    std::string FilesPath() const { return m_sPath + "/files"; }
 
     // TEMP, else TMP, else "/tmp", every backslash turned into a slash.
     static std::string BaseFolder();

@@ -1,5 +1,7 @@
 #include "zrmfileheader.h"
 
+#include "fwfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -173,7 +175,8 @@ bool CZrmFileHeader::ReadHeader()
 {
     if (m_sPath.empty())
         return false;
-    const int iFd = open(m_sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string sReason;
+    const int iFd = OpenRegularFile(m_sPath, FW_MAX_FILE_BYTES, sReason);
     if (iFd < 0)
         return false;
     size_t iRead = 0;

@@ -75,6 +75,7 @@ void SimBootLoader::attachBootLoader(SimSensor& cSensor)
         if (const auto pThis = pWeak.lock(); pThis && cRequest.wIndex == 65) {
             std::lock_guard<std::mutex> cLock(pThis->m_cMutex);
             pThis->m_iFlashQueries = 0;
+            pThis->m_cFlashed.push_back(pThis->m_sDownloaded);
         }
         return UsbStatus::Success;
     });
@@ -163,10 +164,10 @@ bool SimBootLoader::step(bool bEnd, std::string& sQuery)
     return true;
 }
 
-std::string SimBootLoader::downloaded() const
+std::vector<std::string> SimBootLoader::flashed() const
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    return m_sDownloaded;
+    return m_cFlashed;
 }
 
 void SimBootLoader::replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBootLoader)

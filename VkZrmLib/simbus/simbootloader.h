@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zrmlib {
 namespace sim {
@@ -43,8 +44,8 @@ public:
     void setApplicationSetup(std::function<void(SimSensor&)> fSetup);
     // Gives the application sensor its request to start the boot loader.
     void attachApplication(SimSensor& cSensor);
-    // The data of the last download.
-    std::string downloaded() const;
+    // The data of every download that the boot loader began to flash, in order.
+    std::vector<std::string> flashed() const;
 
     void setStepwise();
     // Lets the held query go and waits up to 10 s for the next one; false when none
@@ -67,6 +68,7 @@ private:
     std::function<void(SimSensor&)> m_fApplicationSetup;
     std::map<uint16_t, uint16_t> m_cParameters;
     std::string m_sDownloaded;
+    std::vector<std::string> m_cFlashed;
     int m_iFlashQueries = 0; // status queries since the erasing started
     bool m_bStepwise = false;
     uint64_t m_iHeld = 0;     // queries held so far

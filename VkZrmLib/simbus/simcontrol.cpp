@@ -288,13 +288,12 @@ bool SimBusControl::flashed(const std::vector<std::string>& asWords, std::string
     const std::shared_ptr<SimBootLoader> pBootLoader = bootLoader("flashed", asWords[1], sReply);
     if (!pBootLoader)
         return false;
-    const std::string sImage = pBootLoader->downloaded();
-    if (sImage.empty())
-        return true;
-    char szCrc[9];
-    std::snprintf(szCrc, sizeof(szCrc), "%08x",
-                  unsigned(crc32(0, reinterpret_cast<const Bytef*>(sImage.data()), uInt(sImage.size()))));
-    sReply = std::to_string(sImage.size()) + " " + szCrc;
+    for (const std::string& sImage : pBootLoader->flashed()) {
+        char szCrc[9];
+        std::snprintf(szCrc, sizeof(szCrc), "%08x",
+                      unsigned(crc32(0, reinterpret_cast<const Bytef*>(sImage.data()), uInt(sImage.size()))));
+        sReply += (sReply.empty() ? "" : "\n") + std::to_string(sImage.size()) + " " + szCrc;
+    }
     return true;
 }
 

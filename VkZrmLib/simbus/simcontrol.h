@@ -95,9 +95,10 @@ class SimUsbBus;
 //                                   next; replies "<request> <index>" of it. With
 //                                   end it lets go and stops holding
 //   flashed <name>                  replies "<bytes> <CRC-32>" (eight hexadecimal
-//                                   digits, as zlib computes it) of the image that
-//                                   the sensor's boot loader last took, or nothing
-//                                   while it took none
+//                                   digits, as zlib computes it) of each image that
+//                                   the sensor's boot loader began to flash, one a
+//                                   line in that order, or nothing while it flashed
+//                                   none
 //   send <name> <hex> ...           transfers to the host, 32 hexadecimal digits a
 //                                   packet (fewer make a short transfer)
 //   stream <name> [text|binary|off] a sensor that never ends its answer: from now

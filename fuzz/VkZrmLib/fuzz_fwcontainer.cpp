@@ -1,6 +1,7 @@
 // Unpacks arbitrary ZIP archives the way the updater unpacks a container, and checks
-// that everything lands inside the update's private folder, as plain files and
-// folders only, and that a refused archive leaves nothing there.
+// that everything lands inside the update's folder of extracted files, as plain
+// files and folders only, each file once, and that a refused archive leaves nothing
+// there. Built with AddressSanitizer, it also finds a name read past its buffer.
 //
 // Input: the archive, as "temp.bin" holds it behind a container's header, read
 // from memory. The same bytes are also taken as one entry name.
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,18 +91,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 
     std::vector<std::string> cFiles;
     std::string sError;
-    const bool bRead = ExtractContainer(pData, iSize, cFolder.Path(), cFiles, sError);
+    const bool bRead = ExtractContainer(pData, iSize, cFolder.FilesPath(), cFiles, sError);
     // A refusal says why and takes back everything it extracted.
     require(bRead == sError.empty());
-    require(bRead || (cFiles.empty() && entriesBelow(cFolder.Path()) == 0));
+    require(bRead || (cFiles.empty() && entriesBelow(cFolder.FilesPath()) == 0));
     require(cFiles.size() <= FW_MAX_INSTALL_FILES);
-    const std::string sPrefix = cFolder.Path() + "/";
+    const std::string sPrefix = cFolder.FilesPath() + "/";
+    std::set<std::string> cSeen;
     for (const std::string& sPath : cFiles) {
         require(sPath.compare(0, sPrefix.size(), sPrefix) == 0);
         require(!hasDotDotComponent(sPath.substr(sPrefix.size())));
+        // Each file once, and there as a plain file.
+        require(cSeen.insert(sPath).second);
+        struct stat cStat;
+        require(lstat(sPath.c_str(), &cStat) == 0 && S_ISREG(cStat.st_mode));
     }
-    // Nothing beside the private folder, and no links inside it.
+    // Nothing beside the private folder, nothing in it beside the extracted files, and
+    // no links inside it.
     require(entriesBelow(s_sParent) == 1);
+    require(entriesBelow(cFolder.Path()) == 1);
     require(nftw(cFolder.Path().c_str(), requireNoLink, 16, FTW_PHYS) == 0);
     cFolder.Remove();
     require(entriesBelow(s_sParent) == 0);

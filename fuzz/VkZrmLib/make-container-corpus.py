@@ -3,11 +3,17 @@
 
 Each seed is a ZIP archive as a container file carries it behind its 236-byte
 header: plain and deflated entries, names that try to leave the folder, folder and
-link entries, an archive with more entries than an update takes, and broken ones.
+link entries, an archive with more entries than an update takes, and broken ones;
+names that are long, given twice, collide once reduced, hold a NUL byte or name the
+update's own image; and, where Info-ZIP's zip is installed, a Zip64 archive.
 """
 import io
 import pathlib
+import shutil
 import stat
+import subprocess
+import tempfile
+import warnings
 import zipfile
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -31,6 +37,26 @@ def archive(entries, method=zipfile.ZIP_DEFLATED):
 
 FIRMWARE = bytes(range(256)) * 4
 
+
+def with_nul_name():
+    """An entry whose name holds a NUL byte, which zipfile would cut off."""
+    return archive([("a.zrm", FIRMWARE), ("a.zrm#b", b"b")]).replace(b"a.zrm#b", b"a.zrm\0b")
+
+
+def zip64():
+    """Info-ZIP's Zip64 records (zip -fz), or None without zip."""
+    if not shutil.which("zip"):
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        base = pathlib.Path(folder)
+        (base / "a.zrm").write_bytes(FIRMWARE)
+        (base / "b.zrm").write_bytes(FIRMWARE[:100])
+        subprocess.run(["zip", "-q", "-X", "-fz", "z.zip", "a.zrm", "b.zrm"], cwd=folder, check=True)
+        return (base / "z.zip").read_bytes()
+
+
+warnings.simplefilter("ignore")  # zipfile warns of the duplicate names it is asked for
+
 SEEDS = {
     "two-files": archive([("a.zrm", FIRMWARE), ("b.zrm", FIRMWARE[:100])]),
     "stored": archive([("a.zrm", FIRMWARE)], zipfile.ZIP_STORED),
@@ -40,7 +66,19 @@ SEEDS = {
     "over-limit": archive([("f%02d" % i, b"") for i in range(51)], zipfile.ZIP_STORED),
     "empty": archive([]),
     "cut-short": archive([("a.zrm", FIRMWARE)])[:300],
+    "long-name": archive([("n" * 1216, FIRMWARE), ("b.zrm", b"b")], zipfile.ZIP_STORED),
+    "longest-name": archive([("d/" * 300 + "n" * 423, b"n")], zipfile.ZIP_STORED),
+    "duplicate-names": archive([("a.zrm", FIRMWARE), ("a.zrm", FIRMWARE[:10])]),
+    "colliding-names": archive([("a.zrm", b"1"), ("./a.zrm", b"2"), ("x/../a.zrm", b"3"), ("/a.zrm", b"4"),
+                                ("sub\\a.zrm", b"5"), ("sub//a.zrm", b"6")]),
+    "file-and-folder": archive([("d", b"file"), ("d/e.zrm", b"below")]),
+    "folder-twice": archive([("d/", b""), ("./d/", b""), ("d/e.zrm", b"e")]),
+    "own-image": archive([("temp.bin", FIRMWARE), ("files/temp.bin", b"t"), ("b.zrm", b"b")], zipfile.ZIP_STORED),
+    "nul-name": with_nul_name(),
+    "nameless-file": archive([("..", b"x"), ("a/..", b"y")]),
 }
+if zip64() is not None:
+    SEEDS["zip64"] = zip64()
 
 OUT.mkdir(parents=True, exist_ok=True)
 for name, data in SEEDS.items():

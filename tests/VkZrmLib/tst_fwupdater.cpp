@@ -1,8 +1,10 @@
 // Firmware updates through the exported functions against simulated sensors whose
 // boot loader takes the download, on a clock that runs twenty times faster.
 
+#include "../support/CFifoWatch.h"
 #include "apihelpers.h"
 #include "firmware/infozip.h"
+#include "fwfile.h"
 
 #include <zip.h>
 
@@ -11,6 +13,9 @@
 #include <QtTest>
 
 #include <sys/mount.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -55,6 +60,12 @@ QByteArray containerFile(const QString& sScratch, const QList<QPair<QByteArray, 
     return firmwareFile(0, 13) + cZip.readAll();
 }
 
+// The three files of the named containers, apart in size and bytes.
+QList<QByteArray> namedContents()
+{
+    return {firmwareFile(3000), firmwareFile(1700), firmwareFile(900)};
+}
+
 struct Outcome
 {
     int iState = -1;
@@ -80,10 +91,11 @@ Outcome finishUpdate(ZrmUpdateHandle& pHandle)
     return cOutcome;
 }
 
-// Starts an update and waits for the updater to return to its idle state. A
-// refused start writes no handle and tells its reason through the null handle.
+// Starts an update and waits for the updater to return to its idle state; the
+// handle that was closed then goes to pClosed. A refused start writes no handle
+// and tells its reason through the null handle.
 Outcome runUpdate(const QByteArray& cResource, const QString& sFile, long* plStart = nullptr,
-                  qint64 lFileLimit = 0)
+                  qint64 lFileLimit = 0, ZrmUpdateHandle* pClosed = nullptr)
 {
     ZrmUpdateHandle pHandle = &pHandle;
     long lStart = -1;
@@ -93,6 +105,8 @@ Outcome runUpdate(const QByteArray& cResource, const QString& sFile, long* plSta
     }
     if (plStart)
         *plStart = lStart;
+    if (pClosed)
+        *pClosed = pHandle;
     if (lStart == 0)
         return finishUpdate(pHandle);
     Outcome cOutcome;
@@ -139,6 +153,11 @@ private slots:
     void fullFileSystemRefusesTheStart_data();
     void fullFileSystemRefusesTheStart();
     void startWhileAnotherRunsIsRefused();
+    void containersOfInfoZip_data();
+    void containersOfInfoZip();
+    void filesThatAreNoPlainFilesAreRefusedAtOnce_data();
+    void filesThatAreNoPlainFilesAreRefusedAtOnce();
+    void closedHandleLeavesTheNextUpdateAlone();
     void nullHandles();
     void cancelEndsTheThread();
     void cancelDuringDownloadRestartsTheSensor();
@@ -146,6 +165,8 @@ private slots:
 private:
     QByteArray plug(const QByteArray& cKeys);
     QByteArray lastName() const { return "s" + QByteArray::number(m_iSensors); }
+    ZrmUpdateHandle startHeldUpdate(const QString& sName, const QByteArray& cFile, QByteArray& cName,
+                                    const std::function<void()>& fJustBefore = {});
     void nextStartFlashesItsOwnSensorAndFile(const QByteArray& cEarlier);
 
     QTemporaryDir m_cTemp;
@@ -178,6 +199,30 @@ QByteArray TestFwUpdater::plug(const QByteArray& cKeys)
     sim("plug s" + QByteArray::number(m_iSensors) + " serial=10" + QByteArray::number(m_iSensors) + " " + cKeys,
         &cResource);
     return cResource;
+}
+
+// Starts an update of cFile in the file sName, for a new sensor whose boot loader is
+// stepwise, and holds it at the boot loader's first erasing query; fJustBefore runs
+// right before the start. The handle, null when it did not get there; the sensor's
+// name goes to cName.
+ZrmUpdateHandle TestFwUpdater::startHeldUpdate(const QString& sName, const QByteArray& cFile, QByteArray& cName,
+                                               const std::function<void()>& fJustBefore)
+{
+    const QString sFile = m_cFiles.filePath(sName);
+    const QByteArray cResource = plug("bootloader=stepwise");
+    cName = lastName();
+    ZrmUpdateHandle pHandle = nullptr;
+    QByteArray cQuery;
+    const bool bWritten = writeFile(sFile, cFile);
+    const QByteArray cPath = QFile::encodeName(sFile);
+    if (fJustBefore)
+        fJustBefore();
+    if (!bWritten || ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle) != 0
+        || !sim("step " + cName, &cQuery) || cQuery != "5 1") {
+        qWarning("the update of %s was not held at its erasing: %s", cName.constData(), cQuery.constData());
+        return nullptr;
+    }
+    return pHandle;
 }
 
 void TestFwUpdater::updatesPlainFile()
@@ -418,15 +463,9 @@ void TestFwUpdater::fullFileSystemRefusesTheStart()
 void TestFwUpdater::startWhileAnotherRunsIsRefused()
 {
     const QByteArray cFirstFile = firmwareFile(3000);
-    const QString sFirst = m_cFiles.filePath("first.zrm");
-    QVERIFY(writeFile(sFirst, cFirstFile));
-    const QByteArray cFirst = plug("bootloader=stepwise");
-    const QByteArray cFirstName = lastName();
-    ZrmUpdateHandle pFirst = nullptr;
-    QCOMPARE(ZrmUpdateOpen(cFirst.constData(), QFile::encodeName(sFirst).constData(), &pFirst), 0L);
-    // The first update is held in its erasing phase.
-    QByteArray cQuery;
-    QVERIFY(sim("step " + cFirstName, &cQuery));
+    QByteArray cFirstName;
+    ZrmUpdateHandle pFirst = startHeldUpdate("first.zrm", cFirstFile, cFirstName);
+    QVERIFY(pFirst);
 
     const QByteArray cSecond = plug("bootloader=ok");
     const QByteArray cSecondName = lastName();
@@ -455,6 +494,134 @@ void TestFwUpdater::startWhileAnotherRunsIsRefused()
     QCOMPARE(lStart, 0L);
     QCOMPARE(flashed(cSecondName), imageOf(cSecondFile));
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::containersOfInfoZip_data()
+{
+    InfoZip::addNamedRows(m_cFiles.path(), namedContents());
+}
+
+// Sound containers made by Info-ZIP: every entry is flashed once, with its own
+// bytes, or the start is refused before the sensor is asked for anything.
+void TestFwUpdater::containersOfInfoZip()
+{
+    QFETCH(InfoZip::Named, cNamed);
+    QByteArray cReport;
+    QVERIFY2(InfoZip::unzipTestPasses(m_cFiles.path(), cNamed.cArchive, cReport), cReport.constData());
+    const QString sFile = m_cFiles.filePath("named.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(0, 13) + cNamed.cArchive));
+    const QByteArray cSensor = plug("bootloader=ok");
+    const QByteArray cName = lastName();
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cSensor, sFile, &lStart);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+    if (cNamed.cExtracted.isEmpty()) {
+        QCOMPARE(lStart, 0xC0000021L);
+        QCOMPARE(QString::fromLatin1(cOutcome.cText), "Invalid firmware container: " + cNamed.sReason);
+        QCOMPARE(flashed(cName), QByteArray());
+        // Still the application, never asked for its boot loader.
+        long lSession = 0;
+        QCOMPARE(ZrmOpenSensor(cSensor.constData(), &lSession), 0L);
+        ZrmCloseSensor(lSession);
+        return;
+    }
+    QByteArrayList cImages;
+    for (int iFile : cNamed.cExtracted)
+        cImages << imageOf(namedContents()[iFile]);
+    QCOMPARE(lStart, 0L);
+    QCOMPARE(cOutcome.lError, 0L);
+    QCOMPARE(cOutcome.cText, QByteArray(s_pszUnplugText));
+    QCOMPARE(flashed(cName), cImages.join('\n'));
+}
+
+void TestFwUpdater::filesThatAreNoPlainFilesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<QString>("sKind"); // fifo, link to a device, folder, or a sparse file of that many bytes
+    QTest::addColumn<QString>("sReason");
+    const QString sNotPlain = QStringLiteral("is not a regular file");
+    QTest::newRow("FIFO without a writer") << "fifo.zrm" << "fifo" << sNotPlain;
+    QTest::newRow("/dev/zero") << "zero.zrm" << "/dev/zero" << sNotPlain;
+    QTest::newRow("folder") << "folder.zrm" << "folder" << sNotPlain;
+    const qulonglong lBound = FW_MAX_FILE_BYTES;
+    QTest::newRow("sparse 4 GiB") << "huge.zrm" << "4294967296"
+                                  << "holds 4294967296 bytes, more than " + QString::number(lBound);
+    QTest::newRow("one byte over the bound") << "over.zrm" << QString::number(lBound + 1)
+                                             << QStringLiteral("holds %1 bytes, more than %2").arg(lBound + 1).arg(lBound);
+}
+
+// Neither waited on nor read whole: each is refused before a byte is read.
+void TestFwUpdater::filesThatAreNoPlainFilesAreRefusedAtOnce()
+{
+    QFETCH(QString, sName);
+    QFETCH(QString, sKind);
+    QFETCH(QString, sReason);
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath(sName);
+    std::unique_ptr<CFifoWatch> pFifo;
+    if (sKind == "fifo") {
+        pFifo.reset(new CFifoWatch(sFile));
+        QVERIFY(pFifo->made());
+    } else if (sKind == "folder") {
+        QVERIFY(QDir().mkpath(sFile));
+    } else if (sKind.startsWith('/')) {
+        QVERIFY(QFile::link(sKind, sFile));
+    } else {
+        QVERIFY(InfoZip::writeSparse(sFile, sKind.toLongLong()));
+    }
+    const QByteArray cSensor = plug("bootloader=ok");
+    const QByteArray cName = lastName();
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cSensor, sFile, &lStart);
+    QCOMPARE(lStart, 0xC0000021L);
+    QCOMPARE(QString::fromLatin1(cOutcome.cText), QStringLiteral("Firmware file \"%1\" %2").arg(sFile, sReason));
+    if (pFifo)
+        QVERIFY2(!pFifo->opened(), "the FIFO was opened for reading");
+    QCOMPARE(flashed(cName), QByteArray());
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+    nextStartFlashesItsOwnSensorAndFile(cName);
+}
+
+// A handle kept after its update was closed names no later update: every call with
+// it answers as with the null handle while the next update runs on untouched.
+void TestFwUpdater::closedHandleLeavesTheNextUpdateAlone()
+{
+    const QString sFirst = m_cFiles.filePath("first.zrm");
+    QVERIFY(writeFile(sFirst, firmwareFile(1200)));
+    const QByteArray cFirst = plug("bootloader=ok");
+    // The first update ends and is closed right before the second starts, which may
+    // then well get what the first one had.
+    ZrmUpdateHandle pKept = nullptr;
+    long lFirstError = -1;
+    const QByteArray cSecondFile = firmwareFile(3000);
+    QByteArray cSecondName;
+    ZrmUpdateHandle pSecond = startHeldUpdate("second.zrm", cSecondFile, cSecondName, [&] {
+        lFirstError = runUpdate(cFirst, sFirst, nullptr, 0, &pKept).lError;
+    });
+    QCOMPARE(lFirstError, 0L);
+    QVERIFY(pKept != nullptr);
+    QVERIFY(pSecond);
+    QVERIFY(pSecond != pKept);
+
+    int iState = -1;
+    QCOMPARE(ZrmUpdateGetState(pKept, &iState), 0xC0000006L);
+    QCOMPARE(iState, -1);
+    QCOMPARE(ZrmUpdateGetError(pKept), 0xC0000006L);
+    QCOMPARE(ZrmUpdateGetProgress(pKept), 0L);
+    QCOMPARE(ZrmUpdateGetInfoText(pKept), "");
+    QCOMPARE(ZrmUpdateCancel(pKept), 0xC0000006L);
+    ZrmUpdateHandle pCopy = pKept;
+    QCOMPARE(ZrmUpdateClose(&pCopy), 0xC0000006L);
+    QCOMPARE(pCopy, nullptr);
+
+    QCOMPARE(ZrmUpdateGetState(pSecond, &iState), 0L);
+    QCOMPARE(iState, 13);
+    QCOMPARE(ZrmUpdateGetInfoText(pSecond), "Erasing flash (#1 of 1)...");
+    QVERIFY(sim("step " + cSecondName + " end"));
+    const Outcome cOutcome = finishUpdate(pSecond);
+    QCOMPARE(cOutcome.lError, 0L);
+    QCOMPARE(cOutcome.cText, QByteArray(s_pszUnplugText));
+    QCOMPARE(flashed(cSecondName), imageOf(cSecondFile));
 }
 
 void TestFwUpdater::nullHandles()

@@ -2,10 +2,13 @@
 // the file checks, the block command, the sensor's verdict, and the state
 // machine that follows the sensor through flashing, reboot and start-up on
 // the manual program clock. A legacy sensor answers as the base does.
+#include "CFifoWatch.h"
 #include "CLegacyBus.h"
 #include "CVisaSensorTest.h"
 
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -69,12 +72,17 @@ private:
         cDevice.SetSensorSerial(QStringLiteral("100937"));
     }
     // A file in the test's folder: lSize bytes as writeFile makes them, none
-    // for -1, a folder for -2.
+    // for -1, a folder for -2, a watched FIFO without a writer for -3, a link to
+    // /dev/zero for -4.
     QString file(const QString& sName, qint64 lSize)
     {
         const QString sPath = m_cDir.filePath(sName);
         if (lSize == -2)
             QDir().mkpath(sPath);
+        else if (lSize == -3)
+            m_pFifo.reset(new CFifoWatch(sPath));
+        else if (lSize == -4)
+            QFile::link(QStringLiteral("/dev/zero"), sPath);
         else if (lSize >= 0 && !writeFile(sPath, lSize))
             qFatal("cannot write %s", qPrintable(sPath));
         return sPath;
@@ -82,6 +90,7 @@ private:
     QString sessions() { return m_cSim.stateValue(QLatin1String(s_pszUsb), QStringLiteral("sessions")); }
 
     QTemporaryDir m_cDir;
+    std::unique_ptr<CFifoWatch> m_pFifo;
 };
 
 void TestDeviceVisaFirmware::blockCommands_data()
@@ -118,6 +127,11 @@ void TestDeviceVisaFirmware::firmwareFiles_data()
     QTest::newRow("missing") << "absent.vku" << qint64(-1) << "Firmware file does not exist." << QString();
     QTest::newRow("empty") << "empty.vku" << qint64(0) << "Firmware file seems to be empty." << QString();
     QTest::newRow("a folder") << "folder.vku" << qint64(-2) << "Cannot open firmware file." << QString();
+    // Refused at once, neither waited on nor read.
+    QTest::newRow("a FIFO without a writer") << "fifo.vku" << qint64(-3) << "Cannot open firmware file." << QString();
+    QTest::newRow("/dev/zero") << "zero.vku" << qint64(-4) << "Cannot open firmware file." << QString();
+    QTest::newRow("sparse 4 GiB") << "huge.vku" << qint64(4294967296LL)
+                                  << "Firmware file appears to be too large. Limit is 64 MB." << QString();
     QTest::newRow("one byte beyond 64 MiB") << "huge.vku" << qint64(67108865)
                                             << "Firmware file appears to be too large. Limit is 64 MB." << QString();
 }
@@ -135,8 +149,11 @@ void TestDeviceVisaFirmware::firmwareFiles()
     QCOMPARE(cDevice.StartFirmwareUpdate(sPath, false), sRefusal.isEmpty());
     QCOMPARE(cDevice.m_sCurrentMethod, QStringLiteral("CDeviceVisa::StartFirmwareUpdate()"));
     const QStringList cLog = m_cLog.take();
+    const bool bFifoOpened = m_pFifo && m_pFifo->opened();
+    m_pFifo.reset();
     QFile::remove(sPath);
     QDir().rmdir(sPath);
+    QVERIFY2(!bFifoOpened, "the FIFO was opened for reading");
     QCOMPARE(sessions(), QStringLiteral("0"));
     if (!sRefusal.isEmpty()) {
         QCOMPARE(cLog, QStringList { sRefusal });

@@ -3,6 +3,7 @@
 // labels, and real updates of the simulated sensor, of legacy sensors on the
 // simulated bus with its boot loader and of a sensor of the simulated VISA
 // library; the download page through the browser seam.
+#include "CFifoWatch.h"
 #include "CFileDialogs.h"
 #include "CLegacyBus.h"
 #include "CLegacyFirmware.h"
@@ -88,6 +89,16 @@ private:
         bool controlsEnabled(bool bEnabled) const
         {
             return sensors()->isEnabled() == bEnabled && button("pb_start")->isEnabled() == bEnabled;
+        }
+        // Started and stopped again at once: the device refused the start.
+        bool startRefused() const
+        {
+            const bool bRefused = cStarted.count() == 1 && cStopped.count() == 1 && !pWindow->isRunning()
+                                  && text("l_updatestatus") == QLatin1String("FAILED to initialize.")
+                                  && progress()->isHidden() && controlsEnabled(true);
+            if (!bRefused)
+                qWarning("start not refused; status '%s'", qPrintable(text("l_updatestatus")));
+            return bRefused;
         }
         // Waits for the iCount-th stopped() and the controls back.
         bool waitForStopped(int iCount = 1, int iMSec = 30000)
@@ -591,15 +602,45 @@ private slots:
         w.pWindow->setZrmFile(writeFile("image.vku", QByteArray(300, 'v')));
         m_cLog.take();
         w.start();
-        QCOMPARE(w.cStarted.count(), 1);
-        QCOMPARE(w.cStopped.count(), 1);
-        QVERIFY(!w.pWindow->isRunning());
-        QCOMPARE(w.text("l_updatestatus"), QString("FAILED to initialize."));
-        QVERIFY(w.progress()->isHidden());
-        QVERIFY(w.controlsEnabled(true));
+        QVERIFY(w.startRefused());
         const QStringList lstErrors = m_cLog.takeErrors();
         QVERIFY2(lstErrors.contains("Firmware file was NOT transferred by sensor."), qPrintable(lstErrors.join('\n')));
         QVERIFY2(lstErrors.contains(" Method: CDeviceVisa::StartFirmwareUpdate()"), qPrintable(lstErrors.join('\n')));
+    }
+
+    void fifoIsRefusedWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("sType");
+        QTest::addColumn<QString>("sSerial");
+        QTest::addColumn<QString>("sName");
+        QTest::addColumn<QString>("sError"); // %1 the file's path
+        QTest::newRow("legacy sensor") << "ZRM-Z11" << "110031" << "fifo.zrm"
+                                       << " Info: Firmware file \"%1\" is not a regular file";
+        QTest::newRow("new generation") << "ZRM18S" << "100937" << "fifo.vku" << "Cannot open firmware file.";
+    }
+
+    // A FIFO that nobody writes to, picked as the firmware file: the start on the
+    // GUI thread returns refused at once, without ever opening it.
+    void fifoIsRefusedWithoutWaiting()
+    {
+        QFETCH(QString, sType);
+        QFETCH(QString, sSerial);
+        QFETCH(QString, sName);
+        QFETCH(QString, sError);
+        if (sType == "ZRM-Z11")
+            m_cBus.plug(sType.toStdString(), sSerial.toStdString(), "bootloader=ok");
+        const QString sFile = m_cDir.filePath(sName);
+        CFifoWatch cFifo(sFile);
+        QVERIFY(cFifo.made());
+        Window w;
+        w.pWindow->slot_addSensor(sType, sSerial, "", "", true);
+        w.pWindow->setZrmFile(sFile);
+        m_cLog.take();
+        w.start();
+        QVERIFY(w.startRefused());
+        QVERIFY2(!cFifo.opened(), "the FIFO was opened for reading");
+        const QStringList lstErrors = m_cLog.takeErrors();
+        QVERIFY2(lstErrors.contains(sError.arg(sFile)), qPrintable(lstErrors.join('\n')));
     }
 
     void runFlagOfOtherWindowsSwitchesTheControls()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,33 @@ inline QByteArray zip(const QString& sFolder, const QStringList& cOptions, const
     cFile.close();
     QFile::remove(sArchive);
     return cArchive;
+}
+
+// zipnote -w on the archive: each named entry gets its new name (the first entry of
+// that name, when several share it). The archive's bytes, empty when zipnote failed.
+inline QByteArray rename(const QString& sScratch, const QByteArray& cArchive,
+                         const QList<QPair<QByteArray, QByteArray>>& cNames)
+{
+    const QString sArchive = QDir(sScratch).filePath(QStringLiteral("renamed.zip"));
+    QFile cFile(sArchive);
+    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(cArchive) != cArchive.size())
+        return QByteArray();
+    cFile.close();
+    QByteArray cComments;
+    for (const auto& cName : cNames)
+        cComments += "@ " + cName.first + "\n@=" + cName.second + "\n@ (comment above this line)\n";
+    QProcess cZipnote;
+    cZipnote.start(QStringLiteral("zipnote"), QStringList{"-w", sArchive});
+    cZipnote.write(cComments);
+    cZipnote.closeWriteChannel();
+    const bool bRan = cZipnote.waitForFinished(120000) && cZipnote.exitStatus() == QProcess::NormalExit
+                      && cZipnote.exitCode() == 0;
+    if (!bRan)
+        qWarning("zipnote failed: %s", cZipnote.readAllStandardError().constData());
+    const QByteArray cRenamed = bRan && cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
+    cFile.close();
+    QFile::remove(sArchive);
+    return cRenamed;
 }
 
 // unzip -t on the archive: true when it finds every entry whole. Its report goes to
@@ -117,9 +145,10 @@ private:
     void (*m_pOldHandler)(int) = SIG_ERR;
 };
 
-// The damaged containers, made in sScratch: a flipped byte in a stored entry,
-// overwritten bytes in a deflated one, an archive cut short, an entry and a whole
-// archive beyond the bounds, and an entry too large for the folder it goes to.
+// The damaged containers, made in sScratch: a flipped byte in a stored entry, also
+// in Zip64 records, overwritten bytes in a deflated one, an archive cut short, an
+// entry and a whole archive beyond the bounds, and an entry too large for the
+// folder it goes to.
 inline QList<Damaged> damagedContainers(const QString& sScratch)
 {
     QList<Damaged> cRows;
@@ -142,6 +171,14 @@ inline QList<Damaged> damagedContainers(const QString& sScratch)
     if (iStored > 0)
         cStored.cArchive[iStored + 1000] = char(cStored.cArchive[iStored + 1000] ^ 0x10);
     cRows << cStored;
+
+    // minizip checks no CRC-32 of an entry whose size only its Zip64 field holds.
+    Damaged cZip64{"flipped byte in a stored Zip64 entry", zip(sScratch, {"-0", "-D", "-fz"}, {"fw/stored.zrm"}),
+                   false, 0, QStringLiteral("entry \"fw/stored.zrm\" fails its CRC-32 check")};
+    const int iZip64 = firstEntryData(cZip64.cArchive);
+    if (iZip64 > 0)
+        cZip64.cArchive[iZip64 + 1000] = char(cZip64.cArchive[iZip64 + 1000] ^ 0x10);
+    cRows << cZip64;
 
     Damaged cDeflated{"overwritten bytes in a deflated entry", zip(sScratch, {"-9"}, {"deflated.zrm"}), false, 0,
                       QStringLiteral("entry \"deflated.zrm\" does not inflate (error -3)")};
@@ -184,8 +221,68 @@ inline QList<Damaged> damagedContainers(const QString& sScratch)
     return cRows;
 }
 
+// A sound container, as unzip -t finds it, whose entry names an update must either
+// take each to a place of its own or refuse as a whole.
+struct Named
+{
+    QByteArray cRow;
+    QByteArray cArchive;
+    QList<int> cExtracted; // the files extracted, as indexes into the contents given, in order; none when refused
+    QStringList cPaths;    // where they go, below the folder of the extracted files
+    QString sReason;       // what the extraction reports when it refuses
+};
+
+// The containers of three files a.zrm, b.zrm and c.zrm with the contents given,
+// made in sScratch with zip and renamed with zipnote: the files as they are, also
+// in Zip64 records; a first entry stored as "temp.bin" (the name of the update's own
+// image); two entries of one name; a name of 1,216 characters; names with ".." and
+// absolute ones that stay apart, and such names that meet another entry; a file where
+// another entry needs a folder.
+inline QList<Named> namedContainers(const QString& sScratch, const QList<QByteArray>& cContents)
+{
+    QList<Named> cRows;
+    const QDir cDir(sScratch);
+    const QStringList cNames{"a.zrm", "b.zrm", "c.zrm"};
+    for (int i = 0; i < cNames.size(); ++i) {
+        if (!writeFile(cDir.filePath(cNames[i]), cContents.value(i)))
+            return cRows;
+    }
+    const QByteArray cThree = zip(sScratch, {}, cNames);
+    const QByteArray cTwo = zip(sScratch, {}, {"a.zrm", "b.zrm"});
+    const auto renamed = [&](const QByteArray& cArchive, const QList<QPair<QByteArray, QByteArray>>& cRenames) {
+        return rename(sScratch, cArchive, cRenames);
+    };
+    const QByteArray cLong(1216, 'n');
+
+    cRows << Named{"three entries", cThree, {0, 1, 2}, {"a.zrm", "b.zrm", "c.zrm"}, QString()};
+    cRows << Named{"Zip64 records", zip(sScratch, {"-fz"}, cNames), {0, 1, 2}, {"a.zrm", "b.zrm", "c.zrm"}, QString()};
+    QFile::rename(cDir.filePath("a.zrm"), cDir.filePath("temp.bin"));
+    cRows << Named{"stored entry named like the image", zip(sScratch, {"-0"}, {"temp.bin", "b.zrm"}), {0, 1},
+                   {"temp.bin", "b.zrm"}, QString()};
+    QFile::rename(cDir.filePath("temp.bin"), cDir.filePath("a.zrm"));
+    cRows << Named{"two entries of one name", renamed(cThree, {{"b.zrm", "a.zrm"}}), {}, {},
+                   QStringLiteral("entry \"a.zrm\" goes to \"a.zrm\" like entry \"a.zrm\"")};
+    cRows << Named{"name of 1216 characters", renamed(cThree, {{"b.zrm", cLong}}), {}, {},
+                   QStringLiteral("entry #2 has a name of 1216 bytes, more than 1023")};
+    cRows << Named{"names with ..", renamed(cTwo, {{"a.zrm", "../../fw/a.zrm"}, {"b.zrm", "x/../b.zrm"}}), {0, 1},
+                   {"fw/a.zrm", "b.zrm"}, QString()};
+    cRows << Named{"name with .. that meets another entry", renamed(cTwo, {{"b.zrm", "sub/../a.zrm"}}), {}, {},
+                   QStringLiteral("entry \"sub/../a.zrm\" goes to \"a.zrm\" like entry \"a.zrm\"")};
+    cRows << Named{"absolute name", renamed(cTwo, {{"a.zrm", "/abs/a.zrm"}}), {0, 1}, {"abs/a.zrm", "b.zrm"},
+                   QString()};
+    cRows << Named{"absolute name that meets another entry", renamed(cTwo, {{"a.zrm", "/b.zrm"}}), {}, {},
+                   QStringLiteral("entry \"b.zrm\" goes to \"b.zrm\" like entry \"/b.zrm\"")};
+    cRows << Named{"file where a folder is needed", renamed(cTwo, {{"a.zrm", "fw"}, {"b.zrm", "fw/b.zrm"}}), {}, {},
+                   QStringLiteral("entry \"fw/b.zrm\" goes below \"fw\", the file of entry \"fw\"")};
+    for (const QString& sName : cNames)
+        QFile::remove(cDir.filePath(sName));
+    return cRows;
+}
+
 // Fills the calling _data function: a column "cDamaged", one row per damaged container.
 inline void addDamagedRows(const QString& sScratch);
+// Fills the calling _data function: a column "cNamed", one row per named container.
+inline void addNamedRows(const QString& sScratch, const QList<QByteArray>& cContents);
 
 // Whether unzip -t judges the container as its row says: whole when a bound or
 // the folder refuses it, damaged otherwise. Its report goes to cReport.
@@ -197,10 +294,18 @@ inline bool judgedAsDescribed(const QString& sScratch, const Damaged& cDamaged, 
 } // namespace InfoZip
 
 Q_DECLARE_METATYPE(InfoZip::Damaged)
+Q_DECLARE_METATYPE(InfoZip::Named)
 
 inline void InfoZip::addDamagedRows(const QString& sScratch)
 {
     QTest::addColumn<Damaged>("cDamaged");
     for (const Damaged& cRow : damagedContainers(sScratch))
+        QTest::newRow(cRow.cRow.constData()) << cRow;
+}
+
+inline void InfoZip::addNamedRows(const QString& sScratch, const QList<QByteArray>& cContents)
+{
+    QTest::addColumn<Named>("cNamed");
+    for (const Named& cRow : namedContainers(sScratch, cContents))
         QTest::newRow(cRow.cRow.constData()) << cRow;
 }

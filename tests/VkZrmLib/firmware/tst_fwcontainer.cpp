@@ -50,6 +50,9 @@ QByteArray readFile(const QString& sPath)
     return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
 }
 
+// Three firmware files apart in size and bytes.
+const QList<QByteArray> s_cContents{QByteArray(3000, 'a'), QByteArray(1700, 'b') + "end", QByteArray(900, 'c')};
+
 bool isLink(const QString& sPath)
 {
     struct stat cStat;
@@ -57,6 +60,8 @@ bool isLink(const QString& sPath)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Entry>)
 
 class TestFwContainer : public QObject
 {
@@ -71,6 +76,10 @@ private slots:
     void entryLimit_data();
     void entryLimit();
     void rejectsWhatIsNoArchive();
+    void namedContainers_data();
+    void namedContainers();
+    void namesWithoutAPlaceOfTheirOwn_data();
+    void namesWithoutAPlaceOfTheirOwn();
     void refusesDamagedContainers_data();
     void refusesDamagedContainers();
     void extractsFromMemory();
@@ -135,18 +144,17 @@ void TestFwContainer::staysInsideTheFolder()
     const QString sArchive = cOuter.filePath("temp.bin");
     QVERIFY(writeArchive(sArchive, {{"../x", "parent"},
                                     {"/abs/x", "absolute"},
-                                    {"lnk", cOuter.filePath("target").toUtf8(), true},
-                                    {"lnk", "through the link?"}}));
+                                    {"lnk", cOuter.filePath("target").toUtf8(), true}}));
 
     std::vector<std::string> cFiles;
     std::string sError;
     QVERIFY(ExtractContainer(sArchive.toStdString(), sWork.toStdString(), cFiles, sError));
 
-    QCOMPARE(cFiles.size(), size_t(4));
+    QCOMPARE(cFiles.size(), size_t(3));
     QCOMPARE(readFile(sWork + "/x"), QByteArray("parent"));
     QCOMPARE(readFile(sWork + "/abs/x"), QByteArray("absolute"));
     QVERIFY(!isLink(sWork + "/lnk"));
-    QCOMPARE(readFile(sWork + "/lnk"), QByteArray("through the link?"));
+    QCOMPARE(readFile(sWork + "/lnk"), cOuter.filePath("target").toUtf8());
     QCOMPARE(QDir(cOuter.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList({"temp.bin", "work"}));
 }
@@ -207,6 +215,87 @@ void TestFwContainer::rejectsWhatIsNoArchive()
     QCOMPARE(sError, std::string("it is no ZIP archive, or one cut short"));
     QVERIFY(!ExtractContainer(cDir.filePath("missing").toStdString(), cDir.path().toStdString(), cFiles, sError));
     QVERIFY(cFiles.empty());
+}
+
+void TestFwContainer::namedContainers_data()
+{
+    InfoZip::addNamedRows(m_cScratch.path(), s_cContents);
+}
+
+// Sound archives whose entries either go each to a place of their own, whole, or
+// refuse the archive before anything is written; an archive named "temp.bin" beside
+// the folder stays as it was.
+void TestFwContainer::namedContainers()
+{
+    QFETCH(InfoZip::Named, cNamed);
+    QByteArray cReport;
+    QVERIFY2(InfoZip::unzipTestPasses(m_cScratch.path(), cNamed.cArchive, cReport), cReport.constData());
+    QTemporaryDir cDir;
+    const QString sArchive = cDir.filePath("temp.bin");
+    QVERIFY(InfoZip::writeFile(sArchive, cNamed.cArchive));
+    QVERIFY(QDir(cDir.path()).mkdir("files"));
+    const QString sFolder = cDir.filePath("files");
+    std::vector<std::string> cFiles;
+    std::string sError;
+    const bool bExtracted = ExtractContainer(sArchive.toStdString(), sFolder.toStdString(), cFiles, sError);
+    QCOMPARE(readFile(sArchive), cNamed.cArchive);
+    if (cNamed.cExtracted.isEmpty()) {
+        QVERIFY(!bExtracted);
+        QCOMPARE(QString::fromStdString(sError), cNamed.sReason);
+        QVERIFY(cFiles.empty());
+        QVERIFY(QDir(sFolder).isEmpty());
+        return;
+    }
+    QVERIFY2(bExtracted, sError.c_str());
+    std::vector<std::string> cExpected;
+    for (int i = 0; i < cNamed.cPaths.size(); ++i) {
+        cExpected.push_back((sFolder + "/" + cNamed.cPaths[i]).toStdString());
+        QCOMPARE(readFile(sFolder + "/" + cNamed.cPaths[i]), s_cContents[cNamed.cExtracted[i]]);
+    }
+    QCOMPARE(cFiles, cExpected);
+}
+
+void TestFwContainer::namesWithoutAPlaceOfTheirOwn_data()
+{
+    QTest::addColumn<QList<Entry>>("cEntries");
+    QTest::addColumn<QString>("sReason");
+    QTest::newRow("same name after a dot part") << QList<Entry>{{"a.zrm", "1"}, {"./a.zrm", "2"}}
+                                                << "entry \"./a.zrm\" goes to \"a.zrm\" like entry \"a.zrm\"";
+    QTest::newRow("backslash and slash") << QList<Entry>{{"d/a.zrm", "1"}, {"d\\a.zrm", "2"}}
+                                         << "entry \"d\\a.zrm\" goes to \"d/a.zrm\" like entry \"d/a.zrm\"";
+    QTest::newRow("doubled slash") << QList<Entry>{{"d/a.zrm", "1"}, {"d//a.zrm", "2"}}
+                                   << "entry \"d//a.zrm\" goes to \"d/a.zrm\" like entry \"d/a.zrm\"";
+    QTest::newRow("file named like a folder on the way") << QList<Entry>{{"d/a.zrm", "1"}, {"d", "2"}}
+                                                         << "entry \"d\" goes to \"d\" like a folder of entry \"d/a.zrm\"";
+    QTest::newRow("folder entry twice") << QList<Entry>{{"d/", ""}, {"./d/", ""}}
+                                        << "entry \"./d/\" goes to \"d\" like entry \"d/\"";
+    QTest::newRow("file named only by parents") << QList<Entry>{{"a.zrm", "1"}, {"x/..", "2"}}
+                                                << "entry \"x/..\" has no name left inside the folder";
+    QTest::newRow("NUL byte") << QList<Entry>{{"a.zrm", "1"}, {"a.zrm#b", "2"}} << "entry #2 has a NUL byte in its name";
+    QTest::newRow("part longer than a file name")
+        << QList<Entry>{{"a.zrm", "1"}, {"d/" + QByteArray(256, 'p'), "2"}}
+        << "entry \"d/" + QString(256, 'p') + "\" has a part of 256 bytes in its name, more than 255";
+}
+
+// What goes to no place of its own refuses the archive before anything is written.
+void TestFwContainer::namesWithoutAPlaceOfTheirOwn()
+{
+    QFETCH(QList<Entry>, cEntries);
+    QFETCH(QString, sReason);
+    QTemporaryDir cDir;
+    const QString sArchive = cDir.filePath("archive.zip");
+    QVERIFY(writeArchive(sArchive, cEntries));
+    // "#" stands for a NUL byte, which minizip does not write into a name.
+    QByteArray cArchive = readFile(sArchive);
+    cArchive.replace("a.zrm#b", QByteArray("a.zrm\0b", 7));
+    QVERIFY(InfoZip::writeFile(sArchive, cArchive));
+    QVERIFY(QDir(cDir.path()).mkdir("files"));
+    std::vector<std::string> cFiles;
+    std::string sError;
+    QVERIFY(!ExtractContainer(sArchive.toStdString(), cDir.filePath("files").toStdString(), cFiles, sError));
+    QCOMPARE(QString::fromStdString(sError), sReason);
+    QVERIFY(cFiles.empty());
+    QVERIFY(QDir(cDir.filePath("files")).isEmpty());
 }
 
 void TestFwContainer::refusesDamagedContainers_data()
