@@ -432,6 +432,10 @@ void TestTerminalDlg::fileKinds_data()
     QTest::newRow("no extension is a project") << "run" << project(QStringLiteral("2"), QStringLiteral("A")) << "A";
     QTest::newRow("project read as plain") << "proj.txt" << project(QStringLiteral("2"), QStringLiteral("A"))
                                            << "<!DOCTYPE LMA-Scripting>";
+    const QByteArray baCrlf = project(QStringLiteral("2"), QStringLiteral("A\nB")).replace("\n", "\r\n");
+    QTest::newRow("project with CR LF") << "crlf.scp" << baCrlf << "A\nB";
+    QTest::newRow("project with a byte order mark")
+        << "bom.scp" << QByteArray("\xef\xbb\xbf") + project(QStringLiteral("2"), QStringLiteral("A")) << "A";
 }
 
 void TestTerminalDlg::fileKinds()
