@@ -111,9 +111,12 @@ void CSettingsFileKeeper::finishWrite()
 
 void CSettingsFileKeeper::narrow() const
 {
+    // Only a file: a folder or a device in its place is the user's own.
+    if (!QFileInfo(m_sFile).isFile())
+        return;
     QFile cFile(m_sFile);
     const QFileDevice::Permissions eNow = cFile.permissions();
-    if (cFile.exists() && (eNow & s_eOthers) != 0)
+    if ((eNow & s_eOthers) != 0)
         cFile.setPermissions(eNow & s_eUserOnly);
 }
 

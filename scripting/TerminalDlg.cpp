@@ -365,6 +365,13 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
         Tracer::Warning(tr("The script project '%1' was not loaded; the script is not saved over it.").arg(sPath));
         return;
     }
+    // Through a link, only into the file the script was loaded from.
+    if (cProject.isSymLink() && cProject.canonicalFilePath() != m_hashLinkTargets.value(sPath)) {
+        Tracer::Warning(tr("The script project '%1' now leads to a file it was not loaded from; the script is "
+                           "not saved into it.")
+                            .arg(sPath));
+        return;
+    }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Saving script project: ") + sPath);
     slot_saveas(sPath);
@@ -392,6 +399,11 @@ void TerminalDlg::readSettings(QSettings* pSettings)
         Tracer::Debug(QStringLiteral("Loading script project: ") + sPath);
     if (load(sPath)) {
         m_lstKeptProjects.removeAll(sPath);
+        const QFileInfo cLoaded(sPath);
+        if (cLoaded.isSymLink())
+            m_hashLinkTargets.insert(sPath, cLoaded.canonicalFilePath());
+        else
+            m_hashLinkTargets.remove(sPath);
         return;
     }
     if (!m_lstKeptProjects.contains(sPath))

@@ -5,6 +5,7 @@
 #include "CTermData.h"
 #include "ui_win_terminal.h"
 
+#include <QHash>
 #include <QStringList>
 
 class CMeasScripting;
@@ -129,5 +130,7 @@ private:
     // Projects kept beside a settings file whose load was refused: the
     // automatic save leaves them as they are.
     QStringList m_lstKeptProjects;
+    // The files that links to automatic projects led to when they loaded.
+    QHash<QString, QString> m_hashLinkTargets;
     static bool s_bHideWarned;
 };

@@ -558,7 +558,7 @@ private slots:
         QTest::newRow("a section without its bracket") << QByteArray("[Global]\nmisc.rf.offset=-1.5\n[broken\nx=1\n");
         // The settings library tells these only once their values are read.
         QTest::newRow("binary junk after the values")
-            << QByteArray("[Global]\nmisc.rf.offset=-1.5\n\x00\x01\xff\xfe\n\x80\x81\n", 20);
+            << QByteArray("[Global]\nmisc.rf.offset=-1.5\n\x00\x01\xff\xfe\n\x80\x81\n", 37);
         QTest::newRow("a stray quote") << QByteArray("[Global]\nmisc.rf.offset=-1.5\n[Trace]\nnote=\"half\n");
     }
 

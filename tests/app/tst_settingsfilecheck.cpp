@@ -7,6 +7,7 @@
 #include "CSettingsFileKeeper.h"
 #include "SettingsFileCheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +27,7 @@ private slots:
     void damagedFileIsKeptAndNarrowed();
     void damagedCopyIsNeverReplaced();
     void newFileIsTheUsersAlone();
+    void folderInItsPlaceIsLeftAsItIs();
 };
 
 namespace {
@@ -290,6 +292,25 @@ void TestSettingsFileCheck::newFileIsTheUsersAlone()
     CSettingsFileKeeper cReadOnly(sFile, "Colour file");
     cReadOnly.prepareWrite();
     QCOMPARE(mode(sFile), 0400);
+}
+
+// A folder where the file should be is named as unreadable, and its
+// permissions stay as the user set them.
+void TestSettingsFileCheck::folderInItsPlaceIsLeftAsItIs()
+{
+    CLogCapture cLog;
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath("settings.ini");
+    QVERIFY(QDir(cDir.path()).mkdir("settings.ini"));
+    QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    CSettingsFileKeeper cKeeper(sFile, "Settings file");
+    QCOMPARE(cLog.take(), QStringList(SettingsFileCheck::unreadableText("Settings file", sFile)));
+    cKeeper.prepareWrite();
+    cKeeper.finishWrite();
+    QCOMPARE(mode(sFile), 0755);
+    QVERIFY(QFileInfo(sFile).isDir());
+    QVERIFY(!QFile::exists(cKeeper.copyName()));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFileCheck)

@@ -129,6 +129,8 @@ private slots:
     void savedScriptLoadsAgain();
     void saveRefusesWhatIsNotTheUsersFile_data();
     void saveRefusesWhatIsNotTheUsersFile();
+    void automaticSaveOnlyIntoTheLoadedTarget_data();
+    void automaticSaveOnlyIntoTheLoadedTarget();
     void openDialog();
     void refusedLoadKeepsTheCurrentFile_data();
     void refusedLoadKeepsTheCurrentFile();
@@ -430,6 +432,10 @@ void TestTerminalDlg::fileKinds_data()
     QTest::newRow("no extension is a project") << "run" << project(QStringLiteral("2"), QStringLiteral("A")) << "A";
     QTest::newRow("project read as plain") << "proj.txt" << project(QStringLiteral("2"), QStringLiteral("A"))
                                            << "<!DOCTYPE LMA-Scripting>";
+    const QByteArray baCrlf = project(QStringLiteral("2"), QStringLiteral("A\nB")).replace("\n", "\r\n");
+    QTest::newRow("project with CR LF") << "crlf.scp" << baCrlf << "A\nB";
+    QTest::newRow("project with a byte order mark")
+        << "bom.scp" << QByteArray("\xef\xbb\xbf") + project(QStringLiteral("2"), QStringLiteral("A")) << "A";
 }
 
 void TestTerminalDlg::fileKinds()
@@ -653,6 +659,55 @@ void TestTerminalDlg::saveRefusesWhatIsNotTheUsersFile()
     if (sKind == QLatin1String("dangling link"))
         QVERIFY(!QFile::exists(sTarget));
     QFile::setPermissions(sName, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestTerminalDlg::automaticSaveOnlyIntoTheLoadedTarget_data()
+{
+    QTest::addColumn<bool>("bLinkAtStart");
+    QTest::addColumn<bool>("bRepointed");
+    QTest::newRow("the link as it was loaded") << true << false;
+    QTest::newRow("the link led elsewhere after the load") << true << true;
+    QTest::newRow("a link made after a start without a project") << false << true;
+}
+
+// The exit writes through the automatic project's link only into the file the
+// script was loaded from, never into a file the link was turned to since.
+void TestTerminalDlg::automaticSaveOnlyIntoTheLoadedTarget()
+{
+    QFETCH(bool, bLinkAtStart);
+    QFETCH(bool, bRepointed);
+    QTemporaryDir cDir;
+    const QString sSettings = cDir.filePath(QStringLiteral("settings.ini"));
+    const QString sProject = cDir.filePath(QStringLiteral("Lumetra.scp"));
+    const QString sLoaded = cDir.filePath(QStringLiteral("loaded.scp"));
+    const QString sNotes = cDir.filePath(QStringLiteral("notes.txt"));
+    const QByteArray baLoaded = project(QStringLiteral("2"), QStringLiteral("loaded"));
+    QVERIFY(writeFile(sLoaded, baLoaded));
+    QVERIFY(writeFile(sNotes, "the user's notes\n"));
+    if (bLinkAtStart)
+        QVERIFY(QFile::link(sLoaded, sProject));
+
+    TerminalDlg w;
+    QSettings cSettings(sSettings, QSettings::IniFormat);
+    w.readSettings(&cSettings);
+    QCOMPARE(editor(w).toPlainText(), bLinkAtStart ? QStringLiteral("loaded") : QString());
+    editor(w).setPlainText(QStringLiteral("edited"));
+    if (bRepointed) {
+        QFile::remove(sProject);
+        QVERIFY(QFile::link(sNotes, sProject));
+    }
+    w.writeSettings(&cSettings);
+
+    QCOMPARE(readFile(sNotes), QByteArray("the user's notes\n"));
+    QVERIFY(QFileInfo(sProject).isSymLink());
+    if (bRepointed) {
+        QCOMPARE(readFile(sLoaded), baLoaded);
+        const Tracer::TraceEntry cLast = m_cLog.GetTraceData().last();
+        QCOMPARE(cLast.iLevel, Tracer::LevelWarning);
+        QVERIFY2(cLast.sText.contains(sProject), qPrintable(cLast.sText));
+    } else {
+        QVERIFY(readFile(sLoaded).contains("<Main>edited</Main>"));
+    }
 }
 
 void TestTerminalDlg::openDialog()
