@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QVector>
 
 namespace {
 
 constexpr int s_iErrorBits = Tracer::LevelError | Tracer::LevelFile;
+const QRegularExpression s_cLineBreak(QStringLiteral("\r?\n"));
 
 // One line of the list still to be added.
 struct CPendingLine
@@ -57,12 +59,13 @@ void CDlgTraceLog::AddTraceEntries(const QList<Tracer::TraceEntry>& lstEntries)
     QVector<CPendingLine> vLines;
     bool bError = false;
     for (const Tracer::TraceEntry& cEntry : lstEntries) {
-        if (cEntry.sText.isEmpty())
-            continue;
-        // A line break at the end closes the last line; it starts no empty one.
-        QStringList lstParts = cEntry.sText.split(QLatin1Char('\n'));
-        while (lstParts.size() > 1 && lstParts.last().isEmpty())
+        // A line break ("\n" or "\r\n") at the end closes the last line; it
+        // starts no empty one. An entry of line breaks alone adds nothing.
+        QStringList lstParts = cEntry.sText.split(s_cLineBreak);
+        while (!lstParts.isEmpty() && lstParts.last().isEmpty())
             lstParts.removeLast();
+        if (lstParts.isEmpty())
+            continue;
         for (const QString& sPart : qAsConst(lstParts))
             vLines.append({sPart, cEntry.iLevel});
         if (cEntry.iLevel & s_iErrorBits)

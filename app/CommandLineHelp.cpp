@@ -41,7 +41,10 @@ QString commandLineHelp(const QStringList& lstArguments)
         const QString sOption = lstArguments.at(i).toLower();
         if (sOption == QLatin1String("--help") || sOption == QLatin1String("-h"))
             return QString::fromLatin1(s_pszUsage);
-        if (sOption == QLatin1String("--version"))
+        // The value of an option is no option: "--PROJECT -h" names a file.
+        if (sOption == QLatin1String("--project") || sOption == QLatin1String("--sensor"))
+            ++i;
+        else if (sOption == QLatin1String("--version"))
             return QStringLiteral("Lumetra %1 (build %2, revision %3)\n")
                 .arg(QStringLiteral(LUMETRA_VERSION), QStringLiteral(LUMETRA_BUILD_NUMBER),
                      QStringLiteral(LUMETRA_REVISION));

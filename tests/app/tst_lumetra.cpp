@@ -194,7 +194,8 @@ private slots:
     }
 
     // "--help", "-h" and "--version" count after the program path, whole and
-    // in any case; the first one wins. The options file never holds them.
+    // in any case, but not as the file or type of "--PROJECT" or "--SENSOR";
+    // the first one wins. The options file never holds them.
     void helpAndVersion_data()
     {
         QTest::addColumn<QStringList>("lstArgs");
@@ -210,6 +211,12 @@ private slots:
         QTest::newRow("prefix") << QStringList{"lumetra", "--helpme"} << QString();
         QTest::newRow("single dash") << QStringList{"lumetra", "-help", "-hh"} << QString();
         QTest::newRow("program path") << QStringList{"--help"} << QString();
+        QTest::newRow("project file -h") << QStringList{"lumetra", "--PROJECT", "-h"} << QString();
+        QTest::newRow("sensor --HELP") << QStringList{"lumetra", "--sensor", "--HELP", "--DEBUG"} << QString();
+        QTest::newRow("after a project file") << QStringList{"lumetra", "--Project", "-h", "--Help"}
+                                              << "Usage: Lumetra ";
+        QTest::newRow("project without file") << QStringList{"lumetra", "--version", "--PROJECT"}
+                                              << "Lumetra " LUMETRA_TEST_VERSION " (build ";
     }
 
     void helpAndVersion()

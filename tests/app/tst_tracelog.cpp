@@ -86,16 +86,19 @@ private slots:
     }
 
     // Each line of an entry is one list entry with the entry's icon; a line
-    // break at the end of a block adds no empty line, one inside it stays.
+    // break ("\n" or "\r\n") at the end of a block adds no empty line, one
+    // inside it stays; an entry of line breaks alone adds none.
     void lineBreaksSplitEntries()
     {
         CDlgTraceLog cDlg;
         cDlg.AddTraceEntries({entry("a\nb\n\nc", 2), entry("end\n", 1),
                               entry(" Failed to setup trace (free running).\n", Tracer::LevelError),
-                              entry("block\n\n", Tracer::LevelError), entry("next", 1)});
+                              entry("block\n\n", Tracer::LevelError), entry("reply\r\n\r\n", Tracer::LevelError),
+                              entry("\n", Tracer::LevelError), entry("\r\n\n", Tracer::LevelError),
+                              entry("x\r\ny", 1), entry("next", 1)});
         QListWidget* pList = list(cDlg);
         QCOMPARE(texts(pList), QStringList({"a", "b", "", "c", "end", " Failed to setup trace (free running).",
-                                            "block", "next"}));
+                                            "block", "reply", "x", "y", "next"}));
         const QImage cWarn = iconImage(pList->item(0)->icon());
         QCOMPARE(iconImage(pList->item(2)->icon()), cWarn);
         QCOMPARE(iconImage(pList->item(3)->icon()), cWarn);
@@ -105,7 +108,7 @@ private slots:
     void errorShowsAndRaises()
     {
         CDlgTraceLog cDlg;
-        cDlg.AddTraceEntries({entry("", Tracer::LevelError), entry("", Tracer::LevelFile)});
+        cDlg.AddTraceEntries({entry("", Tracer::LevelError), entry("", Tracer::LevelFile), entry("\n", Tracer::LevelError)});
         QCOMPARE(list(cDlg)->count(), 0);
         QVERIFY(!cDlg.isVisible());
 
