@@ -321,6 +321,9 @@ std::string readEntry(unzFile pZip, CEntry& cEntry)
     cEntry.sRelative = relativePath(cEntry.sName, cEntry.bFolder, sReason);
     if (!sReason.empty())
         return entryText(cEntry) + sReason;
+    // A folder's bytes would never be flashed.
+    if (cEntry.bFolder && cEntry.iSize > 0)
+        return entryText(cEntry) + "names a folder but holds " + std::to_string(cEntry.iSize) + " bytes";
     // A folder entry that leads nowhere is left out; a file must have a place to go.
     if (cEntry.sRelative.empty() && !cEntry.bFolder)
         return entryText(cEntry) + "has no name left inside the folder";

@@ -281,6 +281,8 @@ inline QList<Named> namedContainers(const QString& sScratch, const QList<QByteAr
                    QStringLiteral("entry \"b.zrm\" goes to \"b.zrm\" like entry \"/b.zrm\"")};
     cRows << Named{"file where a folder is needed", renamed(cTwo, {{"a.zrm", "fw"}, {"b.zrm", "fw/b.zrm"}}), {}, {},
                    QStringLiteral("entry \"fw/b.zrm\" goes below \"fw\", the file of entry \"fw\"")};
+    cRows << Named{"file named like a folder", renamed(cTwo, {{"a.zrm", "a.zrm/"}}), {}, {},
+                   QStringLiteral("entry \"a.zrm/\" names a folder but holds %1 bytes").arg(cContents.value(0).size())};
     for (const QString& sName : cNames)
         QFile::remove(cDir.filePath(sName));
     return cRows;
