@@ -473,15 +473,37 @@ int CFwUpdater::checkSensor()
     cInfo.vendorId = iVendorId;
     cInfo.productId = iProductId;
 
-    const std::string& sPath = m_cInstallFiles[size_t(m_iIndex)];
-    CZrmFileHeader cHeader(sPath.c_str(), &cInfo);
-    if (cHeader.ReadHeader() && cHeader.PerformCheck())
-        return BOOT_LOADER;
-    m_lError = ZRM_ERR_INVALID_SENSOR_TYPE;
-    moveIndexToEnd();
-    SetProgressInfo("Failed. %s", cHeader.GetErrorText().c_str());
-    installHook(true);
-    return RESTART;
+    // Every file still to go must fit before the sensor is sent any of them.
+    for (size_t iFile = size_t(m_iIndex); iFile < m_cInstallFiles.size(); ++iFile) {
+        const std::string sError = checkImage(m_cInstallFiles[iFile]);
+        if (sError.empty())
+            continue;
+        m_lError = ZRM_ERR_INVALID_SENSOR_TYPE;
+        moveIndexToEnd();
+        const std::string sFiles = m_cFolder.FilesPath() + "/";
+        const std::string& sPath = m_cInstallFiles[iFile];
+        if (sPath.compare(0, sFiles.size(), sFiles) == 0)
+            SetProgressInfo("Failed. Entry \"%s\": %s", sPath.c_str() + sFiles.size(), sError.c_str());
+        else
+            SetProgressInfo("Failed. %s", sError.c_str());
+        installHook(true);
+        return RESTART;
+    }
+    return BOOT_LOADER;
+}
+
+std::string CFwUpdater::checkImage(const std::string& sPath)
+{
+    std::string sRefusal;
+    const bool bRead = ReadZrmFileToMemory(sPath, sRefusal);
+    CZrmFileHeader cHeader(&m_cDeviceInfo, m_cImage.data(), bRead ? m_cImage.size() : 0);
+    const FLASH_FILE_HEADER cFields = bRead ? DecodeFlashFileHeader(m_cImage.data()) : FLASH_FILE_HEADER{};
+    if (!cHeader.PerformCheck() || cFields.payloadOffset > m_cImage.size()) {
+        if (bRead && cHeader.GetErrorText().empty())
+            cHeader.Error("The payload offset lies behind the end of the file.");
+        return cHeader.GetErrorText();
+    }
+    return std::string();
 }
 
 int CFwUpdater::waitForBootLoader()
@@ -502,19 +524,14 @@ int CFwUpdater::prepareDownload()
 {
     const std::string& sPath = m_cInstallFiles[size_t(m_iIndex)];
     SetProgressInfo("Processing %s", sPath.c_str());
-    std::string sRefusal;
-    const bool bRead = ReadZrmFileToMemory(sPath, sRefusal);
-    CZrmFileHeader cHeader(&m_cDeviceInfo, m_cImage.data(), bRead ? m_cImage.size() : 0);
-    const FLASH_FILE_HEADER cFields =
-        bRead ? DecodeFlashFileHeader(m_cImage.data()) : FLASH_FILE_HEADER{};
-    if (!cHeader.PerformCheck() || cFields.payloadOffset > m_cImage.size()) {
-        if (bRead && cHeader.GetErrorText().empty())
-            cHeader.Error("The payload offset lies behind the end of the file.");
+    const std::string sError = checkImage(sPath);
+    if (!sError.empty()) {
         m_lError = ZRM_ERR_INVALID_SENSOR_TYPE;
         moveIndexToEnd();
-        SetProgressInfo("Failed. %s", cHeader.GetErrorText().c_str());
+        SetProgressInfo("Failed. %s", sError.c_str());
         return RESTART;
     }
+    const FLASH_FILE_HEADER cFields = DecodeFlashFileHeader(m_cImage.data());
     m_iPayloadOffset = cFields.payloadOffset;
     const size_t iLength = m_cImage.size() - m_iPayloadOffset;
     CChecksum cChecksum;

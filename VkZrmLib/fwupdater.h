@@ -79,6 +79,8 @@ private:
     // Reads the file into the image; false when it is missing, shorter than a header
     // or refused, with the reason of a refusal in sReason (empty for the other two).
     bool ReadZrmFileToMemory(const std::string& sPath, std::string& sReason);
+    // Reads the image at sPath into memory; empty when it fits the sensor, else why not.
+    std::string checkImage(const std::string& sPath);
     bool WriteBinFile(bool bContainer);
     bool BuildInstallFileList(bool bContainer, std::string& sError);
     void RemoveInstallFileList();

@@ -321,6 +321,9 @@ std::string readEntry(unzFile pZip, CEntry& cEntry)
     cEntry.sRelative = relativePath(cEntry.sName, cEntry.bFolder, sReason);
     if (!sReason.empty())
         return entryText(cEntry) + sReason;
+    // A folder's bytes would never be flashed.
+    if (cEntry.bFolder && cEntry.iSize > 0)
+        return entryText(cEntry) + "names a folder but holds " + std::to_string(cEntry.iSize) + " bytes";
     // A folder entry that leads nowhere is left out; a file must have a place to go.
     if (cEntry.sRelative.empty() && !cEntry.bFolder)
         return entryText(cEntry) + "has no name left inside the folder";
@@ -364,6 +367,21 @@ private:
     std::map<std::string, CPlace> m_cPlaces;
 };
 
+// True when another record of the list follows the current entry, the last of the
+// iCount entries that the end record counts (minizip stops at that count).
+bool recordFollows(unzFile pZip, size_t iCount)
+{
+    unz_file_info64 cInfo;
+    if (unzGetCurrentFileInfo64(pZip, &cInfo, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    constexpr ZPOS64_T lRecordBytes = 46; // of a record before its name, extra field and comment
+    unz64_file_pos cNext;
+    cNext.pos_in_zip_directory =
+        unzGetOffset64(pZip) + lRecordBytes + cInfo.size_filename + cInfo.size_file_extra + cInfo.size_file_comment;
+    cNext.num_of_file = iCount;
+    return unzGoToFilePos64(pZip, &cNext) == UNZ_OK;
+}
+
 // Reads and checks every entry before anything is written: their number, names,
 // places and recorded sizes against the bounds. Empty when they hold, else why not.
 std::string readEntries(unzFile pZip, std::vector<CEntry>& cEntries)
@@ -396,6 +414,8 @@ std::string readEntries(unzFile pZip, std::vector<CEntry>& cEntries)
     }
     if (iResult != UNZ_END_OF_LIST_OF_FILE)
         return "its list of entries cannot be read after " + std::to_string(cEntries.size()) + " entries";
+    if (!cEntries.empty() && recordFollows(pZip, cEntries.size()))
+        return "its list holds more entries than the " + std::to_string(cEntries.size()) + " its end record counts";
     return std::string();
 }
 

@@ -155,6 +155,8 @@ private slots:
     void startWhileAnotherRunsIsRefused();
     void containersOfInfoZip_data();
     void containersOfInfoZip();
+    void entryNoImageForTheSensorFlashesNone_data();
+    void entryNoImageForTheSensorFlashesNone();
     void filesThatAreNoPlainFilesAreRefusedAtOnce_data();
     void filesThatAreNoPlainFilesAreRefusedAtOnce();
     void closedHandleLeavesTheNextUpdateAlone();
@@ -532,6 +534,47 @@ void TestFwUpdater::containersOfInfoZip()
     QCOMPARE(cOutcome.lError, 0L);
     QCOMPARE(cOutcome.cText, QByteArray(s_pszUnplugText));
     QCOMPARE(flashed(cName), cImages.join('\n'));
+}
+
+void TestFwUpdater::entryNoImageForTheSensorFlashesNone_data()
+{
+    QTest::addColumn<QByteArray>("cArchive");
+    const QDir cDir(m_cFiles.path());
+    QByteArray cOtherVendor = firmwareFile(900);
+    cOtherVendor[10] = 0x01; // check flags: vendor id
+    cOtherVendor[20] = 0x34; // vendor id 0x1234
+    cOtherVendor[21] = 0x12;
+    QVERIFY(writeFile(cDir.filePath("a.zrm"), firmwareFile(3000)));
+    QVERIFY(writeFile(cDir.filePath("other.zrm"), cOtherVendor));
+    QVERIFY(QFile::link("a.zrm", cDir.filePath("link.zrm")));
+    QVERIFY(writeFile(cDir.filePath("short.zrm"), QByteArray(100, 'x')));
+    const QByteArray cInner = InfoZip::zip(m_cFiles.path(), {}, {"a.zrm"});
+    QVERIFY(writeFile(cDir.filePath("inner.zip"), cInner));
+    QTest::newRow("second entry for another sensor") << InfoZip::zip(m_cFiles.path(), {}, {"a.zrm", "other.zrm"});
+    QTest::newRow("second entry a link (zip -y)") << InfoZip::zip(m_cFiles.path(), {"-y"}, {"a.zrm", "link.zrm"});
+    QTest::newRow("second entry a nested ZIP archive") << InfoZip::zip(m_cFiles.path(), {}, {"a.zrm", "inner.zip"});
+    QTest::newRow("second entry shorter than a header") << InfoZip::zip(m_cFiles.path(), {}, {"a.zrm", "short.zrm"});
+    for (const char* pszFile : {"a.zrm", "other.zrm", "link.zrm", "short.zrm", "inner.zip"})
+        QFile::remove(cDir.filePath(pszFile));
+}
+
+// An entry that is no image for the sensor fails the update before the sensor is
+// sent any entry, also those before it.
+void TestFwUpdater::entryNoImageForTheSensorFlashesNone()
+{
+    QFETCH(QByteArray, cArchive);
+    QByteArray cReport;
+    QVERIFY2(InfoZip::unzipTestPasses(m_cFiles.path(), cArchive, cReport), cReport.constData());
+    const QString sFile = m_cFiles.filePath("mixed.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(0, 13) + cArchive));
+    const QByteArray cSensor = plug("bootloader=ok");
+    const QByteArray cName = lastName();
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cSensor, sFile, &lStart);
+    QCOMPARE(lStart, 0L);
+    QCOMPARE(cOutcome.lError, 0xC000001AL);
+    QCOMPARE(flashed(cName), QByteArray());
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
 void TestFwUpdater::filesThatAreNoPlainFilesAreRefusedAtOnce_data()

@@ -188,6 +188,13 @@ inline QList<Damaged> damagedContainers(const QString& sScratch)
     cRows << cDeflated;
 
     const QByteArray cTwo = zip(sScratch, {}, {"fw/stored.zrm", "deflated.zrm"});
+    // The end record counts one entry of the two (on this disk and in all).
+    QByteArray cUndercounted = cTwo;
+    const int iEnd = cUndercounted.lastIndexOf("PK\x05\x06");
+    if (iEnd >= 0)
+        cUndercounted.replace(iEnd + 8, 4, QByteArray("\x01\x00\x01\x00", 4));
+    cRows << Damaged{"end record counting fewer entries than the list holds", cUndercounted, false, 0,
+                     QStringLiteral("its list holds more entries than the 1 its end record counts")};
     cRows << Damaged{"truncated archive", cTwo.left(cTwo.size() * 3 / 5), false, 0,
                      QStringLiteral("it is no ZIP archive, or one cut short")};
 
@@ -274,6 +281,8 @@ inline QList<Named> namedContainers(const QString& sScratch, const QList<QByteAr
                    QStringLiteral("entry \"b.zrm\" goes to \"b.zrm\" like entry \"/b.zrm\"")};
     cRows << Named{"file where a folder is needed", renamed(cTwo, {{"a.zrm", "fw"}, {"b.zrm", "fw/b.zrm"}}), {}, {},
                    QStringLiteral("entry \"fw/b.zrm\" goes below \"fw\", the file of entry \"fw\"")};
+    cRows << Named{"file named like a folder", renamed(cTwo, {{"a.zrm", "a.zrm/"}}), {}, {},
+                   QStringLiteral("entry \"a.zrm/\" names a folder but holds %1 bytes").arg(cContents.value(0).size())};
     for (const QString& sName : cNames)
         QFile::remove(cDir.filePath(sName));
     return cRows;
