@@ -1055,11 +1055,13 @@ void TestMonitorServer::clientThatReadsIsKept()
         QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
     }
     // Keep-alive and the user time-out find a peer that vanished without a word.
+    // The system's time-out also ends a live client whose window stays shut:
+    // not before the idle limit, which judges that one.
     QTcpSocket* pServerSide = Access::client(s.cDlg);
     QVERIFY(pServerSide);
     QCOMPARE(socketOption(pServerSide, SOL_SOCKET, SO_KEEPALIVE), 1);
     QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_KEEPIDLE), MonitorDlg::s_iKeepAliveIdleS);
-    QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_USER_TIMEOUT), MonitorDlg::s_iUserTimeoutMs);
+    QVERIFY(socketOption(pServerSide, IPPROTO_TCP, TCP_USER_TIMEOUT) >= iIdleMs + MonitorDlg::s_iUserTimeoutMs);
 
     // Three idle limits with an event every half limit: each one arrives.
     for (int i = 0; i < 6; ++i) {
