@@ -73,8 +73,8 @@ public:
     static constexpr int s_iKeepAliveIdleS = 60;
     static constexpr int s_iKeepAliveIntervalS = 10;
     static constexpr int s_iKeepAliveProbes = 6;
-    // Data unacknowledged for this long, or keep-alive probes unanswered for
-    // it, end the connection.
+    // Data unacknowledged, or keep-alive probes unanswered, for this long
+    // beyond the idle limit end the connection.
     static constexpr int s_iUserTimeoutMs =
         (s_iKeepAliveIdleS + s_iKeepAliveIntervalS * s_iKeepAliveProbes) * 1000;
 

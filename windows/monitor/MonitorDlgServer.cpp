@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <limits>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
@@ -23,7 +25,7 @@ constexpr quint64 s_uNsPerMs = 1000000;
 
 // Keep-alive with probes, and a user time-out for data that is never
 // acknowledged, that find a vanished peer within minutes, not hours.
-void keepAlive(QTcpSocket* pSocket)
+void keepAlive(QTcpSocket* pSocket, int iUserTimeoutMs)
 {
     pSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     const int iFd = int(pSocket->socketDescriptor());
@@ -36,10 +38,19 @@ void keepAlive(QTcpSocket* pSocket)
         {TCP_KEEPIDLE, MonitorDlg::s_iKeepAliveIdleS},
         {TCP_KEEPINTVL, MonitorDlg::s_iKeepAliveIntervalS},
         {TCP_KEEPCNT, MonitorDlg::s_iKeepAliveProbes},
-        {TCP_USER_TIMEOUT, MonitorDlg::s_iUserTimeoutMs},
+        {TCP_USER_TIMEOUT, iUserTimeoutMs},
     };
     for (const auto& cOption : cOptions)
         ::setsockopt(iFd, IPPROTO_TCP, cOption.iOption, &cOption.iValue, sizeof(cOption.iValue));
+}
+
+// The system also ends a connection whose receive window stays shut for the
+// user time-out: only after the idle limit (none at 0 or below), which judges
+// that client.
+int userTimeoutMs(int iIdleSeconds)
+{
+    const qint64 iMs = qint64(qMax(0, iIdleSeconds)) * 1000 + MonitorDlg::s_iUserTimeoutMs;
+    return int(qMin<qint64>(iMs, std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -122,7 +133,7 @@ void MonitorDlg::handleConnRequest()
         m_iBytesSent = 0;
         m_iBytesMarked = 0;
         m_uMarkedNs = CClock::nowNs();
-        keepAlive(pSocket);
+        keepAlive(pSocket, userTimeoutMs(m_cServerSettings.iIdleSeconds));
         connect(pSocket, &QTcpSocket::disconnected, this, &MonitorDlg::handleConnDisc);
         connect(pSocket, &QTcpSocket::readyRead, this, &MonitorDlg::handleDataRead);
         Tracer::Info(tr("Incomming TCP/IP connection request accepted."));

@@ -611,10 +611,13 @@ void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
         cJunk.cSocket.disconnectFromHost();
         QVERIFY(s.waitStatus("disconnected"));
     }
-    // A new client is greeted, with the lines of its admission.
+    // A new client is greeted, with the lines of its admission, and logs in, so
+    // that the clock's run past the login time-out below keeps it.
     Client cUser;
     QVERIFY(cUser.open(s.port()));
     QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
+    QCOMPARE(cUser.ask("secret\n", s_cAccepted), s_cAccepted);
     QList<Client*> lstRefused;
     for (int i = 0; i < 30; ++i) {
         lstRefused << new Client;
@@ -632,6 +635,8 @@ void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
 
     CClock::advanceMs(CPeerLogBudget::s_iWindowMs - 1);
     QVERIFY(Access::peerLogPending(s.cDlg));
+    // The client's own time is looked at meanwhile, whichever comes first.
+    Access::lookAtClientTime(s.cDlg);
     CClock::advanceMs(1);
     // The window's own look at the clock logs the count.
     QVERIFY(QTest::qWaitFor([&] { return !Access::peerLogPending(s.cDlg); }, s_iWaitMs));
@@ -1055,11 +1060,13 @@ void TestMonitorServer::clientThatReadsIsKept()
         QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
     }
     // Keep-alive and the user time-out find a peer that vanished without a word.
+    // The system's time-out also ends a live client whose window stays shut:
+    // not before the idle limit, which judges that one.
     QTcpSocket* pServerSide = Access::client(s.cDlg);
     QVERIFY(pServerSide);
     QCOMPARE(socketOption(pServerSide, SOL_SOCKET, SO_KEEPALIVE), 1);
     QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_KEEPIDLE), MonitorDlg::s_iKeepAliveIdleS);
-    QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_USER_TIMEOUT), MonitorDlg::s_iUserTimeoutMs);
+    QVERIFY(socketOption(pServerSide, IPPROTO_TCP, TCP_USER_TIMEOUT) >= iIdleMs + MonitorDlg::s_iUserTimeoutMs);
 
     // Three idle limits with an event every half limit: each one arrives.
     for (int i = 0; i < 6; ++i) {
