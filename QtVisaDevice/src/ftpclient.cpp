@@ -343,6 +343,10 @@ bool FtpClient::transferFile()
     const qint64 lSize = QFileInfo(m_sLocalFile).size();
     m_lBytesSent = 0;
     const qint64 lBlockSize = lSize > s_lLargeFile ? s_lLargeBlock : s_lSmallBlock;
+    // A pipe would block the open and a device need never end.
+    const QFileInfo cInfo(m_sLocalFile);
+    if (cInfo.exists() && !cInfo.isFile())
+        return stopWithError(tr("Cannot open file %1 (no regular file)").arg(m_sLocalFile));
     QFile cFile(m_sLocalFile);
     if (!cFile.open(QIODevice::ReadOnly))
         return stopWithError(tr("Cannot open file %1").arg(m_sLocalFile));

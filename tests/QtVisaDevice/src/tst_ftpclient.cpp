@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace TestFiles;
 
 namespace {
@@ -450,17 +452,35 @@ private slots:
         QVERIFY(!placed("stopWithError", QString("Cannot connect to 127.0.0.1:%1.").arg(iPort), cLog.errors()).isEmpty());
     }
 
-    void missingLocalFileEndsTheUpload()
+    // A source that is no regular file has no size to send: a pipe would block
+    // the open, a device would never end.
+    void unusableLocalFileEndsTheUpload_data()
     {
+        QTest::addColumn<QString>("sName"); // in the test folder, or an absolute path
+        QTest::addColumn<QString>("sSuffix");
+        QTest::newRow("missing") << "missing.wv" << QString();
+        QTest::newRow("pipe") << "pipe.wv" << " (no regular file)";
+        QTest::newRow("endless device") << "/dev/zero" << " (no regular file)";
+    }
+
+    void unusableLocalFileEndsTheUpload()
+    {
+        QFETCH(QString, sName);
+        QFETCH(QString, sSuffix);
+        const QString sLocal = sName.startsWith('/') ? sName : path(sName);
+        if (sName == "pipe.wv")
+            QVERIFY(::mkfifo(QFile::encodeName(sLocal).constData(), 0600) == 0);
         Upload cUpload(localFile(), FtpScript(), "data");
-        cUpload.cClient.m_sLocalFile = path("missing.wv");
+        cUpload.cClient.m_sLocalFile = sLocal;
         TraceCapture cLog;
 
         QVERIFY(cUpload.run());
         QVERIFY(waitFor(cUpload.cDataClosed));
         QVERIFY(!cUpload.cClient.m_bSuccess);
         QCOMPARE(cUpload.cClient.m_iPercent.load(), 10);
-        QVERIFY(!placed("stopWithError", "Cannot open file " + path("missing.wv"), cLog.errors()).isEmpty());
+        QVERIFY2(!placed("stopWithError", "Cannot open file " + sLocal + sSuffix, cLog.errors()).isEmpty(),
+                 qPrintable(cLog.errors().join('\n')));
+        QVERIFY(cUpload.cServer.storedData().isEmpty());
     }
 
     void lineBreaksInCommandTextsEndTheUploadAtOnce_data()
