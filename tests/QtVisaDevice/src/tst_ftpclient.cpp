@@ -1,5 +1,6 @@
 #include "ftpclient.h"
 
+#include "CFtpServerProcess.h"
 #include "FakeFtpServer.h"
 #include "TempFolderTest.h"
 #include "TestFiles.h"
@@ -157,6 +158,36 @@ private slots:
         QVERIFY(cLog.debug().contains(">230-Welcome"));
         QVERIFY(cLog.debug().contains("Got response code 221"));
         QVERIFY(!mentionsPassword(cLog.all(), s_sPassword));
+    }
+
+    // The real server stores files of any size, empty ones too, and confirms them.
+    void realServerStoresTheFile_data()
+    {
+        QTest::addColumn<int>("iSize");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("3 MB") << 3 * 1024 * 1024 + 7;
+    }
+
+    void realServerStoresTheFile()
+    {
+        QFETCH(int, iSize);
+        QVERIFY(QDir().mkpath(path("root/share/hdd")));
+        CFtpServerProcess cServer;
+        const QString sStarted = cServer.start("127.0.0.1", path("root"), "instrument", s_sPassword);
+        QVERIFY2(sStarted.isEmpty(), qPrintable(sStarted));
+        FtpClient cClient;
+        QSignalSpy cComplete(&cClient, &FtpClient::transferComplete);
+        const QByteArray cContent = pattern(iSize);
+        QVERIFY(prepare(cClient, cServer.port(), localFile(), cContent));
+        TraceCapture cLog;
+
+        QVERIFY(startUpload(cClient));
+        QVERIFY(waitFor(cComplete));
+        QVERIFY2(cClient.m_bSuccess, qPrintable(cLog.errors().join('\n')));
+        QVERIFY(cLog.errors().isEmpty());
+        QCOMPARE(cClient.m_iPercent.load(), 100);
+        QCOMPARE(read(path("root/share/hdd/wave.wv")), cContent);
     }
 
     // The size the server reports after the 226 must be the file's; a server
