@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -60,6 +61,14 @@ qint64 VisaDevice::ftpRateKb(quint64 lBytes, double dSeconds)
 
 bool VisaDevice::uploadBinaryFileFtp(const QString& sLocalPath, const QString& sRemotePath)
 {
+    // The client is shared: a second upload meanwhile would end the first one
+    // unseen and take over its result.
+    static std::atomic<bool> s_bUploading { false };
+    if (s_bUploading.exchange(true))
+        return Tracer::Error(tr("Another FTP upload is running; %1 is not sent.").arg(sLocalPath));
+    struct Release {
+        ~Release() { s_bUploading = false; }
+    } cRelease;
     FtpClient* pClient = s_pcFTPUpload;
     const QString sRemoteName = relativeRemoteName(sRemotePath, getInstrPaths());
     Tracer::Info(tr("Using FTP transfer to ftp://%1/share/%2").arg(m_sHostName, sRemoteName));

@@ -120,6 +120,7 @@ void FtpClient::upload()
     m_bStored = false;
     m_bSizeAsked = false;
     m_cReplyBuffer.clear();
+    m_sOpenReply.clear();
     closeConnections(); // what a failed upload may have left open
 
     // A line end would end the command early and start another one.
@@ -203,14 +204,30 @@ void FtpClient::readFromServer()
             if (!m_bRunning)
                 return;
             if (!sLine.isEmpty())
-                handleReply(sLine);
+                takeLine(sLine);
         }
     }
 }
 
-void FtpClient::handleReply(const QString& sLine)
+void FtpClient::takeLine(const QString& sLine)
 {
     Tracer::Debug(QStringLiteral(">") + sLine);
+    // A reply in several lines starts with "xyz-" and ends with the line that
+    // starts with "xyz "; only that line is handled, once.
+    if (!m_sOpenReply.isEmpty()) {
+        if (sLine.startsWith(m_sOpenReply) && sLine.size() > 3 && sLine.at(3) == ' ')
+            m_sOpenReply.clear();
+        else
+            return;
+    } else if (sLine.size() > 3 && sLine.at(3) == '-') {
+        m_sOpenReply = sLine.left(3);
+        return;
+    }
+    handleReply(sLine);
+}
+
+void FtpClient::handleReply(const QString& sLine)
+{
     if (sLine.size() <= 3)
         return;
     bool bNumber = false;
@@ -240,6 +257,7 @@ void FtpClient::handleReply(const QString& sLine)
         m_pControlSocket->close();
         break;
     case 226:
+    case 250: // also a completion of STOR
         if (!m_bStorSent || !m_bDataWritten) {
             stopWithError(tr("The FTP server reported the file stored (%1) before its %2 bytes were sent.")
                               .arg(sLine)
@@ -274,7 +292,12 @@ void FtpClient::takeStoredSize(int iCode, const QString& sLine)
     bool bNumber = false;
     const qint64 lStored = sLine.mid(4).trimmed().toLongLong(&bNumber);
     const qint64 lSize = QFileInfo(m_sLocalFile).size();
-    if (iCode == 213 && bNumber && lStored != lSize) {
+    if (iCode == 213 && !bNumber) {
+        stopWithError(tr("The FTP server answered SIZE of %1/%2 with '%3', which is no size.")
+                          .arg(m_sRemoteDir, m_sRemoteFile, sLine));
+        return;
+    }
+    if (iCode == 213 && lStored != lSize) {
         stopWithError(tr("The FTP server holds %1 bytes of %2/%3 after the transfer; the file has %4.")
                           .arg(lStored)
                           .arg(m_sRemoteDir, m_sRemoteFile)
@@ -320,6 +343,10 @@ bool FtpClient::transferFile()
     const qint64 lSize = QFileInfo(m_sLocalFile).size();
     m_lBytesSent = 0;
     const qint64 lBlockSize = lSize > s_lLargeFile ? s_lLargeBlock : s_lSmallBlock;
+    // A pipe would block the open and a device need never end.
+    const QFileInfo cInfo(m_sLocalFile);
+    if (cInfo.exists() && !cInfo.isFile())
+        return stopWithError(tr("Cannot open file %1 (no regular file)").arg(m_sLocalFile));
     QFile cFile(m_sLocalFile);
     if (!cFile.open(QIODevice::ReadOnly))
         return stopWithError(tr("Cannot open file %1").arg(m_sLocalFile));

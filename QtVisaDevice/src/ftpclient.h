@@ -70,6 +70,8 @@ private:
     // Logs sText with its place in the source, closes both connections and
     // ends the upload as failed.
     bool stopWithError(const QString& sText);
+    // Takes one line of a reply; handles the reply once its last line has come.
+    void takeLine(const QString& sLine);
     void handleReply(const QString& sLine);
     // Half-closes the data connection after the file's lSize bytes and waits for
     // the server's end of it; false, logged, unless it ended cleanly.
@@ -86,6 +88,8 @@ private:
     QTcpSocket* m_pDataSocket;
     // Reply text received but not yet ended by a line end; at most 64 KB.
     QByteArray m_cReplyBuffer;
+    // The code of a reply in several lines whose last line has not come yet.
+    QString m_sOpenReply;
     // The steps of the upload that a 226 and a 221 must follow: STOR sent,
     // every byte of the file taken by the server, the 226 taken.
     bool m_bStorSent = false;

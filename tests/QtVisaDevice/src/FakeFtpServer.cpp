@@ -171,7 +171,7 @@ void FakeFtpSession::endData()
     m_pData->disconnectFromHost();
     emit dataClosed(m_cData);
     if (!m_bSilent)
-        send("226 Transfer complete\r\n");
+        send(m_cScript.cStored);
 }
 
 void FakeFtpSession::send(const QByteArray& cReply)

@@ -30,6 +30,8 @@ struct FtpScript
     QByteArray cPasvHost = "127,0,0,1";
     // Sent with the 227 reply in one write: the start of the next reply.
     QByteArray cAfterPasv;
+    // The reply once the file is stored.
+    QByteArray cStored = "226 Transfer complete\r\n";
     // From this verb on the server records commands but answers nothing.
     QByteArray cSilentFrom;
     // Data bytes taken before eAfterTake; -1 takes the whole file, 0 acts

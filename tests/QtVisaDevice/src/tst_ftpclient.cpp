@@ -1,5 +1,6 @@
 #include "ftpclient.h"
 
+#include "CFtpServerProcess.h"
 #include "FakeFtpServer.h"
 #include "TempFolderTest.h"
 #include "TestFiles.h"
@@ -11,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace TestFiles;
 
@@ -157,6 +160,36 @@ private slots:
         QVERIFY(!mentionsPassword(cLog.all(), s_sPassword));
     }
 
+    // The real server stores files of any size, empty ones too, and confirms them.
+    void realServerStoresTheFile_data()
+    {
+        QTest::addColumn<int>("iSize");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("3 MB") << 3 * 1024 * 1024 + 7;
+    }
+
+    void realServerStoresTheFile()
+    {
+        QFETCH(int, iSize);
+        QVERIFY(QDir().mkpath(path("root/share/hdd")));
+        CFtpServerProcess cServer;
+        const QString sStarted = cServer.start("127.0.0.1", path("root"), "instrument", s_sPassword);
+        QVERIFY2(sStarted.isEmpty(), qPrintable(sStarted));
+        FtpClient cClient;
+        QSignalSpy cComplete(&cClient, &FtpClient::transferComplete);
+        const QByteArray cContent = pattern(iSize);
+        QVERIFY(prepare(cClient, cServer.port(), localFile(), cContent));
+        TraceCapture cLog;
+
+        QVERIFY(startUpload(cClient));
+        QVERIFY(waitFor(cComplete));
+        QVERIFY2(cClient.m_bSuccess, qPrintable(cLog.errors().join('\n')));
+        QVERIFY(cLog.errors().isEmpty());
+        QCOMPARE(cClient.m_iPercent.load(), 100);
+        QCOMPARE(read(path("root/share/hdd/wave.wv")), cContent);
+    }
+
     // The size the server reports after the 226 must be the file's; a server
     // that cannot tell it leaves the upload as it is.
     void storedSizeMustMatch_data()
@@ -170,6 +203,21 @@ private slots:
         QTest::newRow("213 with a larger size")
             << QByteArray("213 5001\r\n")
             << "The FTP server holds 5001 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
+        QTest::newRow("213 in several lines with the size")
+            << QByteArray("213-File status\r\n213 5000\r\n") << QString();
+        QTest::newRow("213 in several lines with a smaller size")
+            << QByteArray("213-File status\r\n213 4096\r\n")
+            << "The FTP server holds 4096 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
+        QTest::newRow("213 with a negative size")
+            << QByteArray("213 -5000\r\n")
+            << "The FTP server holds -5000 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
+        // A 213 whose text is no size confirms nothing.
+        for (const char* pszText : { "junk", "4096 bytes", "99999999999999999999999", "" }) {
+            QTest::addRow("213 with '%s'", pszText)
+                << QByteArray("213 ") + pszText + "\r\n"
+                << QString("The FTP server answered SIZE of /share/hdd/wave.wv with '213 %1', which is no size.")
+                       .arg(pszText);
+        }
         QTest::newRow("no such command") << QByteArray("502 Command not implemented\r\n") << QString();
         QTest::newRow("cannot tell") << QByteArray("550 Could not get file size.\r\n") << QString();
     }
@@ -194,6 +242,60 @@ private slots:
         QVERIFY2(!placed("stopWithError", sError, cLog.errors()).isEmpty(), qPrintable(cLog.errors().join('\n')));
         QCOMPARE(cUpload.cClient.m_iPercent.load(), 95);
         QVERIFY(!cUpload.cServer.commands().contains("QUIT"));
+    }
+
+    // A reply in several lines counts once, when its last line has come; a
+    // stored file may be confirmed by 226 or 250.
+    void repliesCountOnceWhole_data()
+    {
+        QTest::addColumn<QByteArray>("cStorReply"); // empty: the usual 150
+        QTest::addColumn<QByteArray>("cStored");
+        QTest::addColumn<QByteArray>("cSizeReply");
+        QTest::addColumn<QString>("sError"); // empty: the upload succeeds
+        const QByteArray cSize = "213 5000\r\n";
+        const QByteArray c226 = "226 Transfer complete\r\n";
+        const QString sShort = "The FTP server holds 4096 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
+        QTest::newRow("150 in several lines")
+            << QByteArray("150-Opening data connection\r\n150 for wave.wv\r\n") << c226 << cSize << QString();
+        QTest::newRow("150 with a line of digits")
+            << QByteArray("150-Opening data connection\r\n226 is sent later\r\n150 Ok\r\n") << c226 << cSize
+            << QString();
+        QTest::newRow("226 in several lines") << QByteArray() << QByteArray("226-Transfer complete\r\n226 Bye\r\n")
+                                              << cSize << QString();
+        QTest::newRow("226 in several lines, short file")
+            << QByteArray() << QByteArray("226-Transfer complete\r\n226 Bye\r\n") << QByteArray("213 4096\r\n")
+            << sShort;
+        QTest::newRow("250") << QByteArray() << QByteArray("250 Requested file action okay\r\n") << cSize << QString();
+        QTest::newRow("250, short file") << QByteArray() << QByteArray("250 Requested file action okay\r\n")
+                                         << QByteArray("213 4096\r\n") << sShort;
+    }
+
+    void repliesCountOnceWhole()
+    {
+        QFETCH(QByteArray, cStorReply);
+        QFETCH(QByteArray, cStored);
+        QFETCH(QByteArray, cSizeReply);
+        QFETCH(QString, sError);
+        FtpScript cScript;
+        if (!cStorReply.isEmpty())
+            cScript.cReplies.insert("STOR", cStorReply);
+        cScript.cStored = cStored;
+        cScript.cReplies.insert("SIZE", cSizeReply);
+        Upload cUpload(localFile(), cScript, pattern(5000));
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        QCOMPARE(cUpload.cComplete.count(), 1);
+        QCOMPARE(cUpload.cServer.storedData(), pattern(5000));
+        if (sError.isEmpty()) {
+            QVERIFY2(cLog.errors().isEmpty(), qPrintable(cLog.errors().join('\n')));
+            QVERIFY(cUpload.cClient.m_bSuccess);
+            QCOMPARE(cUpload.cServer.commands().last(), QString("QUIT"));
+            return;
+        }
+        QVERIFY(!cUpload.cClient.m_bSuccess);
+        QCOMPARE(cLog.errors().size(), 1);
+        QVERIFY2(!placed("stopWithError", sError, cLog.errors()).isEmpty(), qPrintable(cLog.errors().join('\n')));
     }
 
     // A server that finds the data connection open already answers STOR with 125.
@@ -381,17 +483,35 @@ private slots:
         QVERIFY(!placed("stopWithError", QString("Cannot connect to 127.0.0.1:%1.").arg(iPort), cLog.errors()).isEmpty());
     }
 
-    void missingLocalFileEndsTheUpload()
+    // A source that is no regular file has no size to send: a pipe would block
+    // the open, a device would never end.
+    void unusableLocalFileEndsTheUpload_data()
     {
+        QTest::addColumn<QString>("sName"); // in the test folder, or an absolute path
+        QTest::addColumn<QString>("sSuffix");
+        QTest::newRow("missing") << "missing.wv" << QString();
+        QTest::newRow("pipe") << "pipe.wv" << " (no regular file)";
+        QTest::newRow("endless device") << "/dev/zero" << " (no regular file)";
+    }
+
+    void unusableLocalFileEndsTheUpload()
+    {
+        QFETCH(QString, sName);
+        QFETCH(QString, sSuffix);
+        const QString sLocal = sName.startsWith('/') ? sName : path(sName);
+        if (sName == "pipe.wv")
+            QVERIFY(::mkfifo(QFile::encodeName(sLocal).constData(), 0600) == 0);
         Upload cUpload(localFile(), FtpScript(), "data");
-        cUpload.cClient.m_sLocalFile = path("missing.wv");
+        cUpload.cClient.m_sLocalFile = sLocal;
         TraceCapture cLog;
 
         QVERIFY(cUpload.run());
         QVERIFY(waitFor(cUpload.cDataClosed));
         QVERIFY(!cUpload.cClient.m_bSuccess);
         QCOMPARE(cUpload.cClient.m_iPercent.load(), 10);
-        QVERIFY(!placed("stopWithError", "Cannot open file " + path("missing.wv"), cLog.errors()).isEmpty());
+        QVERIFY2(!placed("stopWithError", "Cannot open file " + sLocal + sSuffix, cLog.errors()).isEmpty(),
+                 qPrintable(cLog.errors().join('\n')));
+        QVERIFY(cUpload.cServer.storedData().isEmpty());
     }
 
     void lineBreaksInCommandTextsEndTheUploadAtOnce_data()

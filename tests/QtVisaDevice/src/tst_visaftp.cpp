@@ -184,6 +184,43 @@ private slots:
         QCOMPARE(QFileInfo(stored()).size(), s_lFtpThreshold + 100);
     }
 
+    // The devices share one client: an upload that starts while another runs
+    // fails with its reason and leaves the running one alone.
+    void secondUploadMeanwhileFails()
+    {
+        FtpScript cScript;
+        cScript.cSilentFrom = "SIZE";
+        FakeFtpServer cServer(cScript);
+        QSignalSpy cCommands(&cServer, &FakeFtpServer::commandReceived);
+        setFtpSettings(true, cServer.port(), s_sPassword);
+        VisaDevice cFirst;
+        openGenerator(cFirst, s_pszLocalLan);
+        const QString sFirst = localFile(s_lFtpThreshold + 100);
+        std::atomic<int> iFirst { -1 };
+        std::thread cWorker([&] { iFirst = cFirst.uploadBinaryFile(sFirst, "/var/user/wave/big.wv") ? 1 : 0; });
+        const bool bAsked = QTest::qWaitFor([&] { return cServer.commands().filter("SIZE").size() == 1; }, 30000);
+
+        VisaDevice cSecond;
+        openGenerator(cSecond, s_pszLocalLan);
+        const QString sSecond = m_cLocal.filePath("second.wv");
+        QFile cSecondFile(sSecond);
+        QVERIFY(cSecondFile.open(QIODevice::WriteOnly) && cSecondFile.resize(s_lFtpThreshold + 1));
+        cSecondFile.close();
+        const bool bSecond = bAsked && cSecond.uploadBinaryFile(sSecond, "/var/user/wave/second.wv");
+        const QStringList pszCommands = cServer.commands();
+        cFirst.cancel();
+        const bool bEnded = QTest::qWaitFor([&] { return iFirst >= 0; }, 30000);
+        cWorker.join();
+        QVERIFY(bAsked && bEnded);
+        QVERIFY(!bSecond);
+        QVERIFY2(m_cTrace.errors().contains("Another FTP upload is running; " + sSecond + " is not sent."),
+                 qPrintable(m_cTrace.errors().join('\n')));
+        QCOMPARE(pszCommands.filter("USER").size(), 1);
+        QCOMPARE(cServer.storedData().size(), int(s_lFtpThreshold + 100));
+        QCOMPARE(iFirst.load(), 0);
+        QVERIFY(m_cTrace.errors().contains("*** Transfer aborted by user."));
+    }
+
     void userBreakAbortsTheTransfer()
     {
         setFtpSettings(true, m_cServer.port(), s_sPassword);
