@@ -110,6 +110,9 @@ bool CWidgetLog::AddDataPoint(double dValue, long lTimeMs, int iTrace)
 {
     if (iTrace < 0 || iTrace >= c_iTraces || m_bStoreMissing)
         return false;
+    // Not a level: it would stay the extreme and leave the scale without range.
+    if (!std::isfinite(dValue))
+        return true;
     const double dTime = static_cast<double>(lTimeMs) / 1000.0;
     for (;;) {
         if (m_iPointCount[iTrace] > c_iPoints - 1)

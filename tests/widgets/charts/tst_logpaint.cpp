@@ -67,6 +67,7 @@ private slots:
     void messages_data();
     void messages();
     void afterClear();
+    void valuesThatAreNoLevel();
     void levelLabelsApart_data();
     void levelLabelsApart();
     void stripTextsAtTheSmallestHeight_data();
@@ -147,6 +148,30 @@ void TestLogPaint::afterClear()
     cLog.paintRecorded(cAfter);
     QCOMPARE(cAfter.textsWith(QStringLiteral("MAX")), (QStringList{"MAX ---", "MAX -12.50", "MAX ---"}));
     QCOMPARE(cAfter.textsWith(QStringLiteral("MIN")), (QStringList{"MIN ---", "MIN -12.50", "MIN ---"}));
+}
+
+void TestLogPaint::valuesThatAreNoLevel()
+{
+    // NaN and infinities are taken and drawn as nothing: the extremes and the
+    // scale come from the levels around them.
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetTraceEnable(true, 0));
+    QVERIFY(cLog.AddDataPoint(qQNaN(), 0, 0));
+    CRecordingDevice cNone(800, 400);
+    cLog.paintRecorded(cNone);
+    QCOMPARE(cNone.textsWith(QStringLiteral("MAX")), QStringList{"MAX ---"});
+    const double dLevels[] = {-10.0, qInf(), -20.0, -qInf(), qQNaN(), -20.0};
+    long lTime = 1000;
+    for (double d : dLevels) {
+        QVERIFY(cLog.AddDataPoint(d, lTime, 0));
+        lTime += 1000;
+    }
+    CRecordingDevice cDevice(800, 400);
+    cLog.paintRecorded(cDevice);
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MAX")), QStringList{"MAX -10.00"});
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MIN")), QStringList{"MIN -20.00"});
+    const QList<QList<QRect>> cLabels = levelLabels(cLog, cDevice, 1);
+    QVERIFY2(cLabels[0].size() >= 2, qPrintable(QString::number(cLabels[0].size())));
 }
 
 void TestLogPaint::levelLabelsApart_data()
