@@ -136,6 +136,16 @@ int widthToShowEntries(const QComboBox& cBox)
     return iText + 2 + iProbe - cField.width();
 }
 
+void widenToEntries(const QList<QComboBox*>& lstBoxes, QWidget& cPage, int iPageMinWidth)
+{
+    for (QComboBox* pBox : lstBoxes)
+        pBox->setMinimumWidth(widthToShowEntries(*pBox));
+    if (QLayout* pLayout = cPage.layout()) {
+        pLayout->invalidate();
+        cPage.setMinimumWidth(std::max(iPageMinWidth, pLayout->minimumSize().width()));
+    }
+}
+
 void widenToTexts(QWidget& cForm)
 {
     cForm.ensurePolished();

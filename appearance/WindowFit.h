@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QComboBox;
 class QScrollArea;
 class QWidget;
@@ -16,6 +18,11 @@ int widthToShow(const QScrollArea& cArea);
 // The width at which a combo box that is not editable shows each of its
 // entries whole when closed.
 int widthToShowEntries(const QComboBox& cBox);
+
+// Gives each box the width to show its entries, and the page holding them the
+// width its layout then needs, at least iPageMinWidth; where the page is
+// hosted narrower, it scrolls.
+void widenToEntries(const QList<QComboBox*>& lstBoxes, QWidget& cPage, int iPageMinWidth);
 
 // For a form without layout: widens each control to what its text needs,
 // moves the controls right of it on its row along by as much, and widens the

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -109,6 +110,9 @@ bool CWidgetLog::AddDataPoint(double dValue, long lTimeMs, int iTrace)
 {
     if (iTrace < 0 || iTrace >= c_iTraces || m_bStoreMissing)
         return false;
+    // Not a level: it would stay the extreme and leave the scale without range.
+    if (!std::isfinite(dValue))
+        return true;
     const double dTime = static_cast<double>(lTimeMs) / 1000.0;
     for (;;) {
         if (m_iPointCount[iTrace] > c_iPoints - 1)
@@ -249,7 +253,18 @@ bool CWidgetLog::SetTraceEnable(bool bEnable, int iTrace)
         m_bEnabled[i] = bEnable;
         CreateVideoVector();
     }
+    updateGeometry();
     return true;
+}
+
+QSize CWidgetLog::minimumSizeHint() const
+{
+    // Below the strips: the time labels, overview bar and line boxes. A strip
+    // writes its title and extremes from 2 px below its top, its extremes in
+    // two rows of 18 px, and the waiting box below the title.
+    const int iBelowStrips = 134;
+    const int iStripPitch = 60;
+    return QSize(200, std::max(200, iBelowStrips + enabledCount() * iStripPitch));
 }
 
 void CWidgetLog::SetYMin(double dValue, int iTrace)

@@ -67,6 +67,9 @@ public:
     void SetYUnit(const QString &sUnit, int iTrace);
     bool SetTraceName(const QString &sName, int iTrace);
     bool SetTraceEnable(bool bEnable, int iTrace);
+    // Tall enough that every enabled strip holds its title, extremes, end
+    // level labels and waiting box.
+    QSize minimumSizeHint() const override;
     void SetYMin(double dValue, int iTrace);
     void SetYMax(double dValue, int iTrace);
     void SetYDiv(double dValue, int iTrace);

@@ -6,6 +6,7 @@
 #include "ReportResources.h"
 #include "SettingsPanel.h"
 #include "Tracer.h"
+#include "WindowFit.h"
 
 #include <QFileInfo>
 #include <QMenuBar>
@@ -45,6 +46,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 
     Ui_win_datalog::setupUi(this);
     m_pSettingsWidget = newSettingsPanel<Ui_win_datalog_settings>(this, *this);
+    m_iPageMinWidth = m_pSettingsWidget->minimumWidth();
 
     cChannelCombos = {cb_ch_1, cb_ch_2, cb_ch_3, cb_ch_4, cb_ch_5, cb_ch_6, cb_ch_7, cb_ch_8};
     m_pRoutes.reset(new CFeedRoutes(cb_measurement, cChannelCombos));
@@ -54,7 +56,6 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     m_pLog = new CWidgetLog(scrollAreaWidgetContents);
     datalogLayout->addWidget(m_pLog, 0, 0);
     m_pLog->configureMenuBar(pMenuBar);
-    m_pLog->setMinimumSize(200, 200);
 
     connect(m_pLog, &CWidgetLog::cleared, this, &DataLogDlg::reset_timer);
     connect(cb_measurement, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -163,6 +164,7 @@ void DataLogDlg::slot_datasink_configure(QString sName)
 void DataLogDlg::selectMeasurement(const QString& sMeas)
 {
     m_cFeeds.fillChannels(cChannelCombos, sMeas, QLatin1String(s_pszOff));
+    widenToEntries(cChannelCombos, *m_pSettingsWidget, m_iPageMinWidth);
     if (!bRunning)
         showSource(sMeas);
 }

@@ -103,6 +103,9 @@ private:
     QList<QComboBox*> cChannelCombos;
     bool bRunning;
     QWidget* m_pSettingsWidget;
+    // The settings page's own minimum width, from its form; the feed boxes
+    // widen it to show their entries.
+    int m_iPageMinWidth = 0;
     CWidgetLog* m_pLog;
     QDateTime cStartTime;
     CSinkFeeds m_cFeeds;

@@ -12,8 +12,6 @@
 #include <QSettings>
 #include <QToolButton>
 
-#include <algorithm>
-
 SinkPanelDlg::SinkPanelDlg(QWidget* pParent, Qt::WindowFlags eFlags, const Traits& cTraits)
     : BaseDlg(pParent, eFlags),
       m_cTraits(cTraits),
@@ -151,13 +149,7 @@ void SinkPanelDlg::selectMeasurement(const QString& sMeas)
 
 void SinkPanelDlg::fitFeedBoxes()
 {
-    for (QComboBox* pCombo : qAsConst(m_cControls.lstChannels))
-        pCombo->setMinimumWidth(widthToShowEntries(*pCombo));
-    QWidget* pPage = m_cControls.pSettingsWidget;
-    if (QLayout* pLayout = pPage->layout()) {
-        pLayout->invalidate();
-        pPage->setMinimumWidth(std::max(m_iPageMinWidth, pLayout->minimumSize().width()));
-    }
+    widenToEntries(m_cControls.lstChannels, *m_cControls.pSettingsWidget, m_iPageMinWidth);
 }
 
 void SinkPanelDlg::configure_panel()

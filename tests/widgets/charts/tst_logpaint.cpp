@@ -67,8 +67,11 @@ private slots:
     void messages_data();
     void messages();
     void afterClear();
+    void valuesThatAreNoLevel();
     void levelLabelsApart_data();
     void levelLabelsApart();
+    void stripTextsAtTheSmallestHeight_data();
+    void stripTextsAtTheSmallestHeight();
     void dotsUpToNinetyNinePoints_data();
     void dotsUpToNinetyNinePoints();
     void oneColumnEnvelope();
@@ -147,6 +150,30 @@ void TestLogPaint::afterClear()
     QCOMPARE(cAfter.textsWith(QStringLiteral("MIN")), (QStringList{"MIN ---", "MIN -12.50", "MIN ---"}));
 }
 
+void TestLogPaint::valuesThatAreNoLevel()
+{
+    // NaN and infinities are taken and drawn as nothing: the extremes and the
+    // scale come from the levels around them.
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetTraceEnable(true, 0));
+    QVERIFY(cLog.AddDataPoint(qQNaN(), 0, 0));
+    CRecordingDevice cNone(800, 400);
+    cLog.paintRecorded(cNone);
+    QCOMPARE(cNone.textsWith(QStringLiteral("MAX")), QStringList{"MAX ---"});
+    const double dLevels[] = {-10.0, qInf(), -20.0, -qInf(), qQNaN(), -20.0};
+    long lTime = 1000;
+    for (double d : dLevels) {
+        QVERIFY(cLog.AddDataPoint(d, lTime, 0));
+        lTime += 1000;
+    }
+    CRecordingDevice cDevice(800, 400);
+    cLog.paintRecorded(cDevice);
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MAX")), QStringList{"MAX -10.00"});
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MIN")), QStringList{"MIN -20.00"});
+    const QList<QList<QRect>> cLabels = levelLabels(cLog, cDevice, 1);
+    QVERIFY2(cLabels[0].size() >= 2, qPrintable(QString::number(cLabels[0].size())));
+}
+
 void TestLogPaint::levelLabelsApart_data()
 {
     QTest::addColumn<int>("traces");
@@ -194,6 +221,64 @@ void TestLogPaint::levelLabelsApart()
     }
     QCOMPARE(cStrips[traces].size(), 0); // none reaches beyond its strip
     QCOMPARE(LayoutCheck::touching(cAll), QString());
+}
+
+void TestLogPaint::stripTextsAtTheSmallestHeight_data()
+{
+    QTest::addColumn<int>("traces");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("value"); // NaN: none since Clear
+    QTest::newRow("one, waiting") << 1 << "dBm" << qQNaN();
+    QTest::newRow("two, -150 dBm") << 2 << "dBm" << -150.0;
+    QTest::newRow("three, waiting") << 3 << "dBm" << qQNaN();
+    QTest::newRow("four, 1e6 W") << 4 << "W" << 1e6;
+    QTest::newRow("four, waiting") << 4 << "W" << qQNaN();
+    QTest::newRow("eight, -150 dBm") << 8 << "dBm" << -150.0;
+    QTest::newRow("eight, waiting") << 8 << "dBm" << qQNaN();
+}
+
+// At the smallest height its layout allows, the chart writes each text of a
+// strip (title, extremes, level labels, waiting note) within that strip and
+// over no other text.
+void TestLogPaint::stripTextsAtTheSmallestHeight()
+{
+    QFETCH(int, traces);
+    QFETCH(QString, unit);
+    QFETCH(double, value);
+    CLogRecorder cLog;
+    QVERIFY(cLog.SetTraceEnable(false, -1));
+    for (int i = 0; i < traces; ++i) {
+        QVERIFY(cLog.SetTraceEnable(true, i));
+        cLog.SetYUnit(unit, i);
+        if (!std::isnan(value))
+            feed(cLog, i, 3, 1000, value);
+    }
+    CRecordingDevice cDevice(800, cLog.minimumSizeHint().height());
+    cLog.paintRecorded(cDevice);
+    QFont cScale = CFontRepository::GetExactFont(12);
+    QFont cLabel = CFontRepository::GetExactFont(14);
+    cScale.setKerning(false);
+    cLabel.setKerning(false);
+    const QFontMetrics cScaleMetrics(cScale, &cDevice);
+    const QFontMetrics cLabelMetrics(cLabel, &cDevice);
+    QList<QRect> cTexts;
+    for (const CRecordingDevice::CText &t : cDevice.texts()) {
+        if (t.cPos.y() > cDevice.height() - 124)
+            continue;
+        const QFontMetrics &m = t.cPos.x() < cLog.m_iPlotLeft ? cScaleMetrics : cLabelMetrics;
+        const QRect cText(int(t.cPos.x()), int(t.cPos.y()) - m.ascent(), m.horizontalAdvance(t.sText), m.height());
+        int k = 0;
+        while (k < traces && !(cText.top() >= cLog.stripTop(k) && cText.bottom() <= cLog.stripTop(k) + cLog.m_iStripHeight))
+            ++k;
+        QVERIFY2(k < traces, qPrintable(QStringLiteral("\"%1\" at %2,%3 leaves its strip (pitch %4)")
+                                            .arg(t.sText).arg(cText.x()).arg(cText.y()).arg(cLog.m_iStripPitch)));
+        cTexts << cText;
+    }
+    QCOMPARE(cDevice.textsWith(QStringLiteral("MAX")).size(), traces);
+    QCOMPARE(LayoutCheck::touching(cTexts), QString());
+    cLog.resize(800, cDevice.height());
+    QCOMPARE(saveScreenshot(cLog, QStringLiteral("log-chart-smallest-%1").arg(QTest::currentDataTag()).replace(' ', '_')),
+             QString());
 }
 
 void TestLogPaint::dotsUpToNinetyNinePoints_data()

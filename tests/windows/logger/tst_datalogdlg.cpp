@@ -3,14 +3,18 @@
 // a log, the settings group on disk, the enabling rules, and its file on a
 // full disk, on /dev/full and when the window goes mid-log.
 #include "CClock.h"
+#include "CLayoutCheck.h"
 #include "CLogCapture.h"
 #include "CMessageBoxes.h"
 #include "CScreenshot.h"
+#include "CStyleSheetRepository.h"
 #include "DataLogFixture.h"
 #include "LogReader.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,6 +112,8 @@ private slots:
     void windowGoneMidLogLeavesWholeFile();
     void devFullFailsAtTheFirstLine();
     void fullDiskKeepsWholeLines();
+    void feedBoxesShowTheirEntries();
+    void chartGivesEachChannelRoom();
     void screenshots();
 
 private:
@@ -160,7 +166,7 @@ void TestDataLogDlg::answersTheMainWindow()
     cDlg.slot_datasink_setHeadline("Continuous");
     cDlg.slot_datasink_init();
     QVERIFY(!cDlg.logRunning());
-    QVERIFY(cDlg.chart()->minimumSize() == QSize(200, 200));
+    QCOMPARE(cDlg.chart()->minimumSizeHint(), QSize(200, 200));
 }
 
 void TestDataLogDlg::sourcesAndChannelItems()
@@ -655,6 +661,73 @@ void TestDataLogDlg::fullDiskKeepsWholeLines()
     QCOMPARE(cTable.lstValues.size(), cBytes.count('\n'));
     for (int i = 0; i < cTable.lstValues.size(); ++i)
         QVERIFY(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-9);
+}
+
+void TestDataLogDlg::feedBoxesShowTheirEntries()
+{
+    // The settings page as the main window hosts it, in a scroll area under
+    // the application style sheet; the feeds of the multi-channel, trace and
+    // over-the-air windows, some wider than the page.
+    qApp->setStyleSheet(CStyleSheetRepository::createAppStylesheet());
+    QScrollArea cArea;
+    cArea.setWidgetResizable(true);
+    cArea.resize(300, 500);
+    DataLogDlg cDlg;
+    QWidget& cPage = *cDlg.getSettingsWidget();
+    cArea.setWidget(&cPage);
+    QStringList lstFeeds;
+    for (int i = 1; i <= 16; ++i)
+        lstFeeds << QStringLiteral("Multi:Ch %1:W").arg(i);
+    lstFeeds << "Multi:Math 2:1" << "Trace:Gate Pav:W" << "Trace:Mkr D4 dP:1" << "Trace:Pulse Ptop:dBm"
+             << "Trace:Falling Edge:s";
+    for (int i = 1; i <= 4; ++i)
+        for (int a = 1; a <= 3; ++a)
+            lstFeeds << QStringLiteral("OTA Multi:Ch %1 Ant %2:W").arg(i).arg(a);
+    for (const QString& sFeed : qAsConst(lstFeeds))
+        cDlg.slot_datasink_configure(sFeed);
+    cArea.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cArea));
+    for (const QString& sSource : {QStringLiteral("Multi"), QStringLiteral("Trace"), QStringLiteral("OTA Multi")}) {
+        control<QComboBox>(cDlg, "cb_measurement")->setCurrentText(sSource);
+        QVERIFY(channel(cDlg, 1)->count() > 1);
+        QTRY_VERIFY(cPage.width() >= cPage.minimumSizeHint().width());
+        for (int k = 1; k <= 8; ++k) {
+            QComboBox* pBox = channel(cDlg, k);
+            for (int j = 0; j < pBox->count(); ++j) {
+                pBox->setCurrentIndex(j);
+                const QString sCut = LayoutCheck::comboTexts(cPage).join(QLatin1Char('\n'));
+                QVERIFY2(sCut.isEmpty(), qPrintable(QStringLiteral("%1, channel %2: %3").arg(sSource).arg(k).arg(sCut)));
+            }
+        }
+    }
+    // A page wider than the area scrolls sideways.
+    QTRY_COMPARE(cArea.horizontalScrollBar()->isVisible(), cPage.width() > cArea.viewport()->width());
+    const QString sError = saveScreenshot(cArea.grab().toImage(), "datalog_settings_feeds");
+    cArea.takeWidget()->setParent(&cDlg);
+    qApp->setStyleSheet(QString());
+    QVERIFY2(sError.isEmpty(), qPrintable(sError));
+}
+
+void TestDataLogDlg::chartGivesEachChannelRoom()
+{
+    // Eight channels in a small window: the chart grows to what its strips
+    // need and the window scrolls, rather than the strips squeezing their texts.
+    DataLogDlg cDlg;
+    for (int i = 1; i <= 8; ++i)
+        cDlg.slot_datasink_configure(QStringLiteral("Multi:Ch %1:dBm").arg(i));
+    control<QComboBox>(cDlg, "cb_measurement")->setCurrentText("Multi");
+    for (int i = 1; i <= 8; ++i)
+        channel(cDlg, i)->setCurrentIndex(i);
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 10));
+    cDlg.resize(500, 400);
+    cDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cDlg));
+    cDlg.gui_start();
+    QVERIFY(cDlg.logRunning());
+    const int iNeeded = cDlg.chart()->minimumSizeHint().height();
+    QVERIFY2(iNeeded > 400, qPrintable(QString::number(iNeeded)));
+    QTRY_COMPARE(cDlg.chart()->height(), iNeeded);
+    cDlg.gui_stop();
 }
 
 void TestDataLogDlg::screenshots()
