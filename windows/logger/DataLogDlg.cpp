@@ -283,7 +283,7 @@ void DataLogDlg::check_capture_time()
 
 void DataLogDlg::endCapture()
 {
-    if (m_cFile.writeIntervalsUpTo(double(m_lCaptureMs) / 1000.0))
+    if (m_cFile.writeIntervalsUpTo(m_lCaptureMs))
         gui_stop();
     else
         stopOnWriteFailure();
@@ -361,8 +361,8 @@ void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double 
     }
     // The chart holds values up to its last point, a little before the
     // capture time, and refuses the later ones: only a chart without its
-    // store fails. The file takes values up to the capture time; a value at
-    // or beyond it ends the log.
+    // store fails. The file takes values up to the capture time, those at it
+    // from every feed of the measurement; a value past it ends the log.
     if (m_pLog->AddDataPoint(dData, lTimeMs, iChannel)) {
         m_pLog->update();
     } else if (m_pLog->storeMissing()) {
@@ -374,7 +374,7 @@ void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double 
         stopOnWriteFailure();
         return;
     }
-    if (lTimeMs >= m_lCaptureMs)
+    if (lTimeMs > m_lCaptureMs)
         endCapture();
 }
 
