@@ -60,7 +60,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(cb_measurement, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this]() { selectMeasurement(cb_measurement->currentText()); });
     connect(pb_start, &QToolButton::clicked, this, &DataLogDlg::gui_start);
-    connect(pb_stop, &QToolButton::clicked, this, &DataLogDlg::gui_stop);
+    connect(pb_stop, &QToolButton::clicked, this, &DataLogDlg::stop_pressed);
     connect(pb_selectfile, &QPushButton::clicked, this, &DataLogDlg::gui_setlogfile);
     connect(cb_logfile, &QCheckBox::stateChanged, this, &DataLogDlg::gui_setfilestate);
     connect(&m_cCaptureTimer, &QTimer::timeout, this, &DataLogDlg::check_capture_time);
@@ -230,7 +230,7 @@ void DataLogDlg::gui_start()
     showSource(cb_measurement->currentText());
 
     m_lCaptureMs = std::lround(dCapture * 1000.0);
-    m_dDeadline = CClock::nowSeconds() + dCapture + 1.0;
+    m_dDeadline = CClock::nowSeconds() + dCapture + s_dDeadlineGrace;
     m_cCaptureTimer.start(s_iDeadlineCheckMs);
     setupChart(dCapture);
 
@@ -287,6 +287,15 @@ void DataLogDlg::endCapture()
         gui_stop();
     else
         stopOnWriteFailure();
+}
+
+void DataLogDlg::stop_pressed()
+{
+    // Once the capture time is over, Stop ends the log as its end does.
+    if (bRunning && CClock::nowSeconds() >= m_dDeadline - s_dDeadlineGrace)
+        endCapture();
+    else
+        gui_stop();
 }
 
 void DataLogDlg::stopOnWriteFailure()

@@ -103,6 +103,7 @@ private slots:
     void timedLogEndsWhole();
     void timedLogLinesHoldEveryChannel_data();
     void timedLogLinesHoldEveryChannel();
+    void stopPastTheCaptureTimeKeepsTheLastInterval();
     void chartWithoutStoreStopsWithError();
     void settingsDefaultsAndRoundTrip();
     void boxNamesTheSourceAndTheLogStart();
@@ -496,6 +497,33 @@ void TestDataLogDlg::timedLogLinesHoldEveryChannel()
             QVERIFY2(qAbs(lstRow.value(3 + 3 * k) - dAvg) < 1e-4, qPrintable(sWhere));
         }
     }
+}
+
+// Stop pressed after the capture time, before the log has ended by
+// itself: the interval that ended at the capture time is written.
+void TestDataLogDlg::stopPastTheCaptureTimeKeepsTheLastInterval()
+{
+    const QString sFile = m_cDir.filePath("stopped.csv");
+    DataLogDlg cDlg;
+    prepare(cDlg, sFile, 1.0);
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
+    cDlg.gui_start();
+    QVERIFY(cDlg.logRunning());
+    m_cLog.take();
+    int iNowMs = 0;
+    for (const int iMs : steps(1000, 59000, 1000) + QList<int>{59999}) {
+        CClock::advanceMs(iMs - iNowMs);
+        iNowMs = iMs;
+        cDlg.slot_datasink_receive_data(feeds()[1], iMs / 1000.0, iMs / 1000.0);
+    }
+    CClock::advanceMs(60300 - iNowMs);
+    control<QToolButton>(cDlg, "pb_stop")->click();
+    QVERIFY(!cDlg.logRunning());
+    QCOMPARE(errors(), QStringList());
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), 60);
+    QCOMPARE(cTable.lstValues.last().value(6), 59.999);
 }
 
 void TestDataLogDlg::chartWithoutStoreStopsWithError()
