@@ -73,14 +73,14 @@ void MainDlg::readSettings(QSettings* pSettings)
     if (cSize.isEmpty())
         cSize = defaultSize();
     cSize = cSize.boundedTo(cScreen.size());
-    if (!bMaximized) {
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-        resize(cSize);
-        // Placed by the size taken, which is not below the window's minimum size.
-        move(cScreen.x() + (cScreen.width() - width()) / 2, cScreen.y() + (cScreen.height() - height()) / 4);
-    } else {
+    // A maximised window gets the same normal size and place, inside the
+    // work area: where nothing maximises it, and once it is restored.
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    resize(cSize);
+    // Placed by the size taken, which is not below the window's minimum size.
+    move(cScreen.x() + (cScreen.width() - width()) / 2, cScreen.y() + (cScreen.height() - height()) / 4);
+    if (bMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
-    }
 
     forEachWindowGroup(s, [&](int i, QMdiSubWindowX* pSubWindow, const QString& sName) {
         if (s->value(QStringLiteral("maximized"), false).toBool()) {

@@ -2,7 +2,8 @@
 // X server: the first start at the default size shows the Continuous and the
 // Trace window and their settings pages whole, and Tile and Cascade lay the
 // windows out inside the MDI area, with the settings panel shown or not,
-// while the main window keeps its frame.
+// while the main window keeps its frame; and stored places beyond the
+// screen.
 #include "CLayoutCheck.h"
 #include "CMainWindowFixture.h"
 #include "CScreenshot.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -107,6 +109,47 @@ private slots:
         }
     }
 
+    // Stored places beyond the screen: a main window larger than the work
+    // area, maximised or not (nothing maximises it on this screen), and
+    // windows off the area or without a size. The main window lies inside
+    // the work area at the stored size bounded to it, and every window is
+    // within the area's reach, also after Tile.
+    void storedPlacesBeyondTheScreen_data()
+    {
+        QTest::addColumn<bool>("bMaximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void storedPlacesBeyondTheScreen()
+    {
+        QFETCH(bool, bMaximized);
+        removeSettingsFiles();
+        {
+            QSettings s(settingsFile("settings"), QSettings::IniFormat);
+            s.setValue("MainWindow/size", QSize(5000, 4000));
+            s.setValue("MainWindow/maximized", bMaximized);
+            s.setValue("MDI-Continuous/pos", QPoint(-3000, -3000));
+            s.setValue("MDI-Continuous/size", QSize(9000, 9000));
+            s.setValue("MDI-Trace/pos", QPoint(20000, 20000));
+            s.setValue("MDI-Trace/size", QSize(0, -5));
+            s.setValue("MDI-Trace/show", true);
+        }
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(waitForRunFlag(m));
+        QCoreApplication::processEvents();
+        QCOMPARE(m.size(), s_cScreen - (m.frameGeometry().size() - m.size()));
+        QCOMPARE(LayoutCheck::outsideWorkArea(m), QString());
+        for (QAction* pAction : {static_cast<QAction*>(nullptr), m.actionTile}) {
+            if (pAction)
+                pAction->trigger();
+            QCoreApplication::processEvents();
+            QCOMPARE(LayoutCheck::outsideWorkArea(m), QString());
+            QTest::qWaitFor([&] { return outOfReach(*m.mdiArea()).isEmpty(); }, 5000);
+            QCOMPARE(outOfReach(*m.mdiArea()), QString());
+        }
+    }
     // Eleven windows open, then Tile and Cascade, with the settings panel
     // shown and hidden: the main window keeps its frame, and every window is
     // at least as large as its content needs, in view or within the reach of

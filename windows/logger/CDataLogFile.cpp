@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QTextCodec>
 
-#include <cmath>
-
 const char* const CDataLogFile::s_pszSeparator = ";";
 
 namespace {
@@ -15,7 +13,7 @@ const TLogStat s_cEmpty{0.0, 0.0, 0.0, 0};
 
 } // namespace
 
-CDataLogFile::CDataLogFile() : m_pCodec(nullptr), m_dInterval(1.0), m_dNextEntry(1.0)
+CDataLogFile::CDataLogFile() : m_pCodec(nullptr), m_dInterval(1.0), m_lLines(0)
 {
     for (int i = 0; i < c_iChannels; ++i) {
         m_abActive[i] = false;
@@ -62,7 +60,7 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     m_cStartTime = cStart;
     m_lStampSecs = -1;
     m_dInterval = dInterval;
-    m_dNextEntry = dInterval;
+    m_lLines = 0;
     for (int i = 0; i < c_iChannels; ++i) {
         m_abActive[i] = abActive[i];
         m_cCurStat[i] = m_cLastStat[i] = s_cEmpty;
@@ -80,7 +78,7 @@ bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
 {
     if (iChannel < 0 || iChannel >= c_iChannels)
         return false;
-    if (!writeIntervalsBefore(double(lTimeMs) / 1000.0))
+    if (!writeIntervalsBefore(lTimeMs))
         return false;
     TLogStat& cStat = m_cCurStat[iChannel];
     if (cStat.iCount == 0 || dValue > cStat.dMax)
@@ -93,24 +91,29 @@ bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
     return true;
 }
 
-bool CDataLogFile::writeIntervalsUpTo(double dEndSeconds)
+bool CDataLogFile::writeIntervalsUpTo(long lEndMs)
 {
-    // The time line counts whole milliseconds: an interval end that the
-    // repeated sums put a fraction of one beyond dEndSeconds still ends there.
-    return !m_cFile.isOpen() || writeIntervalsBefore(dEndSeconds + 0.0005);
+    return !m_cFile.isOpen() || writeIntervalsBefore(lEndMs + 1);
 }
 
-bool CDataLogFile::writeIntervalsBefore(double dTime)
+qint64 CDataLogFile::nextEndMs() const
 {
-    if (!(m_dNextEntry < dTime))
+    // Each end from its count: summed steps of 0.1 s drift off the whole
+    // milliseconds of the time line.
+    return qRound64(double(m_lLines + 1) * m_dInterval * 1000.0);
+}
+
+bool CDataLogFile::writeIntervalsBefore(long lTimeMs)
+{
+    if (nextEndMs() >= lTimeMs)
         return true;
     // The lines of all intervals that have ended go out in one write.
     QByteArray cLines;
     QVector<int> vLineEnds;
-    while (m_dNextEntry < dTime) {
+    while (nextEndMs() < lTimeMs) {
         cLines += composeLine();
         vLineEnds.append(cLines.size());
-        m_dNextEntry += m_dInterval;
+        ++m_lLines;
     }
     return writeLines(cLines, vLineEnds);
 }
@@ -123,12 +126,13 @@ QString CDataLogFile::number(double dValue) const
 QByteArray CDataLogFile::composeLine()
 {
     const QString sEnd = QStringLiteral(" %1 ").arg(QLatin1String(s_pszSeparator));
-    const qint64 lSecs = qint64(std::trunc(m_dNextEntry));
+    const qint64 lEndMs = nextEndMs();
+    const qint64 lSecs = lEndMs / 1000;
     if (lSecs != m_lStampSecs) {
         m_lStampSecs = lSecs;
         m_sStamp = m_cLocale.toString(m_cStartTime.addSecs(lSecs), QLocale::ShortFormat);
     }
-    QString sLine = m_sStamp + sEnd + number(m_dNextEntry) + sEnd;
+    QString sLine = m_sStamp + sEnd + number(double(lEndMs) / 1000.0) + sEnd;
     QString sOld;
     for (int i = 0; i < c_iChannels; ++i) {
         if (!m_abActive[i])

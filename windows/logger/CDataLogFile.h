@@ -50,25 +50,27 @@ public:
     // the value into the interval in progress. False for a channel outside
     // 0 to 7 (nothing done) and when a line could not be written (errorText()).
     bool WriteFileEntry(double dValue, long lTimeMs, int iChannel);
-    // Writes the lines of all intervals that end at or before dEndSeconds
-    // (the end of the capture time), which no later value may close. False
-    // when a line could not be written (errorText()).
-    bool writeIntervalsUpTo(double dEndSeconds);
+    // Writes the lines of all intervals that end at or before lEndMs (the
+    // end of the capture time), which no later value may close. False when
+    // a line could not be written (errorText()).
+    bool writeIntervalsUpTo(long lEndMs);
     // The interval in progress is not written.
     void close();
 
     // What failed last, with the file name and the system's reason.
     QString errorText() const { return m_sError; }
     QString name() const { return m_cFile.fileName(); }
-    double nextEntry() const { return m_dNextEntry; }
+    double nextEntry() const { return double(nextEndMs()) / 1000.0; }
     const TLogStat& current(int iChannel) const { return m_cCurStat[iChannel]; }
     const TLogStat& last(int iChannel) const { return m_cLastStat[iChannel]; }
 
 private:
-    // The line of the interval ending at m_dNextEntry; the fresh statistics start anew.
+    // The end of the interval in progress, in whole milliseconds of the time line.
+    qint64 nextEndMs() const;
+    // The line of the interval ending at nextEndMs(); the fresh statistics start anew.
     QByteArray composeLine();
-    // Writes the lines of the intervals that end before dTime, at once.
-    bool writeIntervalsBefore(double dTime);
+    // Writes the lines of the intervals that end before lTimeMs, at once.
+    bool writeIntervalsBefore(long lTimeMs);
     // Writes the lines at once (vLineEnds: the end of each in cLines). On a
     // failure the file keeps the whole lines that reached it.
     bool writeLines(const QByteArray& cLines, const QVector<int>& vLineEnds);
@@ -85,7 +87,8 @@ private:
     qint64 m_lStampSecs = -1;
     QString m_sStamp;
     double m_dInterval;
-    double m_dNextEntry;
+    // The lines written: the interval in progress ends after m_lLines + 1 intervals.
+    qint64 m_lLines;
     bool m_abActive[c_iChannels];
     TLogStat m_cCurStat[c_iChannels];
     TLogStat m_cLastStat[c_iChannels];

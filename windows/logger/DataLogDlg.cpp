@@ -61,7 +61,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(cb_measurement, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this]() { selectMeasurement(cb_measurement->currentText()); });
     connect(pb_start, &QToolButton::clicked, this, &DataLogDlg::gui_start);
-    connect(pb_stop, &QToolButton::clicked, this, &DataLogDlg::gui_stop);
+    connect(pb_stop, &QToolButton::clicked, this, &DataLogDlg::stop_pressed);
     connect(pb_selectfile, &QPushButton::clicked, this, &DataLogDlg::gui_setlogfile);
     connect(cb_logfile, &QCheckBox::stateChanged, this, &DataLogDlg::gui_setfilestate);
     connect(&m_cCaptureTimer, &QTimer::timeout, this, &DataLogDlg::check_capture_time);
@@ -232,7 +232,7 @@ void DataLogDlg::gui_start()
     showSource(cb_measurement->currentText());
 
     m_lCaptureMs = std::lround(dCapture * 1000.0);
-    m_dDeadline = CClock::nowSeconds() + dCapture + 1.0;
+    m_dDeadline = CClock::nowSeconds() + dCapture + s_dDeadlineGrace;
     m_cCaptureTimer.start(s_iDeadlineCheckMs);
     setupChart(dCapture);
 
@@ -285,10 +285,19 @@ void DataLogDlg::check_capture_time()
 
 void DataLogDlg::endCapture()
 {
-    if (m_cFile.writeIntervalsUpTo(double(m_lCaptureMs) / 1000.0))
+    if (m_cFile.writeIntervalsUpTo(m_lCaptureMs))
         gui_stop();
     else
         stopOnWriteFailure();
+}
+
+void DataLogDlg::stop_pressed()
+{
+    // Once the capture time is over, Stop ends the log as its end does.
+    if (bRunning && CClock::nowSeconds() >= m_dDeadline - s_dDeadlineGrace)
+        endCapture();
+    else
+        gui_stop();
 }
 
 void DataLogDlg::stopOnWriteFailure()
@@ -363,8 +372,8 @@ void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double 
     }
     // The chart holds values up to its last point, a little before the
     // capture time, and refuses the later ones: only a chart without its
-    // store fails. The file takes values up to the capture time; a value at
-    // or beyond it ends the log.
+    // store fails. The file takes values up to the capture time, those at it
+    // from every feed of the measurement; a value past it ends the log.
     if (m_pLog->AddDataPoint(dData, lTimeMs, iChannel)) {
         m_pLog->update();
     } else if (m_pLog->storeMissing()) {
@@ -376,7 +385,7 @@ void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double 
         stopOnWriteFailure();
         return;
     }
-    if (lTimeMs >= m_lCaptureMs)
+    if (lTimeMs > m_lCaptureMs)
         endCapture();
 }
 

@@ -34,6 +34,8 @@ class DataLogDlg : public BaseDlg, private Ui_win_datalog, private Ui_win_datalo
 public:
     // The period of the check against the capture deadline.
     static const int s_iDeadlineCheckMs = 250;
+    // The capture deadline lies this long past the capture time, for the last values.
+    static constexpr double s_dDeadlineGrace = 1.0;
 
     explicit DataLogDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~DataLogDlg() override;
@@ -81,6 +83,8 @@ public slots:
     void reset_timer();
 
 private slots:
+    // The Stop button.
+    void stop_pressed();
     void check_capture_time();
 
 private:

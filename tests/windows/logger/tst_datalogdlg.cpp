@@ -105,6 +105,9 @@ private slots:
     void captureTimeOnTheProgramClock();
     void timedLogEndsWhole_data();
     void timedLogEndsWhole();
+    void timedLogLinesHoldEveryChannel_data();
+    void timedLogLinesHoldEveryChannel();
+    void stopPastTheCaptureTimeKeepsTheLastInterval();
     void chartWithoutStoreStopsWithError();
     void settingsDefaultsAndRoundTrip();
     void boxNamesTheSourceAndTheLogStart();
@@ -435,6 +438,98 @@ void TestDataLogDlg::timedLogEndsWhole()
     for (int i = 0; i < 3; ++i)
         QVERIFY2(qAbs(lstLast[i] - lstLastLine[i]) < 1e-4, qPrintable(QString::number(lstLast[i], 'g', 8)));
     QCOMPARE(cTable.lstStatus.last(), QString("Old Data 1 3"));
+}
+
+void TestDataLogDlg::timedLogLinesHoldEveryChannel_data()
+{
+    QTest::addColumn<double>("dInterval");
+    QTest::addColumn<int>("iStepMs");
+    QTest::addColumn<int>("iLines");
+    QTest::newRow("1 s, a measurement on every second") << 1.0 << 1000 << 60;
+    QTest::newRow("0.1 s, a measurement on every interval end") << 0.1 << 100 << 600;
+    QTest::newRow("0.3 s, a measurement every 0.1 s") << 0.3 << 100 << 200;
+    QTest::newRow("7 s, not dividing the capture time") << 7.0 << 1000 << 8;
+    QTest::newRow("interval equal to the capture time") << 60.0 << 1000 << 1;
+}
+
+// A source sends its three feeds with the time of its measurement, up to
+// and past the capture time of 60 s: every line holds the values of the
+// times in its interval on every channel, the interval's end included.
+void TestDataLogDlg::timedLogLinesHoldEveryChannel()
+{
+    QFETCH(double, dInterval);
+    QFETCH(int, iStepMs);
+    QFETCH(int, iLines);
+    const QString sFile = m_cDir.filePath("channels.csv");
+    DataLogDlg cDlg;
+    prepare(cDlg, sFile, dInterval);
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
+    cDlg.gui_start();
+    QVERIFY(cDlg.logRunning());
+    m_cLog.take();
+    int iNowMs = 0;
+    for (int iMs = iStepMs; iMs <= 61000 && cDlg.logRunning(); iMs += iStepMs) {
+        CClock::advanceMs(iMs - iNowMs);
+        iNowMs = iMs;
+        for (int i = 0; i < 3; ++i)
+            cDlg.slot_datasink_receive_data(feeds()[i], iMs / 1000.0, iMs / 1000.0);
+    }
+    CClock::advanceMs(std::max(0, 62000 - iNowMs));
+    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
+    QCOMPARE(errors(), QStringList());
+
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), iLines);
+    const qint64 iIntervalMs = qRound64(dInterval * 1000.0);
+    for (int iRow = 0; iRow < iLines; ++iRow) {
+        const qint64 iEndMs = (iRow + 1) * iIntervalMs;
+        // The times iStepMs apart in (end - interval, end].
+        const qint64 iFirstMs = ((iEndMs - iIntervalMs) / iStepMs + 1) * iStepMs;
+        const qint64 iLastMs = iEndMs / iStepMs * iStepMs;
+        const double dAvg = (iFirstMs + iLastMs) / 2000.0;
+        const QList<double>& lstRow = cTable.lstValues[iRow];
+        QCOMPARE(cTable.lstStatus[iRow], QString());
+        QCOMPARE(lstRow.value(0), iEndMs / 1000.0);
+        for (int k = 0; k < 3; ++k) {
+            const QString sWhere = QString("line %1 channel %2: %3 %4 %5")
+                                       .arg(iRow + 1)
+                                       .arg(k + 1)
+                                       .arg(lstRow.value(1 + 3 * k))
+                                       .arg(lstRow.value(2 + 3 * k))
+                                       .arg(lstRow.value(3 + 3 * k));
+            QVERIFY2(qAbs(lstRow.value(1 + 3 * k) - iFirstMs / 1000.0) < 1e-6, qPrintable(sWhere));
+            QVERIFY2(qAbs(lstRow.value(2 + 3 * k) - iLastMs / 1000.0) < 1e-6, qPrintable(sWhere));
+            QVERIFY2(qAbs(lstRow.value(3 + 3 * k) - dAvg) < 1e-4, qPrintable(sWhere));
+        }
+    }
+}
+
+// Stop pressed after the capture time, before the log has ended by
+// itself: the interval that ended at the capture time is written.
+void TestDataLogDlg::stopPastTheCaptureTimeKeepsTheLastInterval()
+{
+    const QString sFile = m_cDir.filePath("stopped.csv");
+    DataLogDlg cDlg;
+    prepare(cDlg, sFile, 1.0);
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
+    cDlg.gui_start();
+    QVERIFY(cDlg.logRunning());
+    m_cLog.take();
+    int iNowMs = 0;
+    for (const int iMs : steps(1000, 59000, 1000) + QList<int>{59999}) {
+        CClock::advanceMs(iMs - iNowMs);
+        iNowMs = iMs;
+        cDlg.slot_datasink_receive_data(feeds()[1], iMs / 1000.0, iMs / 1000.0);
+    }
+    CClock::advanceMs(60300 - iNowMs);
+    control<QToolButton>(cDlg, "pb_stop")->click();
+    QVERIFY(!cDlg.logRunning());
+    QCOMPARE(errors(), QStringList());
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), 60);
+    QCOMPARE(cTable.lstValues.last().value(6), 59.999);
 }
 
 void TestDataLogDlg::chartWithoutStoreStopsWithError()
