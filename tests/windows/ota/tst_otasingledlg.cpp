@@ -463,7 +463,8 @@ void TestOTASingleDlg::settingsDefaultsAndKeysOnDisk()
                                    "otas.state.smooth", "otas.state.win", "otas.step.duty", "otas.step.win",
                                    "otas.val.duty", "otas.val.filter", "otas.val.unit", "otas.val.win"}));
     QCOMPARE(cBack.value("otas.val.unit").toInt(), 0);
-    QCOMPARE(cBack.value("otas.val.filter").toInt(), pCount->count() - 1);
+    // Stored as asked: the list shows its last entry, the next sensor may allow more.
+    QCOMPARE(cBack.value("otas.val.filter").toInt(), 99);
     QCOMPARE(cBack.value("otas.state.ant2").toInt(), 0);
     QCOMPARE(cBack.value("otas.step.duty").toDouble(), 0.5);
     QCOMPARE(cBack.value("otas.step.win").toDouble(), 0.002);
