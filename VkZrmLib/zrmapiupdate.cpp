@@ -51,16 +51,16 @@ long refused(long lError)
     return refused(lError, szText);
 }
 
-// Runs fCall on the updater that pHandle names; lInvalid when it names none,
-// lFailed when the call throws.
+// Runs fCall on the updater that pHandle names; lNone when it names none or the
+// call throws.
 template <typename T, typename F>
-T withUpdater(ZrmUpdateHandle pHandle, T lInvalid, T lFailed, F fCall)
+T withUpdater(ZrmUpdateHandle pHandle, T lNone, F fCall)
 {
     try {
         const std::shared_ptr<CFwUpdater> pUpdater = updater(pHandle);
-        return pUpdater ? fCall(*pUpdater) : lInvalid;
+        return pUpdater ? fCall(*pUpdater) : lNone;
     } catch (...) {
-        return lFailed;
+        return lNone;
     }
 }
 
@@ -112,13 +112,12 @@ long ZrmUpdateOpen(const char* pszResource, const char* pszFirmwareFile, ZrmUpda
 
 long ZrmUpdateGetError(ZrmUpdateHandle pHandle)
 {
-    return withUpdater(pHandle, ZRM_ERR_INVALID_SESSION, ZRM_ERR_INVALID_SESSION,
-                       [](CFwUpdater& cUpdater) { return cUpdater.GetError(); });
+    return withUpdater(pHandle, ZRM_ERR_INVALID_SESSION, [](CFwUpdater& cUpdater) { return cUpdater.GetError(); });
 }
 
 long ZrmUpdateGetProgress(ZrmUpdateHandle pHandle)
 {
-    return withUpdater(pHandle, 0L, 0L, [](CFwUpdater& cUpdater) { return long(cUpdater.GetProgress()); });
+    return withUpdater(pHandle, 0L, [](CFwUpdater& cUpdater) { return long(cUpdater.GetProgress()); });
 }
 
 const char* ZrmUpdateGetInfoText(ZrmUpdateHandle pHandle)
@@ -138,7 +137,7 @@ const char* ZrmUpdateGetInfoText(ZrmUpdateHandle pHandle)
 
 long ZrmUpdateCancel(ZrmUpdateHandle pHandle)
 {
-    return withUpdater(pHandle, ZRM_ERR_INVALID_SESSION, ZRM_ERR_INVALID_SESSION, [](CFwUpdater& cUpdater) {
+    return withUpdater(pHandle, ZRM_ERR_INVALID_SESSION, [](CFwUpdater& cUpdater) {
         cUpdater.Cancel();
         return ZRM_SUCCESS;
     });
@@ -164,7 +163,7 @@ long ZrmUpdateClose(ZrmUpdateHandle* pHandle)
 
 long ZrmUpdateGetState(ZrmUpdateHandle pHandle, int* piState)
 {
-    return withUpdater(pHandle, ZRM_ERR_INVALID_SESSION, ZRM_ERR_INVALID_SESSION, [piState](CFwUpdater& cUpdater) {
+    return withUpdater(pHandle, ZRM_ERR_INVALID_SESSION, [piState](CFwUpdater& cUpdater) {
         if (!piState)
             return ZRM_ERR_PARAMETER1;
         *piState = cUpdater.GetState();

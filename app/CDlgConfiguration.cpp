@@ -1,6 +1,7 @@
 #include "CDlgConfiguration.h"
 
 #include "CPrgSettings.h"
+#include "CUserSettings.h"
 #include "WindowFit.h"
 
 #include <QSettings>
@@ -26,10 +27,9 @@ const QString s_sDefaultListSep = QStringLiteral(";");
 template <typename F>
 void withModules(F fnUse)
 {
-    QSettings cModules(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
-                       QStringLiteral("measurements"));
-    cModules.beginGroup(QStringLiteral("Modules"));
-    fnUse(cModules);
+    CUserSettings cModules(CUserSettings::userFile(QStringLiteral("measurements")));
+    cModules->beginGroup(QStringLiteral("Modules"));
+    fnUse(cModules.settings());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "CSettingsFileKeeper.h"
 
+#include "CUserSettings.h"
+#include "NewFile.h"
 #include "SettingsFileCheck.h"
 #include "Tracer.h"
 
@@ -8,8 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,30 +29,12 @@ QByteArray contentsOf(const QString& sFile, bool& bRead)
     return baBytes;
 }
 
-// Writes baBytes into the new file sFile, readable by the user alone.
-bool writeNew(const QString& sFile, const QByteArray& baBytes, QString& sError)
-{
-    const int iFd = ::open(QFile::encodeName(sFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (iFd < 0) {
-        sError = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    QFile cFile;
-    bool bWritten = cFile.open(iFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
-                    && cFile.write(baBytes) == baBytes.size() && cFile.flush();
-    if (!bWritten) {
-        sError = cFile.errorString();
-        cFile.close();
-        QFile::remove(sFile);
-    }
-    return bWritten;
-}
-
 } // namespace
 
 CSettingsFileKeeper::CSettingsFileKeeper(const QString& sFile, const QString& sKind) : m_sFile(sFile)
 {
-    if (!QFile::exists(sFile))
+    // A pipe, a device or a huge file is left unread and named.
+    if (!QFile::exists(sFile) || !CUserSettings::refuse(sFile).isEmpty())
         return;
     m_baRead = contentsOf(sFile, m_bRead);
     if (!m_bRead) {
@@ -80,7 +62,7 @@ bool CSettingsFileKeeper::keepDamaged(QString& sError)
     for (int i = 1; i <= s_iMaxCopies; ++i) {
         m_sDamagedCopy = m_sFile + QStringLiteral(".damaged") + (i == 1 ? QString() : QStringLiteral("-%1").arg(i));
         if (!QFileInfo(m_sDamagedCopy).exists() && !QFileInfo(m_sDamagedCopy).isSymLink())
-            return writeNew(m_sDamagedCopy, m_baRead, sError);
+            return writeNewFile(m_sDamagedCopy, m_baRead, sError);
         // The same damage seen again, as after an exit that did not write.
         bool bRead = false;
         if (contentsOf(m_sDamagedCopy, bRead) == m_baRead && bRead)
@@ -92,6 +74,8 @@ bool CSettingsFileKeeper::keepDamaged(QString& sError)
 
 void CSettingsFileKeeper::prepareWrite()
 {
+    if (!CUserSettings::refusal(m_sFile).isEmpty())
+        return;
     QDir().mkpath(QFileInfo(m_sFile).absolutePath());
     QString sError;
     if (m_bRead && !keepCopy(sError))

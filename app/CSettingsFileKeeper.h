@@ -27,7 +27,8 @@ public:
     // could not be kept.
     const QString& damagedCopyName() const { return m_sDamagedCopy; }
 
-    // Before the file is written: its folder exists, the file as read is
+    // Before the file is written (nothing when it is no file the settings
+    // library may open, see CUserSettings): its folder exists, the file as read is
     // kept as the copy, and the file is created readable by the user alone
     // or narrowed to that.
     void prepareWrite();

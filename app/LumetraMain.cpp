@@ -4,6 +4,7 @@
 #include "CMessageBoxes.h"
 #include "CSettingsFileKeeper.h"
 #include "CStyleSheetRepository.h"
+#include "CUserSettings.h"
 #include "CommandLineHelp.h"
 #include "MainDlg.h"
 #include "QArguments.h"
@@ -11,7 +12,6 @@
 
 #include <QLocale>
 #include <QPointer>
-#include <QSettings>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -111,10 +111,9 @@ int lumetraMain(int& argc, char** argv)
     QArguments cArguments;
     CColorRepository::setColorSet(CColorRepository::ColorSet(0));
     CColorRepository::initColorMap();
-    QSettings cColors(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
-                      QStringLiteral("colors"));
-    CSettingsFileKeeper cColorsKeeper(cColors.fileName(), QObject::tr("Colour file"));
-    CColorRepository::readColorMap(cColors);
+    const QString sColors = CUserSettings::userFile(QStringLiteral("colors"));
+    CSettingsFileKeeper cColorsKeeper(sColors, QObject::tr("Colour file"));
+    CColorRepository::readColorMap(CUserSettings(sColors).settings());
     if (bStyleSheet)
         cApp.setStyleSheet(CStyleSheetRepository::createAppStylesheet());
 
@@ -124,9 +123,13 @@ int lumetraMain(int& argc, char** argv)
         QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
     const int iResult = QApplication::exec();
     delete pMain;
+    // Judged again at exit: what stands in the file's place now is left alone.
+    CUserSettings cColors(sColors);
+    if (cColors.isRefused())
+        return iResult;
     cColorsKeeper.prepareWrite();
-    CColorRepository::writeColorMap(cColors);
-    cColors.sync();
+    CColorRepository::writeColorMap(cColors.settings());
+    cColors->sync();
     cColorsKeeper.finishWrite();
     return iResult;
 }

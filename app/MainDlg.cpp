@@ -9,6 +9,7 @@
 #include "CFqxSettings.h"
 #include "CPrgSettings.h"
 #include "CSettingsHost.h"
+#include "CUserSettings.h"
 #include "DlgColors.h"
 #include "DlgFQXSettings.h"
 #include "FirmwareFlashDlg.h"
@@ -38,8 +39,6 @@ static void initSplashResources()
 }
 
 namespace {
-
-const char* const s_pszOrganisation = "Valdmark/Lumetra";
 
 // The frequency-selective record with the start values that its owner gives it.
 CFqxSettings* newFqxSettings()
@@ -76,9 +75,8 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
     m_pFqxSettings = newFqxSettings();
     m_cStartOptions = CStartOptions::fromOptionList();
 
-    QSettings cMeasurements(QSettings::IniFormat, QSettings::UserScope, QLatin1String(s_pszOrganisation),
-                            QStringLiteral("measurements"));
-    const CModuleSwitches cModules = CModuleSwitches::read(cMeasurements);
+    const CModuleSwitches cModules =
+        CModuleSwitches::read(CUserSettings(CUserSettings::userFile(QStringLiteral("measurements"))).settings());
 
     if (!m_cStartOptions.has(QStringLiteral("--NO-SPLASH"))) {
         initSplashResources();
@@ -126,22 +124,14 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
     {
         // The settings file is judged by its own bytes: another reader may
         // have read it first, and the settings library tells only the first.
-        m_pSettingsKeeper = std::make_unique<CSettingsFileKeeper>(
-            QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(s_pszOrganisation),
-                      QStringLiteral("settings"))
-                .fileName(),
-            tr("Settings file"));
-        QSettings* pSettings = nullptr;
-        if (!m_cStartOptions.sProject.isEmpty()) {
+        const QString sSettings = CUserSettings::userFile(QStringLiteral("settings"));
+        m_pSettingsKeeper = std::make_unique<CSettingsFileKeeper>(sSettings, tr("Settings file"));
+        if (!m_cStartOptions.sProject.isEmpty())
             Tracer::Info(tr("--project: Reading settings from '") + m_cStartOptions.sProject + QLatin1Char('\''));
-            pSettings = new QSettings(m_cStartOptions.sProject, QSettings::IniFormat);
-            SettingsFileCheck::warnIfUnread(*pSettings, tr("Project file"));
-        } else {
-            pSettings = new QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(s_pszOrganisation),
-                                      QStringLiteral("settings"));
-        }
-        readSettings(pSettings);
-        delete pSettings;
+        CUserSettings cSettings(m_cStartOptions.sProject.isEmpty() ? sSettings : m_cStartOptions.sProject);
+        if (!m_cStartOptions.sProject.isEmpty() && !cSettings.isRefused())
+            SettingsFileCheck::warnIfUnread(cSettings.settings(), tr("Project file"));
+        readSettings(&cSettings.settings());
     }
 
     Tracer::Debug(tr("Initializing button states..."));

@@ -4,12 +4,12 @@
 
 #include "CDeviceZrmZ.h"
 #include "CMessageBoxes.h"
+#include "CUserSettings.h"
 #include "VisaDevice.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QPixmap>
-#include <QSettings>
 
 namespace {
 
@@ -44,9 +44,7 @@ QString MainDlg::aboutText()
 {
     QString sLibrary, sDriver;
     CDeviceZrmZ::GetDriverVersionNumbers(sLibrary, sDriver);
-    const QString sSettings = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
-                                        QStringLiteral("settings"))
-                                  .fileName();
+    const QString sSettings = CUserSettings::userFile(QStringLiteral("settings"));
     QString sText = QStringLiteral(" <h2>V&K<sup>&reg;</sup>Lumetra</h2>");
     sText += QStringLiteral("<h3>V %1, %2   Build: %3 Rev: %4</h3>")
                  .arg(QStringLiteral(LUMETRA_VERSION), buildDate(), QStringLiteral(LUMETRA_BUILD_NUMBER),

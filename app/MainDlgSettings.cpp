@@ -9,6 +9,7 @@
 #include "CDlgTraceLog.h"
 #include "CFileDialogs.h"
 #include "CPrgSettings.h"
+#include "CUserSettings.h"
 #include "DlgColors.h"
 #include "DlgFQXSettings.h"
 #include "GeneralDlg.h"
@@ -166,7 +167,7 @@ bool MainDlg::writeSettings(QSettings* pSettings)
     if (m_pFqxSettingsDlg)
         m_pFqxSettingsDlg->writeSettings(s);
     // Windows keep files of their own beside the settings file.
-    QDir().mkpath(QFileInfo(s->fileName()).absolutePath());
+    QDir().mkpath(QFileInfo(CUserSettings::fileOf(*s)).absolutePath());
     emit writePrgSettings(s);
     return finishSettingsFile(s);
 }
@@ -195,11 +196,16 @@ void MainDlg::closeEvent(QCloseEvent* pEvent)
     m_pConfigDlg->close();
     m_pColorsDlg->close();
     if (m_bSaveOnExit) {
-        m_pSettingsKeeper->prepareWrite();
-        QSettings cSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
-                            QStringLiteral("settings"));
-        writeSettings(&cSettings);
-        m_pSettingsKeeper->finishWrite();
+        // A file refused now is left as it is; the windows still keep their
+        // own files beside it.
+        CUserSettings cSettings(m_pSettingsKeeper->fileName());
+        if (cSettings.isRefused())
+            Tracer::Warning(tr("The settings of this session are not saved: %1").arg(cSettings.refusalText()));
+        else
+            m_pSettingsKeeper->prepareWrite();
+        writeSettings(&cSettings.settings());
+        if (!cSettings.isRefused())
+            m_pSettingsKeeper->finishWrite();
     }
     m_pMdiArea->closeAllSubWindows();
     pEvent->accept();
@@ -230,9 +236,13 @@ void MainDlg::gui_savesettings()
         return;
     if (!sFile.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
         sFile += QStringLiteral(".ini");
-    QSettings cSettings(sFile, QSettings::IniFormat);
+    CUserSettings cSettings(sFile);
+    if (cSettings.isRefused()) {
+        showStatus(cSettings.refusalText());
+        return;
+    }
     showStatus(tr("Saving settings->.."));
-    writeSettings(&cSettings);
+    writeSettings(&cSettings.settings());
 }
 
 void MainDlg::gui_loadsettings()
@@ -241,8 +251,12 @@ void MainDlg::gui_loadsettings()
         CFileDialogs::getOpenFileName(this, tr("Load settings"), projectFolder(), QStringLiteral("*.ini"));
     if (sFile.isEmpty())
         return;
-    QSettings cSettings(sFile, QSettings::IniFormat);
-    SettingsFileCheck::warnIfUnread(cSettings, tr("Project file"));
+    CUserSettings cSettings(sFile);
+    if (cSettings.isRefused()) {
+        showStatus(cSettings.refusalText());
+        return;
+    }
+    SettingsFileCheck::warnIfUnread(cSettings.settings(), tr("Project file"));
     showStatus(tr("Loading settings->.."));
-    readSettings(&cSettings);
+    readSettings(&cSettings.settings());
 }

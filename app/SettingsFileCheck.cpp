@@ -14,13 +14,29 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The settings library reads baText without a format error.
+// The settings library reads baText without a format error. When its copy
+// cannot be written the text alone judges, and the log says so.
 bool libraryReadsCleanly(const QByteArray& baText)
 {
-    // A file of its own, so that no earlier read of the library answers.
-    QTemporaryFile cFile(QDir::tempPath() + QStringLiteral("/lumetra-settings-check-XXXXXX.ini"));
-    if (!cFile.open() || cFile.write(baText) != baText.size() || !cFile.flush())
+    // A file of its own, so that no earlier read of the library answers. The
+    // library's temporary folder is empty when TMPDIR names none: then the
+    // copy would be made in the root folder.
+    const QString sFolder = QDir::tempPath();
+    QTemporaryFile cFile(sFolder + QStringLiteral("/lumetra-settings-check-XXXXXX.ini"));
+    // The library reads a file with a byte order mark whole, yet calls it a
+    // format error: its copy goes without the mark.
+    const QByteArray baCopy = baText.startsWith("\xEF\xBB\xBF") ? baText.mid(3) : baText;
+    if (sFolder.isEmpty() || !cFile.open() || cFile.write(baCopy) != baCopy.size() || !cFile.flush()) {
+        const QString sNamed = sFolder.isEmpty() ? QFile::decodeName(qgetenv("TMPDIR")) : sFolder;
+        const QString sWhy = sFolder.isEmpty() ? QCoreApplication::translate("SettingsFileCheck", "it does not exist")
+                                               : cFile.errorString();
+        Tracer::Warning(QCoreApplication::translate("SettingsFileCheck",
+                                                    "A settings file could not be checked by the settings library: "
+                                                    "no copy can be written in the temporary folder '%1' (%2); "
+                                                    "its text alone was judged.")
+                            .arg(QDir::toNativeSeparators(sNamed), sWhy));
         return true;
+    }
     QSettings cSettings(cFile.fileName(), QSettings::IniFormat);
     cSettings.allKeys();
     return cSettings.status() != QSettings::FormatError;

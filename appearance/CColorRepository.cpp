@@ -1,6 +1,7 @@
 #include "CColorRepository.h"
 
 #include "ColorRoleTable.h"
+#include "CUserSettings.h"
 #include "Tracer.h"
 
 #include <QSettings>
@@ -159,12 +160,14 @@ void CColorRepository::readColorMap(QSettings& cSettings)
 
 void CColorRepository::readColorMap(const QString& sPath)
 {
-    QSettings cSettings(sPath, QSettings::IniFormat);
-    if (cSettings.status() != QSettings::NoError)
+    CUserSettings cSettings(sPath);
+    if (cSettings.isRefused())
+        return;
+    if (cSettings->status() != QSettings::NoError)
         Tracer::Error(tr("CColorRepository::readColorMap(): Could not read the colour file \"%1\"; "
                          "using the default colours.")
                           .arg(sPath));
-    readColorMap(cSettings);
+    readColorMap(cSettings.settings());
 }
 
 void CColorRepository::writeColorMap(QSettings& cSettings)
@@ -178,10 +181,14 @@ void CColorRepository::writeColorMap(QSettings& cSettings)
 
 void CColorRepository::writeColorMap(const QString& sPath)
 {
-    QSettings cSettings(sPath, QSettings::IniFormat);
-    writeColorMap(cSettings);
-    cSettings.sync();
-    if (cSettings.status() != QSettings::NoError)
+    CUserSettings cSettings(sPath);
+    if (cSettings.isRefused()) {
+        Tracer::Error(tr("The colours were not saved to \"%1\".").arg(sPath));
+        return;
+    }
+    writeColorMap(cSettings.settings());
+    cSettings->sync();
+    if (cSettings->status() != QSettings::NoError)
         Tracer::Error(tr("CColorRepository::writeColorMap(): Could not write the colour file \"%1\"; "
                          "the colours were not saved.")
                           .arg(sPath));

@@ -4,15 +4,12 @@
 // simulated sensors go to the base operations.
 #include "CDeviceVisa.h"
 
+#include "RegularFile.h"
 #include "Tracer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,26 +35,6 @@ qint64 elapsedMs(const CPrecisionTimer& cTimer)
     return qint64(cTimer.nsecsElapsed() / 1000000);
 }
 
-// Opens sFile for reading without waiting for a writer or a device: only a regular
-// file is opened, a FIFO, a device or a folder is refused at once.
-bool openRegularFile(const QString& sFile, QFile& cFile)
-{
-    const QByteArray cName = QFile::encodeName(sFile);
-    // Looked at before it is opened, so that no device is even opened.
-    struct stat cStat;
-    if (stat(cName.constData(), &cStat) != 0 || !S_ISREG(cStat.st_mode))
-        return false;
-    const int iFd = ::open(cName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (iFd < 0)
-        return false;
-    if (fstat(iFd, &cStat) != 0 || !S_ISREG(cStat.st_mode)
-        || !cFile.open(iFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(iFd);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool CDeviceVisa::firmwareCommand(const QString& sFile, QByteArray& cCommand, qint64& lBytes)
@@ -72,7 +49,7 @@ bool CDeviceVisa::firmwareCommand(const QString& sFile, QByteArray& cCommand, qi
     if (cInfo.size() > s_lMaxFirmwareBytes)
         return Tracer::Error(tr("Firmware file appears to be too large. Limit is 64 MB."));
     QFile cFile;
-    if (!openRegularFile(sFile, cFile))
+    if (openRegularFile(sFile, cFile) != ERegularFileOpen::Opened)
         return Tracer::Error(tr("Cannot open firmware file."));
     // The size of the open file, which may have changed since it was looked at.
     const qint64 lSize = cFile.size();

@@ -14,9 +14,12 @@ void CDeviceVisa::updateLimits()
     setMethod("updateLimits");
     if (CheckConnected()) {
         QString sInfo;
-        if (!m_cVisa.Read(QStringLiteral("SYST:INFO?"), sInfo, false))
+        const bool bRead = m_cVisa.Read(QStringLiteral("SYST:INFO?"), sInfo, false);
+        if (bRead)
+            m_sSensorInfo = cleanedText(sInfo);
+        recordFirmware();
+        if (!bRead)
             return;
-        m_sSensorInfo = cleanedText(sInfo);
     }
     getPowerRange(&m_dCacheMinLevel, &m_dCacheMaxLevel);
     getFrequencyRange(&m_dCacheMinFreq, &m_dCacheMaxFreq);

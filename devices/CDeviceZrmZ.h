@@ -112,6 +112,10 @@ public:
     bool IsDeviceSupported();
     void SetSensorSerial(const QString& sSerial);
     QString GetSensorSerial() const;
+    // The firmware ("SW Build") that a device object of this process last
+    // read from the sensor of this type and serial number when it connected;
+    // empty for a sensor none has read and after a read that found none. Any thread.
+    static QString knownFirmware(const QString& sType, const QString& sSerial);
 
     // The limits as updateLimits() last stored them (Hz, dBm).
     double getCacheMinFreq() { return m_dCacheMinFreq; }
@@ -227,6 +231,8 @@ protected:
     double m_dCacheMinFreq = 0.0;         // Hz
     double m_dCacheMaxFreq = 0.0;         // Hz
     QString m_sSensorInfo;                // "key: value" lines read at connection
+    // Keeps the firmware of m_sSensorInfo for knownFirmware().
+    void recordFirmware();
     double m_dMeasTimeout = 2.0;          // s
 
     // The failure texts: operation, details and driver or library call.

@@ -4,6 +4,10 @@
 #include "Tracer.h"
 #include "vkzrmz.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <cstring>
 
 namespace {
@@ -11,7 +15,43 @@ namespace {
 constexpr qint32 s_iChannel = 1;
 constexpr int s_iInfoSize = 4096;
 
+// The firmware of every sensor read in this process, by type and serial number.
+struct CFirmwareRecord
+{
+    QMutex cMutex;
+    QHash<QString, QString> cFirmware;
+
+    static QString key(const QString& sType, const QString& sSerial) { return sType + QLatin1Char('\n') + sSerial; }
+};
+
+CFirmwareRecord& firmwareRecord()
+{
+    static CFirmwareRecord s_cRecord;
+    return s_cRecord;
+}
+
 } // namespace
+
+QString CDeviceZrmZ::knownFirmware(const QString& sType, const QString& sSerial)
+{
+    CFirmwareRecord& cRecord = firmwareRecord();
+    QMutexLocker cLock(&cRecord.cMutex);
+    return cRecord.cFirmware.value(CFirmwareRecord::key(sType, sSerial));
+}
+
+void CDeviceZrmZ::recordFirmware()
+{
+    QString sFirmware;
+    CSensorInfoText::value(m_sSensorInfo, QStringLiteral("SW Build"), sFirmware);
+    CFirmwareRecord& cRecord = firmwareRecord();
+    const QString sKey = CFirmwareRecord::key(GetSensorType(), m_sSensorSerial);
+    QMutexLocker cLock(&cRecord.cMutex);
+    // A read without firmware leaves none known: an earlier one may be another flash's.
+    if (sFirmware.isEmpty())
+        cRecord.cFirmware.remove(sKey);
+    else
+        cRecord.cFirmware.insert(sKey, sFirmware);
+}
 
 void CDeviceZrmZ::updateLimits()
 {
@@ -25,6 +65,7 @@ void CDeviceZrmZ::updateLimits()
             szInfo[s_iInfoSize - 1] = '\0';
             m_sSensorInfo = QString::fromLatin1(szInfo);
         }
+        recordFirmware();
         if (vkzrmz_corr_getOffset(m_iSession, s_iChannel, &dOffset) != 0)
             dOffset = 0.0;
     }
@@ -100,13 +141,8 @@ bool CDeviceZrmZ::device_read_info(const QString& sKey, QString& sValue)
     }
     if (m_sSensorInfo.isEmpty())
         return Tracer::Error(QStringLiteral("Extended sensor ID string is empty."));
-    const QStringList cLines = m_sSensorInfo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& sLine : cLines) {
-        if (CSensorInfoText::lineKey(sLine).trimmed().startsWith(sKey, Qt::CaseInsensitive)) {
-            sValue = sLine.section(QLatin1Char(':'), 1).simplified();
-            return true;
-        }
-    }
+    if (CSensorInfoText::value(m_sSensorInfo, sKey, sValue))
+        return true;
     Tracer::Debug(QStringLiteral("CDeviceZrmZ::device_read_info(): Parameter '%1' not found.").arg(sKey));
     return false;
 }

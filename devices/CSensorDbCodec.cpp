@@ -1,8 +1,7 @@
 #include "CSensorDbCodec.h"
 
+#include "CUserSettings.h"
 #include "Tracer.h"
-
-#include <QSettings>
 
 #include <algorithm>
 
@@ -34,9 +33,8 @@ QByteArray CSensorDbCodec::defaultKey()
 
 QByteArray CSensorDbCodec::keyFromSettings()
 {
-    QSettings cSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
-                        QStringLiteral("settings"));
-    const QVariant cValue = cSettings.value(QLatin1String(s_pszKeySetting));
+    CUserSettings cSettings(CUserSettings::userFile(QStringLiteral("settings")));
+    const QVariant cValue = cSettings->value(QLatin1String(s_pszKeySetting));
     if (!cValue.isValid())
         return defaultKey();
     const QString sKey = cValue.toString();

@@ -27,6 +27,17 @@ QString CSensorInfoText::lineKey(const QString& sLine)
     return sLine.section(QLatin1Char(':'), 0, 0);
 }
 
+bool CSensorInfoText::value(const QString& sInfo, const QString& sKey, QString& sValue)
+{
+    for (const QString& sLine : sInfo.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (lineKey(sLine).trimmed().startsWith(sKey, Qt::CaseInsensitive)) {
+            sValue = sLine.section(QLatin1Char(':'), 1).simplified();
+            return true;
+        }
+    }
+    return false;
+}
+
 double CSensorInfoText::wattToDbm(double dWatt)
 {
     if (dWatt == 0.0)

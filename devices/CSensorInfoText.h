@@ -22,6 +22,9 @@ public:
 
     // The key of a line: the text before its first colon.
     static QString lineKey(const QString& sLine);
+    // The value of the first line whose key starts with sKey (any case),
+    // blanks simplified; false when no line has such a key.
+    static bool value(const QString& sInfo, const QString& sKey, QString& sValue);
 
     // W to dBm; 0 W counts as 1e-12 W, so that it reads -90 dBm.
     static double wattToDbm(double dWatt);

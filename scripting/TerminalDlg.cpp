@@ -4,6 +4,7 @@
 #include "CMeasScripting.h"
 #include "CMessageBoxes.h"
 #include "CPanelTypes.h"
+#include "CUserSettings.h"
 #include "ScriptingImages.h"
 #include "Tracer.h"
 
@@ -359,10 +360,11 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
     pSettings->setValue(QStringLiteral("script.splitter1"), lstSizes.value(0));
     pSettings->setValue(QStringLiteral("script.splitter2"), lstSizes.value(1));
     pSettings->endGroup();
-    const QString sPath = automaticProject(pSettings->fileName());
+    const QString sPath = automaticProject(CUserSettings::fileOf(*pSettings));
     const QFileInfo cProject(sPath);
     if (m_lstKeptProjects.contains(sPath) && (cProject.exists() || cProject.isSymLink())) {
         Tracer::Warning(tr("The script project '%1' was not loaded; the script is not saved over it.").arg(sPath));
+        keepBeside(sPath);
         return;
     }
     // Through a link, only into the file the script was loaded from.
@@ -370,11 +372,13 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
         Tracer::Warning(tr("The script project '%1' now leads to a file it was not loaded from; the script is "
                            "not saved into it.")
                             .arg(sPath));
+        keepBeside(sPath);
         return;
     }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Saving script project: ") + sPath);
-    slot_saveas(sPath);
+    if (!saveTo(sPath))
+        keepBeside(sPath);
 }
 
 void TerminalDlg::readSettings(QSettings* pSettings)
@@ -390,14 +394,25 @@ void TerminalDlg::readSettings(QSettings* pSettings)
     sp_meas->setSizes({iFirst, iSecond});
     pSettings->endGroup();
     showFile();
-    QString sPath = automaticProject(pSettings->fileName());
-    if (!QFileInfo::exists(sPath))
-        sPath = QFileInfo(pSettings->fileName()).absolutePath() + QStringLiteral("/Lumetra.scp");
-    if (!QFileInfo::exists(sPath))
+    // A link that leads nowhere is the user's too: its load is refused.
+    const auto present = [](const QString& sFile) {
+        const QFileInfo cInfo(sFile);
+        return cInfo.exists() || cInfo.isSymLink();
+    };
+    QString sPath = automaticProject(CUserSettings::fileOf(*pSettings));
+    // With no project to load, what the editor holds now is what an exit
+    // that cannot save the project need not keep.
+    if (!m_hashStartProjects.contains(sPath))
+        m_hashStartProjects.insert(sPath, projectBytes());
+    if (!present(sPath))
+        sPath = QFileInfo(CUserSettings::fileOf(*pSettings)).absolutePath() + QStringLiteral("/Lumetra.scp");
+    if (!present(sPath))
         return;
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Loading script project: ") + sPath);
-    if (load(sPath)) {
+    const bool bLoaded = load(sPath);
+    m_hashStartProjects.insert(sPath, projectBytes());
+    if (bLoaded) {
         m_lstKeptProjects.removeAll(sPath);
         const QFileInfo cLoaded(sPath);
         if (cLoaded.isSymLink())
@@ -408,8 +423,9 @@ void TerminalDlg::readSettings(QSettings* pSettings)
     }
     if (!m_lstKeptProjects.contains(sPath))
         m_lstKeptProjects.append(sPath);
-    const QString sText =
-        tr("The script project '%1' could not be loaded; it is kept as it is and not saved over.").arg(sPath);
+    const QString sText = tr("The script project '%1' could not be loaded; it is kept as it is and not saved over. "
+                             "A script written here is saved at exit in a new file beside it.")
+                              .arg(sPath);
     Tracer::Warning(sText);
     addNotice(sText);
 }

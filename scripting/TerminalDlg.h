@@ -114,6 +114,12 @@ private:
     // Writes baBytes into sName, or into the file that the link sName leads
     // to; refuses anything but a regular file the user may write.
     static bool saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError);
+    // Saves the script or project into sName; false, with the error in the
+    // log, when it was not saved.
+    bool saveTo(const QString& sName);
+    // Saves a script changed since the automatic project sProject was loaded
+    // or refused into a new file beside it, named by the time.
+    void keepBeside(const QString& sProject);
     void showFile();
     // A line of the output pane that is the window's own, not the script's.
     void addNotice(const QString& sText);
@@ -130,6 +136,10 @@ private:
     // Projects kept beside a settings file whose load was refused: the
     // automatic save leaves them as they are.
     QStringList m_lstKeptProjects;
+    // The project that the window held when an automatic project was loaded
+    // or refused, or that it saved beside one last: a script changed since
+    // that the automatic save cannot put into its project is kept beside it.
+    QHash<QString, QByteArray> m_hashStartProjects;
     // The files that links to automatic projects led to when they loaded.
     QHash<QString, QString> m_hashLinkTargets;
     static bool s_bHideWarned;

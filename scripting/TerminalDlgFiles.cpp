@@ -2,8 +2,10 @@
 #include "TerminalDlg.h"
 
 #include "CFileDialogs.h"
+#include "NewFile.h"
 #include "Tracer.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +108,11 @@ void TerminalDlg::slot_saveas(QString sName)
         m_sFileName = sAnswer;
         showFile();
     }
+    saveTo(sName);
+}
+
+bool TerminalDlg::saveTo(const QString& sName)
+{
     const bool bPlain = isPlainScript(sName);
     QByteArray baBytes;
     if (bPlain) {
@@ -120,13 +127,18 @@ void TerminalDlg::slot_saveas(QString sName)
     // What is saved must load again.
     const qint64 iLimit = bPlain ? s_iMaxPlainBytes : s_iMaxProjectBytes;
     QString sError;
-    if (baBytes.size() > iLimit)
+    if (baBytes.size() > iLimit) {
         Tracer::Error(tr("The script is not saved to '%1': it has %2 bytes, and no more than %3 can be loaded.")
                           .arg(sName)
                           .arg(baBytes.size())
                           .arg(iLimit));
-    else if (!saveBytes(sName, baBytes, sError))
+        return false;
+    }
+    if (!saveBytes(sName, baBytes, sError)) {
         Tracer::Error(QStringLiteral("Cannot save the script to '%1': %2").arg(sName, sError));
+        return false;
+    }
+    return true;
 }
 
 bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError)
@@ -159,6 +171,40 @@ bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QSt
         return false;
     }
     return true;
+}
+
+void TerminalDlg::keepBeside(const QString& sProject)
+{
+    // Nothing written since: the project or its refused file holds no less.
+    const QByteArray baBytes = projectBytes();
+    if (baBytes == m_hashStartProjects.value(sProject))
+        return;
+    if (baBytes.size() > s_iMaxProjectBytes) {
+        Tracer::Error(tr("The script is not saved beside '%1': it has %2 bytes, and no more than %3 can be loaded.")
+                          .arg(sProject)
+                          .arg(baBytes.size())
+                          .arg(s_iMaxProjectBytes));
+        return;
+    }
+    // A name of its own that no later exit takes: the time, and a number
+    // where that is taken already.
+    const QFileInfo cInfo(sProject);
+    const QString sStem = cInfo.absolutePath() + QLatin1Char('/') + cInfo.completeBaseName() + QLatin1Char('-')
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    static constexpr int s_iMaxNames = 100;
+    QString sError;
+    for (int i = 1; i <= s_iMaxNames; ++i) {
+        const QString sName = sStem + (i == 1 ? QString() : QStringLiteral("-%1").arg(i)) + QStringLiteral(".scp");
+        if (writeNewFile(sName, baBytes, sError)) {
+            m_hashStartProjects.insert(sProject, baBytes);
+            Tracer::Warning(tr("The script of this session is saved in '%1', beside the script project '%2'.")
+                                .arg(sName, sProject));
+            return;
+        }
+        if (!QFileInfo(sName).exists() && !QFileInfo(sName).isSymLink())
+            break;
+    }
+    Tracer::Error(tr("The script of this session could not be saved beside '%1': %2").arg(sProject, sError));
 }
 
 void TerminalDlg::slot_save()

@@ -1,11 +1,17 @@
 #include "LanScanNetwork.h"
 
+#include "CClock.h"
 #include "Tracer.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace LanScanNetwork {
 
@@ -13,6 +19,9 @@ namespace {
 
 constexpr quint16 s_iDefaultLocalPort = 9757;
 constexpr quint16 s_iPortmapperPort = 111;
+// The longest real time between two looks at the program clock while a
+// look-up is waited for.
+constexpr qint64 s_iLookupSliceNs = 5000000;
 
 struct Seams
 {
@@ -113,10 +122,40 @@ quint16 targetPort()
     return seams().iTargetPort;
 }
 
-QString reverseLookup(const QString& sAddress)
+QStringList reverseLookups(const QStringList& cAddresses, quint64 uEndNs)
 {
-    const ReverseLookup& fnLookup = seams().fnLookup;
-    return fnLookup ? fnLookup(sAddress) : QHostInfo::fromName(sAddress).hostName();
+    struct Answers
+    {
+        std::mutex cMutex;
+        std::condition_variable cReady;
+        QStringList cNames;
+        bool bAbandoned = false;
+    };
+    const auto pAnswers = std::make_shared<Answers>();
+    std::thread([pAnswers, fnLookup = seams().fnLookup, cAddresses] {
+        for (const QString& sAddress : cAddresses) {
+            const QString sName = fnLookup ? fnLookup(sAddress) : QHostInfo::fromName(sAddress).hostName();
+            const std::lock_guard<std::mutex> cLock(pAnswers->cMutex);
+            if (pAnswers->bAbandoned)
+                return;
+            // A null name stands for no answer.
+            pAnswers->cNames.append(sName.isNull() ? QString::fromLatin1("") : sName);
+            pAnswers->cReady.notify_all();
+        }
+    }).detach();
+    std::unique_lock<std::mutex> cLock(pAnswers->cMutex);
+    while (pAnswers->cNames.size() < cAddresses.size()) {
+        const quint64 uNowNs = CClock::nowNs();
+        if (uNowNs >= uEndNs)
+            break;
+        const double dRealNs = double(uEndNs - uNowNs) * CClock::scale();
+        pAnswers->cReady.wait_for(cLock, std::chrono::nanoseconds(qBound<qint64>(1, qint64(dRealNs), s_iLookupSliceNs)));
+    }
+    pAnswers->bAbandoned = true;
+    QStringList cNames = pAnswers->cNames;
+    while (cNames.size() < cAddresses.size())
+        cNames.append(QString());
+    return cNames;
 }
 
 void setLocalAddresses(const QList<QHostAddress>& cAddresses)

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,8 +24,13 @@ QList<QHostAddress> localAddresses(const QString& sLocalHostName);
 quint16 localPort();
 QHostAddress targetAddress();
 quint16 targetPort();
-// The host name found for an address; empty or the address text when there is none.
-QString reverseLookup(const QString& sAddress);
+// The host names found for the addresses, one after the other on a thread of
+// their own, while the caller blocks until all have answered or the program
+// clock reaches uEndNs. A name is empty or the address text when there is
+// none, and null for a look-up that did not answer by then: that one ends on
+// its own with its answer dropped, and no further one starts. The seam is
+// called on that thread.
+QStringList reverseLookups(const QStringList& cAddresses, quint64 uEndNs);
 
 void setLocalAddresses(const QList<QHostAddress>& cAddresses);
 void setLocalPort(quint16 iPort);

@@ -187,18 +187,29 @@ void QtInstrumentScan::takeReply(const QByteArray& cReply, const QHostAddress& c
 
 void QtInstrumentScan::nameCandidates()
 {
-    // The look-ups block the GUI thread: after the stage's time the remaining
-    // hosts keep their address text.
-    const quint64 uLookupEndNs = CClock::nowNs() + quint64(s_iLookupStageMs) * s_uNsPerMs;
+    // The look-ups block the GUI thread, none beyond the stage's time: the
+    // host of one that does not answer by then and the remaining hosts keep
+    // their address text.
+    QStringList cToLookUp;
+    for (const Candidate& cCandidate : qAsConst(m_cCandidates)) {
+        const QString sAddress = cCandidate.cAddress.toString();
+        if (InstrIdentity::needsReverseLookup(sAddress))
+            cToLookUp.append(sAddress);
+    }
+    const QStringList cFound = cToLookUp.isEmpty()
+        ? QStringList()
+        : LanScanNetwork::reverseLookups(cToLookUp, CClock::nowNs() + quint64(s_iLookupStageMs) * s_uNsPerMs);
+    int iLookedUp = 0;
     int iNotLookedUp = 0;
     for (const Candidate& cCandidate : qAsConst(m_cCandidates)) {
         const QString sAddress = cCandidate.cAddress.toString();
         QString sName = sAddress;
         if (InstrIdentity::needsReverseLookup(sAddress)) {
-            if (CClock::nowNs() < uLookupEndNs)
-                sName = InstrIdentity::resourceName(sAddress, LanScanNetwork::reverseLookup(sAddress));
-            else
+            const QString& sFound = cFound.at(iLookedUp++);
+            if (sFound.isNull())
                 ++iNotLookedUp;
+            else
+                sName = InstrIdentity::resourceName(sAddress, sFound);
         }
         StuVxiInstr cInstr;
         cInstr.sInterface = QStringLiteral("TCPIP");

@@ -1,5 +1,6 @@
 #include "QFtpUploader.h"
 
+#include "CClock.h"
 #include "Tracer.h"
 #include "VisaSettings.h"
 
@@ -49,6 +50,8 @@ QFtpUploader::QFtpUploader(QNetworkAccessManager* pManager, QObject* pParent)
         Tracer::Error(tr("The setting VISA/ftp.port is no TCP port: port 21 is used."));
     if (m_pManager)
         connect(m_pManager, &QNetworkAccessManager::finished, this, &QFtpUploader::slotFinished);
+    m_cSizeWait.setInterval(qMax(1, int(s_iSizePollMs * CClock::scale())));
+    connect(&m_cSizeWait, &QTimer::timeout, this, &QFtpUploader::checkSizeWait);
 }
 
 QFtpUploader::~QFtpUploader()
@@ -178,6 +181,23 @@ void QFtpUploader::checkStoredSize()
     }
     // The meta data come before the file's bytes would.
     connect(m_pSizeReply, &QNetworkReply::metaDataChanged, this, &QFtpUploader::slotStoredSize);
+    m_uSizeDeadlineNs = CClock::nowNs() + quint64(s_iSizeWaitMs) * 1000000u;
+    m_cSizeWait.start();
+}
+
+void QFtpUploader::checkSizeWait()
+{
+    if (!m_pSizeReply || m_bEnded) {
+        m_cSizeWait.stop();
+        return;
+    }
+    if (CClock::nowNs() < m_uSizeDeadlineNs)
+        return;
+    Tracer::Error(tr("The FTP server did not tell the size of %1 within %2 s after the transfer.")
+                      .arg(m_cUrl.path())
+                      .arg(s_iSizeWaitMs / 1000));
+    releaseSizeReply();
+    endTransfer(false);
 }
 
 void QFtpUploader::slotStoredSize()
@@ -199,6 +219,7 @@ void QFtpUploader::slotStoredSize()
 
 void QFtpUploader::releaseSizeReply()
 {
+    m_cSizeWait.stop();
     if (!m_pSizeReply)
         return;
     QNetworkReply* pReply = m_pSizeReply;

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -23,12 +24,17 @@ class QNetworkAccessManager;
 // A put that the manager reports done counts only once the server confirms
 // the whole file: the size that a second request finds (the manager asks
 // SIZE where the server offers it) must be the file's. A server that tells
-// no size leaves the put as the manager reported it.
+// no size leaves the put as the manager reported it; one that does not answer
+// within s_iSizeWaitMs of the program clock fails it.
 class QFtpUploader : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr qint64 s_iSizeWaitMs = 30000;
+    // How often the wait for the size is looked at on the program clock.
+    static constexpr int s_iSizePollMs = 100;
+
     QFtpUploader(QNetworkAccessManager* pManager, QObject* pParent = nullptr);
     ~QFtpUploader() override;
 
@@ -69,6 +75,7 @@ private:
     // After the put: asks for the stored file's size, which slotStoredSize() takes.
     void checkStoredSize();
     void slotStoredSize();
+    void checkSizeWait();
     void releaseSizeReply();
     // Detaches the current reply and lets it go at the next event-loop pass.
     void releaseReply();
@@ -77,6 +84,8 @@ private:
     QNetworkReply* m_pReply = nullptr;
     // The request for the stored size after a put reported done.
     QNetworkReply* m_pSizeReply = nullptr;
+    quint64 m_uSizeDeadlineNs = 0;
+    QTimer m_cSizeWait;
     QUrl m_cUrl;
     bool m_bEnded = false;
     QFile m_cFile;

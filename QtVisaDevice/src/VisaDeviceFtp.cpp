@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -66,9 +67,7 @@ bool VisaDevice::uploadBinaryFileFtp(const QString& sLocalPath, const QString& s
     static std::atomic<bool> s_bUploading { false };
     if (s_bUploading.exchange(true))
         return Tracer::Error(tr("Another FTP upload is running; %1 is not sent.").arg(sLocalPath));
-    struct Release {
-        ~Release() { s_bUploading = false; }
-    } cRelease;
+    const auto cRelease = qScopeGuard([] { s_bUploading = false; });
     FtpClient* pClient = s_pcFTPUpload;
     const QString sRemoteName = relativeRemoteName(sRemotePath, getInstrPaths());
     Tracer::Info(tr("Using FTP transfer to ftp://%1/share/%2").arg(m_sHostName, sRemoteName));

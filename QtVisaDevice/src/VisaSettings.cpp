@@ -1,10 +1,9 @@
 #include "VisaSettings.h"
 
-#include <QSettings>
+#include "CUserSettings.h"
 
 QVariant visaSetting(const QString& sKey, const QVariant& cDefault)
 {
-    const QSettings cSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Valdmark/Lumetra"),
-                              QStringLiteral("settings"));
-    return cSettings.value(QStringLiteral("VISA/") + sKey, cDefault);
+    CUserSettings cSettings(CUserSettings::userFile(QStringLiteral("settings")));
+    return cSettings->value(QStringLiteral("VISA/") + sKey, cDefault);
 }

@@ -1,6 +1,7 @@
 #include "ftpclient.h"
 
 #include "CClock.h"
+#include "RegularFile.h"
 #include "Tracer.h"
 #include "VisaSettings.h"
 
@@ -344,11 +345,11 @@ bool FtpClient::transferFile()
     m_lBytesSent = 0;
     const qint64 lBlockSize = lSize > s_lLargeFile ? s_lLargeBlock : s_lSmallBlock;
     // A pipe would block the open and a device need never end.
-    const QFileInfo cInfo(m_sLocalFile);
-    if (cInfo.exists() && !cInfo.isFile())
+    QFile cFile;
+    const ERegularFileOpen eOpen = openRegularFile(m_sLocalFile, cFile);
+    if (eOpen == ERegularFileOpen::NotRegular)
         return stopWithError(tr("Cannot open file %1 (no regular file)").arg(m_sLocalFile));
-    QFile cFile(m_sLocalFile);
-    if (!cFile.open(QIODevice::ReadOnly))
+    if (eOpen != ERegularFileOpen::Opened)
         return stopWithError(tr("Cannot open file %1").arg(m_sLocalFile));
 
     while (!cFile.atEnd()) {

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The reason of a file that is not there, which ReadRegularFile tells apart.
+const char* const s_pszMissing = "does not exist";
+
 std::string systemReason(const char* pszWhat, int iError)
 {
     return std::string(pszWhat) + " (" + std::strerror(iError) + ")";
@@ -32,7 +35,7 @@ int OpenRegularFile(const std::string& sPath, size_t iMaxBytes, std::string& sRe
     // Looked at before it is opened, so that no device is even opened.
     struct stat cStat;
     if (stat(sPath.c_str(), &cStat) != 0) {
-        sReason = errno == ENOENT || errno == ENOTDIR ? "does not exist" : systemReason("cannot be opened", errno);
+        sReason = errno == ENOENT || errno == ENOTDIR ? s_pszMissing : systemReason("cannot be opened", errno);
         return -1;
     }
     sReason = checkFile(cStat, iMaxBytes);
@@ -40,7 +43,7 @@ int OpenRegularFile(const std::string& sPath, size_t iMaxBytes, std::string& sRe
         return -1;
     const int iFd = open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (iFd < 0) {
-        sReason = errno == ENOENT ? "does not exist" : systemReason("cannot be opened", errno);
+        sReason = errno == ENOENT ? s_pszMissing : systemReason("cannot be opened", errno);
         return -1;
     }
     // What was opened may no longer be what was looked at.
@@ -61,7 +64,7 @@ EFileRead ReadRegularFile(const std::string& sPath, size_t iMaxBytes, std::vecto
     cData.clear();
     const int iFd = OpenRegularFile(sPath, iMaxBytes, sReason);
     if (iFd < 0)
-        return sReason == "does not exist" ? EFileRead::Missing : EFileRead::Refused;
+        return sReason == s_pszMissing ? EFileRead::Missing : EFileRead::Refused;
     try {
         struct stat cStat;
         if (fstat(iFd, &cStat) == 0)

@@ -1,5 +1,7 @@
 #include "ServiceAccessCode.h"
 
+#include "CUserSettings.h"
+
 #include <QSettings>
 #include <QVariant>
 
@@ -37,7 +39,6 @@ QByteArray CServiceAccessCode::fromSetting(const QVariant& cValue)
 QByteArray CServiceAccessCode::current()
 {
     static const QByteArray s_cCode = fromSetting(
-        QSettings(QSettings::IniFormat, QSettings::UserScope, "Valdmark/Lumetra", "settings")
-            .value(s_pszSettingsKey));
+        CUserSettings(CUserSettings::userFile(QStringLiteral("settings"))).settings().value(s_pszSettingsKey));
     return s_cCode;
 }

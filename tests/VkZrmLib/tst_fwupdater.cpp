@@ -19,6 +19,10 @@
 
 namespace {
 
+// The waits for the updater's state give up at this bound only when it
+// hangs: on a loaded machine an update may take long.
+constexpr int s_iHangMs = 300000;
+
 const char* const s_pszUnplugText =
     "Firmware-Update done.  You should unplug the Sensor from the USB and\n"
     "connect it temporary to a DIFFERENT USB-port (due to a possible Kernel\n"
@@ -83,7 +87,7 @@ Outcome finishUpdate(ZrmUpdateHandle& pHandle)
     do {
         QTest::qWait(5);
         ZrmUpdateGetState(pHandle, &cOutcome.iState);
-    } while (cOutcome.iState != 0 && cTimer.elapsed() < 20000);
+    } while (cOutcome.iState != 0 && cTimer.elapsed() < s_iHangMs);
     cOutcome.lError = ZrmUpdateGetError(pHandle);
     cOutcome.lProgress = ZrmUpdateGetProgress(pHandle);
     cOutcome.cText = ZrmUpdateGetInfoText(pHandle);
@@ -219,7 +223,7 @@ ZrmUpdateHandle TestFwUpdater::startHeldUpdate(const QString& sName, const QByte
     const QByteArray cPath = QFile::encodeName(sFile);
     if (fJustBefore)
         fJustBefore();
-    if (!bWritten || ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle) != 0
+    if (!bWritten || ZrmUpdateOpen(cResource.constData(), cPath.constData(), &pHandle) != 0
         || !sim("step " + cName, &cQuery) || cQuery != "5 1") {
         qWarning("the update of %s was not held at its erasing: %s", cName.constData(), cQuery.constData());
         return nullptr;
@@ -719,7 +723,7 @@ void TestFwUpdater::cancelDuringDownloadRestartsTheSensor()
     QCOMPARE(ZrmUpdateOpen(cResource.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
     // The boot loader never reports the download complete.
     int iState = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(ZrmUpdateGetState(pHandle, &iState) == 0 && iState == 10, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ZrmUpdateGetState(pHandle, &iState) == 0 && iState == 10, s_iHangMs);
     QCOMPARE(ZrmUpdateCancel(pHandle), 0L);
     QCOMPARE(ZrmUpdateGetState(pHandle, &iState), 0L);
     QCOMPARE(iState, 0);

@@ -23,8 +23,32 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
+
+// What stands at sFile, told without opening it: its kind, the target of a
+// link and what stands there, the size and time of a file, a folder's entries.
+QString describe(const QString& sFile)
+{
+    struct stat cStat = {};
+    if (::lstat(QFile::encodeName(sFile).constData(), &cStat) != 0)
+        return "missing";
+    if (S_ISLNK(cStat.st_mode))
+        return "link to " + QFile::symLinkTarget(sFile) + ": " + describe(QFile::symLinkTarget(sFile));
+    if (S_ISFIFO(cStat.st_mode))
+        return "pipe";
+    if (S_ISCHR(cStat.st_mode))
+        return QString("device %1").arg(qulonglong(cStat.st_rdev));
+    if (S_ISDIR(cStat.st_mode))
+        return "folder of " + QDir(sFile).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).join(',');
+    return QString("file of %1 bytes, changed %2.%3")
+        .arg(qlonglong(cStat.st_size))
+        .arg(qlonglong(cStat.st_mtim.tv_sec))
+        .arg(qlonglong(cStat.st_mtim.tv_nsec));
+}
 
 const QFileDevice::Permissions s_eUserOnly = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -76,7 +100,8 @@ void runStartChecks()
         // What the start said about damaged files.
         for (const QListWidgetItem* pItem : pMain->findChild<QListWidget*>("lw_log")->findItems("", Qt::MatchContains)) {
             const QString sText = pItem->text().mid(pItem->text().indexOf(' ') + 1);
-            if (sText.contains("damaged") || sText.contains("no colour name"))
+            if (sText.contains("damaged") || sText.contains("no colour name")
+                || sText.contains("neither read nor written over"))
                 std::printf("log %s\n", qPrintable(sText));
         }
         s_pBus->plug("ZRM-Z81", "100001");
@@ -133,8 +158,15 @@ bool runStartChild(const CHome& cHome, QString& sOutput)
     QProcess cChild;
     cChild.setProcessEnvironment(cEnv);
     cChild.start(QCoreApplication::applicationFilePath(), QStringList());
-    const bool bFinished = cChild.waitForFinished(-1);
+    // A start that hangs is ended, long after any machine has finished it.
+    const bool bFinished = cChild.waitForFinished(300000);
+    if (!bFinished) {
+        cChild.kill();
+        cChild.waitForFinished(-1);
+    }
     sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
+    if (!bFinished)
+        sOutput += "did not end\n";
     return bFinished && cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0;
 }
 
@@ -301,6 +333,58 @@ private slots:
         QSettings cSettingsWritten(sSettings, QSettings::IniFormat);
         QCOMPARE(cSettingsWritten.status(), QSettings::NoError);
         QCOMPARE(cSettingsWritten.value("MainWindow/settings.toolbar.state").toInt(), 1);
+    }
+
+    void hostileFilesAreLeftAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("sName");
+        QTest::addColumn<QString>("sKind");
+        for (const char* pszName : {"settings", "colors", "measurements"}) {
+            for (const char* pszKind : {"pipe", "link to a pipe", "link to a zero device", "folder", "sparse 4 GiB"})
+                QTest::addRow("%s: %s", pszName, pszKind) << QString(pszName) << QString(pszKind);
+        }
+    }
+
+    // A settings, colour or module file that is no regular file the settings
+    // library may read whole: two sessions start, take the device change and
+    // end, the file is named at the start and stands as it did.
+    void hostileFilesAreLeftAsTheyAre()
+    {
+        QFETCH(QString, sName);
+        QFETCH(QString, sKind);
+        CHome cHome;
+        QVERIFY(QDir().mkpath(cHome.config()));
+        const QString sFile = cHome.config() + sName + ".ini";
+        const QString sTarget = cHome.cDir.filePath("target");
+        const QByteArray baAt = QFile::encodeName(sKind.startsWith("link") ? sTarget : sFile);
+        if (sKind.endsWith("pipe")) {
+            QCOMPARE(::mkfifo(baAt.constData(), 0600), 0);
+        } else if (sKind.endsWith("device")) {
+            // The zero device, as a node of this test's own folder.
+            if (::mknod(baAt.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
+                QSKIP("no device node can be made here");
+        } else if (sKind == "folder") {
+            QVERIFY(QDir().mkpath(sFile));
+        } else {
+            QFile cFile(sFile);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            QVERIFY(cFile.resize(qint64(4) << 30));
+        }
+        if (sKind.startsWith("link"))
+            QVERIFY(QFile::link(sTarget, sFile));
+        const QString sBefore = describe(sFile);
+        const QString sWhy = sKind.endsWith("pipe")     ? "a pipe"
+                             : sKind.endsWith("device") ? "a device"
+                             : sKind == "folder"        ? "a folder"
+                                                        : "larger than 16777216 bytes";
+        for (int iSession = 1; iSession <= 2; ++iSession) {
+            QString sOutput;
+            QVERIFY2(runStartChild(cHome, sOutput), qPrintable(sOutput));
+            QVERIFY2(sOutput.contains("after the device change ZRM-Z81, 100001"), qPrintable(sOutput));
+            QCOMPARE(describe(sFile), sBefore);
+            QVERIFY2(sOutput.contains("log '" + sFile + "' is " + sWhy + ": it is neither read nor written over"),
+                     qPrintable(sOutput));
+        }
     }
 
     void builtProgramEndsOnSigterm_data()

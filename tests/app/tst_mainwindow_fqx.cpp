@@ -8,6 +8,7 @@
 #include "CFQXAnalyzerMeas.h"
 #include "CDlgFQXSpectrum.h"
 #include "CMainWindowFixture.h"
+#include "CQueuedSignalSpy.h"
 #include "CVisaSensorTest.h"
 #include "DlgFQXSettings.h"
 #include "CWidgetConstellation.h"
@@ -16,7 +17,6 @@
 #include "SensorDlg.h"
 
 #include <QComboBox>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -234,8 +234,8 @@ private slots:
         MainDlg& m = *pMain;
         CDlgFQXAnalyzer* pDlg = analyzerWithOption(m);
         QVERIFY(pDlg);
-        QSignalSpy cNoTrigger(pDlg->meas(), &CFQXAnalyzerMeas::no_trigger);
-        QSignalSpy cErrors(pDlg->meas(), &CFQXAnalyzerMeas::meas_error);
+        CQueuedSignalSpy cNoTrigger(pDlg->meas(), &CFQXAnalyzerMeas::no_trigger);
+        CQueuedSignalSpy cErrors(pDlg->meas(), &CFQXAnalyzerMeas::meas_error);
         pDlg->setMTimo(1000);
         CClock::setScale(0.01); // a sensor of the simulated VISA library: waits on the test clock
         QVERIFY(startWith(m, "FQX IQ Analyzer"));

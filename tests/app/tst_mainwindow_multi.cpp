@@ -3,13 +3,16 @@
 // simulated USB bus and USB-TMC and LAN sensors of the simulated VISA library,
 // started with F10, feeding a sink, stopped with F11; the legacy sensor
 // unplugged mid-run; zeroing requested from the settings panel and granted by
-// the main window, and requests that it drops while measuring.
+// the main window, and requests that it drops while measuring; what a
+// channel's sensor had to limit is kept across sessions for the sensor that
+// allows it.
 #include "CMainWindowFixture.h"
 #include "CMultiSensorList.h"
 #include "CScreenshot.h"
 #include "MultiDlg.h"
 #include "../windows/multi/CMultiSensorTest.h"
 #include "OTAMultiDlg.h"
+#include "QtNumericEdit.h"
 #include "SensorDlg.h"
 
 #include <QComboBox>
@@ -123,6 +126,7 @@ private slots:
     void zeroingAndIdentification();
     void overTheAirSensors();
     void mathTileAfterRestart();
+    void channelValuesLimitedForOneSensorAreKept();
 };
 
 void TestMainWindowMulti::everyKindOfSensor()
@@ -315,6 +319,91 @@ void TestMainWindowMulti::mathTileAfterRestart()
     pWindow->resize(640, 360);
     const QString sProblem = saveScreenshot(pWindow->grab().toImage(), QStringLiteral("mainwindow_multi_restarted"));
     QVERIFY2(sProblem.isEmpty(), qPrintable(sProblem));
+}
+
+// Channel 1 asks 7 GHz, automatic averaging and the largest count of an 8 GHz
+// sensor; one session with a frequency-selective 6 GHz sensor on the channel,
+// which shows and is sent its limits and says so; the first sensor of the
+// third session gets what was asked again.
+void TestMainWindowMulti::channelValuesLimitedForOneSensorAreKept()
+{
+    const QList<QStringList> lstSensors = {{"ZRM18S", "100937", ""}, {"FQX6", "100200", ""}};
+    const auto stored = [](const char* pszKey) {
+        return QSettings(settingsFile("settings"), QSettings::IniFormat).value(QLatin1String(pszKey));
+    };
+    {
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"MultiDlg"});
+        QVERIFY(pMain);
+        QVERIFY(announce(*pMain, lstSensors));
+        BaseDlg* pWindow = windowNamed(*pMain, s_pszMulti);
+        QVERIFY(assign(pWindow, 0, "ZRM18S", "100937"));
+        panelControl<QComboBox>(pWindow, "cb_filter")->setCurrentIndex(1);
+        auto* pCount = panelControl<QComboBox>(pWindow, "cb_avcnt");
+        pCount->setCurrentIndex(pCount->count() - 1);
+        QCOMPARE(pCount->currentText(), QStringLiteral("1048576"));
+        panelControl<QComboBox>(pWindow, "cb_filter")->setCurrentIndex(0);
+        panelControl<QtNumericEdit>(pWindow, "le_foffset")->setVal(7e9);
+        pMain->actionExit->trigger();
+    }
+    QCOMPARE(stored("Multi/multi.val.fofs1").toDouble(), 7e9);
+    {
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        QVERIFY(announce(*pMain, lstSensors));
+        BaseDlg* pWindow = windowNamed(*pMain, s_pszMulti);
+        QSignalSpy cMessages(pWindow, SIGNAL(send_message(QString)));
+        QVERIFY(assign(pWindow, 0, "FQX6", "100200"));
+        auto* pFreq = panelControl<QtNumericEdit>(pWindow, "le_foffset");
+        QCOMPARE(pFreq->getDoubleValue(), 6e9);
+        QVERIFY2(pFreq->toolTip().contains("Limited to the range; asked: 7 GHz"), qPrintable(pFreq->toolTip()));
+        auto* pFilter = panelControl<QComboBox>(pWindow, "cb_filter");
+        QCOMPARE(pFilter->currentText(), QStringLiteral("Manual"));
+        QVERIFY(!pFilter->isEnabled());
+        QVERIFY2(pFilter->toolTip().contains("Auto is kept"), qPrintable(pFilter->toolTip()));
+        auto* pCount = panelControl<QComboBox>(pWindow, "cb_avcnt");
+        QCOMPARE(pCount->currentText(), QStringLiteral("65536"));
+        QVERIFY2(pCount->toolTip().contains("1048576 is kept"), qPrintable(pCount->toolTip()));
+        // An edit of another field leaves the limited values as they were asked.
+        panelControl<QtNumericEdit>(pWindow, "le_offset")->setVal(1.5);
+        // Averaging 65536 times takes long: the configuration sent is enough.
+        commands(s_pszFqx);
+        QVERIFY(startWith(*pMain, s_pszMulti));
+        QStringList lstSent;
+        QVERIFY(QTest::qWaitFor([&] {
+            lstSent << commands(s_pszFqx);
+            return lstSent.contains("TRIG:SOUR IMM");
+        }, 20000));
+        QVERIFY(stopWith(*pMain, s_pszMulti));
+        QVERIFY2(lstSent.contains("SENS:FREQ 6e+09") && lstSent.contains("SENS:AVER:COUN 65536")
+                     && lstSent.contains("SENS:AVER:COUN:AUTO OFF"),
+                 qPrintable(lstSent.join('|')));
+        QStringList lstTexts;
+        for (const QList<QVariant>& cArgs : qAsConst(cMessages))
+            lstTexts << cArgs.at(0).toString();
+        QVERIFY2(lstTexts.contains("Correction frequency limit reached. Using maximum value."),
+                 qPrintable(lstTexts.join('|')));
+        pMain->actionExit->trigger();
+    }
+    QCOMPARE(stored("Multi/multi.val.fofs1").toDouble(), 7e9);
+    QCOMPARE(stored("Multi/multi.index.filter1").toInt(), 0);
+    QCOMPARE(stored("Multi/multi.val.filter1").toInt(), 1048576);
+    QCOMPARE(stored("Multi/multi.val.ofs1").toDouble(), 1.5);
+    std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+    QVERIFY(pMain);
+    QVERIFY(announce(*pMain, lstSensors));
+    BaseDlg* pWindow = windowNamed(*pMain, s_pszMulti);
+    QVERIFY(assign(pWindow, 0, "ZRM18S", "100937"));
+    auto* pFreq = panelControl<QtNumericEdit>(pWindow, "le_foffset");
+    QCOMPARE(pFreq->getDoubleValue(), 7e9);
+    QVERIFY2(!pFreq->toolTip().contains("Limited"), qPrintable(pFreq->toolTip()));
+    QCOMPARE(panelControl<QComboBox>(pWindow, "cb_filter")->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(panelControl<QComboBox>(pWindow, "cb_avcnt")->currentText(), QStringLiteral("1048576"));
+    commands(s_pszUsb);
+    QVERIFY(measureWith(*pMain, s_pszMulti, "Multi:Ch 1:W"));
+    QVERIFY(stopWith(*pMain, s_pszMulti));
+    const QStringList lstSent = commands(s_pszUsb);
+    QVERIFY2(lstSent.contains("SENS:FREQ 7e+09") && lstSent.contains("SENS:AVER:COUN:AUTO ON"),
+             qPrintable(lstSent.join('|')));
 }
 
 QTEST_MAIN(TestMainWindowMulti)

@@ -5,9 +5,9 @@
 #include "CDlgOTATrace.h"
 #include "CMainWindowFixture.h"
 #include "CMeasWorker.h"
+#include "CQueuedSignalSpy.h"
 #include "CVisaSensorTest.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 
 using namespace MainWindowFixture;
@@ -44,7 +44,7 @@ private slots:
         auto* pWindow = qobject_cast<CDlgOTATrace*>(windowNamed(m, s_pszWindow));
         QVERIFY(pWindow);
         QVERIFY(pWindow->isEnabled());
-        QSignalSpy cData(pWindow->worker(), &CMeasWorker::data_available);
+        CQueuedSignalSpy cData(pWindow->worker(), &CMeasWorker::data_available);
         QVERIFY(startWith(m, s_pszWindow));
         QVERIFY2(QTest::qWaitFor([&] { return cData.size() >= 2; }, 20000), qPrintable(logLines(m).join('\n')));
         QVERIFY(m.isRunFlagSet());

@@ -146,8 +146,7 @@ private slots:
                 pAction->trigger();
             QCoreApplication::processEvents();
             QCOMPARE(LayoutCheck::outsideWorkArea(m), QString());
-            QTest::qWaitFor([&] { return outOfReach(*m.mdiArea()).isEmpty(); }, 5000);
-            QCOMPARE(outOfReach(*m.mdiArea()), QString());
+            QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);
         }
     }
     // Eleven windows open, then Tile and Cascade, with the settings panel
@@ -196,9 +195,8 @@ private slots:
             QVERIFY2(m.frameGeometry() == cFrame, qPrintable(sStep + ": " + frameText(m.frameGeometry())));
             QCOMPARE(LayoutCheck::outsideWorkArea(m), QString());
             // The area settles its scroll bars over a few layout passes.
-            QTest::qWaitFor([&] { return outOfReach(*m.mdiArea()).isEmpty(); }, 5000);
-            const QString sReach = outOfReach(*m.mdiArea());
-            QVERIFY2(sReach.isEmpty(), qPrintable(sStep + ":\n" + sReach));
+            QTRY_VERIFY2_WITH_TIMEOUT(outOfReach(*m.mdiArea()).isEmpty(),
+                                      qPrintable(sStep + ":\n" + outOfReach(*m.mdiArea())), 5000);
         }
     }
 };

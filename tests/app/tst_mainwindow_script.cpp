@@ -3,7 +3,9 @@
 // queries it, fills a numeric panel and feeds "Script:Ch1:1" to the sinks; an
 // endless loop is stopped with Stop and the sensor is closed again; the
 // script of a first session is there after a restart, and a project beside
-// the settings that could not be loaded is left as the user made it.
+// the settings that could not be loaded is left as the user made it, with
+// the script written in each session kept in a new file beside it.
+#include "CLogCapture.h"
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetBasicNumeric.h"
@@ -12,11 +14,13 @@
 #include "TerminalDlg.h"
 
 #include <QAction>
+#include <QMap>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -72,9 +76,12 @@ private:
         struct stat cStat = {};
         if (::lstat(QFile::encodeName(sName).constData(), &cStat) != 0)
             return QStringLiteral("missing");
-        if (S_ISLNK(cStat.st_mode))
-            return QStringLiteral("link to ") + QFile::symLinkTarget(sName) + QStringLiteral(": ")
-                   + state(QFile::symLinkTarget(sName));
+        if (S_ISLNK(cStat.st_mode)) {
+            // One step only: a loop of links ends here.
+            const QString sTarget = QFile::symLinkTarget(sName);
+            return QStringLiteral("link to ") + sTarget + QStringLiteral(": ")
+                   + (QFileInfo(sTarget).isSymLink() ? QStringLiteral("a link") : state(sTarget));
+        }
         if (S_ISFIFO(cStat.st_mode))
             return QStringLiteral("pipe");
         if (S_ISDIR(cStat.st_mode))
@@ -188,11 +195,26 @@ private slots:
         QTest::newRow("a link to a pipe") << "link:pipe" << QString();
         QTest::newRow("a folder") << "folder" << QString();
         QTest::newRow("a file made read-only") << "read-only:lma.print('kept');" << "lma.print('kept');";
+        QTest::newRow("a link to a missing file") << "dangling" << QString();
+        QTest::newRow("a link in a loop") << "loop" << QString();
     }
 
-    // Two sessions over a project beside the settings that the first start
+    // The projects kept beside sProject, by name, with their bytes.
+    static QMap<QString, QByteArray> keptBeside(const QString& sProject)
+    {
+        QMap<QString, QByteArray> mapKept;
+        const QFileInfo cInfo(sProject);
+        for (const QString& sName : cInfo.dir().entryList({cInfo.completeBaseName() + "-*.scp"}, QDir::Files))
+            mapKept.insert(sName, readFile(cInfo.dir().filePath(sName)));
+        return mapKept;
+    }
+
+    // Three sessions over a project beside the settings that the first start
     // finds: none is emptied, shortened or replaced at exit, and a link's
-    // target takes the user's script only when it was loaded.
+    // target takes the user's script only when it was loaded. Where the
+    // script could not be saved into the project, the script of each
+    // session is kept in a new file beside it that loads; a session that
+    // wrote nothing adds none.
     void projectNotLoadedIsLeftAsItWas()
     {
         QFETCH(QString, sKind);
@@ -210,6 +232,10 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(sAt).constData(), 0600), 0);
         else if (sKind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(sProject));
+        else if (sKind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(cDir.filePath(QStringLiteral("missing")), sProject));
+        else if (sKind == QLatin1String("loop"))
+            QVERIFY(QFile::link(sProject, sTarget) && QFile::link(sTarget, sProject));
         else if (sKind.startsWith(QLatin1String("cut")))
             QVERIFY(writeFile(sAt, project(sText).left(60)));
         else if (sKind.startsWith(QLatin1String("link:")))
@@ -240,8 +266,58 @@ private slots:
         QVERIFY(session(QStringLiteral("lma.print('session two');"), sStarted, sOutput));
         QCOMPARE(sStarted, sLoaded);
         QCOMPARE(state(sProject), sBefore);
+        // What the user wrote in each session is kept beside.
+        const QMap<QString, QByteArray> mapKept = keptBeside(sProject);
+        QCOMPARE(mapKept.size(), 2);
+        if (sLoaded.isEmpty())
+            QVERIFY2(sOutput.contains(QStringLiteral("saved at exit in a new file beside it")), qPrintable(sOutput));
+        const QByteArrayList lstKept = mapKept.values();
+        for (const char* pszScript : {"lma.print('session one');", "lma.print('session two');"})
+            QCOMPARE(std::count_if(lstKept.cbegin(), lstKept.cend(),
+                                   [&](const QByteArray& ba) { return ba.contains(pszScript); }),
+                     1);
+        // A kept project loads.
+        std::unique_ptr<MainDlg> pMain(newMainWindow());
+        QVERIFY(pMain);
+        auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
+        QVERIFY(pScript);
+        for (const QString& sName : mapKept.keys()) {
+            pScript->slot_load(sFolder + QLatin1Char('/') + sName);
+            QVERIFY(pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))
+                        ->toPlainText()
+                        .startsWith(QStringLiteral("lma.print('session")));
+        }
+        pMain->actionExitNoSave->trigger();
+        pMain.reset();
+        QVERIFY(session(sLoaded, sStarted, sOutput));
+        QCOMPARE(state(sProject), sBefore);
+        QCOMPARE(keptBeside(sProject), mapKept);
         QFile::setPermissions(sProject, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(sProject);
+    }
+
+    // Where no project can be made at all (a file in the place of the
+    // settings folder), a session that wrote nothing tells of no script lost;
+    // one that wrote a script says it could not be kept.
+    void nothingWrittenIsNothingLost()
+    {
+        installRecordingWindowsExcept({"TerminalDlg"});
+        const QString sFolder = QFileInfo(settingsFile("settings")).absolutePath();
+        QVERIFY(QDir(sFolder).removeRecursively());
+        QVERIFY(writeFile(sFolder, "not a folder"));
+        const auto cRemove = qScopeGuard([&sFolder]() { QFile::remove(sFolder); });
+        const auto lost = [](const QStringList& lstLog) {
+            return std::count_if(lstLog.cbegin(), lstLog.cend(), [](const QString& sText) {
+                return sText.contains(QStringLiteral("could not be saved beside"));
+            });
+        };
+        CLogCapture cLog;
+        QString sStarted, sOutput;
+        QVERIFY(session(QString(), sStarted, sOutput));
+        QCOMPARE(lost(cLog.take()), 0);
+        QVERIFY(session(QStringLiteral("lma.print('written');"), sStarted, sOutput));
+        QCOMPARE(lost(cLog.take()), 1);
+        QCOMPARE(readFile(sFolder), QByteArray("not a folder"));
     }
 };
 

@@ -23,6 +23,8 @@ private slots:
     void readsWhole();
     void isDamaged_data();
     void isDamaged();
+    void checkWithoutItsCopyIsNamed_data();
+    void checkWithoutItsCopyIsNamed();
     void damagedFileIsKeptAndNarrowed_data();
     void damagedFileIsKeptAndNarrowed();
     void damagedCopyIsNeverReplaced();
@@ -160,6 +162,7 @@ void TestSettingsFileCheck::isDamaged_data()
     QTest::newRow("cut in a section header") << QByteArray("[Global]\nmisc.rf.freq=2.4e+10\n[MainWi") << true;
     QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe[\n\x80\x81", 8) << true;
     QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("a byte order mark") << QByteArray("\xEF\xBB\xBF[Global]\nmisc.rf.freq=2.4e+10\n") << false;
 }
 
 // The library's verdict and the text's, after every value was parsed; the
@@ -170,6 +173,52 @@ void TestSettingsFileCheck::isDamaged()
     QFETCH(bool, bDamaged);
     QCOMPARE(SettingsFileCheck::isDamaged(cContent), bDamaged);
     QCOMPARE(SettingsFileCheck::isDamaged(cContent), bDamaged);
+    if (bDamaged)
+        return;
+    // What is called good, the settings library reads whole.
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath(QStringLiteral("settings.ini"));
+    QFile cFile(sFile);
+    QVERIFY(cFile.open(QIODevice::WriteOnly) && cFile.write(cContent) == cContent.size());
+    cFile.close();
+    QSettings cSettings(sFile, QSettings::IniFormat);
+    QVERIFY(!cSettings.allKeys().isEmpty());
+    for (const QString& sKey : cSettings.allKeys())
+        QVERIFY2(!sKey.contains(QChar(0xFEFF)) && !sKey.contains(QLatin1Char('[')), qPrintable(sKey));
+}
+
+void TestSettingsFileCheck::checkWithoutItsCopyIsNamed_data()
+{
+    QTest::addColumn<QString>("sFolder");
+    QTest::newRow("a folder that does not exist") << "missing";
+    QTest::newRow("a file in the place of the folder") << "file";
+}
+
+// When the library's read cannot be made, because its copy cannot be written
+// in the temporary folder, the text alone judges and the log says so.
+void TestSettingsFileCheck::checkWithoutItsCopyIsNamed()
+{
+    QFETCH(QString, sFolder);
+    const QByteArray baGood = writtenByTheLibrary();
+    QTemporaryDir cDir;
+    QVERIFY(writeFile(cDir.filePath("file"), "x"));
+    const QString sTemp = cDir.filePath(sFolder);
+    const QByteArray baTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(sTemp));
+    const auto cRestore = qScopeGuard([&baTmpDir]() {
+        if (baTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", baTmpDir);
+    });
+    CLogCapture cLog;
+    QVERIFY(!SettingsFileCheck::isDamaged(baGood));
+    const QStringList lstLog = cLog.take();
+    QCOMPARE(lstLog.size(), 1);
+    QVERIFY2(lstLog.first().contains("'" + sTemp + "'"), qPrintable(lstLog.first()));
+    QVERIFY(SettingsFileCheck::isDamaged("[Glo;bal]\nmisc.rf.freq=2.4e+10\n"));
+    QVERIFY(SettingsFileCheck::isDamaged("[Global]\nk=\"oops\n[MainWindow]\nsize=1\n"));
+    QVERIFY(cLog.take().isEmpty());
 }
 
 void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed_data()
@@ -294,8 +343,8 @@ void TestSettingsFileCheck::newFileIsTheUsersAlone()
     QCOMPARE(mode(sFile), 0400);
 }
 
-// A folder where the file should be is named as unreadable, and its
-// permissions stay as the user set them.
+// A folder where the file should be is named, and its permissions stay as
+// the user set them.
 void TestSettingsFileCheck::folderInItsPlaceIsLeftAsItIs()
 {
     CLogCapture cLog;
@@ -305,7 +354,9 @@ void TestSettingsFileCheck::folderInItsPlaceIsLeftAsItIs()
     QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     CSettingsFileKeeper cKeeper(sFile, "Settings file");
-    QCOMPARE(cLog.take(), QStringList(SettingsFileCheck::unreadableText("Settings file", sFile)));
+    const QStringList lstLog = cLog.take();
+    QCOMPARE(lstLog.size(), 1);
+    QVERIFY2(lstLog.first().contains("'" + sFile + "' is a folder"), qPrintable(lstLog.first()));
     cKeeper.prepareWrite();
     cKeeper.finishWrite();
     QCOMPARE(mode(sFile), 0755);

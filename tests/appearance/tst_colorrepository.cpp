@@ -444,14 +444,16 @@ private slots:
     {
         QTest::addColumn<QString>("sName");
         QTest::addColumn<QByteArray>("cContent"); // empty: a folder of that name
-        QTest::newRow("folder") << "folder.col" << QByteArray();
-        QTest::newRow("malformed") << "malformed.col" << QByteArray("[Colors\nText=#123456\n");
+        QTest::addColumn<QString>("sSays");
+        QTest::newRow("folder") << "folder.col" << QByteArray() << "is a folder";
+        QTest::newRow("malformed") << "malformed.col" << QByteArray("[Colors\nText=#123456\n") << "readColorMap";
     }
 
     void unreadableFileIsReported()
     {
         QFETCH(QString, sName);
         QFETCH(QByteArray, cContent);
+        QFETCH(QString, sSays);
         const QString sPath = path(sName);
         if (cContent.isEmpty()) {
             QVERIFY(QDir().mkpath(sPath));
@@ -463,7 +465,7 @@ private slots:
         Repo::readColorMap(sPath);
         const QStringList sLog = loggedLines();
         QCOMPARE(sLog.size(), 1);
-        QVERIFY2(sLog.first().contains("readColorMap") && sLog.first().contains(sPath), qPrintable(sLog.first()));
+        QVERIFY2(sLog.first().contains(sSays) && sLog.first().contains(sPath), qPrintable(sLog.first()));
         // What could not be read takes the defaults.
         QCOMPARE(Repo::colorSet(), Repo::SetStandard);
         Repo::setColorSet(Repo::SetUser);

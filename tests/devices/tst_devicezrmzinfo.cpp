@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 class TestDeviceZrmZInfo : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ private slots:
     void firmwareFlagsOfTheZ81_data();
     void firmwareFlagsOfTheZ81();
     void firmwareFlagsClearedForOtherTypes();
+    void firmwareKnownFromTheConnection();
+    void firmwareKnownToDevicesOnTwoThreads();
 
 private:
     CLegacyBus m_cBus;
@@ -270,6 +274,70 @@ void TestDeviceZrmZInfo::firmwareFlagsClearedForOtherTypes()
     QVERIFY(!cDevice.m_bZ81DelayBug);
     QVERIFY(!cDevice.m_bZ81PulseTimeBug);
     QVERIFY(cDevice.check_z81DelayBug());
+}
+
+// The firmware a connection read, by type and serial number: two sensors of
+// one type, a re-flashed sensor, and a connection that read no firmware,
+// after which the firmware of an earlier one is no longer known.
+void TestDeviceZrmZInfo::firmwareKnownFromTheConnection()
+{
+    struct CStep
+    {
+        const char* pszSerial;
+        const char* pszInfo;
+        const char* pszKnownA;
+        const char* pszKnownB;
+    };
+    const CStep acSteps[] = {
+        {"113001", "info=\"Type:ZRM-Z11\\nSW Build:1.25\"", "1.25", ""},
+        {"113002", "info=\"SW Build:2.00\"", "1.25", "2.00"},
+        {"113001", "info=\"SW Build:1.30\"", "1.30", "2.00"},
+        {"113001", "info=\"Type:ZRM-Z11\"", "", "2.00"},
+        {"113002", "info=\"SW Build:\"", "", ""},
+    };
+    for (const CStep& cStep : acSteps) {
+        CDeviceZrmZ cDevice;
+        const std::string sName = m_cBus.plugAndConnect(cDevice, "ZRM-Z11", cStep.pszSerial, cStep.pszInfo);
+        QVERIFY(cDevice.device_disconnect());
+        m_cBus.unplug(sName);
+        const QString sWhere = QStringLiteral("%1 %2").arg(cStep.pszSerial, cStep.pszInfo);
+        QVERIFY2(CDeviceZrmZ::knownFirmware("ZRM-Z11", "113001") == cStep.pszKnownA, qPrintable(sWhere));
+        QVERIFY2(CDeviceZrmZ::knownFirmware("ZRM-Z11", "113002") == cStep.pszKnownB, qPrintable(sWhere));
+    }
+    QCOMPARE(CDeviceZrmZ::knownFirmware("ZRM-Z21", "113002"), QString());
+}
+
+// Two device objects read their sensors at once while a third thread asks.
+void TestDeviceZrmZInfo::firmwareKnownToDevicesOnTwoThreads()
+{
+    CDeviceZrmZ acDevices[2];
+    const char* const apszSerials[2] = {"114001", "114002"};
+    for (int i = 0; i < 2; ++i)
+        m_cBus.plugAndConnect(acDevices[i], "ZRM-Z11", apszSerials[i],
+                              "info=\"SW Build:" + std::to_string(i + 3) + ".00\"");
+    std::atomic<bool> bDone{false};
+    QThread* pReader = QThread::create([&]() {
+        while (!bDone)
+            CDeviceZrmZ::knownFirmware("ZRM-Z11", "114001");
+    });
+    pReader->start();
+    QThread* apThreads[2];
+    for (int i = 0; i < 2; ++i) {
+        apThreads[i] = QThread::create([&acDevices, i]() {
+            for (int k = 0; k < 50; ++k)
+                acDevices[i].updateLimits();
+        });
+        apThreads[i]->start();
+    }
+    for (QThread* pThread : apThreads) {
+        QVERIFY(pThread->wait());
+        delete pThread;
+    }
+    bDone = true;
+    QVERIFY(pReader->wait());
+    delete pReader;
+    QCOMPARE(CDeviceZrmZ::knownFirmware("ZRM-Z11", "114001"), QString("3.00"));
+    QCOMPARE(CDeviceZrmZ::knownFirmware("ZRM-Z11", "114002"), QString("4.00"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceZrmZInfo)

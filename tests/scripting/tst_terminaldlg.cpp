@@ -16,6 +16,7 @@
 #include "Tracer.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QPushButton>
 #include <QSettings>
@@ -671,7 +672,8 @@ void TestTerminalDlg::automaticSaveOnlyIntoTheLoadedTarget_data()
 }
 
 // The exit writes through the automatic project's link only into the file the
-// script was loaded from, never into a file the link was turned to since.
+// script was loaded from, never into a file the link was turned to since; the
+// script written is then kept beside it.
 void TestTerminalDlg::automaticSaveOnlyIntoTheLoadedTarget()
 {
     QFETCH(bool, bLinkAtStart);
@@ -705,6 +707,10 @@ void TestTerminalDlg::automaticSaveOnlyIntoTheLoadedTarget()
         const Tracer::TraceEntry cLast = m_cLog.GetTraceData().last();
         QCOMPARE(cLast.iLevel, Tracer::LevelWarning);
         QVERIFY2(cLast.sText.contains(sProject), qPrintable(cLast.sText));
+        // The script written is kept beside the link.
+        const QStringList lstKept = QDir(cDir.path()).entryList({QStringLiteral("Lumetra-*.scp")}, QDir::Files);
+        QCOMPARE(lstKept.size(), 1);
+        QVERIFY(readFile(cDir.filePath(lstKept.first())).contains("<Main>edited</Main>"));
     } else {
         QVERIFY(readFile(sLoaded).contains("<Main>edited</Main>"));
     }

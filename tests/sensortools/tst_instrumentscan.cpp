@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -108,6 +109,31 @@ private:
     int m_iSent = 0;
 };
 
+// What the look-up seam was asked, from the threads the look-ups run on; it
+// outlives a test whose last look-up was left running.
+struct LookupCalls
+{
+    std::mutex cMutex;
+    QList<quint64> cStartsNs;
+    QList<quint64> cEndsNs;
+    void started()
+    {
+        const std::lock_guard<std::mutex> cLock(cMutex);
+        cStartsNs.append(CClock::nowNs());
+    }
+    void ended()
+    {
+        const std::lock_guard<std::mutex> cLock(cMutex);
+        cEndsNs.append(CClock::nowNs());
+    }
+    // All that started have ended.
+    bool settled()
+    {
+        const std::lock_guard<std::mutex> cLock(cMutex);
+        return cStartsNs.size() == cEndsNs.size();
+    }
+};
+
 } // namespace
 
 // The LAN search against VXI-11 hosts on loopback; the program clock runs ten times faster.
@@ -127,6 +153,7 @@ private slots:
     void manyHosts_firstOnesAreCandidates();
     void transactionId_differsBetweenSearches();
     void slowLookups_endAtTheStageBound();
+    void oneEndlessLookup_givenUpAtTheStageBound();
     void silentHosts_identificationEndsAtItsBound();
 
 private:
@@ -134,6 +161,9 @@ private:
     void useFlood(const ReplyFlood& cFlood, int* pLookups);
     // Points the search at the peer, binding 127.0.0.1 and 127.0.0.10, names by host.
     void usePeer(const VxiPeer& cPeer, const QStringList& cNames);
+    // Points the search at the peer from 127.0.0.1; each look-up takes iLookupMs
+    // and names the host "host-<last field>.lab".
+    std::shared_ptr<LookupCalls> useSlowLookups(const VxiPeer& cPeer, qint64 iLookupMs);
     // Waits for the end signal; the number of end signals seen.
     static int waitForEnd(QtInstrumentScan& cScan, QSignalSpy& cNew, QSignalSpy& cNone);
 
@@ -432,6 +462,20 @@ void TestInstrumentScan::transactionId_differsBetweenSearches()
     QVERIFY(cFlood.xids().at(0) != cFlood.xids().at(1));
 }
 
+std::shared_ptr<LookupCalls> TestInstrumentScan::useSlowLookups(const VxiPeer& cPeer, qint64 iLookupMs)
+{
+    usePeer(cPeer, {});
+    QtInstrumentScan::setLocalAddresses({QHostAddress("127.0.0.1")});
+    const auto pCalls = std::make_shared<LookupCalls>();
+    QtInstrumentScan::setReverseLookup([pCalls, iLookupMs](const QString& sAddress) {
+        pCalls->started();
+        CClock::sleepMs(iLookupMs);
+        pCalls->ended();
+        return "host-" + sAddress.section('.', 3) + ".lab";
+    });
+    return pCalls;
+}
+
 // Look-ups of 2 s each: those of the search end by its 5 s, and the hosts left keep
 // their address text (so the filter does not drop them before they are asked).
 void TestInstrumentScan::slowLookups_endAtTheStageBound()
@@ -441,28 +485,28 @@ void TestInstrumentScan::slowLookups_endAtTheStageBound()
     for (int i = 0; i < iHosts; ++i)
         cHosts.append(VxiHostScript());
     VxiPeer cPeer(cHosts);
-    usePeer(cPeer, {});
-    QtInstrumentScan::setLocalAddresses({QHostAddress("127.0.0.1")});
-    QList<quint64> cStartsNs;
-    QtInstrumentScan::setReverseLookup([&cStartsNs](const QString& sAddress) {
-        cStartsNs.append(CClock::nowNs());
-        CClock::sleepMs(2000);
-        return "host-" + sAddress.section('.', 3) + ".lab";
-    });
+    const auto pCalls = useSlowLookups(cPeer, 2000);
 
     LogCapture cLog;
     Search cSearch;
     QCOMPARE(cSearch.run(s_cSensorPattern), 1);
+    QTRY_VERIFY(pCalls->settled());
 
-    // Each look-up takes 2 s: at most three start within 5 s.
+    // Each look-up takes 2 s: at most three start within 5 s, and those that end
+    // within them name their hosts.
+    const QList<quint64> cStartsNs = pCalls->cStartsNs;
     QVERIFY(!cStartsNs.isEmpty());
     QVERIFY2(cStartsNs.size() <= 3, qPrintable(QString::number(cStartsNs.size())));
     QVERIFY(cStartsNs.last() - cStartsNs.first() < 5000000000ull);
-    const int iLeft = iHosts - cStartsNs.size();
+    int iNamed = 0;
+    for (const quint64 uEndNs : qAsConst(pCalls->cEndsNs))
+        iNamed += uEndNs - cStartsNs.first() < 5000000000ull ? 1 : 0;
+    QVERIFY(iNamed >= 1);
+    const int iLeft = iHosts - iNamed;
     QList<QtInstrumentScan::StuVxiInstr> cFound;
     QCOMPARE(cSearch.cScan.getInstrList(cFound), iLeft);
     for (int i = 0; i < iLeft; ++i) {
-        const QString sAddress = VxiPeer::hostAddress(cStartsNs.size() + i);
+        const QString sAddress = VxiPeer::hostAddress(iNamed + i);
         QCOMPARE(cFound.at(i).sName, sAddress);
         QCOMPARE(cFound.at(i).sResource, "TCPIP::" + sAddress + "::INSTR");
         QCOMPARE(cFound.at(i).sModel, QString("ZRM18SN"));
@@ -470,6 +514,46 @@ void TestInstrumentScan::slowLookups_endAtTheStageBound()
     QVERIFY(cLog.texts(Tracer::LevelInfo)
                 .contains(QString("LAN search: host names not looked up after 5 s; %1 hosts keep their addresses.")
                               .arg(iLeft)));
+}
+
+// One look-up that would take four times the stage: it is given up at the
+// stage's bound, its host keeps its address text like those not asked, and the
+// search goes on to identify them all.
+void TestInstrumentScan::oneEndlessLookup_givenUpAtTheStageBound()
+{
+    const int iHosts = 3;
+    QList<VxiHostScript> cHosts;
+    for (int i = 0; i < iHosts; ++i)
+        cHosts.append(VxiHostScript());
+    VxiPeer cPeer(cHosts);
+    const auto pCalls = useSlowLookups(cPeer, 20000);
+
+    LogCapture cLog;
+    Search cSearch;
+    quint64 uEndNs = 0;
+    connect(&cSearch.cScan, &QtInstrumentScan::newVxiInstrs, this, [&] { uEndNs = CClock::nowNs(); });
+    QCOMPARE(cSearch.run(s_cSensorPattern), 1);
+    {
+        const std::lock_guard<std::mutex> cLock(pCalls->cMutex);
+        QCOMPARE(pCalls->cStartsNs.size(), 1);
+        QVERIFY(pCalls->cEndsNs.isEmpty());
+        // Given up at 5 s; the identification of three hosts on loopback is quick.
+        QVERIFY(uEndNs > pCalls->cStartsNs.first());
+        const quint64 uSearchNs = uEndNs - pCalls->cStartsNs.first();
+        QVERIFY2(uSearchNs >= 5000000000ull && uSearchNs < 15000000000ull,
+                 qPrintable(QString::number(uSearchNs / 1000000)));
+    }
+    QList<QtInstrumentScan::StuVxiInstr> cFound;
+    QCOMPARE(cSearch.cScan.getInstrList(cFound), iHosts);
+    for (int i = 0; i < iHosts; ++i) {
+        QCOMPARE(cFound.at(i).sName, VxiPeer::hostAddress(i));
+        QCOMPARE(cFound.at(i).sModel, QString("ZRM18SN"));
+    }
+    QVERIFY(cLog.texts(Tracer::LevelInfo)
+                .contains(QString("LAN search: host names not looked up after 5 s; %1 hosts keep their addresses.")
+                              .arg(iHosts)));
+    // The look-up left running ends on its own.
+    QTRY_VERIFY_WITH_TIMEOUT(pCalls->settled(), 10000);
 }
 
 // Hosts that accept the connection and never answer cost 3 s each: the identification

@@ -3,6 +3,7 @@
 #include "CDeviceVisa.h"
 #include "CMeasDlg.h"
 #include "CMeasWorker.h"
+#include "CQueuedSignalSpy.h"
 #include "CScreenshot.h"
 #include "CToolRun.h"
 
@@ -43,7 +44,7 @@ inline bool finished(CMeasDlg& cDlg)
 // stops it again; false when the worker did not configure within 20 s.
 inline bool startUntilConfigured(CMeasDlg& cDlg)
 {
-    QSignalSpy cApplied(cDlg.worker(), &CMeasWorker::settings_applied);
+    CQueuedSignalSpy cApplied(cDlg.worker(), &CMeasWorker::settings_applied);
     cDlg.start();
     if (!QTest::qWaitFor([&]() { return cApplied.size() >= 1; }, 20000))
         return false;

@@ -1,8 +1,10 @@
 // QFtpUploader against a real FTP server (pyftpdlib) on loopback: the file
 // arrives whole, the URL forms, progress, refusals, login and connection
-// failures with one transferComplete() each.
+// failures with one transferComplete() each, a server that does not answer
+// the size check.
 #include "QFtpUploader.h"
 
+#include "CClock.h"
 #include "CFtpServerProcess.h"
 #include "FakeFtpServer.h"
 #include "TraceCapture.h"
@@ -182,6 +184,40 @@ private slots:
         QCOMPARE(m_cTrace.errors(), QStringList({ QString("The FTP server holds %1 bytes of /share/short.wv after the "
                                                           "transfer; the file has 5242880.")
                                                       .arg(lTake) }));
+    }
+
+    // A scripted server that stores the file and then answers no SIZE: the
+    // wait for it ends by its bound on the program clock, with its reason.
+    void unansweredSizeFails()
+    {
+        FtpScript cScript;
+        cScript.cSilentFrom = "SIZE";
+        FakeFtpServer cServer(cScript);
+        setFtpSettings(cServer.port(), s_sPassword);
+        QFtpUploader cUploader(&m_cManager);
+        setFtpSettings(m_cServer.port(), s_sPassword);
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_sLocalFile = localFile(pattern(1000));
+        cUploader.m_sRemoteFile = "silent.wv";
+        CClock::setManual(true);
+        m_cTrace.clear();
+        QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
+        QVERIFY(cUploader.upload());
+        QVERIFY(QTest::qWaitFor([&] { return !cServer.commands().filter(QRegExp("^SIZE ")).isEmpty(); }, 20000));
+        CClock::advanceMs(QFtpUploader::s_iSizeWaitMs - 1);
+        QTest::qWait(3 * QFtpUploader::s_iSizePollMs);
+        QCOMPARE(cDone.count(), 0);
+        CClock::advanceMs(1);
+        QVERIFY(cDone.wait(5000));
+        QTest::qWait(200);
+        QCOMPARE(cDone.count(), 1);
+        cUploader.concludeUpload();
+        CClock::reset();
+        QVERIFY(!cUploader.m_bSuccess);
+        QVERIFY(!cUploader.m_bBusy);
+        QCOMPARE(cServer.storedData().size(), 1000);
+        QCOMPARE(m_cTrace.errors(), QStringList({ QString("The FTP server did not tell the size of /share/silent.wv "
+                                                          "within 30 s after the transfer.") }));
     }
 
     void refusedBeforeAnyTraffic_data()

@@ -1,9 +1,12 @@
 #include "CWidgetLog.h"
 
+#include "CFontRepository.h"
 #include "CMessageBoxes.h"
+#include "LogStripLayout.h"
 #include "PlotPixel.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
@@ -236,12 +239,14 @@ void CWidgetLog::SetYUnit(const QString &sUnit, int iTrace)
         return;
     for (int i = firstOf(iTrace); i < endOf(iTrace); ++i)
         m_sUnit[i] = sUnit;
+    updateGeometry();
 }
 
 bool CWidgetLog::SetTraceName(const QString &sName, int iTrace)
 {
     for (int i = firstOf(iTrace); i < endOf(iTrace); ++i)
         m_sName[i] = sName;
+    updateGeometry();
     return true;
 }
 
@@ -261,10 +266,25 @@ QSize CWidgetLog::minimumSizeHint() const
 {
     // Below the strips: the time labels, overview bar and line boxes. A strip
     // writes its title and extremes from 2 px below its top, its extremes in
-    // two rows of 18 px, and the waiting box below the title.
+    // two rows of 18 px, and the waiting box below them. Beside the plot: the
+    // level labels at the left, a margin at the right; in the plot, MAX and
+    // the whole legend side by side.
     const int iBelowStrips = 134;
-    const int iStripPitch = 60;
-    return QSize(200, std::max(200, iBelowStrips + enabledCount() * iStripPitch));
+    const int iStripPitch = 70;
+    const int iBesidePlot = 70;
+    QFont cFont = CFontRepository::GetExactFont(14);
+    cFont.setKerning(false);
+    const QFontMetrics cMetrics(cFont);
+    int iPlotWidth = 0;
+    for (int i = 0; i < c_iTraces; ++i) {
+        if (!m_bEnabled[i])
+            continue;
+        // The widest extremes a scale writes, in its notation.
+        const QString sWidest = m_sUnit[i].contains(QLatin1String("dB")) ? QStringLiteral("MAX -888.88")
+                                                                          : QStringLiteral("MAX -888.888 m");
+        iPlotWidth = std::max(iPlotWidth, CLogStripLayout::neededPlotWidth(cMetrics, sWidest, legendText(i)));
+    }
+    return QSize(std::max(200, iBesidePlot + iPlotWidth), std::max(200, iBelowStrips + enabledCount() * iStripPitch));
 }
 
 void CWidgetLog::SetYMin(double dValue, int iTrace)

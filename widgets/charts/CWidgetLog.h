@@ -226,7 +226,12 @@ private:
     void paintStrip(PaintContext &c, int iTrace, int iTop);
     void paintTrace(PaintContext &c, int iTrace, int iTop);
     void paintYScale(PaintContext &c, int iTrace, int iTop);
-    void paintStripTexts(PaintContext &c, int iTrace, int iTop);
+    // The strip's texts: what they say, and where they go without meeting.
+    QString extremeText(int iTrace, const char *pszName, double dValue) const;
+    QString titleText(int iTrace) const;
+    QString legendText(int iTrace) const;
+    void layStripTexts(PaintContext &c, int iTrace, int iTop);
+    void paintStripTexts(PaintContext &c, int iTrace);
     void paintStripFrame(PaintContext &c, int iTrace, int iTop);
     void paintStripLines(PaintContext &c, int iTrace, int iTop);
     void paintTimeLabels(PaintContext &c);

@@ -2,6 +2,7 @@
 
 #include "CFontRepository.h"
 #include "ChartBoxes.h"
+#include "LogStripLayout.h"
 #include "PlotPixel.h"
 
 #include <QFontMetrics>
@@ -86,6 +87,8 @@ struct CWidgetLog::PaintContext
     double dViewEnd = 0.0;
     QFont cLabelFont;
     QFont cScaleFont;
+    // The texts of the strip being painted.
+    CLogStripLayout cStrip;
 
     int X(const CWidgetLog &cChart, double t) const { return cChart.m_iPlotLeft + cChart.scaleX(t, cChart.m_iPlotWidth); }
     int Y(const CWidgetLog &cChart, double v, int iTrace, int iTop) const
@@ -213,7 +216,8 @@ void CWidgetLog::paintStrip(PaintContext &c, int iTrace, int T)
         p.setClipRect(c.pEvent->rect());
 
     paintYScale(c, iTrace, T);
-    paintStripTexts(c, iTrace, T);
+    layStripTexts(c, iTrace, T);
+    paintStripTexts(c, iTrace);
     paintStripFrame(c, iTrace, T);
     paintStripLines(c, iTrace, T);
 }
@@ -331,43 +335,58 @@ void CWidgetLog::paintYScale(PaintContext &c, int iTrace, int T)
     }
 }
 
-void CWidgetLog::paintStripTexts(PaintContext &c, int iTrace, int T)
+QString CWidgetLog::extremeText(int iTrace, const char *pszName, double dValue) const
+{
+    if (m_bFirstValue[iTrace]) // no value since Clear: no extremes either
+        return QString::fromLatin1(pszName) + QStringLiteral(" ---");
+    return inDecibels(m_sUnit[iTrace])
+               ? QString::asprintf("%s %6.2f", pszName, dValue)
+               : QString::fromLatin1(pszName) + QLatin1Char(' ') + ValueToString(dValue, QString(), 3, true);
+}
+
+QString CWidgetLog::titleText(int iTrace) const
+{
+    return QString::fromLatin1(m_bAutoLevel[iTrace] ? "Auto Lev., " : "Fixed, ")
+           + QString::fromLatin1(m_bStatistics[iTrace] ? "Envel." : "Aver.");
+}
+
+QString CWidgetLog::legendText(int iTrace) const
+{
+    return m_sName[iTrace] + QStringLiteral("  /") + m_sUnit[iTrace];
+}
+
+void CWidgetLog::layStripTexts(PaintContext &c, int iTrace, int T)
+{
+    const int i = iTrace;
+    const QFontMetrics cMetrics(c.cLabelFont, c.p.device());
+    c.cStrip = CLogStripLayout::make(cMetrics, m_iPlotLeft, m_iPlotWidth, T, m_iStripHeight,
+                                     extremeText(i, "MAX", m_dOverallMax[i]), extremeText(i, "MIN", m_dOverallMin[i]),
+                                     legendText(i), titleText(i), m_bFirstValue[i] ? tr("Waiting for data...") : QString());
+}
+
+void CWidgetLog::paintStripTexts(PaintContext &c, int iTrace)
 {
     QPainter &p = c.p;
     const int i = iTrace;
     p.setFont(c.cLabelFont);
-    const QFontMetrics cMetrics(p.font());
     QColor cLabelFill = color(CColorRepository::PanelBackground);
     cLabelFill.setAlpha(150);
     p.setPen(plainPen(color(CColorRepository::Text)));
 
-    const QString sTitle = QString::fromLatin1(m_bAutoLevel[i] ? "Auto Lev., " : "Fixed, ")
-                           + QString::fromLatin1(m_bStatistics[i] ? "Envel." : "Aver.");
-    int w = cMetrics.boundingRect(sTitle).width() + 5;
-    const int iTitleLeft = m_iPlotLeft + m_iPlotWidth / 2 - w / 2;
-    p.fillRect(QRect(QPoint(iTitleLeft, T + 2), QPoint(iTitleLeft + w - 1, T + 19)), cLabelFill);
-    p.drawText(QRect(QPoint(m_iPlotLeft, T + 2), QPoint(m_iPlotLeft + m_iPlotWidth - 1, T + 19)), Qt::AlignCenter,
-               sTitle);
-
-    const bool bDb = inDecibels(m_sUnit[i]);
-    const bool bNone = m_bFirstValue[i]; // no value since Clear: no extremes either
-    const auto extremeText = [bDb, bNone](const char *pszName, double dValue) {
-        if (bNone)
-            return QString::fromLatin1(pszName) + QStringLiteral(" ---");
-        return bDb ? QString::asprintf("%s %6.2f", pszName, dValue)
-                   : QString::fromLatin1(pszName) + QLatin1Char(' ') + ValueToString(dValue, QString(), 3, true);
-    };
-    const QString sMax = extremeText("MAX", m_dOverallMax[i]);
-    const QString sMin = extremeText("MIN", m_dOverallMin[i]);
-    w = cMetrics.boundingRect(sMax).width() + 5;
-    for (int iRow = 0; iRow < 2; ++iRow) {
-        const QRect cBox(QPoint(m_iPlotLeft + 5, T + 2 + 18 * iRow), QPoint(m_iPlotLeft + w + 4, T + 19 + 18 * iRow));
-        p.fillRect(cBox, cLabelFill);
-        p.drawText(cBox, Qt::AlignLeft | Qt::AlignVCenter, iRow == 0 ? sMax : sMin);
+    const CLogStripLayout &cLayout = c.cStrip;
+    if (!cLayout.cTitle.isNull()) {
+        p.fillRect(cLayout.cTitle, cLabelFill);
+        p.drawText(cLayout.cTitle, Qt::AlignCenter, titleText(i));
     }
-
-    drawLegend(p, {m_sName[i] + QStringLiteral("  /") + m_sUnit[i]}, {color(CColorRepository::AverageTrace + i)},
-               T + 2, 18, m_iPlotLeft + m_iPlotWidth - 5);
+    const QString sMax = extremeText(i, "MAX", m_dOverallMax[i]);
+    const QString sMin = extremeText(i, "MIN", m_dOverallMin[i]);
+    for (const QRect &cBox : {cLayout.cMax, cLayout.cMin}) {
+        p.fillRect(cBox, cLabelFill);
+        p.drawText(cBox, Qt::AlignLeft | Qt::AlignVCenter, cBox == cLayout.cMax ? sMax : sMin);
+    }
+    if (!cLayout.cLegend.isNull())
+        drawLegend(p, {cLayout.sLegend}, {color(CColorRepository::AverageTrace + i)}, cLayout.cLegend.top(),
+                   CLogStripLayout::s_iRowHeight, cLayout.cLegend.right());
 }
 
 void CWidgetLog::paintStripFrame(PaintContext &c, int iTrace, int T)
@@ -420,15 +439,15 @@ void CWidgetLog::paintStripLines(PaintContext &c, int iTrace, int T)
     if (m_bAnchor[i])
         drawArrow(p, c.X(*this, m_dAnchorTime[i]), c.Y(*this, m_dAnchorLevel[i], i, T), ArrowUpDown,
                   color(CColorRepository::GridLines), true, 10, 10, false);
-    if (m_bFirstValue[i]) {
+    const QRect &cBox = c.cStrip.cWaiting;
+    if (!cBox.isNull()) {
         const bool bAntialiased = p.testRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(plainPen(cCursor, 2));
         p.setBrush(color(CColorRepository::PanelBackground));
         p.setFont(c.cLabelFont);
-        const QRect cBox(m_iPlotLeft + (m_iPlotRight - m_iPlotLeft) / 2 - 100, T + H / 2 - 7, 200, 24);
         p.drawRoundedRect(cBox, 12, 12);
-        p.drawText(cBox, Qt::AlignCenter, tr("Waiting for data..."));
+        p.drawText(cBox, Qt::AlignCenter, c.cStrip.sWaiting);
         p.setRenderHint(QPainter::Antialiasing, bAntialiased);
     }
 }
@@ -440,6 +459,14 @@ void CWidgetLog::paintTimeLabels(PaintContext &c)
     p.setPen(plainPen(color(CColorRepository::Text)));
     const QFontMetrics cMetrics(p.font());
     const int iHeight = m_iRectHeight;
+    struct Label
+    {
+        QRect cBox;
+        Qt::Alignment eAlign;
+        QString sText;
+        QRect cText; // what the text covers
+    };
+    QVector<Label> cLabels;
     for (int u = 0; u <= 10; ++u) {
         const double t = u * m_dTDiv + m_dTStart;
         const QString sText = axisTimeText(t);
@@ -459,7 +486,26 @@ void CWidgetLog::paintTimeLabels(PaintContext &c)
             iTop = iHeight - 110;
             iBottom = iHeight - 93;
         }
-        p.drawText(QRect(QPoint(iLeft, iTop), QPoint(iLeft + w - 1, iBottom)), eAlign, sText);
+        const QRect cBox(QPoint(iLeft, iTop), QPoint(iLeft + w - 1, iBottom));
+        cLabels.append({cBox, eAlign, sText, cMetrics.boundingRect(cBox, int(eAlign), sText)});
+    }
+    // Both ends first; a label between them that would meet one already
+    // taken in its row (in a narrow chart) is left out. The two rows are
+    // staggered, so only labels of one row can meet. Written in axis order.
+    QVector<const Label *> cTaken;
+    bool abTaken[11] = {};
+    for (const int u : {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        const Label &cLabel = cLabels.at(u);
+        if (std::none_of(cTaken.cbegin(), cTaken.cend(), [&cLabel](const Label *pOther) {
+                return pOther->cBox.top() == cLabel.cBox.top() && CLogStripLayout::meet(cLabel.cText, pOther->cText);
+            })) {
+            cTaken.append(&cLabel);
+            abTaken[u] = true;
+        }
+    }
+    for (int u = 0; u <= 10; ++u) {
+        if (abTaken[u])
+            p.drawText(cLabels.at(u).cBox, cLabels.at(u).eAlign, cLabels.at(u).sText);
     }
 }
 

@@ -4,23 +4,10 @@
 #include "QtNumericEdit.h"
 
 #include <QComboBox>
+#include <QScopedValueRollback>
 #include <QSettings>
 
 namespace {
-
-// Sets a flag for the lifetime of the object.
-class CApplying
-{
-public:
-    explicit CApplying(bool& bFlag) : m_bFlag(bFlag), m_bWas(bFlag) { m_bFlag = true; }
-    ~CApplying() { m_bFlag = m_bWas; }
-    CApplying(const CApplying&) = delete;
-    CApplying& operator=(const CApplying&) = delete;
-
-private:
-    bool& m_bFlag;
-    const bool m_bWas;
-};
 
 constexpr int s_iManual = 1;
 
@@ -45,7 +32,7 @@ void CContChoices::attach(const CContPanel& cPanel, QObject* pContext)
 void CContChoices::applySensor(const CContPanel& cPanel, bool bFixedCount, int iMaxExponent, double dMinAperture,
                                double dMaxAperture)
 {
-    CApplying cApplying(m_bApplying);
+    const QScopedValueRollback<bool> cApplying(m_bApplying, true);
     m_bFixedCount = bFixedCount;
     cPanel.pWin->setMinVal(dMinAperture);
     cPanel.pWin->setMaxVal(dMaxAperture);
@@ -56,8 +43,8 @@ void CContChoices::applySensor(const CContPanel& cPanel, bool bFixedCount, int i
 
 void CContChoices::read(QSettings& cSettings, const QString& sPrefix, int iDefaultFilter, const CContPanel& cPanel)
 {
-    CApplying cApplying(m_bApplying);
-    cPanel.read(cSettings, sPrefix, iDefaultFilter);
+    const QScopedValueRollback<bool> cApplying(m_bApplying, true);
+    cPanel.read(cSettings, sPrefix);
     m_iFilter = cSettings.value(sPrefix + QStringLiteral(".index.filter"), iDefaultFilter).toInt();
     m_iCount = qMax(0, cSettings.value(sPrefix + QStringLiteral(".val.filter"), 8).toInt());
     show(cPanel);
@@ -68,28 +55,29 @@ void CContChoices::write(QSettings& cSettings, const QString& sPrefix, const CCo
     cPanel.write(cSettings, sPrefix);
     cSettings.setValue(sPrefix + QStringLiteral(".index.filter"), m_iFilter);
     cSettings.setValue(sPrefix + QStringLiteral(".val.filter"), m_iCount);
-    cSettings.setValue(sPrefix + QStringLiteral(".val.win"), cPanel.pWin->getAskedValue());
+}
+
+QString CContChoices::limitedTip(const QString& sTip, const QString& sShown, const QString& sChosen)
+{
+    return sTip + QLatin1Char('\n')
+           + tr("Limited to %1 for the selected sensor; %2 is kept for the next sensor.").arg(sShown, sChosen);
 }
 
 void CContChoices::show(const CContPanel& cPanel)
 {
-    CApplying cApplying(m_bApplying);
-    const auto limited = [](const QString& sTip, const QString& sShown, const QString& sChosen) {
-        return sTip + QLatin1Char('\n')
-               + tr("Limited to %1 for the selected sensor; %2 is kept for the next sensor.").arg(sShown, sChosen);
-    };
+    const QScopedValueRollback<bool> cApplying(m_bApplying, true);
 
     cPanel.pFilter->setCurrentIndex(m_bFixedCount ? s_iManual : m_iFilter);
     const QString sChosenFilter = cPanel.pFilter->itemText(m_iFilter);
     cPanel.pFilter->setToolTip(m_bFixedCount && m_iFilter != s_iManual && !sChosenFilter.isEmpty()
-                                   ? limited(m_sFilterTip, cPanel.pFilter->currentText(), sChosenFilter)
+                                   ? limitedTip(m_sFilterTip, cPanel.pFilter->currentText(), sChosenFilter)
                                    : m_sFilterTip);
 
     const int iLast = cPanel.pCount->count() - 1;
     cPanel.pCount->setCurrentIndex(qMin(m_iCount, iLast));
     cPanel.pCount->setToolTip(m_iCount > iLast
-                                  ? limited(m_sCountTip, cPanel.pCount->currentText(),
-                                            QString::number(quint64(1) << qMin(m_iCount, 63)))
+                                  ? limitedTip(m_sCountTip, cPanel.pCount->currentText(),
+                                               QString::number(quint64(1) << qMin(m_iCount, 63)))
                                   : m_sCountTip);
 
     // The field keeps the aperture asked, and says when its range limits it.

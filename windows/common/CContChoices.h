@@ -33,8 +33,9 @@ public:
     void read(QSettings& cSettings, const QString& sPrefix, int iDefaultFilter, const CContPanel& cPanel);
     void write(QSettings& cSettings, const QString& sPrefix, const CContPanel& cPanel) const;
 
-    int filter() const { return m_iFilter; }
-    int count() const { return m_iCount; }
+    // sTip with the line that tells a field limited to sShown for the
+    // selected sensor, sChosen kept.
+    static QString limitedTip(const QString& sTip, const QString& sShown, const QString& sChosen);
 
 private:
     // The choices shown within the sensor's limits, the limits told in the tool tips.

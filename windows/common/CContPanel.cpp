@@ -24,23 +24,18 @@ void CContPanel::toConfig(CDeviceZrmZ::ContConfig& cConfig, double dDefaultApert
 void CContPanel::write(QSettings& cSettings, const QString& sPrefix) const
 {
     const auto key = [&](const char* pszName) { return sPrefix + QLatin1String(pszName); };
-    cSettings.setValue(key(".index.filter"), pFilter->currentIndex());
-    cSettings.setValue(key(".val.filter"), pCount->currentIndex());
     cSettings.setValue(key(".val.duty"), pDutyValue->getDoubleValue());
     cSettings.setValue(key(".step.duty"), pDutyValue->getStepping());
     cSettings.setValue(key(".state.duty"), int(pDutyCycle->isChecked()));
     cSettings.setValue(key(".state.win"), int(pWinManual->isChecked()));
-    cSettings.setValue(key(".val.win"), pWin->getDoubleValue());
+    cSettings.setValue(key(".val.win"), pWin->getAskedValue());
     cSettings.setValue(key(".step.win"), pWin->getStepping());
     cSettings.setValue(key(".state.smooth"), int(pSmoothing->isChecked()));
 }
 
-void CContPanel::read(QSettings& cSettings, const QString& sPrefix, int iDefaultFilter) const
+void CContPanel::read(QSettings& cSettings, const QString& sPrefix) const
 {
     const auto key = [&](const char* pszName) { return sPrefix + QLatin1String(pszName); };
-    pFilter->setCurrentIndex(cSettings.value(key(".index.filter"), iDefaultFilter).toInt());
-    const int iCount = cSettings.value(key(".val.filter"), 8).toInt();
-    pCount->setCurrentIndex(qBound(0, iCount, pCount->count() - 1));
     pDutyValue->setVal(cSettings.value(key(".val.duty"), 10.0).toDouble());
     pDutyValue->setStepping(cSettings.value(key(".step.duty"), 1.0).toDouble());
     pDutyCycle->setChecked(cSettings.value(key(".state.duty"), 0).toInt() != 0);

@@ -27,8 +27,8 @@ struct CContPanel
     // cycle, aperture (dDefaultAperture unless manual) and smoothing; enables
     // the fields that the choices use.
     void toConfig(CDeviceZrmZ::ContConfig& cConfig, double dDefaultAperture) const;
+    // The keys of the duty cycle, aperture (as asked) and smoothing; the
+    // averaging mode and count are the choices' own (CContChoices).
     void write(QSettings& cSettings, const QString& sPrefix) const;
-    // A remembered count beyond the list selects its last item, as the list
-    // keeps a selection when it follows the sensor.
-    void read(QSettings& cSettings, const QString& sPrefix, int iDefaultFilter) const;
+    void read(QSettings& cSettings, const QString& sPrefix) const;
 };

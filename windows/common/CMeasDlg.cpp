@@ -21,7 +21,7 @@ CMeasDlg::CMeasDlg(CWindowIdentity::EWindow eWindow, QWidget* pParent, Qt::Windo
     : BaseDlg(pParent, eFlags), m_cIdentity(CWindowIdentity::of(eWindow))
 {
     initCommonResources();
-    m_cReportSensor = {m_cDevice->GetSensorType(), m_cDevice->GetSensorSerial(), QString()};
+    m_cReportSensor = reportSensorOfDevice();
 }
 
 CMeasDlg::~CMeasDlg()
@@ -45,6 +45,13 @@ void CMeasDlg::setWorker(CMeasWorker* pMeas, bool bEraseOnSettings)
             [this](const QString& sFirmware) { m_cReportSensor.sFirmware = sFirmware; });
     if (bEraseOnSettings)
         connect(pMeas, &CMeasWorker::settings_applied, this, &CMeasDlg::meas_erase_data_widget);
+}
+
+CWindowReport::Sensor CMeasDlg::reportSensorOfDevice()
+{
+    const QString sType = m_cDevice->GetSensorType();
+    const QString sSerial = m_cDevice->GetSensorSerial();
+    return {sType, sSerial, CDeviceZrmZ::knownFirmware(sType, sSerial)};
 }
 
 void CMeasDlg::setZeroControls(QToolButton* pButton, QLabel* pLamp)
@@ -78,7 +85,7 @@ bool CMeasDlg::selectSensor(const QString& sType, const QString& sSerial, const 
     resetZeroLamp();
     m_cDevice->SetSensorSerial(sSerial);
     m_cDevice->setHostName(sHost);
-    m_cReportSensor = {m_cDevice->GetSensorType(), m_cDevice->GetSensorSerial(), QString()};
+    m_cReportSensor = reportSensorOfDevice();
     m_dFreq = m_cFrequency.retake(m_dFreq, *m_cDevice, [this](const QString& s) { emit send_message(s); });
     return true;
 }

@@ -39,7 +39,9 @@ public:
 
     CDeviceVisa& device() { return *m_cDevice; }
     // The sensor for the printouts: as set up, with the firmware that the
-    // worker read at its last connection.
+    // worker read at its last connection, or until then the one that the
+    // device layer knows from an earlier connection (the sensor window's at
+    // its selection).
     const CWindowReport::Sensor& reportSensor() const { return m_cReportSensor; }
     // Null once the window has left its worker running.
     CMeasWorker* worker() const { return m_pMeas; }
@@ -131,6 +133,9 @@ protected:
     CTracePreferences m_cPreferences;
 
 private:
+    // The device's sensor, with the firmware known for it.
+    CWindowReport::Sensor reportSensorOfDevice();
+
     const CWindowIdentity& m_cIdentity;
     CWindowDevice m_cDevice;
     CWindowReport::Sensor m_cReportSensor;

@@ -204,10 +204,7 @@ void CTraceWindow::takeSensorRanges()
     if (cDevice.GetTraceMaxTime() > 0.0)
         m_c.le_xdiv->setVal(cDevice.GetTraceMinTime() / TraceTimeBase::iDivisions,
                             cDevice.GetTraceMaxTime() / TraceTimeBase::iDivisions, m_c.le_xdiv->getAskedValue());
-    const double dTrace = traceTime();
-    m_c.le_trigpos->setMinVal(TraceTimeBase::dEarliestTrigPos);
-    m_c.le_trigpos->setMaxVal(-cDevice.GetTraceMinOfs(m_cPreferences.iTrcPoints, dTrace));
-    m_dTrigPosFraction = m_c.le_trigpos->getDoubleValue() / dTrace;
+    reanchor(traceTime());
 }
 
 void CTraceWindow::setOffset(double dOfs)
@@ -361,7 +358,7 @@ void CTraceWindow::writeTraceSettings(QSettings* pSettings) const
     pSettings->setValue(QStringLiteral("trc.index.avg"), m_c.cb_averaging->currentIndex());
     pSettings->setValue(QStringLiteral("trc.val.xdiv"), m_c.le_xdiv->getAskedValue());
     pSettings->setValue(QStringLiteral("trc.val.xofs"), m_c.le_trigofs->getDoubleValue());
-    pSettings->setValue(QStringLiteral("trc.val.xofspercent"), m_dTrigPosFraction * 100.0);
+    pSettings->setValue(QStringLiteral("trc.val.xofspercent"), m_dTrigPosAsked * 100.0);
     pSettings->setValue(QStringLiteral("gui.aver.vis"), flag(m_c.tb_averaging->isChecked()));
     pSettings->setValue(QStringLiteral("gui.horiz.vis"), flag(m_c.tb_horiz->isChecked()));
     pSettings->setValue(QStringLiteral("gui.meas.vis"), flag(m_c.tb_meas->isChecked()));
@@ -398,7 +395,7 @@ void CTraceWindow::readTraceSettings(QSettings* pSettings)
     index(m_c.cb_averaging, "trc.index.avg", 6);
     m_c.le_xdiv->setVal(number("trc.val.xdiv", 1e-5));
     m_c.le_trigofs->setVal(number("trc.val.xofs", 0.0));
-    m_dTrigPosFraction = number("trc.val.xofspercent", 50.0) / 100.0;
+    m_dTrigPosAsked = m_dTrigPosFraction = number("trc.val.xofspercent", 50.0) / 100.0;
     m_c.le_trigpos->setVal(m_dTrigPosFraction * traceTime());
     const struct
     {

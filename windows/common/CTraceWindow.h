@@ -188,9 +188,11 @@ protected:
 
     // The ten divisions of the time field.
     double traceTime() const;
-    // The trigger position keeps its fraction of a trace of dTraceTime,
-    // within the range that the sensor allows for it.
+    // The trigger position keeps its asked fraction of a trace of
+    // dTraceTime, shown within the range that the sensor allows for it.
     void reanchor(double dTraceTime);
+    // The trigger position the field shows, taken as the one asked.
+    void takeTrigPos();
     // The sensor's ranges of the trigger times, the level, the time base
     // (when the sensor has one) and the trigger position, which keeps its
     // fraction of the trace.
@@ -233,7 +235,10 @@ protected:
 
     CWidgetTrace* m_pChart = nullptr;
     bool m_bReady = false;
+    // The trigger position's fraction of the trace as shown, and as the
+    // user set it, which a sensor's earliest trace start may limit.
     double m_dTrigPosFraction = 0.5;
+    double m_dTrigPosAsked = 0.5;
     bool m_bShowMeasTime = false;
     // Debug option: the commands sent with every configuration.
     QString m_sCommands;

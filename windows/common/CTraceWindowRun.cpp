@@ -162,7 +162,7 @@ void CTraceWindow::autoset_finished(double dMin, double dMax, double dTrigLevel,
                                     bool bAutoTrigger, double dDropout)
 {
     const bool bWas = beginChange();
-    m_dTrigPosFraction = 0.0;
+    m_dTrigPosAsked = m_dTrigPosFraction = 0.0;
     m_c.le_trigpos->setVal(0.0);
     m_c.le_trigofs->setVal(0.0);
     m_c.le_triglev->setVal(dTrigLevel);

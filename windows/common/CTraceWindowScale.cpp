@@ -95,11 +95,16 @@ double CTraceWindow::traceTime() const
 void CTraceWindow::reanchor(double dTraceTime)
 {
     QtNumericEdit* pPos = m_c.le_trigpos;
-    pPos->setMinVal(TraceTimeBase::dEarliestTrigPos);
-    pPos->setMaxVal(-device().GetTraceMinOfs(m_cPreferences.iTrcPoints, dTraceTime));
-    pPos->setVal(
-        TraceTimeBase::anchoredTrigPos(m_dTrigPosFraction, dTraceTime, pPos->getMinVal(), pPos->getMaxVal()));
+    pPos->setVal(TraceTimeBase::dEarliestTrigPos, -device().GetTraceMinOfs(m_cPreferences.iTrcPoints, dTraceTime),
+                 m_dTrigPosAsked * dTraceTime);
     m_dTrigPosFraction = pPos->getDoubleValue() / dTraceTime;
+}
+
+void CTraceWindow::takeTrigPos()
+{
+    const double dTrace = traceTime();
+    m_dTrigPosFraction = m_c.le_trigpos->getDoubleValue() / dTrace;
+    m_dTrigPosAsked = m_c.le_trigpos->getAskedValue() / dTrace;
 }
 
 void CTraceWindow::gui_xdiv_changed_numeric(double dDiv)
@@ -133,6 +138,10 @@ void CTraceWindow::gui_xdiv_changed_slower()
 
 void CTraceWindow::slotXRangeChanged(double dDiv)
 {
+    // The chart showing the time base the field shows: the value asked stays,
+    // also where the sensor limits what is shown.
+    if (dDiv == m_c.le_xdiv->getDoubleValue())
+        return;
     m_c.le_xdiv->setVal(dDiv);
     const bool bWas = beginChange();
     reanchor(traceTime());
@@ -149,8 +158,8 @@ void CTraceWindow::slotXChanged(double dStart, double dEnd)
     m_c.le_xdiv->setVal(cSpan.dDiv);
     const double dTrace = TraceTimeBase::iDivisions * cSpan.dDiv;
     m_c.le_trigpos->setMaxVal(-device().GetTraceMinOfs(m_cPreferences.iTrcPoints, dTrace));
-    m_dTrigPosFraction = cSpan.dTrigPos / dTrace;
     m_c.le_trigpos->setVal(cSpan.dTrigPos);
+    takeTrigPos();
     endChange(bWas);
 }
 
@@ -160,7 +169,7 @@ void CTraceWindow::moveTrigger(const TraceTimeBase::Position& cPosition)
         emit send_message(cPosition.sMessage);
     const bool bWas = beginChange();
     m_c.le_trigpos->setVal(cPosition.dTrigPos);
-    m_dTrigPosFraction = m_c.le_trigpos->getDoubleValue() / traceTime();
+    takeTrigPos();
     endChange(bWas);
 }
 
@@ -179,6 +188,6 @@ void CTraceWindow::gui_xtrig_changed_right()
 void CTraceWindow::slotTriggerTimeChanged(double dTime)
 {
     m_c.le_trigpos->setVal(-dTime);
-    m_dTrigPosFraction = m_c.le_trigpos->getDoubleValue() / traceTime();
+    takeTrigPos();
     gui_settings_changed();
 }

@@ -33,7 +33,7 @@ struct CWindowReport
 
     // The sensor as the window knows it, never asked of a device that a
     // worker may be driving: type and serial number, and the firmware that
-    // the sensor reported at its last connection (empty before).
+    // the sensor reported at its last connection (empty while none is known).
     struct Sensor
     {
         QString sType;

@@ -5,11 +5,53 @@
 #include <QDir>
 #include <QTextCodec>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 const char* const CDataLogFile::s_pszSeparator = ";";
 
 namespace {
 
 const TLogStat s_cEmpty{0.0, 0.0, 0.0, 0};
+
+// Holds SIGPIPE back from this thread while it lives and takes back the one a
+// write raised: a write to a FIFO whose reader has gone then fails with EPIPE
+// instead of ending the program.
+class CPipeSignalHold
+{
+public:
+    CPipeSignalHold()
+    {
+        sigemptyset(&m_cPipe);
+        sigaddset(&m_cPipe, SIGPIPE);
+        sigset_t cPending;
+        m_bWasPending = sigpending(&cPending) == 0 && sigismember(&cPending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_cPipe, &m_cOld);
+    }
+    ~CPipeSignalHold()
+    {
+        sigset_t cPending;
+        if (!m_bWasPending && sigpending(&cPending) == 0 && sigismember(&cPending, SIGPIPE) == 1) {
+            const timespec cNoWait{0, 0};
+            sigtimedwait(&m_cPipe, nullptr, &cNoWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_cOld, nullptr);
+    }
+    CPipeSignalHold(const CPipeSignalHold&) = delete;
+    CPipeSignalHold& operator=(const CPipeSignalHold&) = delete;
+
+private:
+    sigset_t m_cPipe;
+    sigset_t m_cOld;
+    bool m_bWasPending;
+};
 
 } // namespace
 
@@ -45,10 +87,10 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     Tracer::Info(QStringLiteral("Writing to file '") + sName + QLatin1Char('\''));
     if (QFileInfo::exists(sName))
         Tracer::Warning(QStringLiteral("OVERWRITING EXISTING FILE"));
-    m_cFile.setFileName(sName);
-    // Unbuffered, so that a failing write shows at the batch of lines that caused it.
-    if (!m_cFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered)) {
-        m_sError = QStringLiteral("Cannot open log file '%1': %2").arg(sName, m_cFile.errorString());
+    m_sName = sName;
+    const QString sReason = openForWriting();
+    if (!sReason.isEmpty()) {
+        m_sError = QStringLiteral("Cannot open log file '%1': %2").arg(sName, sReason);
         return false;
     }
     m_cLocale = QLocale::system();
@@ -61,6 +103,8 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     m_lStampSecs = -1;
     m_dInterval = dInterval;
     m_lLines = 0;
+    m_vBacklog.clear();
+    m_iLargestBatch = 0;
     for (int i = 0; i < c_iChannels; ++i) {
         m_abActive[i] = abActive[i];
         m_cCurStat[i] = m_cLastStat[i] = s_cEmpty;
@@ -68,18 +112,49 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     return true;
 }
 
+QString CDataLogFile::openForWriting()
+{
+    // Without waiting: a FIFO that no one reads refuses at once instead of
+    // holding the window until a reader comes. The writes wait as usual.
+    const QByteArray cName = QFile::encodeName(m_sName);
+    const int iFd = ::open(cName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (iFd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const int iFlags = ::fcntl(iFd, F_GETFL);
+    if (iFlags < 0 || ::fcntl(iFd, F_SETFL, iFlags & ~O_NONBLOCK) != 0) {
+        const QString sReason = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(iFd);
+        return sReason;
+    }
+    // Unbuffered, so that a failing write shows at the batch of lines that caused it.
+    if (!m_cFile.open(iFd, QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+        ::close(iFd);
+        return m_cFile.errorString();
+    }
+    return QString();
+}
+
 void CDataLogFile::close()
 {
-    if (m_cFile.isOpen())
-        m_cFile.close();
+    if (!m_cFile.isOpen())
+        return;
+    writeWholeBacklog();
+    m_cFile.close();
 }
 
 bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
 {
     if (iChannel < 0 || iChannel >= c_iChannels)
         return false;
-    if (!writeIntervalsBefore(lTimeMs))
+    if (!writeWholeBacklog() || !writeIntervalsBefore(lTimeMs))
         return false;
+    fold(dValue, iChannel);
+    return true;
+}
+
+void CDataLogFile::fold(double dValue, int iChannel)
+{
     TLogStat& cStat = m_cCurStat[iChannel];
     if (cStat.iCount == 0 || dValue > cStat.dMax)
         cStat.dMax = dValue;
@@ -88,12 +163,54 @@ bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
     cStat.dAvg = (cStat.dAvg * cStat.iCount + dValue) / (cStat.iCount + 1);
     ++cStat.iCount;
     m_cLastStat[iChannel] = cStat;
-    return true;
 }
 
 bool CDataLogFile::writeIntervalsUpTo(long lEndMs)
 {
-    return !m_cFile.isOpen() || writeIntervalsBefore(lEndMs + 1);
+    return !m_cFile.isOpen() || (writeWholeBacklog() && writeIntervalsBefore(lEndMs + 1));
+}
+
+bool CDataLogFile::queueEntry(double dValue, long lTimeMs, int iChannel)
+{
+    if (iChannel < 0 || iChannel >= c_iChannels)
+        return false;
+    m_vBacklog.append({dValue, lTimeMs, iChannel});
+    return writeBacklog();
+}
+
+bool CDataLogFile::queueIntervalsUpTo(long lEndMs)
+{
+    if (!m_cFile.isOpen())
+        return true;
+    m_vBacklog.append({0.0, lEndMs + 1, -1});
+    return writeBacklog();
+}
+
+bool CDataLogFile::writeBacklog()
+{
+    int iBudget = s_iBatchLines;
+    while (!m_vBacklog.isEmpty()) {
+        const CEntry cEntry = m_vBacklog.first();
+        if (!writeLinesBefore(cEntry.lTimeMs, iBudget)) {
+            m_vBacklog.clear();
+            return false;
+        }
+        if (nextEndMs() < cEntry.lTimeMs)
+            return true;
+        if (cEntry.iChannel >= 0)
+            fold(cEntry.dValue, cEntry.iChannel);
+        m_vBacklog.removeFirst();
+    }
+    return true;
+}
+
+bool CDataLogFile::writeWholeBacklog()
+{
+    while (!m_vBacklog.isEmpty()) {
+        if (!writeBacklog())
+            return false;
+    }
+    return true;
 }
 
 qint64 CDataLogFile::nextEndMs() const
@@ -105,16 +222,28 @@ qint64 CDataLogFile::nextEndMs() const
 
 bool CDataLogFile::writeIntervalsBefore(long lTimeMs)
 {
-    if (nextEndMs() >= lTimeMs)
+    while (nextEndMs() < lTimeMs) {
+        int iBudget = s_iBatchLines;
+        if (!writeLinesBefore(lTimeMs, iBudget))
+            return false;
+    }
+    return true;
+}
+
+bool CDataLogFile::writeLinesBefore(long lTimeMs, int& iBudget)
+{
+    if (nextEndMs() >= lTimeMs || iBudget <= 0)
         return true;
-    // The lines of all intervals that have ended go out in one write.
+    // The lines of a batch go out in one write.
     QByteArray cLines;
     QVector<int> vLineEnds;
-    while (nextEndMs() < lTimeMs) {
+    while (nextEndMs() < lTimeMs && iBudget > 0) {
         cLines += composeLine();
         vLineEnds.append(cLines.size());
         ++m_lLines;
+        --iBudget;
     }
+    m_iLargestBatch = std::max(m_iLargestBatch, int(cLines.size()));
     return writeLines(cLines, vLineEnds);
 }
 
@@ -153,11 +282,20 @@ QByteArray CDataLogFile::composeLine()
 
 bool CDataLogFile::writeLines(const QByteArray& cLines, const QVector<int>& vLineEnds)
 {
-    if (m_cFile.write(cLines) == cLines.size() && m_cFile.flush()) {
+    // A short write sets no error; the write of the rest then fails with the system's reason.
+    qint64 lDone = 0;
+    const CPipeSignalHold cHold;
+    while (lDone < cLines.size()) {
+        const qint64 lPart = m_cFile.write(cLines.constData() + lDone, cLines.size() - lDone);
+        if (lPart <= 0)
+            break;
+        lDone += lPart;
+    }
+    if (lDone == cLines.size() && m_cFile.flush()) {
         m_lWritten += cLines.size();
         return true;
     }
-    m_sError = QStringLiteral("Log file '%1': %2").arg(m_cFile.fileName(), m_cFile.errorString());
+    m_sError = QStringLiteral("Log file '%1': %2").arg(m_sName, m_cFile.errorString());
     // A line cut short would spoil the file for a reader: what reached the
     // file is cut back to its last whole line.
     const qint64 lOnDisk = m_cFile.size() - m_lWritten;

@@ -54,23 +54,54 @@ public:
     // end of the capture time), which no later value may close. False when
     // a line could not be written (errorText()).
     bool writeIntervalsUpTo(long lEndMs);
-    // The interval in progress is not written.
+
+    // The same two, for a caller that keeps its event loop going through a
+    // long gap: at most one batch of lines is written at once, and what
+    // remains waits in the backlog, in order, for writeBacklog(). False for a
+    // channel outside 0 to 7 (nothing queued) and when a line could not be
+    // written (errorText(); the backlog is dropped).
+    bool queueEntry(double dValue, long lTimeMs, int iChannel);
+    bool queueIntervalsUpTo(long lEndMs);
+    // The next batch of the backlog, and every value whose lines are then out.
+    bool writeBacklog();
+    bool hasBacklog() const { return !m_vBacklog.isEmpty(); }
+    // All of the backlog, a batch at a time.
+    bool writeWholeBacklog();
+
+    // Writes the backlog; the interval in progress is not written.
     void close();
 
     // What failed last, with the file name and the system's reason.
     QString errorText() const { return m_sError; }
-    QString name() const { return m_cFile.fileName(); }
+    QString name() const { return m_sName; }
     double nextEntry() const { return double(nextEndMs()) / 1000.0; }
+    // The most bytes of lines held at once since the file was opened.
+    int largestBatchBytes() const { return m_iLargestBatch; }
+    // Lines composed before they go out together.
+    static const int s_iBatchLines = 1000;
     const TLogStat& current(int iChannel) const { return m_cCurStat[iChannel]; }
     const TLogStat& last(int iChannel) const { return m_cLastStat[iChannel]; }
 
 private:
     // The end of the interval in progress, in whole milliseconds of the time line.
     qint64 nextEndMs() const;
+    // Opens m_cFile as m_sName, emptied; empty, or the system's reason.
+    QString openForWriting();
     // The line of the interval ending at nextEndMs(); the fresh statistics start anew.
     QByteArray composeLine();
-    // Writes the lines of the intervals that end before lTimeMs, at once.
+    // A value, or (iChannel -1) only the lines before lTimeMs.
+    struct CEntry
+    {
+        double dValue;
+        long lTimeMs;
+        int iChannel;
+    };
+
+    // Writes the lines of the intervals that end before lTimeMs, a batch at a time.
     bool writeIntervalsBefore(long lTimeMs);
+    // Writes at most iBudget of those lines at once and counts them off iBudget.
+    bool writeLinesBefore(long lTimeMs, int& iBudget);
+    void fold(double dValue, int iChannel);
     // Writes the lines at once (vLineEnds: the end of each in cLines). On a
     // failure the file keeps the whole lines that reached it.
     bool writeLines(const QByteArray& cLines, const QVector<int>& vLineEnds);
@@ -93,4 +124,8 @@ private:
     TLogStat m_cCurStat[c_iChannels];
     TLogStat m_cLastStat[c_iChannels];
     QString m_sError;
+    // m_cFile is opened by its handle, which keeps no name.
+    QString m_sName;
+    QVector<CEntry> m_vBacklog;
+    int m_iLargestBatch = 0;
 };

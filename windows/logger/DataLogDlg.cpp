@@ -65,6 +65,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(pb_selectfile, &QPushButton::clicked, this, &DataLogDlg::gui_setlogfile);
     connect(cb_logfile, &QCheckBox::stateChanged, this, &DataLogDlg::gui_setfilestate);
     connect(&m_cCaptureTimer, &QTimer::timeout, this, &DataLogDlg::check_capture_time);
+    connect(&m_cBacklogTimer, &QTimer::timeout, this, &DataLogDlg::write_backlog);
     pb_start->setEnabled(false);
     pb_stop->setEnabled(false);
     te_logtime->setMinimumTime(QTime(0, 1));
@@ -84,6 +85,7 @@ DataLogDlg::DataLogDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 DataLogDlg::~DataLogDlg()
 {
     m_cCaptureTimer.stop();
+    m_cBacklogTimer.stop();
     m_cFile.close();
 }
 
@@ -231,6 +233,7 @@ void DataLogDlg::gui_start()
     m_pLog->SetStartTime(cStartTime);
     showSource(cb_measurement->currentText());
 
+    m_bEnding = false;
     m_lCaptureMs = std::lround(dCapture * 1000.0);
     m_dDeadline = CClock::nowSeconds() + dCapture + s_dDeadlineGrace;
     m_cCaptureTimer.start(s_iDeadlineCheckMs);
@@ -285,16 +288,34 @@ void DataLogDlg::check_capture_time()
 
 void DataLogDlg::endCapture()
 {
-    if (m_cFile.writeIntervalsUpTo(m_lCaptureMs))
-        gui_stop();
-    else
+    if (m_bEnding)
+        return;
+    m_bEnding = true;
+    if (!m_cFile.queueIntervalsUpTo(m_lCaptureMs))
         stopOnWriteFailure();
+    else if (m_cFile.hasBacklog())
+        m_cBacklogTimer.start(0);
+    else
+        gui_stop();
+}
+
+void DataLogDlg::write_backlog()
+{
+    if (!m_cFile.writeBacklog()) {
+        stopOnWriteFailure();
+        return;
+    }
+    if (m_cFile.hasBacklog())
+        return;
+    m_cBacklogTimer.stop();
+    if (m_bEnding)
+        gui_stop();
 }
 
 void DataLogDlg::stop_pressed()
 {
     // Once the capture time is over, Stop ends the log as its end does.
-    if (bRunning && CClock::nowSeconds() >= m_dDeadline - s_dDeadlineGrace)
+    if (bRunning && !m_bEnding && CClock::nowSeconds() >= m_dDeadline - s_dDeadlineGrace)
         endCapture();
     else
         gui_stop();
@@ -312,9 +333,16 @@ void DataLogDlg::gui_stop()
     if (!bRunning)
         return;
     m_cCaptureTimer.stop();
+    m_cBacklogTimer.stop();
+    m_bEnding = false;
+    // The lines due before the last value, or up to the capture end, go out first.
+    const bool bWritten = m_cFile.writeWholeBacklog();
+    const QString sReason = m_cFile.errorText();
     m_cFile.close();
     Tracer::Info(QStringLiteral("Stopping data log at ") + QDateTime::currentDateTime().toString(Qt::TextDate)
                  + QStringLiteral(" ..."));
+    if (!bWritten)
+        refuse(QStringLiteral("Cannot write data telegram to log file."), sReason);
     cb_measurement->setEnabled(true);
     for (QComboBox* pCombo : qAsConst(cChannelCombos))
         pCombo->setEnabled(true);
@@ -381,9 +409,14 @@ void DataLogDlg::slot_datasink_receive_data(QString sName, double dData, double 
         Tracer::Error(QStringLiteral("Cannot add data telegram to log memory."));
         return;
     }
-    if (lTimeMs <= m_lCaptureMs && m_cFile.isOpen() && !m_cFile.WriteFileEntry(dData, lTimeMs, iChannel)) {
-        stopOnWriteFailure();
-        return;
+    if (lTimeMs <= m_lCaptureMs && m_cFile.isOpen()) {
+        if (!m_cFile.queueEntry(dData, lTimeMs, iChannel)) {
+            stopOnWriteFailure();
+            return;
+        }
+        // The lines of a long gap go out a batch per pass of the event loop.
+        if (m_cFile.hasBacklog() && !m_cBacklogTimer.isActive())
+            m_cBacklogTimer.start(0);
     }
     if (lTimeMs > m_lCaptureMs)
         endCapture();

@@ -86,6 +86,7 @@ private slots:
     // The Stop button.
     void stop_pressed();
     void check_capture_time();
+    void write_backlog();
 
 private:
     friend struct DataLogDlgTestAccess;
@@ -121,6 +122,10 @@ private:
     // The capture time on the log's time line.
     long m_lCaptureMs;
     double m_dDeadline;
+    // The capture time is over; the log stops once the file's backlog is out.
+    bool m_bEnding = false;
+    // Writes the file's backlog while there is one.
+    QTimer m_cBacklogTimer;
     CDataLogFile m_cFile;
     double dInterval;
     CPrecisionTimer m_cStopwatch;

@@ -2,11 +2,11 @@
 
 #include "CClock.h"
 #include "CSound.h"
+#include "CStreamServer.h"
 #include "LimitMonResources.h"
 #include "SettingsPanel.h"
 
 #include <QHeaderView>
-#include <QTcpServer>
 #include <QIcon>
 #include <QTableWidgetItem>
 
@@ -28,7 +28,7 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
       m_iClientFailures(0)
 {
     initLimitMonResources();
-    m_pServer = new QTcpServer(this);
+    m_pServer = new CStreamServer(this);
     connect(m_pServer, &QTcpServer::newConnection, this, &MonitorDlg::handleConnRequest);
     m_cClientTimer.setInterval(qMax(1, int(s_iClientPollMs * CClock::scale())));
     connect(&m_cClientTimer, &QTimer::timeout, this, &MonitorDlg::checkClientTime);

@@ -22,8 +22,8 @@ class CSound;
 class QHostAddress;
 template <typename T>
 class QFutureWatcher;
-class QTcpServer;
-class QTcpSocket;
+class CClientStream;
+class CStreamServer;
 
 // The window "Limit Monitor", a data sink: it maps the feeds of one source
 // measurement onto 16 channels, each with optional warning and error limits,
@@ -45,7 +45,8 @@ class QTcpSocket;
 // within s_iLoginTimeoutMs of the program clock is told and dropped, and a
 // logged-in one is dropped when what is sent to it stops draining for the
 // idle limit of the settings; a client that takes what it is sent stays,
-// whatever it sends. TCP keep-alive and the user time-out find a peer that
+// whatever it sends, also once it has shut down its sending side. One whose
+// input ends before it logged in is dropped as a failed login. TCP keep-alive and the user time-out find a peer that
 // vanished. The lines that peers cause (requests, refusals, their input)
 // share one log budget. GUI thread only.
 class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monitor_settings
@@ -160,6 +161,9 @@ private:
     void abandonLoginCheck();
     // The login time-out before the login, the idle limit after it.
     void checkClientTime();
+    // A client whose input ended before it logged in is dropped, as a failed
+    // login; a logged-in one stays.
+    void checkInputEnd();
     // Bytes sent to the client that it has not taken yet: in the socket's
     // buffer and in the system's send queue.
     qint64 unsentBytes() const;
@@ -201,8 +205,8 @@ private:
     CDlgServer::ServerSettings m_cServerSettings;
     int m_iChannel;
     QList<QMetaObject::Connection> m_lstEditConnections;
-    QTcpServer* m_pServer;
-    QTcpSocket* m_pClient;
+    CStreamServer* m_pServer;
+    CClientStream* m_pClient;
     // 0 no client, 1 awaiting the login name, 2 the password, 3 logged in.
     int m_iConnState;
     QString m_sLineBuffer;

@@ -2,15 +2,15 @@
 // the line protocol with its one client.
 #include "MonitorDlg.h"
 
+#include "CClientStream.h"
 #include "CClock.h"
 #include "CMonitorPassword.h"
+#include "CStreamServer.h"
 #include "Tracer.h"
 
 #include <QFutureWatcher>
 #include <QHostAddress>
 #include <QtConcurrent>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <limits>
 
@@ -25,12 +25,13 @@ constexpr quint64 s_uNsPerMs = 1000000;
 
 // Keep-alive with probes, and a user time-out for data that is never
 // acknowledged, that find a vanished peer within minutes, not hours.
-void keepAlive(QTcpSocket* pSocket, int iUserTimeoutMs)
+void keepAlive(CClientStream* pSocket, int iUserTimeoutMs)
 {
-    pSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    const int iFd = int(pSocket->socketDescriptor());
+    const int iFd = pSocket->socketDescriptor();
     if (iFd < 0)
         return;
+    const int iOn = 1;
+    ::setsockopt(iFd, SOL_SOCKET, SO_KEEPALIVE, &iOn, sizeof(iOn));
     const struct {
         int iOption;
         int iValue;
@@ -108,7 +109,7 @@ bool MonitorDlg::isLockedOut(const QString& sAddress) const
 void MonitorDlg::handleConnRequest()
 {
     while (m_pServer->hasPendingConnections()) {
-        QTcpSocket* pSocket = m_pServer->nextPendingConnection();
+        CClientStream* pSocket = m_pServer->nextPendingStream();
         if (!pSocket)
             return;
         const QString sAddress = peerAddressText(pSocket->peerAddress());
@@ -134,8 +135,9 @@ void MonitorDlg::handleConnRequest()
         m_iBytesMarked = 0;
         m_uMarkedNs = CClock::nowNs();
         keepAlive(pSocket, userTimeoutMs(m_cServerSettings.iIdleSeconds));
-        connect(pSocket, &QTcpSocket::disconnected, this, &MonitorDlg::handleConnDisc);
-        connect(pSocket, &QTcpSocket::readyRead, this, &MonitorDlg::handleDataRead);
+        connect(pSocket, &CClientStream::disconnected, this, &MonitorDlg::handleConnDisc);
+        connect(pSocket, &CClientStream::readyRead, this, &MonitorDlg::handleDataRead);
+        connect(pSocket, &CClientStream::readChannelFinished, this, &MonitorDlg::checkInputEnd);
         Tracer::Info(tr("Incomming TCP/IP connection request accepted."));
         Tracer::Info(tr("Peer address: ") + sAddress);
         server_send(QStringLiteral("\n\n"));
@@ -153,16 +155,20 @@ void MonitorDlg::handleConnRequest()
             m_iConnState = 3;
             setServerMessage(tr("connected"));
         }
+        checkInputEnd();
     }
 }
 
 void MonitorDlg::handleDataRead()
 {
-    // The input waits while a password is checked.
-    while (m_pClient && !m_pLoginCheck && m_pClient->bytesAvailable() > 0) {
+    // The input waits while a password is checked. What arrives meanwhile is
+    // read at the next notice.
+    qint64 iLeft = m_pClient ? m_pClient->bytesAvailable() : 0;
+    while (m_pClient && !m_pLoginCheck && iLeft > 0) {
         QByteArray cPiece = m_pClient->read(s_iReadPiece);
         if (cPiece.isEmpty())
             return;
+        iLeft -= cPiece.size();
         if (cPiece.size() == s_iReadPiece) {
             m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: Too much inbound data. Ignoring packet."));
             continue;
@@ -234,6 +240,19 @@ void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
     // What the client sent meanwhile.
     if (m_pClient && m_pClient->bytesAvailable() > 0)
         handleDataRead();
+    checkInputEnd();
+}
+
+void MonitorDlg::checkInputEnd()
+{
+    // A logged-in client only reads: the end of its input changes nothing.
+    if (!m_pClient || !m_pClient->inputEnded() || m_iConnState == 3 || m_pLoginCheck)
+        return;
+    // It can no longer log in: the end of its login time, come early.
+    countFailedLogin();
+    Tracer::Warning(tr("Client at %1 ended its input before logging in; connection closed.").arg(m_sClientAddress));
+    closeClient(true);
+    clientDropped();
 }
 
 // The running check's answer is dropped; its thread ends on its own.
@@ -262,11 +281,16 @@ void MonitorDlg::checkClientTime()
                       tr("\nLogin timed out. Connection closed by server.\n"));
         return;
     }
-    const int iIdleSeconds = m_cServerSettings.iIdleSeconds;
-    if (iIdleSeconds <= 0) {
-        m_cClientTimer.stop();
+    // Without its input the system's end of the connection is only seen here
+    // or at the next send.
+    if (m_pClient->inputEnded() && m_pClient->isBroken()) {
+        closeClient(false);
+        clientDropped();
         return;
     }
+    const int iIdleSeconds = m_cServerSettings.iIdleSeconds;
+    if (iIdleSeconds <= 0)
+        return;
     // What it sends does not count: after the login the server only sends.
     const qint64 iUnsent = noteTaken();
     if (iUnsent == 0 || CClock::nowNs() - m_uMarkedNs < static_cast<quint64>(iIdleSeconds) * 1000u * s_uNsPerMs)
@@ -282,7 +306,7 @@ void MonitorDlg::checkClientTime()
 qint64 MonitorDlg::unsentBytes() const
 {
     int iQueued = 0;
-    const int iFd = int(m_pClient->socketDescriptor());
+    const int iFd = m_pClient->socketDescriptor();
     if (iFd < 0 || ::ioctl(iFd, TIOCOUTQ, &iQueued) != 0)
         iQueued = 0;
     return m_pClient->bytesToWrite() + iQueued;
@@ -362,7 +386,7 @@ void MonitorDlg::writeTcpIpEntry(const QString& sText)
 
 void MonitorDlg::closeClient(bool bGraceful)
 {
-    QTcpSocket* pSocket = m_pClient;
+    CClientStream* pSocket = m_pClient;
     m_pClient = nullptr;
     m_iConnState = 0;
     m_sLineBuffer.clear();
@@ -373,15 +397,13 @@ void MonitorDlg::closeClient(bool bGraceful)
     disconnect(pSocket, nullptr, this, nullptr);
     if (bGraceful) {
         // Sends what waits, then closes; the socket goes once it is closed.
-        connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+        connect(pSocket, &CClientStream::disconnected, pSocket, &QObject::deleteLater);
         pSocket->disconnectFromHost();
-        if (pSocket->state() == QAbstractSocket::UnconnectedState)
-            pSocket->deleteLater();
     } else {
         // A reset: the system keeps nothing queued for a peer that does not read.
         const struct linger cReset = {1, 0};
         if (pSocket->socketDescriptor() >= 0)
-            ::setsockopt(int(pSocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &cReset, sizeof(cReset));
+            ::setsockopt(pSocket->socketDescriptor(), SOL_SOCKET, SO_LINGER, &cReset, sizeof(cReset));
         pSocket->abort();
         pSocket->deleteLater();
     }
@@ -395,11 +417,15 @@ void MonitorDlg::clientDropped()
 
 void MonitorDlg::handleConnDisc()
 {
-    auto* pSocket = qobject_cast<QTcpSocket*>(sender());
+    auto* pSocket = qobject_cast<CClientStream*>(sender());
     if (pSocket && pSocket != m_pClient) {
         pSocket->deleteLater();
         return;
     }
+    // One that goes before it logged in, by a reset as well, never can: the
+    // end of its login time, come early.
+    if (m_pClient && m_iConnState != 3)
+        countFailedLogin();
     if (m_pClient)
         m_pClient->deleteLater();
     m_pClient = nullptr;

@@ -180,6 +180,29 @@ protected:
     virtual void sendMessage(const QString& sText) = 0;
     // The poll of the worker's queue (drainResults); runs again for each batch.
     virtual void meas_hasdata() = 0;
+    // The largest averaging count the panel offers for the device's sensor, as
+    // a power of two; below 0 for none.
+    virtual int countExponent(CDeviceVisa& cDevice) const { return cDevice.GetMaxAvCntCav(); }
+
+    // The worker's configuration of every channel from its record, as the
+    // channel's sensor takes it; each frequency limit is told once in the
+    // status bar.
+    QVector<CDeviceZrmZ::ContConfig> channelConfigs()
+    {
+        QStringList lstLimits;
+        const auto said = [&lstLimits](const QString& sText) {
+            if (!lstLimits.contains(sText))
+                lstLimits << sText;
+        };
+        QVector<CDeviceZrmZ::ContConfig> vecConfig;
+        for (int i = 0; i < m_iMaxSensors; ++i) {
+            CDeviceVisa& cDevice = *m_vecDevices[i];
+            vecConfig << MultiWindowShared::channelConfig(m_vecChannels[i], cDevice, countExponent(cDevice), said);
+        }
+        for (const QString& sText : qAsConst(lstLimits))
+            sendMessage(sText);
+        return vecConfig;
+    }
 
     // The zero buttons, clicked to request zeroing of the current or all channels.
     void attachZeroButtons(QAbstractButton* pZeroThis, QAbstractButton* pZeroAll)

@@ -200,20 +200,22 @@ void MultiDlg::gui_update_settings()
     const int iEntry = m_cSensorList.findFirst(cRecord.sType, cRecord.sSerial, cRecord.sHost);
     if (iEntry >= 0)
         cb_sensor->setCurrentIndex(iEntry);
+    // A frequency-selective sensor averages by a fixed count; the mode
+    // chosen stays in the record for other sensors.
     const bool bFqx = cDevice.IsFreqSelective();
-    if (bFqx) {
-        cb_filter->setCurrentIndex(1);
-        cb_filter->setEnabled(false);
-    } else {
-        cb_filter->setCurrentIndex(cRecord.iAvMode);
-        cb_filter->setEnabled(bUse);
-    }
+    cb_filter->setCurrentIndex(bFqx ? 1 : cRecord.iAvMode);
+    cb_filter->setEnabled(bUse && !bFqx);
+    const QString sChosenFilter = cb_filter->itemText(cRecord.iAvMode);
+    MultiWindowShared::tellLimit(cb_filter, bFqx && cRecord.iAvMode != 1 && !sChosenFilter.isEmpty(),
+                                 cb_filter->currentText(), sChosenFilter);
     initAvCntComboBox(cDevice);
-    bool bClamp = MultiWindowShared::showChannelFields<Ui_win_multicontav_settings>(*this, cRecord, bUse);
+    MultiWindowShared::showChannelFields<Ui_win_multicontav_settings>(*this, cRecord, bUse);
+    // A stored set that the sensor does not offer gives way to its first one.
+    bool bSetMissing = false;
     if (bFqx) {
         cb_dutycycle->setChecked(false);
         cb_dutycycle->setEnabled(false);
-        le_dutycycle->setVal(0.0);
+        le_dutycycle->setVal(cRecord.dDutyCycle);
         le_dutycycle->setEnabled(false);
         cb_spara->setChecked(false);
         cb_spara->setEnabled(false);
@@ -237,7 +239,7 @@ void MultiDlg::gui_update_settings()
             }
         }
         cb_spprofile->setEnabled(bUse && cRecord.bSParaAvail && cb_spprofile->count() > 0);
-        bClamp = bClamp || (!bFound && cb_spprofile->count() > 0);
+        bSetMissing = !bFound && cb_spprofile->count() > 0;
     }
     cb_chan_a->setCurrentIndex(m_iMathA[m_iCurMath]);
     cb_chan_b->setCurrentIndex(m_iMathB[m_iCurMath]);
@@ -247,7 +249,7 @@ void MultiDlg::gui_update_settings()
     gui_setup_connections(true);
 
     refreshChannelTiles();
-    if (bClamp)
+    if (bSetMissing)
         gui_read_settings();
 }
 
@@ -276,8 +278,12 @@ void MultiDlg::gui_read_settings()
         return;
     tSensorChannel cRecord = *pChannel;
     MultiWindowShared::readChannelFields<Ui_win_multicontav_settings>(*this, cRecord);
-    cRecord.bSPara = cb_spara->isChecked();
-    cRecord.iSParaProfile = qMax(0, MultiWindowShared::sParaSetNumber(cb_spprofile->currentText()));
+    // Not where the window disabled them: a frequency-selective sensor shows
+    // its S-parameter correction off, whatever the record holds.
+    if (MultiWindowShared::isUsersField(cb_spara))
+        cRecord.bSPara = cb_spara->isChecked();
+    if (MultiWindowShared::isUsersField(cb_spprofile))
+        cRecord.iSParaProfile = qMax(0, MultiWindowShared::sParaSetNumber(cb_spprofile->currentText()));
     *pChannel = cRecord;
     gui_update_settings();
     gui_transfer_settings(IDENT_NONE);
@@ -294,11 +300,9 @@ bool MultiDlg::gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify)
     if (!m_pMeas->isRunning()
         && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices, QStringLiteral("Multi Channel Measurement")))
         return false;
-    QVector<CDeviceZrmZ::ContConfig> cConfig;
-    for (int i = 0; i < m_iMaxSensors; ++i) {
-        cConfig << MultiWindowShared::channelConfig(m_vecChannels[i], *m_vecDevices[i]);
-        cConfig.last().bIdentify = cConfig.last().bEnabled && eIdentify == IDENT_ON && i == m_iCurChannel;
-    }
+    QVector<CDeviceZrmZ::ContConfig> cConfig = channelConfigs();
+    for (int i = 0; i < m_iMaxSensors; ++i)
+        cConfig[i].bIdentify = cConfig[i].bEnabled && eIdentify == IDENT_ON && i == m_iCurChannel;
     m_pMeas->SetupMulti(cConfig, m_pFqxSettings != nullptr ? *m_pFqxSettings : CFqxSettings(),
                         eIdentify != IDENT_NONE);
     return true;

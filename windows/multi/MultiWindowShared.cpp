@@ -1,5 +1,6 @@
 #include "MultiWindowShared.h"
 
+#include "CContChoices.h"
 #include "CReportPage.h"
 #include "CTileGridBase.h"
 #include "QtNumericEdit.h"
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QMenuBar>
+#include <QVariant>
 
 #include <limits>
 
@@ -72,6 +74,33 @@ int shownCount(const QString& sText)
     if (sText.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0)
         return 1;
     return sText.toInt();
+}
+
+int largestListed(const QComboBox* pCounts)
+{
+    return pCounts->count() > 0 ? pCounts->itemText(pCounts->count() - 1).toInt() : 0;
+}
+
+int largestCount(int iMaxExponent)
+{
+    return iMaxExponent >= 0 && iMaxExponent < 31 ? 1 << iMaxExponent : 0;
+}
+
+bool isUsersField(const QWidget* pField)
+{
+    return pField->isEnabledTo(pField->parentWidget());
+}
+
+void tellLimit(QWidget* pField, bool bLimited, const QString& sShown, const QString& sChosen)
+{
+    // The form's tip, kept with the field the first time a limit is told.
+    static const char* const s_pszOwnTip = "lumetraOwnToolTip";
+    QVariant cOwn = pField->property(s_pszOwnTip);
+    if (!cOwn.isValid()) {
+        cOwn = pField->toolTip();
+        pField->setProperty(s_pszOwnTip, cOwn);
+    }
+    pField->setToolTip(bLimited ? CContChoices::limitedTip(cOwn.toString(), sShown, sChosen) : cOwn.toString());
 }
 
 int stepped(int iValue, int iCount, int iStep)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDeviceVisa.h"
+#include "CFrequencyLimit.h"
 #include "CMultiSensorList.h"
 #include "CWidgetMulti.h"
 #include "CWidgetOTAMulti.h"
@@ -40,6 +41,16 @@ void buildDisplay(QWidget* pWindow, CTileGridBase* pGrid, const QString& sAccess
 void setNumericModes(QtNumericEdit* pDutyCycle, QtNumericEdit* pFreq, QtNumericEdit* pOffset, QtNumericEdit* pWin);
 // The averaging count a list entry shows: 1 for "OFF", 0 for no number.
 int shownCount(const QString& sText);
+// The count of the list's last entry; 0 for none.
+int largestListed(const QComboBox* pCounts);
+// 2^iMaxExponent, the largest count of a sensor; 0 where it names none.
+int largestCount(int iMaxExponent);
+// Whether the user may set the field: the window has not disabled it to
+// show what the record holds or the sensor forces.
+bool isUsersField(const QWidget* pField);
+// The field's own tool tip, with the line that tells it limited to sShown
+// for the selected sensor, sChosen kept, while bLimited.
+void tellLimit(QWidget* pField, bool bLimited, const QString& sShown, const QString& sChosen);
 // One step from iValue through 0 to iCount - 1, wrapping at either end.
 int stepped(int iValue, int iCount, int iStep);
 // Whether the sensor database marks the type as an over-the-air sensor.
@@ -103,12 +114,13 @@ bool giveIdentities(const QVector<TRecord>& vecChannels, const QVector<CDeviceVi
 }
 
 // The fields that both settings forms have, from the channel's record:
-// offset, frequency with its limits, averaging count (the largest the list
-// offers at most) and aperture; bUse enables them. The filter, duty-cycle and
-// averaging list are the window's. True when the record's count was larger
-// than the list offers, so that the panel is to be read back.
+// offset, frequency with its limits, averaging count and aperture; bUse
+// enables them. The filter, duty-cycle and averaging list are the window's.
+// A value beyond what the sensor allows is shown limited (the largest count
+// the list offers at most), and the field's tool tip says so; the record
+// keeps it.
 template <typename TForm, typename TRecord>
-bool showChannelFields(TForm& cForm, const TRecord& cRecord, bool bUse)
+void showChannelFields(TForm& cForm, const TRecord& cRecord, bool bUse)
 {
     cForm.le_offset->setVal(cRecord.dOffset);
     cForm.le_offset->setEnabled(bUse);
@@ -117,9 +129,11 @@ bool showChannelFields(TForm& cForm, const TRecord& cRecord, bool bUse)
     cForm.le_foffset->setVal(cRecord.dFreq);
     cForm.le_foffset->setEnabled(bUse);
     QComboBox* pCounts = cForm.cb_avcnt;
-    const int iLargest = pCounts->itemText(pCounts->count() - 1).toInt();
+    const int iLargest = largestListed(pCounts);
     pCounts->setCurrentIndex(pCounts->findText(QString::number(qMin(cRecord.iAvCnt, iLargest)),
                                                Qt::MatchExactly | Qt::MatchCaseSensitive));
+    tellLimit(pCounts, iLargest > 0 && cRecord.iAvCnt > iLargest, pCounts->currentText(),
+              QString::number(cRecord.iAvCnt));
     pCounts->setEnabled(cRecord.iAvMode != 0 && bUse);
     cForm.cb_winmanual->setChecked(cRecord.bManualAper);
     cForm.cb_winmanual->setEnabled(bUse);
@@ -127,42 +141,63 @@ bool showChannelFields(TForm& cForm, const TRecord& cRecord, bool bUse)
     cForm.le_win->setMaxVal(cRecord.dAperMax);
     cForm.le_win->setVal(cRecord.dAperture);
     cForm.le_win->setEnabled(cRecord.bManualAper && bUse);
-    return cRecord.iAvCnt > iLargest;
 }
 
-// The record's settings from the fields that both settings forms have.
+// The record's settings from the fields that both settings forms have, as
+// the user asked them. A field that the window disabled shows the record's
+// value or what the sensor forces, and is not read; the frequency and the
+// aperture are read as asked, also where the sensor's range limits what they
+// show; the count only when the list shows another entry than the record's
+// count limited to the list.
 template <typename TForm, typename TRecord>
 void readChannelFields(const TForm& cForm, TRecord& cRecord)
 {
     cRecord.dOffset = cForm.le_offset->getDoubleValue();
-    cRecord.dFreq = cForm.le_foffset->getDoubleValue();
-    cRecord.iAvMode = cForm.cb_filter->currentIndex();
-    cRecord.iAvCnt = shownCount(cForm.cb_avcnt->currentText());
-    cRecord.bDutyCycle = cForm.cb_dutycycle->isChecked();
-    cRecord.dDutyCycle = cForm.le_dutycycle->getDoubleValue();
+    if (isUsersField(cForm.le_foffset))
+        cRecord.dFreq = cForm.le_foffset->getAskedValue();
+    if (isUsersField(cForm.cb_filter))
+        cRecord.iAvMode = cForm.cb_filter->currentIndex();
+    const int iShown = shownCount(cForm.cb_avcnt->currentText());
+    if (isUsersField(cForm.cb_avcnt) && iShown != qMin(cRecord.iAvCnt, largestListed(cForm.cb_avcnt)))
+        cRecord.iAvCnt = iShown;
+    if (isUsersField(cForm.cb_dutycycle)) {
+        cRecord.bDutyCycle = cForm.cb_dutycycle->isChecked();
+        cRecord.dDutyCycle = cForm.le_dutycycle->getDoubleValue();
+    }
     cRecord.bManualAper = cForm.cb_winmanual->isChecked();
-    cRecord.dAperture = cForm.le_win->getDoubleValue();
+    if (isUsersField(cForm.le_win))
+        cRecord.dAperture = cForm.le_win->getAskedValue();
 }
 
 // The worker's configuration of a channel: the defaults unless it is in use.
+// The record's values as the channel's sensor takes them: frequency and
+// aperture limited to its ranges (a frequency limit told through fMessage),
+// the count to 2^iMaxExponent where that is 0 or more, and a
+// frequency-selective sensor averages by a fixed count without duty-cycle or
+// S-parameter correction. The record keeps what was asked.
 template <typename TRecord>
-CDeviceZrmZ::ContConfig channelConfig(const TRecord& cRecord, CDeviceVisa& cDevice)
+CDeviceZrmZ::ContConfig channelConfig(const TRecord& cRecord, CDeviceVisa& cDevice, int iMaxExponent,
+                                      const CFrequencyLimit::Message& fMessage)
 {
     CDeviceZrmZ::ContConfig cConfig;
     cConfig.bEnabled = cRecord.bInUse;
     if (!cRecord.bInUse)
         return cConfig;
-    cConfig.dFreq = cRecord.dFreq;
+    const bool bFqx = cDevice.IsFreqSelective();
+    const int iLargest = largestCount(iMaxExponent);
+    cConfig.dFreq = CFrequencyLimit::limitedTo(cRecord.dFreq, cRecord.dFreqMin, cRecord.dFreqMax, fMessage);
     cConfig.dOffset = cRecord.dOffset;
-    cConfig.bAvgAuto = cRecord.iAvMode == 0;
-    cConfig.lAvgCount = quint64(qint64(cRecord.iAvCnt));
-    cConfig.bDutyCycle = cRecord.bDutyCycle;
+    cConfig.bAvgAuto = cRecord.iAvMode == 0 && !bFqx;
+    cConfig.lAvgCount = quint64(qint64(iLargest > 0 ? qMin(cRecord.iAvCnt, iLargest) : cRecord.iAvCnt));
+    cConfig.bDutyCycle = cRecord.bDutyCycle && !bFqx;
     cConfig.dDutyCycle = cRecord.dDutyCycle;
-    cConfig.dAperture = cRecord.bManualAper ? cRecord.dAperture : cDevice.GetContAvOptAperT();
+    const double dAperture = cRecord.dAperMax > 0.0 ? qBound(cRecord.dAperMin, cRecord.dAperture, cRecord.dAperMax)
+                                                    : cRecord.dAperture;
+    cConfig.dAperture = cRecord.bManualAper ? dAperture : cDevice.GetContAvOptAperT();
     cConfig.bGamma = false;
     cConfig.dGammaMag = 0.0;
     cConfig.dGammaPhase = 0.0;
-    cConfig.bSParam = cRecord.bSPara;
+    cConfig.bSParam = cRecord.bSPara && !bFqx;
     cConfig.iSParamDevice = cRecord.iSParaProfile;
     cConfig.bSmoothing = false;
     cConfig.sCommands = cRecord.sCustomCmd;

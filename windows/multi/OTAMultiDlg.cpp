@@ -1,7 +1,5 @@
 #include "OTAMultiDlg.h"
 
-#include "CFrequencyLimit.h"
-
 #include "CMeasOTAMulti.h"
 #include "MultiMath.h"
 #include "MultiResources.h"
@@ -169,6 +167,12 @@ void OTAMultiDlg::gui_math_changed()
     refreshMathTile(m, cMath.iSensA != 0, cMath.iSensA - 1, cMath.iSensB);
 }
 
+int OTAMultiDlg::countExponent(CDeviceVisa& cDevice) const
+{
+    Q_UNUSED(cDevice);
+    return s_iAvCntExponent;
+}
+
 void OTAMultiDlg::initAvCntComboBox()
 {
     const int iSelected = cb_avcnt->currentIndex();
@@ -200,8 +204,7 @@ void OTAMultiDlg::gui_update_settings()
     cb_filter->setCurrentIndex(cRecord.iAvMode);
     cb_filter->setEnabled(bUse);
     initAvCntComboBox();
-    const bool bClamp = MultiWindowShared::showChannelFields<Ui_win_otamulticontav_settings>(*this, cRecord, bUse);
-    m_dFreqShown = le_foffset->getDoubleValue();
+    MultiWindowShared::showChannelFields<Ui_win_otamulticontav_settings>(*this, cRecord, bUse);
     cb_dutycycle->setChecked(cRecord.bDutyCycle);
     cb_dutycycle->setEnabled(bUse);
     le_dutycycle->setVal(cRecord.dDutyCycle);
@@ -215,8 +218,6 @@ void OTAMultiDlg::gui_update_settings()
     gui_setup_connections(true);
 
     refreshChannelTiles();
-    if (bClamp)
-        gui_read_settings();
 }
 
 void OTAMultiDlg::gui_read_settings()
@@ -228,11 +229,10 @@ bool OTAMultiDlg::takePanelSettings()
 {
     if (m_iCurChannel < 0 || m_iCurChannel >= m_iMaxSensors)
         return false;
-    const double dField = le_foffset->getDoubleValue();
-    const double dFreq = dField != m_dFreqShown ? dField : m_vecChannels[m_iCurChannel].dFreq;
+    // The panel's values are every channel's; each channel's sensor limits
+    // them when the channel is set up.
     for (tOTASensorChannel& cRecord : m_vecChannels) {
         MultiWindowShared::readChannelFields<Ui_win_otamulticontav_settings>(*this, cRecord);
-        cRecord.dFreq = dFreq;
         cRecord.bSPara = false;
         cRecord.iSParaProfile = 0;
     }
@@ -256,22 +256,11 @@ bool OTAMultiDlg::gui_transfer_settings()
         && !MultiWindowShared::giveIdentities(m_vecChannels, m_vecDevices,
                                               QStringLiteral("OTA Multi Channel measurement")))
         return false;
-    QStringList lstLimits;
-    const auto said = [&lstLimits](const QString& sText) {
-        if (!lstLimits.contains(sText))
-            lstLimits << sText;
-    };
-    QVector<CDeviceZrmZ::ContConfig> cConfig;
+    QVector<CDeviceZrmZ::ContConfig> cConfig = channelConfigs();
     for (int i = 0; i < m_iMaxSensors; ++i) {
-        const tOTASensorChannel& cRecord = m_vecChannels[i];
-        cConfig << MultiWindowShared::channelConfig(cRecord, *m_vecDevices[i]);
-        if (cConfig.last().bEnabled) {
-            cConfig.last().iChannelMask = cRecord.iAntMask;
-            cConfig.last().dFreq = CFrequencyLimit::limitedTo(cRecord.dFreq, cRecord.dFreqMin, cRecord.dFreqMax, said);
-        }
+        if (cConfig[i].bEnabled)
+            cConfig[i].iChannelMask = m_vecChannels[i].iAntMask;
     }
-    for (const QString& sText : qAsConst(lstLimits))
-        emit send_message(sText);
     m_pMeas->SetupMulti(cConfig);
     return true;
 }

@@ -84,6 +84,8 @@ protected:
     void updateSettings() override { gui_update_settings(); }
     void transferHeldSettings() override { gui_transfer_settings(); }
     void sendMessage(const QString& sText) override { emit send_message(sText); }
+    // The panel's fixed list of counts.
+    int countExponent(CDeviceVisa& cDevice) const override;
 
 private:
     friend struct OTAMultiDlgTestAccess;
@@ -96,9 +98,4 @@ private:
     CMeasOTAMulti* m_pMeas = nullptr;
     QVector<tOTAMath> m_vecMath;
     bool m_bConnected = false;
-    // What the frequency field showed: the channels' common frequency, as
-    // stored or typed, limited to the range of the channel shown. Unless the
-    // user changes the field, that limit never becomes everyone's frequency;
-    // each channel is limited to its own sensor's range when it is set up.
-    double m_dFreqShown = 0.0;
 };

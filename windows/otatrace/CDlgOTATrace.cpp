@@ -215,7 +215,7 @@ void CDlgOTATrace::gui_settings_changed()
     const int iSource = sourceCode();
     const int iMode = cb_trgmode->currentIndex() + 1;
     enableTriggerControls(iMode, isAntenna(iSource));
-    m_dTrigPosFraction = le_trigpos->getDoubleValue() / traceTime();
+    takeTrigPos();
 
     CDeviceZrmZ::TrcConfig cConfig = traceConfig(iSource, iMode, iMode == iModeFreeRun ? 1 : averagingCount());
     cConfig.bOTA = true;

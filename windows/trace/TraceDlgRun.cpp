@@ -80,7 +80,7 @@ void TraceDlg::gui_settings_changed()
     // Pulse analysis stays off limits for a sensor that has none (the sensor change disabled it).
     const bool bPulseSensor = device().GetTraceAutoPulseEnabled();
     cb_enpmeas->setEnabled(bPulseSensor);
-    m_dTrigPosFraction = le_trigpos->getDoubleValue() / traceTime();
+    takeTrigPos();
     const bool bPulse = cb_enpmeas->isChecked() && bPulseSensor && iMode != iModeSingle;
 
     CDeviceZrmZ::TrcConfig cConfig = traceConfig(iSource, iMode, averagingCount(iMode));

@@ -93,7 +93,9 @@ QSignalSpyCallbackSet g_cSpies{emitted, nullptr, nullptr, nullptr};
 
 // A call handed to another thread by QMetaObject::invokeMethod; a blocking
 // one releases on the caller's token once it has run, so that the caller
-// sees what it did (its return value too).
+// sees what it did (its return value too). The caller and the queued event
+// each hold a reference, dropped inside Qt: the last one to let go destroys
+// the call, in either thread, after the call has run in the receiver.
 class CSyncedSlot : public QtPrivate::QSlotObjectBase
 {
 public:
@@ -108,14 +110,13 @@ private:
         auto* pSynced = static_cast<CSyncedSlot*>(pThis);
         switch (iWhich) {
         case Destroy:
-            // After the call in the receiver, also where the caller drops it.
-            if (pSynced->m_pReturnToken != nullptr)
-                __tsan_acquire(pSynced->m_pReturnToken);
+            __tsan_acquire(pSynced);
             pSynced->m_pSlot->destroyIfLastRef();
             delete pSynced;
             break;
         case Call:
             pSynced->m_pSlot->call(pReceiver, ppArgs);
+            __tsan_release(pSynced);
             if (pSynced->m_pReturnToken != nullptr)
                 __tsan_release(pSynced->m_pReturnToken);
             break;

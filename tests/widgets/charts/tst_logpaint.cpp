@@ -237,9 +237,12 @@ void TestLogPaint::stripTextsAtTheSmallestHeight_data()
     QTest::newRow("eight, waiting") << 8 << "dBm" << qQNaN();
 }
 
-// At the smallest height its layout allows, the chart writes each text of a
-// strip (title, extremes, level labels, waiting note) within that strip and
-// over no other text.
+// At the smallest height its layout allows, and at every width from the
+// smallest that it paints (an export's), the chart writes each text of a
+// strip (title, extremes, legend, level labels, waiting note) within that
+// strip and over no other text, and no time label over another. From the
+// smallest width it asks for (the window's narrowest) on, MAX, MIN, the whole
+// legend and the waiting note are all there.
 void TestLogPaint::stripTextsAtTheSmallestHeight()
 {
     QFETCH(int, traces);
@@ -250,35 +253,56 @@ void TestLogPaint::stripTextsAtTheSmallestHeight()
     for (int i = 0; i < traces; ++i) {
         QVERIFY(cLog.SetTraceEnable(true, i));
         cLog.SetYUnit(unit, i);
+        cLog.SetTraceName(QStringLiteral("Ch %1 Ant 1").arg(i + 1), i);
         if (!std::isnan(value))
             feed(cLog, i, 3, 1000, value);
     }
-    CRecordingDevice cDevice(800, cLog.minimumSizeHint().height());
-    cLog.paintRecorded(cDevice);
+    const QSize cSmallest = cLog.minimumSizeHint();
     QFont cScale = CFontRepository::GetExactFont(12);
     QFont cLabel = CFontRepository::GetExactFont(14);
     cScale.setKerning(false);
     cLabel.setKerning(false);
-    const QFontMetrics cScaleMetrics(cScale, &cDevice);
-    const QFontMetrics cLabelMetrics(cLabel, &cDevice);
-    QList<QRect> cTexts;
-    for (const CRecordingDevice::CText &t : cDevice.texts()) {
-        if (t.cPos.y() > cDevice.height() - 124)
+    for (int iWidth = 101; iWidth <= 800; ++iWidth) {
+        CRecordingDevice cDevice(iWidth, cSmallest.height());
+        cLog.paintRecorded(cDevice);
+        const QFontMetrics cScaleMetrics(cScale, &cDevice);
+        const QFontMetrics cLabelMetrics(cLabel, &cDevice);
+        const QString sAt = QStringLiteral("at %1 x %2: ").arg(iWidth).arg(cDevice.height());
+        QList<QRect> cTexts;
+        QMap<int, QList<QRect>> cTimeLabels; // by row; the two rows are staggered
+        for (const CRecordingDevice::CText &t : cDevice.texts()) {
+            const bool bScale = t.cPos.x() < cLog.m_iPlotLeft || t.cPos.y() > cDevice.height() - 124;
+            const QFontMetrics &m = bScale ? cScaleMetrics : cLabelMetrics;
+            const QRect cText(int(t.cPos.x()), int(t.cPos.y()) - m.ascent(), m.horizontalAdvance(t.sText), m.height());
+            if (t.cPos.y() > cDevice.height() - 124) {
+                if (t.cPos.y() < cDevice.height() - 88)
+                    cTimeLabels[int(t.cPos.y())] << cText;
+                continue;
+            }
+            int k = 0;
+            while (k < traces && !(cText.top() >= cLog.stripTop(k) && cText.bottom() <= cLog.stripTop(k) + cLog.m_iStripHeight))
+                ++k;
+            QVERIFY2(k < traces, qPrintable(sAt + QStringLiteral("\"%1\" at %2,%3 leaves its strip (pitch %4)")
+                                                      .arg(t.sText).arg(cText.x()).arg(cText.y()).arg(cLog.m_iStripPitch)));
+            cTexts << cText;
+        }
+        QCOMPARE(LayoutCheck::touching(cTexts), QString());
+        for (const QList<QRect> &cRow : qAsConst(cTimeLabels))
+            QVERIFY2(LayoutCheck::touching(cRow).isEmpty(), qPrintable(sAt + LayoutCheck::touching(cRow)));
+        QVERIFY2(!cTimeLabels.isEmpty(), qPrintable(sAt));
+        if (iWidth < cSmallest.width())
             continue;
-        const QFontMetrics &m = t.cPos.x() < cLog.m_iPlotLeft ? cScaleMetrics : cLabelMetrics;
-        const QRect cText(int(t.cPos.x()), int(t.cPos.y()) - m.ascent(), m.horizontalAdvance(t.sText), m.height());
-        int k = 0;
-        while (k < traces && !(cText.top() >= cLog.stripTop(k) && cText.bottom() <= cLog.stripTop(k) + cLog.m_iStripHeight))
-            ++k;
-        QVERIFY2(k < traces, qPrintable(QStringLiteral("\"%1\" at %2,%3 leaves its strip (pitch %4)")
-                                            .arg(t.sText).arg(cText.x()).arg(cText.y()).arg(cLog.m_iStripPitch)));
-        cTexts << cText;
+        QVERIFY2(cDevice.textsWith(QStringLiteral("MAX")).size() == traces, qPrintable(sAt));
+        QVERIFY2(cDevice.textsWith(QStringLiteral("MIN")).size() == traces, qPrintable(sAt));
+        QVERIFY2(cDevice.textsWith(QStringLiteral("Ant 1  /") + unit).size() == traces, qPrintable(sAt));
+        QVERIFY2(cDevice.textsWith(QStringLiteral("Waiting for data")).size() == (std::isnan(value) ? traces : 0),
+                 qPrintable(sAt));
     }
-    QCOMPARE(cDevice.textsWith(QStringLiteral("MAX")).size(), traces);
-    QCOMPARE(LayoutCheck::touching(cTexts), QString());
-    cLog.resize(800, cDevice.height());
-    QCOMPARE(saveScreenshot(cLog, QStringLiteral("log-chart-smallest-%1").arg(QTest::currentDataTag()).replace(' ', '_')),
-             QString());
+    const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    cLog.resize(800, cSmallest.height());
+    QCOMPARE(saveScreenshot(cLog, QStringLiteral("log-chart-smallest-%1").arg(sTag)), QString());
+    cLog.resize(cSmallest);
+    QCOMPARE(saveScreenshot(cLog, QStringLiteral("log-chart-narrowest-%1").arg(sTag)), QString());
 }
 
 void TestLogPaint::dotsUpToNinetyNinePoints_data()

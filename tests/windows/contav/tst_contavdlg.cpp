@@ -3,6 +3,7 @@
 // sensor changes, the settings group on disk, the averaging list, the debug
 // options, the warning sound, and a run on the simulated sensor with zeroing.
 #include "CMeasContAv.h"
+#include "CQueuedSignalSpy.h"
 #include "CScreenshot.h"
 #include "CStyleSheetRepository.h"
 #include "CSound.h"
@@ -414,7 +415,7 @@ void TestContAvDlg::averagingListFollowsTheSensor()
 void TestContAvDlg::debugOptions()
 {
     ContAvDlg cDlg;
-    QSignalSpy cFinished(cDlg.findChild<CMeasContAv*>(), &QThread::finished);
+    CQueuedSignalSpy cFinished(cDlg.findChild<CMeasContAv*>(), &QThread::finished);
     QStringList lstOptions = {"contav.cmd=A", "CONTAV.CMD = B ", "#contav.cmd=C", "contav.fastmode=0"};
     cDlg.setDebugOptions(lstOptions);
     cDlg.setFreqGHz(1e9);

@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace DataLogFixture;
@@ -64,8 +66,10 @@ QList<double> freshAverages(const CLogTable& cTable, int iChannels)
     return lstAverages;
 }
 
-// In a child process: a log at 0.1 s steps on a disk that takes sLimit bytes.
-int fullDiskChild(const QString& sFile, const QString& sLimit)
+// In a child process: a log at 0.1 s steps on a disk that takes sLimit
+// bytes, value by value or (bGap) with a silent source whose gap is written
+// in batches between passes of the event loop.
+int fullDiskChild(const QString& sFile, const QString& sLimit, bool bGap)
 {
     signal(SIGXFSZ, SIG_IGN);
     const rlim_t uLimit = sLimit.toULong();
@@ -77,6 +81,13 @@ int fullDiskChild(const QString& sFile, const QString& sLimit)
     DataLogDlg cDlg;
     prepare(cDlg, sFile, 0.1);
     cDlg.gui_start();
+    if (bGap) {
+        cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 1.0, 0.0);
+        CClock::advanceMs(500000);
+        cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 2.0, 500.0);
+        if (!QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 60000))
+            return 5;
+    }
     for (int i = 0; i < 100000 && cDlg.logRunning(); ++i)
         cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 0.001 * i, 0.1 * i);
     for (const QString& sLine : cLog.take())
@@ -108,16 +119,23 @@ private slots:
     void timedLogLinesHoldEveryChannel_data();
     void timedLogLinesHoldEveryChannel();
     void stopPastTheCaptureTimeKeepsTheLastInterval();
+    void longGapWrittenBetweenEvents_data();
+    void longGapWrittenBetweenEvents();
     void chartWithoutStoreStopsWithError();
     void settingsDefaultsAndRoundTrip();
     void boxNamesTheSourceAndTheLogStart();
     void enablingRules();
     void windowGoneMidLogLeavesWholeFile();
     void devFullFailsAtTheFirstLine();
+    void fullDiskKeepsWholeLines_data();
     void fullDiskKeepsWholeLines();
     void feedBoxesShowTheirEntries();
     void chartGivesEachChannelRoom();
+    void chartAtTheNarrowestWindow();
     void screenshots();
+    void gapAtTheBatchBoundary_data();
+    void gapAtTheBatchBoundary();
+    void captureEndByAValueMidBacklog();
 
 private:
     QStringList errors() { return m_cLog.takeErrors(); }
@@ -169,7 +187,10 @@ void TestDataLogDlg::answersTheMainWindow()
     cDlg.slot_datasink_setHeadline("Continuous");
     cDlg.slot_datasink_init();
     QVERIFY(!cDlg.logRunning());
-    QCOMPARE(cDlg.chart()->minimumSizeHint(), QSize(200, 200));
+    // At least the chart's minimum; wider and higher where its strips' texts need it.
+    const QSize cHint = cDlg.chart()->minimumSizeHint();
+    QVERIFY2(cHint.width() >= 200 && cHint.height() >= 200,
+             qPrintable(QString("%1 x %2").arg(cHint.width()).arg(cHint.height())));
 }
 
 void TestDataLogDlg::sourcesAndChannelItems()
@@ -532,6 +553,75 @@ void TestDataLogDlg::stopPastTheCaptureTimeKeepsTheLastInterval()
     QCOMPARE(cTable.lstValues.last().value(6), 59.999);
 }
 
+void TestDataLogDlg::longGapWrittenBetweenEvents_data()
+{
+    QTest::addColumn<bool>("bCaptureEnd");
+    QTest::addColumn<bool>("bStopAtOnce");
+    QTest::newRow("a value after the gap") << false << false;
+    QTest::newRow("the capture time ends a silent source") << true << false;
+    QTest::newRow("Stop pressed while the gap is written") << false << true;
+}
+
+// Channel 2 at 0.1 s, silent for 100,000 intervals on the program clock:
+// the lines of the gap go out in batches between which the event loop runs
+// (a probe timer sees the file grow while the log runs), and every line is
+// there in the end, in order, with no error; a stop in between writes them.
+void TestDataLogDlg::longGapWrittenBetweenEvents()
+{
+    QFETCH(bool, bCaptureEnd);
+    QFETCH(bool, bStopAtOnce);
+    const QString sFile = m_cDir.filePath("gap.csv");
+    const int iLines = 100000;
+    DataLogDlg cDlg;
+    prepare(cDlg, sFile, 0.1);
+    // 2:47 is 100,200 intervals.
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(bCaptureEnd ? QTime(2, 47) : QTime(23, 59));
+    QSignalSpy cStopped(&cDlg, &DataLogDlg::log_stopped);
+    cDlg.gui_start();
+    QVERIFY(cDlg.logRunning());
+    m_cLog.take();
+    const int iExpected = bCaptureEnd ? 100200 : iLines;
+    CClock::advanceMs(50);
+    cDlg.slot_datasink_receive_data(feeds()[1], 1.0, 0.05);
+
+    // The file's size at the first pass of the event loop that finds lines in it while the log runs.
+    qint64 lSeen = -1;
+    QTimer cProbe;
+    connect(&cProbe, &QTimer::timeout, [&]() {
+        const qint64 lSize = QFileInfo(sFile).size();
+        if (cDlg.logRunning() && lSize > 0)
+            lSeen = lSize;
+        if (!cDlg.logRunning() || lSize > 0)
+            cProbe.stop();
+    });
+    cProbe.start(0);
+    if (bCaptureEnd) {
+        CClock::advanceMs(10020000 + 2000);
+    } else {
+        CClock::advanceMs(iLines * 100);
+        cDlg.slot_datasink_receive_data(feeds()[1], 2.0, 0.05 + iLines * 0.1);
+    }
+    if (bStopAtOnce)
+        control<QToolButton>(cDlg, "pb_stop")->click();
+    QVERIFY(QTest::qWaitFor(
+        [&]() { return bCaptureEnd ? !cDlg.logRunning() : readAll(sFile).count('\n') == iLines; }, 60000));
+    cProbe.stop();
+    cDlg.gui_stop();
+    QCOMPARE(cStopped.size(), 1);
+    QCOMPARE(errors(), QStringList());
+
+    // (A stop writes what is due at once.)
+    QVERIFY2(bStopAtOnce || (lSeen > 0 && lSeen < QFileInfo(sFile).size()),
+             qPrintable(QStringLiteral("no pass of the event loop while the gap was written (%1 bytes seen)").arg(lSeen)));
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), iExpected);
+    for (int i = 0; i < iExpected; ++i) {
+        QVERIFY2(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-6, qPrintable(QString::number(i)));
+        QVERIFY2(cTable.lstValues[i].value(4) == 1.0, qPrintable(QString::number(i)));
+    }
+}
+
 void TestDataLogDlg::chartWithoutStoreStopsWithError()
 {
     CScriptedMessageBoxes cBoxes;
@@ -736,20 +826,35 @@ void TestDataLogDlg::devFullFailsAtTheFirstLine()
     QCOMPARE(cDlg.chart()->newestTime(), 0.5);
 }
 
+void TestDataLogDlg::fullDiskKeepsWholeLines_data()
+{
+    QTest::addColumn<QString>("sMode");
+    QTest::addColumn<int>("iLimit");
+    QTest::newRow("value by value") << "steps" << 1500;
+    // More than a batch of lines fits.
+    QTest::newRow("a long gap's batches") << "gap" << 100000;
+}
+
+// The file takes whole lines only, and the error names the system's reason
+// also where the disk took a part of the lines' write.
 void TestDataLogDlg::fullDiskKeepsWholeLines()
 {
+    QFETCH(QString, sMode);
+    QFETCH(int, iLimit);
     const QString sFile = m_cDir.filePath("full.csv");
     QProcess cChild;
-    cChild.start(QCoreApplication::applicationFilePath(), {"--full-disk-child", sFile, "1500"});
+    cChild.start(QCoreApplication::applicationFilePath(),
+                 {"--full-disk-child", sFile, QString::number(iLimit), sMode});
     QVERIFY(cChild.waitForFinished(-1));
     const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
     QVERIFY2(cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0,
              qPrintable(sOutput + cChild.readAllStandardError()));
     QVERIFY2(sOutput.contains("Cannot write data telegram to log file.\n"), qPrintable(sOutput));
-    QVERIFY2(sOutput.contains("Log file '" + sFile + "': "), qPrintable(sOutput));
+    QVERIFY2(sOutput.contains("Log file '" + sFile + "': " + QString::fromLocal8Bit(std::strerror(EFBIG)) + "\n"),
+             qPrintable(sOutput));
     const QByteArray cBytes = readAll(sFile);
-    QVERIFY(cBytes.size() <= 1500);
-    QVERIFY(cBytes.size() > 1000);
+    QVERIFY(cBytes.size() <= iLimit);
+    QVERIFY(cBytes.size() > iLimit * 2 / 3);
     QVERIFY(cBytes.endsWith('\n'));
     const CLogTable cTable = readLog(sFile);
     QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
@@ -825,6 +930,31 @@ void TestDataLogDlg::chartGivesEachChannelRoom()
     cDlg.gui_stop();
 }
 
+// The window at the smallest width its chart allows: the chart keeps the
+// width at which its strips hold MAX and the whole legend side by side,
+// and a narrower window scrolls.
+void TestDataLogDlg::chartAtTheNarrowestWindow()
+{
+    DataLogDlg cDlg;
+    prepare(cDlg);
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
+    cDlg.resize(200, 545);
+    cDlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cDlg));
+    cDlg.gui_start();
+    for (int i = 0; i < 300; ++i) {
+        cDlg.slot_datasink_receive_data("Continuous:Lev:dBm", -30 + 2 * std::sin(i * 0.2), i * 0.1);
+        if (i < 100)
+            cDlg.slot_datasink_receive_data("Continuous:Pav:W", 0.001 * (1 + i), i * 0.1);
+    }
+    QVERIFY(cDlg.logRunning());
+    const int iNeeded = cDlg.chart()->minimumSizeHint().width();
+    QVERIFY2(iNeeded > 200, qPrintable(QString::number(iNeeded)));
+    QTRY_COMPARE(cDlg.chart()->width(), iNeeded);
+    QCOMPARE(saveScreenshot(*cDlg.chart(), "datalog_chart_narrowest"), QString());
+    cDlg.gui_stop();
+}
+
 void TestDataLogDlg::screenshots()
 {
     DataLogDlg cDlg;
@@ -852,11 +982,86 @@ void TestDataLogDlg::screenshots()
     pSettings->setParent(&cDlg);
 }
 
+
+void TestDataLogDlg::gapAtTheBatchBoundary_data()
+{
+    QTest::addColumn<int>("iGap");
+    for (int i : {1, 999, 1000, 1001, 1999, 2000, 2001})
+        QTest::newRow(qPrintable(QString::number(i))) << i;
+}
+
+// A gap of one interval to two batches and one: every line of the gap, the
+// value after it in the line that follows, none written twice or lost.
+void TestDataLogDlg::gapAtTheBatchBoundary()
+{
+    QFETCH(int, iGap);
+    const QString sFile = m_cDir.filePath("g.csv");
+    DataLogDlg cDlg;
+    prepare(cDlg, sFile, 0.1);
+    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(23, 59));
+    cDlg.gui_start();
+    m_cLog.take();
+    CClock::advanceMs(50);
+    cDlg.slot_datasink_receive_data(feeds()[1], 1.0, 0.05);
+    CClock::advanceMs(iGap * 100);
+    cDlg.slot_datasink_receive_data(feeds()[1], 2.0, 0.05 + iGap * 0.1);
+    QVERIFY(QTest::qWaitFor([&]() { return readAll(sFile).count('\n') >= iGap; }, 20000));
+    QCOMPARE(readAll(sFile).count('\n'), iGap);
+    CClock::advanceMs(100);
+    cDlg.slot_datasink_receive_data(feeds()[1], 3.0, 0.05 + (iGap + 1) * 0.1);
+    cDlg.gui_stop();
+    QCOMPARE(errors(), QStringList());
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), iGap + 1);
+    for (int i = 0; i < iGap + 1; ++i) {
+        QVERIFY2(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-6, qPrintable(QString::number(i)));
+        const double dWant = i < iGap ? 1.0 : 2.0;
+        QVERIFY2(cTable.lstValues[i].value(4) == dWant, qPrintable(QString::number(i)));
+    }
+}
+
+// A value past the capture time arrives while a gap's lines are still being
+// written: the log ends once they and the capture end's are out, with or
+// without Stop pressed at once.
+void TestDataLogDlg::captureEndByAValueMidBacklog()
+{
+    for (bool bStop : {false, true}) {
+        const QString sFile = m_cDir.filePath(bStop ? "e1.csv" : "e0.csv");
+        CClock::reset();
+        CClock::setManual(true);
+        DataLogDlg cDlg;
+        prepare(cDlg, sFile, 0.1);
+        control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 3));
+        QSignalSpy cStopped(&cDlg, &DataLogDlg::log_stopped);
+        cDlg.gui_start();
+        m_cLog.take();
+        CClock::advanceMs(50);
+        cDlg.slot_datasink_receive_data(feeds()[1], 1.0, 0.05);
+        CClock::advanceMs(150000);
+        cDlg.slot_datasink_receive_data(feeds()[1], 2.0, 150.05);
+        CClock::advanceMs(31000);
+        cDlg.slot_datasink_receive_data(feeds()[1], 3.0, 181.05);
+        if (bStop)
+            control<QToolButton>(cDlg, "pb_stop")->click();
+        QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 20000));
+        QCOMPARE(cStopped.size(), 1);
+        QCOMPARE(errors(), QStringList());
+        const CLogTable cTable = readLog(sFile);
+        QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+        QCOMPARE(cTable.lstValues.size(), 1800);
+        QCOMPARE(cTable.lstValues[1499].value(4), 1.0);
+        QCOMPARE(cTable.lstValues[1500].value(4), 2.0);
+        QCOMPARE(cTable.lstValues[1799].value(4), 2.0);
+    }
+}
+
 int main(int argc, char** argv)
 {
     QApplication cApp(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--full-disk-child")
-        return fullDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--full-disk-child")
+        return fullDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QByteArray(argv[4]) == "gap");
     TestDataLogDlg cTest;
     return QTest::qExec(&cTest, argc, argv);
 }

@@ -9,9 +9,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,7 +79,10 @@ private slots:
     void fileNames();
     void openingLogsAndOverwrites();
     void openFailureNamesFileAndReason();
+    void specialTargets();
     void fullDiskInABatchKeepsWholeLines();
+    void longGapInBoundedBatches_data();
+    void longGapInBoundedBatches();
 
 private:
     CLogCapture m_cLog;
@@ -300,6 +312,82 @@ void TestDataLogFile::openFailureNamesFileAndReason()
     }
 }
 
+// A FIFO that no one reads refuses at once (a watchdog opens it for reading
+// should the start wait); one that is read gets the lines; a folder
+// refuses; a link to /dev/full opens and fails at its first line. A FIFO
+// whose reader goes fails at the next line.
+void TestDataLogFile::specialTargets()
+{
+    const bool abActive[CDataLogFile::c_iChannels] = {true};
+    const QString sFifo = m_cDir.filePath(QStringLiteral("fifo.csv"));
+    QCOMPARE(mkfifo(QFile::encodeName(sFifo).constData(), 0600), 0);
+    std::atomic<bool> bDone{false};
+    std::atomic<bool> bRescued{false};
+    std::thread cWatchdog([&]() {
+        for (int i = 0; i < 300 && !bDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (bDone)
+            return;
+        bRescued = true;
+        const int iFd = ::open(QFile::encodeName(sFifo).constData(), O_RDONLY);
+        while (!bDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(iFd);
+    });
+    {
+        CDataLogFile cFile;
+        const bool bOpened = cFile.open(sFifo, 1.0, s_cStart, abActive);
+        bDone = true;
+        cWatchdog.join();
+        QVERIFY2(!bRescued, "the start waited for a reader of the FIFO");
+        QVERIFY(!bOpened);
+        QVERIFY2(cFile.errorText() == "Cannot open log file '" + sFifo + "': " + QString::fromLocal8Bit(std::strerror(ENXIO)),
+                 qPrintable(cFile.errorText()));
+    }
+    {
+        const int iReader = ::open(QFile::encodeName(sFifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(iReader >= 0);
+        CDataLogFile cFile;
+        QVERIFY2(cFile.open(sFifo, 1.0, s_cStart, abActive), qPrintable(cFile.errorText()));
+        QVERIFY(cFile.WriteFileEntry(1.0, 500, 0));
+        QVERIFY(cFile.WriteFileEntry(2.0, 1500, 0));
+        char acBuffer[256] = {};
+        const ssize_t iRead = ::read(iReader, acBuffer, sizeof(acBuffer) - 1);
+        ::close(iReader);
+        QVERIFY2(iRead > 0 && QByteArray(acBuffer).endsWith('\n') && QByteArray(acBuffer).count('\n') == 1,
+                 acBuffer);
+        QCOMPARE(cFile.name(), sFifo);
+    }
+    {
+        // A reader that goes: the log fails with the system's reason, and the program lives on.
+        QProcess cChild;
+        cChild.start(QCoreApplication::applicationFilePath(), {"--reader-gone-child", sFifo});
+        QVERIFY(cChild.waitForFinished(-1));
+        const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
+        QVERIFY2(cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0,
+                 qPrintable(QStringLiteral("exit %1, signal or status %2: %3")
+                                .arg(cChild.exitCode())
+                                .arg(int(cChild.exitStatus()))
+                                .arg(sOutput + cChild.readAllStandardError())));
+        QCOMPARE(sOutput, "Log file '" + sFifo + "': " + QString::fromLocal8Bit(std::strerror(EPIPE)) + "\n");
+    }
+    {
+        CDataLogFile cFile;
+        QVERIFY(!cFile.open(m_cDir.path(), 1.0, s_cStart, abActive));
+        QVERIFY2(cFile.errorText().startsWith("Cannot open log file '" + m_cDir.path() + "': ") && cFile.errorText().size() > m_cDir.path().size() + 25,
+                 qPrintable(cFile.errorText()));
+    }
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        const QString sLink = m_cDir.filePath(QStringLiteral("full-link.csv"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), sLink));
+        CDataLogFile cFile;
+        QVERIFY2(cFile.open(sLink, 1.0, s_cStart, abActive), qPrintable(cFile.errorText()));
+        QVERIFY(cFile.WriteFileEntry(1.0, 500, 0));
+        QVERIFY(!cFile.WriteFileEntry(2.0, 1500, 0));
+        QCOMPARE(cFile.errorText(), "Log file '" + sLink + "': " + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+}
+
 void TestDataLogFile::fullDiskInABatchKeepsWholeLines()
 {
     const QString sFile = m_cDir.filePath(QStringLiteral("batch.csv"));
@@ -323,11 +411,70 @@ void TestDataLogFile::fullDiskInABatchKeepsWholeLines()
         QVERIFY(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-9);
 }
 
+void TestDataLogFile::longGapInBoundedBatches_data()
+{
+    QTest::addColumn<bool>("bCaptureEnd");
+    QTest::newRow("a value after the gap") << false;
+    QTest::newRow("the capture time ends the gap") << true;
+}
+
+// A source silent for 100,000 intervals of 0.1 s (nearly three hours, as
+// through a suspended machine): every line of the gap is written, in order,
+// while the lines held at once stay within a batch.
+void TestDataLogFile::longGapInBoundedBatches()
+{
+    QFETCH(bool, bCaptureEnd);
+    const long lGapMs = 10000000;
+    const QString sFile = m_cDir.filePath(QStringLiteral("gap.csv"));
+    const bool abActive[CDataLogFile::c_iChannels] = {true};
+    CDataLogFile cFile;
+    QVERIFY(cFile.open(sFile, 0.1, s_cStart, abActive));
+    QVERIFY(cFile.WriteFileEntry(1.0, 50, 0));
+    QVERIFY(bCaptureEnd ? cFile.writeIntervalsUpTo(lGapMs) : cFile.WriteFileEntry(2.0, lGapMs + 50, 0));
+    cFile.close();
+
+    const QByteArray cBytes = readAll(sFile);
+    const QList<QByteArray> lstLines = cBytes.split('\n');
+    int iLongest = 0;
+    for (const QByteArray& cLine : lstLines)
+        iLongest = std::max(iLongest, int(cLine.size()) + 1);
+    QVERIFY2(cFile.largestBatchBytes() <= CDataLogFile::s_iBatchLines * iLongest,
+             qPrintable(QString::number(cFile.largestBatchBytes())));
+    QVERIFY(cBytes.size() > 50 * cFile.largestBatchBytes());
+    const CLogTable cTable = readLog(sFile);
+    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
+    QCOMPARE(cTable.lstValues.size(), 100000);
+    for (int i = 0; i < cTable.lstValues.size(); ++i) {
+        const QList<double>& lstRow = cTable.lstValues[i];
+        QVERIFY2(qAbs(lstRow.value(0) - 0.1 * (i + 1)) < 1e-6 && lstRow.mid(1) == (QList<double>{1.0, 1.0, 1.0}),
+                 qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(QString::fromLatin1(lstLines.value(i)))));
+        QCOMPARE(cTable.lstStatus[i], i == 0 ? QString() : QStringLiteral("Old Data 1"));
+    }
+}
+
+// In a child process, since a SIGPIPE would end it: a log to a FIFO whose
+// reader goes away after the first line.
+int readerGoneChild(const QString& sFifo)
+{
+    const bool abActive[CDataLogFile::c_iChannels] = {true};
+    const int iReader = ::open(QFile::encodeName(sFifo).constData(), O_RDONLY | O_NONBLOCK);
+    CDataLogFile cFile;
+    if (iReader < 0 || !cFile.open(sFifo, 1.0, s_cStart, abActive) || !cFile.WriteFileEntry(1.0, 500, 0))
+        return 3;
+    ::close(iReader);
+    if (cFile.WriteFileEntry(2.0, 1500, 0))
+        return 4;
+    printf("%s\n", qPrintable(cFile.errorText()));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication cApp(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--batch-full-child")
         return batchOnFullDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && QByteArray(argv[1]) == "--reader-gone-child")
+        return readerGoneChild(QString::fromLocal8Bit(argv[2]));
     TestDataLogFile cTest;
     return QTest::qExec(&cTest, argc, argv);
 }

@@ -1,8 +1,10 @@
 // The limit monitor's TCP server with real loopback sockets: greeting,
 // login, events, stop, one client at a time, the access rules, abusive
 // input, the one log budget of all peers, lock-outs after failed logins and
-// login time-outs, the login time-out, clients that read and clients that
-// stop reading, start failures and descriptors.
+// login time-outs, the login time-out, clients that read (also after they
+// shut down their sending side) and clients that stop reading, start
+// failures and descriptors.
+#include "CClientStream.h"
 #include "CClock.h"
 #include "CLogCapture.h"
 #include "CMonitorPassword.h"
@@ -41,7 +43,8 @@ struct MonitorDlgTestAccess {
     static bool checkingPassword(MonitorDlg& d) { return d.m_pLoginCheck != nullptr; }
     static void lookAtClientTime(MonitorDlg& d) { d.checkClientTime(); }
     static bool hasClient(MonitorDlg& d) { return d.m_pClient != nullptr; }
-    static QTcpSocket* client(MonitorDlg& d) { return d.m_pClient; }
+    static CClientStream* client(MonitorDlg& d) { return d.m_pClient; }
+    static bool inputEnded(MonitorDlg& d) { return d.m_pClient && d.m_pClient->inputEnded(); }
     static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
     static qint64 unsent(MonitorDlg& d) { return d.unsentBytes(); }
 };
@@ -81,6 +84,18 @@ struct Server {
     bool waitStatus(const QString& sStatus)
     {
         return QTest::qWaitFor([&] { return status() == sStatus; }, s_iWaitMs);
+    }
+    // A logged-in client that has ended its side may still read: one that has
+    // gone is found by the reset that answers the next event.
+    bool waitLeft()
+    {
+        Access::event(cDlg, "anyone?\n");
+        return QTest::qWaitFor(
+            [&] {
+                Access::lookAtClientTime(cDlg);
+                return status() == QStringLiteral("disconnected");
+            },
+            s_iWaitMs);
     }
 };
 
@@ -136,13 +151,13 @@ struct Client {
 // The server has read everything its client sent so far.
 bool inputTaken(MonitorDlg& d)
 {
-    QTcpSocket* pSocket = Access::client(d);
+    CClientStream* pSocket = Access::client(d);
     int iQueued = 0;
     return pSocket && pSocket->bytesAvailable() == 0 && ::ioctl(int(pSocket->socketDescriptor()), FIONREAD, &iQueued) == 0
         && iQueued == 0;
 }
 
-int socketOption(QTcpSocket* pSocket, int iLevel, int iOption)
+int socketOption(CClientStream* pSocket, int iLevel, int iOption)
 {
     int iValue = -1;
     socklen_t iSize = sizeof(iValue);
@@ -202,6 +217,28 @@ struct RawClient {
         return cIn;
     }
     bool send(const QByteArray& cBytes) { return ::send(iFd, cBytes.constData(), size_t(cBytes.size()), 0) == cBytes.size(); }
+    bool shutdownSending() { return ::shutdown(iFd, SHUT_WR) == 0; }
+    // What arrives until it ends with cEnd; false when the server closed first.
+    bool readUntil(const QByteArray& cEnd)
+    {
+        const bool bEnded = QTest::qWaitFor(
+            [&] {
+                cIn += read();
+                return cIn.endsWith(cEnd) || closedByServer();
+            },
+            s_iWaitMs);
+        const bool bFound = bEnded && cIn.endsWith(cEnd);
+        cIn.clear();
+        return bFound;
+    }
+    // The server ended the connection: its end of the data or a reset.
+    bool closedByServer()
+    {
+        char cByte = 0;
+        const ssize_t iPeek = ::recv(iFd, &cByte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return iPeek == 0 || (iPeek < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+    QByteArray cIn;
     // The server reset the connection.
     bool wasReset()
     {
@@ -213,6 +250,9 @@ struct RawClient {
             || (::getsockopt(iFd, IPPROTO_TCP, TCP_INFO, &cInfo, &iInfoSize) == 0 && cInfo.tcpi_state == TCP_CLOSE);
     }
 };
+
+// How a peer without the password leaves before it logged in.
+enum { LeavesByTimeOut, LeavesByShutdown, LeavesByReset };
 
 bool loopbackIPv6()
 {
@@ -248,6 +288,7 @@ private slots:
     void clientThatNeverReads();
     void failedLoginsLockOut_data();
     void failedLoginsLockOut();
+    void loginTimeoutsLockOut_data();
     void loginTimeoutsLockOut();
     void passwordCheckLeavesTheEventLoopRunning();
     void formAskingTooManyRoundsIsRefused();
@@ -255,6 +296,8 @@ private slots:
     void clientThatReadsIsKept_data();
     void clientThatReadsIsKept();
     void clientThatStopsReadingIsDropped();
+    void halfClosedClientKeepsReceiving_data();
+    void halfClosedClientKeepsReceiving();
     void startFailures_data();
     void startFailures();
 
@@ -506,7 +549,7 @@ void TestMonitorServer::dualStackListener()
     QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
     QVERIFY(m_cLog.take().contains("Connection request from IP address '127.0.0.1'"));
     c.cSocket.disconnectFromHost();
-    QVERIFY(s.waitStatus("disconnected"));
+    QVERIFY(s.waitLeft());
     // A denied IPv4 address stays denied through the mapped form.
     Client cDenied;
     QVERIFY(cDenied.open(s.port(), "127.0.0.2"));
@@ -770,7 +813,7 @@ void TestMonitorServer::reconnectsLeaveNoDescriptors()
         QVERIFY(c.open(s.port()));
         QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
         c.cSocket.disconnectFromHost();
-        QVERIFY(s.waitStatus("disconnected"));
+        QVERIFY(s.waitLeft());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(openDescriptors(), iStart);
@@ -851,7 +894,8 @@ void TestMonitorServer::passwordCheckLeavesTheEventLoopRunning()
     cGone.send("secret\n");
     QVERIFY(QTest::qWaitFor([&] { return Access::checkingPassword(s.cDlg); }, s_iWaitMs));
     cGone.cSocket.abort();
-    QVERIFY(s.waitStatus("disconnected"));
+    // Its end is judged once the check answered, which takes as long as the first.
+    QVERIFY(QTest::qWaitFor([&] { return s.status() == QStringLiteral("disconnected"); }, 120000));
     QVERIFY(!Access::checkingPassword(s.cDlg));
     m_cLog.take();
     Client cNext;
@@ -994,7 +1038,7 @@ void TestMonitorServer::failedLoginsLockOut()
         QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
         QCOMPARE(c.ask("secret\n", s_cAccepted), s_cAccepted);
     }
-    QVERIFY(s.waitStatus("disconnected"));
+    QVERIFY(s.waitLeft());
     {
         Client c;
         QVERIFY(connectFrom(c, "127.0.0.6"));
@@ -1006,22 +1050,53 @@ void TestMonitorServer::failedLoginsLockOut()
     QVERIFY(connectFrom(c, "127.0.0.6"));
 }
 
+void TestMonitorServer::loginTimeoutsLockOut_data()
+{
+    QTest::addColumn<QByteArray>("cName");
+    QTest::addColumn<int>("iLeaves");
+    QTest::newRow("time-outs") << QByteArray() << int(LeavesByTimeOut);
+    // One that ends its side before it logged in never can: it is dropped at
+    // once, as if its time were over.
+    QTest::newRow("input ends at the login prompt") << QByteArray() << int(LeavesByShutdown);
+    QTest::newRow("input ends at the password prompt") << QByteArray("kilo\n") << int(LeavesByShutdown);
+    // One that resets the connection just before its time is over.
+    QTest::newRow("reset at the login prompt") << QByteArray() << int(LeavesByReset);
+    QTest::newRow("reset at the password prompt") << QByteArray("kilo\n") << int(LeavesByReset);
+}
+
 void TestMonitorServer::loginTimeoutsLockOut()
 {
+    QFETCH(QByteArray, cName);
+    QFETCH(int, iLeaves);
     CClock::setManual(true);
     Server s(true, "127.0.0.1", 0, "127.0.0", "all");
-    // A peer without the password that reconnects each time it is timed out.
+    // A peer without the password that reconnects each time it is dropped.
     for (int i = 0; i < MonitorDlg::s_iFailuresPerAddress; ++i) {
         Client c;
         QVERIFY(c.open(s.port(), "127.0.0.3"));
         QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
-        CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs);
-        QCOMPARE(c.readUntil("never"), QByteArray("\r\nLogin timed out. Connection closed by server.\r\n"));
+        if (!cName.isEmpty())
+            QCOMPARE(c.ask(cName, s_cPassword), s_cPassword);
+        m_cLog.take();
+        if (iLeaves == LeavesByShutdown) {
+            QCOMPARE(::shutdown(int(c.cSocket.socketDescriptor()), SHUT_WR), 0);
+            QVERIFY(c.readUntil("never").isEmpty());
+        } else if (iLeaves == LeavesByReset) {
+            CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs - 1);
+            const struct linger cReset = {1, 0};
+            QCOMPARE(::setsockopt(int(c.cSocket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &cReset, sizeof(cReset)), 0);
+            c.cSocket.abort();
+        } else {
+            CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs);
+            QCOMPARE(c.readUntil("never"), QByteArray("\r\nLogin timed out. Connection closed by server.\r\n"));
+        }
         QVERIFY(c.waitClosed());
         QVERIFY(s.waitStatus("disconnected"));
+        if (iLeaves == LeavesByShutdown)
+            QVERIFY(m_cLog.take().contains("Client at 127.0.0.3 ended its input before logging in; connection closed."));
     }
     m_cLog.take();
-    // The time-outs locked its address out, like wrong passwords.
+    // They locked its address out, like wrong passwords.
     QVERIFY(refused(s, "127.0.0.3"));
     // The user gets the slot.
     Client cUser;
@@ -1062,7 +1137,7 @@ void TestMonitorServer::clientThatReadsIsKept()
     // Keep-alive and the user time-out find a peer that vanished without a word.
     // The system's time-out also ends a live client whose window stays shut:
     // not before the idle limit, which judges that one.
-    QTcpSocket* pServerSide = Access::client(s.cDlg);
+    CClientStream* pServerSide = Access::client(s.cDlg);
     QVERIFY(pServerSide);
     QCOMPARE(socketOption(pServerSide, SOL_SOCKET, SO_KEEPALIVE), 1);
     QCOMPARE(socketOption(pServerSide, IPPROTO_TCP, TCP_KEEPIDLE), MonitorDlg::s_iKeepAliveIdleS);
@@ -1161,6 +1236,67 @@ void TestMonitorServer::clientThatStopsReadingIsDropped()
     QVERIFY(cNext.open(s.port()));
     QCOMPARE(cNext.readUntil(s_cGreeting), s_cGreeting);
     QCOMPARE(s.status(), QStringLiteral("connected"));
+}
+
+void TestMonitorServer::halfClosedClientKeepsReceiving_data()
+{
+    QTest::addColumn<bool>("bAuth");
+    QTest::addColumn<int>("iIdleSeconds");
+    QTest::newRow("without login, short limit") << false << 5;
+    QTest::newRow("shut with the password, one minute") << true << 60;
+}
+
+// After the login the server only sends: a client that has shut down its
+// sending side is the protocol's normal client and gets every event until it
+// is gone.
+void TestMonitorServer::halfClosedClientKeepsReceiving()
+{
+    QFETCH(bool, bAuth);
+    QFETCH(int, iIdleSeconds);
+    CClock::setManual(true);
+    Server s(bAuth);
+    Access::server(s.cDlg).iIdleSeconds = iIdleSeconds;
+    const qint64 iIdleMs = qint64(iIdleSeconds) * 1000;
+    RawClient c;
+    QVERIFY(c.open(s.port(), 1 << 16));
+    if (bAuth) {
+        QVERIFY(c.readUntil(s_cGreeting + s_cLogin));
+        QVERIFY(c.send("kilo\n"));
+        QVERIFY(c.readUntil(s_cPassword));
+        // The end of its side comes while the password is checked.
+        QVERIFY(c.send("secret\n") && c.shutdownSending());
+        QVERIFY(c.readUntil(s_cAccepted));
+    } else {
+        QVERIFY(c.readUntil(s_cGreeting));
+        QVERIFY(c.shutdownSending());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return Access::inputEnded(s.cDlg) || !Access::hasClient(s.cDlg); }, s_iWaitMs));
+    QVERIFY(Access::hasClient(s.cDlg));
+
+    // Three idle limits with an event every half limit: each one arrives.
+    for (int i = 0; i < 6; ++i) {
+        CClock::advanceMs(iIdleMs / 2);
+        const QByteArray cEvent = "event " + QByteArray::number(i) + '\n';
+        Access::event(s.cDlg, cEvent);
+        QVERIFY2(c.readUntil(cEvent.chopped(1) + "\r\n"), qPrintable(QString::number(i)));
+        QVERIFY(QTest::qWaitFor([&] { return Access::unsent(s.cDlg) == 0; }, s_iWaitMs));
+        Access::lookAtClientTime(s.cDlg);
+        QVERIFY2(Access::hasClient(s.cDlg), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+    QVERIFY(m_cLog.take().filter("connection closed").isEmpty());
+
+    // Gone for good: the reset that answers the next event frees the slot.
+    ::close(c.iFd);
+    c.iFd = -1;
+    Access::event(s.cDlg, "anyone?\n");
+    QVERIFY(QTest::qWaitFor([&] { return !Access::hasClient(s.cDlg); }, s_iWaitMs));
+    QVERIFY(s.waitStatus("disconnected"));
+    QVERIFY(m_cLog.take().contains("Client disconnected from TCP/IP server."));
+    Client cNext;
+    QVERIFY(cNext.open(s.port()));
+    const QByteArray cHello = bAuth ? s_cGreeting + s_cLogin : s_cGreeting;
+    QCOMPARE(cNext.readUntil(cHello), cHello);
 }
 
 void TestMonitorServer::startFailures_data()

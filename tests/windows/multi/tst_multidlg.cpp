@@ -150,6 +150,7 @@ private slots:
     void editScope();
     void otaStoredFrequencyFollowsTheSensors_data();
     void otaStoredFrequencyFollowsTheSensors();
+    void otaStoredCountAndApertureBeyondTheSensors();
     void configurationVector();
     void averagingCountClamp();
     void frequencySelectiveSensor();
@@ -808,6 +809,41 @@ void TestMultiDlg::otaStoredFrequencyFollowsTheSensors()
     QCOMPARE(cWritten.value("OTAMulti/otamulti.val.fcorr").toDouble(), 25e9);
 }
 
+// A stored count beyond the list and an aperture beyond the sensors' range
+// are shown and sent limited, told in the tool tips and written back as
+// stored after an edit of another field.
+void TestMultiDlg::otaStoredCountAndApertureBeyondTheSensors()
+{
+    QTemporaryDir cDir;
+    QSettings cStored(cDir.filePath("settings.ini"), QSettings::IniFormat);
+    cStored.setValue("OTAMulti/otamulti.index.filter", 1);
+    cStored.setValue("OTAMulti/otamulti.val.filter", 4096);
+    cStored.setValue("OTAMulti/otamulti.state.win", 1);
+    cStored.setValue("OTAMulti/otamulti.val.win", 5.0);
+    OTAMultiDlg cOta;
+    cOta.readSettings(&cStored);
+    scan(cOta, {{"ZRMM3", "300001", "", ""}, {"ZRMM3", "300002", "", ""}});
+    assign<OTAMultiDlg, O>(cOta, 0, 1);
+    QWidget* pPanel = cOta.getSettingsWidget();
+    auto* pCount = child<QComboBox>(pPanel, "cb_avcnt");
+    QCOMPARE(pCount->currentText(), QStringLiteral("1024"));
+    QVERIFY2(pCount->toolTip().contains("4096 is kept"), qPrintable(pCount->toolTip()));
+    auto* pAperture = child<QtNumericEdit>(pPanel, "le_win");
+    const double dLongest = O::devices(cOta)[0]->GetContAvMaxAperT();
+    QVERIFY(dLongest < 5.0);
+    QCOMPARE(pAperture->getDoubleValue(), dLongest);
+    QVERIFY2(pAperture->toolTip().contains("Limited to the range"), qPrintable(pAperture->toolTip()));
+    child<QtNumericEdit>(pPanel, "le_offset")->setVal(1.0);
+    const CDeviceZrmZ::ContConfig cSent = O::worker(cOta).getConfig()[0];
+    QCOMPARE(cSent.lAvgCount, quint64(1024));
+    QCOMPARE(cSent.dAperture, dLongest);
+    QSettings cWritten(cDir.filePath("written.ini"), QSettings::IniFormat);
+    cOta.writeSettings(&cWritten);
+    QCOMPARE(cWritten.value("OTAMulti/otamulti.val.filter").toInt(), 4096);
+    QCOMPARE(cWritten.value("OTAMulti/otamulti.val.win").toDouble(), 5.0);
+    QCOMPARE(cWritten.value("OTAMulti/otamulti.val.lcorr").toDouble(), 1.0);
+}
+
 void TestMultiDlg::configurationVector()
 {
     MultiDlg cMulti;
@@ -861,9 +897,16 @@ void TestMultiDlg::averagingCountClamp()
     const int iLargest = 1 << M::devices(cMulti)[0]->GetMaxAvCntCav();
     M::channels(cMulti)[0].iAvCnt = iLargest * 4;
     M::update(cMulti);
-    QCOMPARE(M::channels(cMulti)[0].iAvCnt, iLargest);
+    // Shown and sent limited to the list, kept as asked, and the tool tip says so.
     QCOMPARE(pCount->currentText(), QString::number(iLargest));
-    QCOMPARE(M::worker(cMulti).getConfig()[0].lAvgCount, quint64(iLargest)); // one read-back stored and sent it
+    QVERIFY2(pCount->toolTip().contains(QString::number(iLargest * 4) + " is kept"), qPrintable(pCount->toolTip()));
+    child<QtNumericEdit>(cMulti.getSettingsWidget(), "le_offset")->setVal(0.5);
+    QCOMPARE(M::channels(cMulti)[0].iAvCnt, iLargest * 4);
+    QCOMPARE(M::worker(cMulti).getConfig()[0].lAvgCount, quint64(iLargest));
+    // Another entry chosen is the count from then on.
+    pCount->setCurrentIndex(2);
+    QCOMPARE(M::channels(cMulti)[0].iAvCnt, 4);
+    QVERIFY2(!pCount->toolTip().contains("kept"), qPrintable(pCount->toolTip()));
     M::channels(cMulti)[0].iAvCnt = 3;
     M::update(cMulti);
     QCOMPARE(pCount->currentIndex(), -1);
@@ -890,9 +933,15 @@ void TestMultiDlg::frequencySelectiveSensor()
     QVERIFY(!child<QtNumericEdit>(pPanel, "le_dutycycle")->isEnabled());
     QVERIFY(!child<QCheckBox>(pPanel, "cb_spara")->isEnabled());
     QCOMPARE(child<QComboBox>(pPanel, "cb_spprofile")->count(), 0);
+    QVERIFY2(pFilter->toolTip().contains("Auto is kept"), qPrintable(pFilter->toolTip()));
+    // What the sensor forces is neither stored by an edit nor sent.
+    child<QtNumericEdit>(pPanel, "le_offset")->setVal(2.0);
+    QCOMPARE(cChannel.dOffset, 2.0);
     QCOMPARE(cChannel.iAvMode, 0);
     QVERIFY(cChannel.bDutyCycle);
     QCOMPARE(cChannel.dDutyCycle, 20.0);
+    const CDeviceZrmZ::ContConfig cSent = M::worker(cMulti).getConfig()[0];
+    QVERIFY(cSent.bEnabled && !cSent.bAvgAuto && !cSent.bDutyCycle);
 }
 
 void TestMultiDlg::missingSParaSetAndFrequencyClamp()
@@ -906,13 +955,16 @@ void TestMultiDlg::missingSParaSetAndFrequencyClamp()
     cChannel.iSParaProfile = 9;
     M::update(cMulti);
     QCOMPARE(cChannel.iSParaProfile, 4); // entry 0's number, stored by the read-back
-    // A frequency outside the sensor's range is shown clamped, handed on as stored.
+    // A frequency beyond the sensor's range is shown and handed on limited,
+    // and kept as asked.
     cChannel.dFreq = cChannel.dFreqMax * 10.0;
     M::update(cMulti);
-    QCOMPARE(child<QtNumericEdit>(cMulti.getSettingsWidget(), "le_foffset")->getDoubleValue(),
-             cChannel.dFreqMax);
+    auto* pFreq = child<QtNumericEdit>(cMulti.getSettingsWidget(), "le_foffset");
+    QCOMPARE(pFreq->getDoubleValue(), cChannel.dFreqMax);
+    QVERIFY2(pFreq->toolTip().contains("Limited to the range"), qPrintable(pFreq->toolTip()));
     M::transfer(cMulti);
-    QCOMPARE(M::worker(cMulti).getConfig()[0].dFreq, cChannel.dFreqMax * 10.0);
+    QCOMPARE(M::worker(cMulti).getConfig()[0].dFreq, cChannel.dFreqMax);
+    QCOMPARE(cChannel.dFreq, cChannel.dFreqMax * 10.0);
 }
 
 void TestMultiDlg::unsupportedTypeStopsTheTransfer()

@@ -5,9 +5,9 @@
 #include "CHeldDevice.h"
 #include "CLegacyBus.h"
 #include "CMeasOTASingle.h"
+#include "CQueuedSignalSpy.h"
 #include "CVisaSensorTest.h"
 
-#include <QSignalSpy>
 
 #include <cmath>
 #include <future>
@@ -57,9 +57,12 @@ private slots:
     void twoSetupsBeforeAPassGiveOne();
 
 private:
+    // The worker's end, and then its signals recorded by the spies.
     static bool waitForEnd(CMeasOTASingle& cMeas, int iMs = 20000)
     {
-        return QTest::qWaitFor([&]() { return cMeas.isFinished(); }, iMs);
+        const bool bEnded = QTest::qWaitFor([&]() { return cMeas.isFinished(); }, iMs);
+        QCoreApplication::processEvents();
+        return bEnded;
     }
     static void selectOta(CDeviceVisa& cDevice)
     {
@@ -159,7 +162,7 @@ void TestMeasOTASingle::faults()
     selectOta(cDevice);
     cDevice.SetDefaultMeasTimeout(1.0);
     CMeasOTASingle cMeas(nullptr, &cDevice);
-    QSignalSpy cErrors(&cMeas, &CMeasOTASingle::meas_error);
+    CQueuedSignalSpy cErrors(&cMeas, &CMeasOTASingle::meas_error);
     CDeviceZrmZ::ContConfig cConfig = otaConfig();
     cConfig.dFreq = dFreq;
     cMeas.SetFastMode(true);
@@ -204,7 +207,7 @@ void TestMeasOTASingle::legacySensorRefusesTheMode()
     cDevice.SetSensorType(QStringLiteral("ZRM-Z81"));
     cDevice.SetSensorSerial(QStringLiteral("810001"));
     CMeasOTASingle cMeas(nullptr, &cDevice);
-    QSignalSpy cErrors(&cMeas, &CMeasOTASingle::meas_error);
+    CQueuedSignalSpy cErrors(&cMeas, &CMeasOTASingle::meas_error);
     cMeas.SetupContAv(otaConfig());
     cMeas.clearRequests();
     cMeas.start();
@@ -221,8 +224,8 @@ void TestMeasOTASingle::zeroWithPendingReconfiguration()
     CDeviceVisa cDevice;
     selectOta(cDevice);
     CMeasOTASingle cMeas(nullptr, &cDevice);
-    QSignalSpy cEnd(&cMeas, &CMeasOTASingle::zero_end);
-    QSignalSpy cApplied(&cMeas, &CMeasOTASingle::settings_applied);
+    CQueuedSignalSpy cEnd(&cMeas, &CMeasOTASingle::zero_end);
+    CQueuedSignalSpy cApplied(&cMeas, &CMeasOTASingle::settings_applied);
     cMeas.SetFastMode(true);
     // Both wait for the first pass. Antenna 2 off: it arrives as NaN, the
     // others near their levels.
@@ -266,10 +269,10 @@ void TestMeasOTASingle::failedZeroingMeasuresOn()
     CDeviceVisa cDevice;
     selectOta(cDevice);
     CMeasOTASingle cMeas(nullptr, &cDevice);
-    QSignalSpy cBegin(&cMeas, &CMeasOTASingle::zero_begin);
-    QSignalSpy cEnd(&cMeas, &CMeasOTASingle::zero_end);
-    QSignalSpy cError(&cMeas, &CMeasOTASingle::zero_error);
-    QSignalSpy cApplied(&cMeas, &CMeasOTASingle::settings_applied);
+    CQueuedSignalSpy cBegin(&cMeas, &CMeasOTASingle::zero_begin);
+    CQueuedSignalSpy cEnd(&cMeas, &CMeasOTASingle::zero_end);
+    CQueuedSignalSpy cError(&cMeas, &CMeasOTASingle::zero_error);
+    CQueuedSignalSpy cApplied(&cMeas, &CMeasOTASingle::settings_applied);
     cMeas.SetFastMode(true);
     cMeas.SetupContAv(otaConfig());
     cMeas.clearRequests();
@@ -298,7 +301,7 @@ void TestMeasOTASingle::twoSetupsBeforeAPassGiveOne()
     CDeviceVisa cDevice;
     selectOta(cDevice);
     CMeasOTASingle cMeas(nullptr, &cDevice);
-    QSignalSpy cApplied(&cMeas, &CMeasOTASingle::settings_applied);
+    CQueuedSignalSpy cApplied(&cMeas, &CMeasOTASingle::settings_applied);
     cMeas.SetFastMode(true);
     CDeviceZrmZ::ContConfig cFirst = otaConfig(0x07);
     cFirst.lAvgCount = 8;

@@ -5,6 +5,7 @@
 // debug options, the warning sound, and runs on the simulated sensor and the
 // three-antenna sensor of the simulated VISA library.
 #include "CMeasOTASingle.h"
+#include "CQueuedSignalSpy.h"
 #include "CScreenshot.h"
 #include "CSound.h"
 #include "CVisaSensorTest.h"
@@ -262,7 +263,7 @@ void TestOTASingleDlg::frequencyLimits()
     QVERIFY(cMain.lstShown.isEmpty());
 
     CMeasOTASingle* pMeas = cDlg.findChild<CMeasOTASingle*>();
-    QSignalSpy cApplied(pMeas, &CMeasOTASingle::settings_applied);
+    CQueuedSignalSpy cApplied(pMeas, &CMeasOTASingle::settings_applied);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
     commands(s_pszOta);
@@ -303,7 +304,7 @@ void TestOTASingleDlg::restoredFrequencyFollowsTheSensor()
     QCOMPARE(Window::frequency(cDlg), 24e9);
     QCOMPARE(limits(), QStringList({sMaximum}));
     CMeasOTASingle* pMeas = cDlg.findChild<CMeasOTASingle*>();
-    QSignalSpy cApplied(pMeas, &CMeasOTASingle::settings_applied);
+    CQueuedSignalSpy cApplied(pMeas, &CMeasOTASingle::settings_applied);
     commands(s_pszOta);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
@@ -500,7 +501,7 @@ void TestOTASingleDlg::debugOptions()
     QVERIFY(cDlg.setSensor("ZRMM3", "300001", QString()));
     cDlg.setFreqGHz(28e9);
     CMeasOTASingle* pMeas = cDlg.findChild<CMeasOTASingle*>();
-    QSignalSpy cApplied(pMeas, &CMeasOTASingle::settings_applied);
+    CQueuedSignalSpy cApplied(pMeas, &CMeasOTASingle::settings_applied);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
     cDlg.stop();
@@ -592,7 +593,7 @@ void TestOTASingleDlg::runOnTheThreeAntennaSensor()
     connect(pMeas, &CMeasOTASingle::zero_begin, &cDlg, [&]() {
         lstBlueAtBegin << (pLamp->pixmap(Qt::ReturnByValue).toImage() == cBlue && pLamp->isEnabled());
     });
-    QSignalSpy cZeroEnd(pMeas, &CMeasOTASingle::zero_end);
+    CQueuedSignalSpy cZeroEnd(pMeas, &CMeasOTASingle::zero_end);
     panel<QToolButton>(cDlg, "pb_zero")->click();
     QVERIFY(QTest::qWaitFor([&]() { return cZeroEnd.size() == 1; }, 30000));
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "CDlgOTATrace.h"
 #include "CFileDialogs.h"
 #include "COTATraceMeas.h"
+#include "CQueuedSignalSpy.h"
 #include "CScreenshot.h"
 #include "CToolRun.h"
 #include "CWidgetTrace.h"
@@ -462,7 +463,7 @@ void TestOTATraceDlg::refusals()
     readFresh(cDlg);
     QVERIFY(cDlg.setSensor(QStringLiteral("ZRMM3"), QStringLiteral("100300"), QString()));
     cDlg.setFreqGHz(28e9);
-    QSignalSpy cData(cDlg.worker(), &CMeasWorker::data_available);
+    CQueuedSignalSpy cData(cDlg.worker(), &CMeasWorker::data_available);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 1; }, 20000));
     m_cLog.take();
@@ -705,7 +706,7 @@ void TestOTATraceDlg::frequencyFromTheMainWindow()
     QVERIFY(cMain.lstShown.isEmpty());
     QVERIFY(configured(cDlg).contains(QStringLiteral("SENS:FREQ 2.35e+10")));
     // While running the lower panel shows the corrected frequency.
-    QSignalSpy cData(cDlg.worker(), &CMeasWorker::data_available);
+    CQueuedSignalSpy cData(cDlg.worker(), &CMeasWorker::data_available);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 1; }, 20000));
     cMessages.clear();
@@ -722,7 +723,7 @@ void TestOTATraceDlg::autoSet()
     QScopedPointer<CTestOTATraceDlg> pDlg(otaWindow());
     CDlgOTATrace& cDlg = *pDlg;
     auto* pMeas = static_cast<COTATraceMeas*>(cDlg.worker());
-    QSignalSpy cFinished(pMeas, &COTATraceMeas::autoset_finished);
+    CQueuedSignalSpy cFinished(pMeas, &COTATraceMeas::autoset_finished);
     // Stopped: nothing happens.
     control<QToolButton>(cDlg, "pb_autoset")->setEnabled(true);
     cDlg.gui_autoset();
@@ -731,7 +732,7 @@ void TestOTATraceDlg::autoSet()
     control<QComboBox>(cDlg, "cb_trgsrc")->setCurrentIndex(2);
     control<QPushButton>(cDlg, "tb_trgslope_fall")->click();
 
-    QSignalSpy cData(pMeas, &CMeasWorker::data_available);
+    CQueuedSignalSpy cData(pMeas, &CMeasWorker::data_available);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 1; }, 20000));
     cDlg.gui_autoset();
@@ -905,8 +906,8 @@ void TestOTATraceDlg::triggerTakeOverSendsNoConfiguration()
     QScopedPointer<CTestOTATraceDlg> pDlg(otaWindow());
     CDlgOTATrace& cDlg = *pDlg;
     auto* pMeas = static_cast<COTATraceMeas*>(cDlg.worker());
-    QSignalSpy cApplied(pMeas, &CMeasWorker::settings_applied);
-    QSignalSpy cData(pMeas, &CMeasWorker::data_available);
+    CQueuedSignalSpy cApplied(pMeas, &CMeasWorker::settings_applied);
+    CQueuedSignalSpy cData(pMeas, &CMeasWorker::data_available);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
     m_cLog.take();
@@ -1129,7 +1130,7 @@ void TestOTATraceDlg::liveScreenshot()
     field(cDlg, "le_xdiv")->setVal(1e-4);
     field(cDlg, "le_trigpos")->setVal(1e-4);
     field(cDlg, "le_triglev")->setVal(-20.0);
-    QSignalSpy cData(cDlg.worker(), &CMeasWorker::data_available);
+    CQueuedSignalSpy cData(cDlg.worker(), &CMeasWorker::data_available);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 3; }, 20000));
     QTest::qWait(20);

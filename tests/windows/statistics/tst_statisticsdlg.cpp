@@ -6,6 +6,7 @@
 #include "CFileDialogs.h"
 #include "CGraphicsExport.h"
 #include "CMeasCcdf.h"
+#include "CQueuedSignalSpy.h"
 #include "CWindowSteps.h"
 #include "CMessageBoxes.h"
 #include "CPrintDialogs.h"
@@ -191,7 +192,7 @@ void TestStatisticsDlg::modesScaleThePlotAndConfigureTheSensor()
     QCOMPARE(pPlot->dYStep, bLinear ? 0.1 : 10.0);
     if (bRelative)
         QCOMPARE(pPlot->dXRelMax, 15.0);
-    QSignalSpy cData(pDlg->worker(), &CMeasWorker::data_available);
+    CQueuedSignalSpy cData(pDlg->worker(), &CMeasWorker::data_available);
     commands(s_pszUsb);
     pDlg->start();
     QVERIFY(QTest::qWaitFor([&]() { return pPlot->iData > 0; }, 20000));
@@ -364,7 +365,7 @@ void TestStatisticsDlg::runControlAndLamp()
     QSignalSpy cStopped(pDlg.data(), &StatisticsDlg::stopped);
     QSignalSpy cShowLog(pDlg.data(), &StatisticsDlg::showLog);
     QSignalSpy cMessages(pDlg.data(), &StatisticsDlg::send_message);
-    QSignalSpy cZeroBegin(pDlg->worker(), &CMeasWorker::zero_begin);
+    CQueuedSignalSpy cZeroBegin(pDlg->worker(), &CMeasWorker::zero_begin);
     QMetaObject::invokeMethod(pDlg->worker(), "meas_error");
     QCOMPARE(cShowLog.size(), 1);
     QCOMPARE(cMessages.last().at(0).toString(), QStringLiteral("Measurement error. See log for details."));
@@ -420,7 +421,7 @@ void TestStatisticsDlg::forcedEnd()
     QScopedPointer<StatisticsDlg> pDlg(window());
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     pDlg->setMTimo(120000);
-    QSignalSpy cApplied(pDlg->worker(), &CMeasWorker::settings_applied);
+    CQueuedSignalSpy cApplied(pDlg->worker(), &CMeasWorker::settings_applied);
     pDlg->start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
     QTest::qWait(100);
@@ -582,7 +583,7 @@ void TestStatisticsDlg::visaSensorGivesNoAverage()
         const QString sMode = pMode->itemText(iMode);
         pMode->setCurrentIndex(iMode);
         QSignalSpy cFeeds(pDlg.data(), &StatisticsDlg::datasink_send_data);
-        QSignalSpy cResults(pDlg->worker(), SIGNAL(data_available()));
+        CQueuedSignalSpy cResults(pDlg->worker(), &CMeasWorker::data_available);
         pDlg->start();
         QVERIFY2(QTest::qWaitFor([&]() { return cResults.size() > 1; }, 20000), qPrintable(sMode));
         pDlg->stop();

@@ -4,6 +4,7 @@
 // and the trigger take-over, the run control, and the printout and graphics
 // exports.
 #include "CLegacyBus.h"
+#include "CQueuedSignalSpy.h"
 #include "CWindowSteps.h"
 #include "CMeasTimeslot.h"
 #include "CMessageBoxes.h"
@@ -579,8 +580,8 @@ void TestTimeslotDlg::triggerTakeOverSendsNoConfiguration()
     readFresh(*pDlg);
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     auto* pMeas = static_cast<CMeasTimeslot*>(pDlg->worker());
-    QSignalSpy cApplied(pMeas, &CMeasWorker::settings_applied);
-    QSignalSpy cData(pMeas, &CMeasWorker::data_available);
+    CQueuedSignalSpy cApplied(pMeas, &CMeasWorker::settings_applied);
+    CQueuedSignalSpy cData(pMeas, &CMeasWorker::data_available);
     pDlg->start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
     m_cLog.take();
@@ -629,7 +630,7 @@ void TestTimeslotDlg::runControl()
     QSignalSpy cMessages(pDlg.data(), &TimeslotDlg::send_message);
     QSignalSpy cStarted(pDlg.data(), &TimeslotDlg::started);
     QSignalSpy cStopped(pDlg.data(), &TimeslotDlg::stopped);
-    QSignalSpy cZeroBegin(pDlg->worker(), &CMeasWorker::zero_begin);
+    CQueuedSignalSpy cZeroBegin(pDlg->worker(), &CMeasWorker::zero_begin);
     // Idle: stop and a zero click change nothing.
     pDlg->stop();
     pZero->setEnabled(true);
@@ -666,7 +667,7 @@ void TestTimeslotDlg::runControl()
     CClock::setScale(1.0);
     QVERIFY(pDlg->setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     pDlg->setMTimo(120000);
-    QSignalSpy cApplied(pDlg->worker(), &CMeasWorker::settings_applied);
+    CQueuedSignalSpy cApplied(pDlg->worker(), &CMeasWorker::settings_applied);
     pDlg->start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
     pDlg->wait_for_stop_and_terminate(0);

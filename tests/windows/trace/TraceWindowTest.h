@@ -2,6 +2,7 @@
 
 #include "CMeasWorker.h"
 #include "CPrintDialogs.h"
+#include "CQueuedSignalSpy.h"
 #include "CToolRun.h"
 #include "CTraceWindow.h"
 #include "CWidgetTrace.h"
@@ -109,7 +110,7 @@ inline bool runEnded(CMeasDlg& cDlg)
 template <class TCommands>
 QStringList configuredCommands(CMeasDlg& cDlg, TCommands fnCommands)
 {
-    QSignalSpy cApplied(cDlg.worker(), &CMeasWorker::settings_applied);
+    CQueuedSignalSpy cApplied(cDlg.worker(), &CMeasWorker::settings_applied);
     fnCommands();
     cDlg.start();
     if (!QTest::qWaitFor([&]() { return cApplied.size() >= 1; }, 20000))

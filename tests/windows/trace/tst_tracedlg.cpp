@@ -74,6 +74,8 @@ private slots:
     void sensorChange();
     void sensorWithoutTracesKeepsTheTimeBase_data();
     void sensorWithoutTracesKeepsTheTimeBase();
+    void narrowerSensorKeepsTheAskedTimeBase();
+    void earlierTraceStartKeepsTheAskedTriggerPosition();
     void sensorRefusedWhileRunning();
     void offsetLimits();
     void settingsDefaults();
@@ -439,6 +441,55 @@ void TestTraceDlg::sensorWithoutTracesKeepsTheTimeBase()
     QVERIFY(near(pXDiv->getMinVal(), 1e-4));
     QVERIFY(near(pXDiv->getMaxVal(), 0.1));
     QCOMPARE(pXDiv->getDoubleValue(), 2e-3);
+}
+
+// A sensor whose traces last 1 ms at least shows 100 us per division and the
+// trigger in the middle of that trace; the settings keep 10 us and the middle,
+// and the sensor of 1 us traces gets both back.
+void TestTraceDlg::narrowerSensorKeepsTheAskedTimeBase()
+{
+    TraceDlg cDlg;
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z85"), QStringLiteral("100085"), QString()));
+    QtNumericEdit* pXDiv = field(cDlg, "le_xdiv");
+    QtNumericEdit* pPos = field(cDlg, "le_trigpos");
+    pXDiv->setVal(1e-5);
+    QVERIFY(near(cDlg.triggerFraction(), 0.5));
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z11"), QStringLiteral("1234"), QString()));
+    QCOMPARE(pXDiv->getDoubleValue(), 1e-4);
+    QVERIFY(near(pPos->getDoubleValue(), 5e-4));
+    {
+        QSettings cSettings(iniFile(), QSettings::IniFormat);
+        cDlg.writeSettings(&cSettings);
+    }
+    QSettings cDisk(iniFile(), QSettings::IniFormat);
+    QCOMPARE(cDisk.value(QStringLiteral("Trace/trc.val.xdiv")).toDouble(), 1e-5);
+    QVERIFY(near(cDisk.value(QStringLiteral("Trace/trc.val.xofspercent")).toDouble(), 50.0));
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z85"), QStringLiteral("100085"), QString()));
+    QCOMPARE(pXDiv->getDoubleValue(), 1e-5);
+    QVERIFY(near(pPos->getDoubleValue(), 5e-5));
+}
+
+// A ZRMM3 starts its traces at most 1 ms before the trigger: a position of
+// 5 ms is shown as 1 ms, and the 50 % asked comes back with the next sensor.
+void TestTraceDlg::earlierTraceStartKeepsTheAskedTriggerPosition()
+{
+    TraceDlg cDlg;
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z85"), QStringLiteral("100085"), QString()));
+    QtNumericEdit* pPos = field(cDlg, "le_trigpos");
+    field(cDlg, "le_xdiv")->setVal(1e-3);
+    QVERIFY(near(pPos->getDoubleValue(), 5e-3));
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRMM3"), QStringLiteral("300002"), QString()));
+    QVERIFY(near(pPos->getDoubleValue(), 1e-3));
+    QVERIFY(pPos->isLimited());
+    {
+        QSettings cSettings(iniFile(), QSettings::IniFormat);
+        cDlg.writeSettings(&cSettings);
+    }
+    QSettings cDisk(iniFile(), QSettings::IniFormat);
+    QVERIFY(near(cDisk.value(QStringLiteral("Trace/trc.val.xofspercent")).toDouble(), 50.0));
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z85"), QStringLiteral("100085"), QString()));
+    QVERIFY(near(pPos->getDoubleValue(), 5e-3));
+    QVERIFY(!pPos->isLimited());
 }
 
 void TestTraceDlg::sensorRefusedWhileRunning()

@@ -6,6 +6,7 @@
 #include "CDlgAutopulse.h"
 #include "CFileDialogs.h"
 #include "CLegacyBus.h"
+#include "CQueuedSignalSpy.h"
 #include "CScreenshot.h"
 #include "CToolRun.h"
 #include "CVisaSensorTest.h"
@@ -365,7 +366,7 @@ void TestTraceDlgRun::zeroingAndErrors()
     const auto lamp = [pLamp](const char* pszImage) {
         return pLamp->pixmap(Qt::ReturnByValue).toImage() == QPixmap(QLatin1String(pszImage)).toImage();
     };
-    QSignalSpy cData(cDlg.measurement(), &CMeasWorker::data_available);
+    CQueuedSignalSpy cData(cDlg.measurement(), &CMeasWorker::data_available);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 1; }, 20000));
     control<QToolButton>(cDlg, "pb_zero")->click();
@@ -511,9 +512,9 @@ void TestTraceDlgRun::waitingTriggerAndNewConfiguration()
     QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     control<QComboBox>(cDlg, "cb_trgmode")->setCurrentIndex(1);
     cDlg.setMTimo(200);
-    QSignalSpy cNoTrigger(cDlg.measurement(), &CMeasTrace::no_trigger);
+    CQueuedSignalSpy cNoTrigger(cDlg.measurement(), &CMeasTrace::no_trigger);
     cDlg.start();
-    QVERIFY(QTest::qWaitFor([&]() { return chart(cDlg)->bTrigWaiting; }, 20000));
+    QVERIFY(QTest::qWaitFor([&]() { return chart(cDlg)->bTrigWaiting && !cNoTrigger.isEmpty(); }, 20000));
     QCOMPARE(chart(cDlg)->dtTrigWaitStart, cNoTrigger.first().at(0).toDateTime());
     cDlg.stop();
     QVERIFY(runEnded(cDlg));
@@ -526,7 +527,7 @@ void TestTraceDlgRun::triggerTakeOverSendsNothing()
     CTestTraceDlg& cDlg = *pDlg;
     QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     cDlg.setOffset(5.0);
-    QSignalSpy cSetups(cDlg.measurement(), &CMeasWorker::settings_applied);
+    CQueuedSignalSpy cSetups(cDlg.measurement(), &CMeasWorker::settings_applied);
     const CDeviceZrmZ::TrcConfig cBefore = config(cDlg);
     m_cLog.take();
     cDlg.meas_trigger_changed(-20.0, -40.0, 10.0);
@@ -606,8 +607,8 @@ void TestTraceDlgRun::autoSetOnThePulseTrain()
     std::unique_ptr<CTestTraceDlg> pDlg(window());
     CTestTraceDlg& cDlg = *pDlg;
     QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
-    QSignalSpy cData(cDlg.measurement(), &CMeasWorker::data_available);
-    QSignalSpy cDone(cDlg.measurement(), &CMeasTrace::autoset_finished);
+    CQueuedSignalSpy cData(cDlg.measurement(), &CMeasWorker::data_available);
+    CQueuedSignalSpy cDone(cDlg.measurement(), &CMeasTrace::autoset_finished);
     // Not running: nothing is asked.
     cDlg.gui_autoset();
     QCOMPARE(chart(cDlg)->sCenterText, QString());
@@ -772,15 +773,28 @@ void TestTraceDlgRun::printoutDuringRun()
 {
     std::unique_ptr<CTestTraceDlg> pDlg(window());
     CTestTraceDlg& cDlg = *pDlg;
-    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
     QTemporaryDir cDir;
     QString sText;
-    // Before any run the firmware is not known, and the sensor is not asked.
+    // A sensor that no device has read: its firmware is not known, and the sensor is not asked.
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("109999"), QString()));
     m_cLog.take();
-    printOnePage(cDlg, cDir.filePath(QStringLiteral("idle.pdf")), &sText);
+    printOnePage(cDlg, cDir.filePath(QStringLiteral("unknown.pdf")), &sText);
     QVERIFY2(m_cLog.takeErrors().isEmpty(), qPrintable(sText));
-    QVERIFY2(sText.contains(QLatin1String("ZRM18S 100937")) && !sText.contains(QLatin1String("16.01.00")),
+    QVERIFY2(sText.contains(QLatin1String("ZRM18S 109999")) && !sText.contains(QLatin1String("16.01.00")),
              qPrintable(sText));
+    // One that a device has read (as the sensor window does at its
+    // selection): its firmware before any run, without asking the sensor.
+    {
+        CDeviceVisa cReader;
+        QVERIFY(connectTo(cReader, QStringLiteral("ZRM18S"), QStringLiteral("100937")));
+        QVERIFY(cReader.device_disconnect());
+    }
+    QVERIFY(cDlg.setSensor(QStringLiteral("ZRM18S"), QStringLiteral("100937"), QString()));
+    commands(s_pszUsb);
+    printOnePage(cDlg, cDir.filePath(QStringLiteral("idle.pdf")), &sText);
+    QVERIFY2(sText.contains(QLatin1String("ZRM18S 100937")) && sText.contains(QLatin1String("FW 16.01.00")),
+             qPrintable(sText));
+    QCOMPARE(commands(s_pszUsb), QStringList());
     // While the worker drives the sensor: the firmware it read at its connection.
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return chart(cDlg)->hasData(); }, 20000));
@@ -875,7 +889,7 @@ void TestTraceDlgRun::liveScreenshot()
     field(cDlg, "le_refpos")->setVal(10.0);
     field(cDlg, "le_ydiv")->setVal(6.0);
     placeMarkers(cDlg);
-    QSignalSpy cData(cDlg.measurement(), &CMeasWorker::data_available);
+    CQueuedSignalSpy cData(cDlg.measurement(), &CMeasWorker::data_available);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cData.size() >= 3 && chart(cDlg)->tPulseMeas.bValid; }, 20000));
     cDlg.stop();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A settings object (INI format) on a file of the user. The settings library
+// opens and reads the whole file as soon as the object is made, so that a
+// pipe in its place would hang the program and a device or a huge file would
+// be read without end. The file is therefore handed to the library only when
+// it is absent or, after its links, a regular file of at most s_iMaxBytes.
+// A file refused so is named in the log (once for each file and reason) and
+// left as it is: the object then reads and writes an empty store of its own,
+// which ends with it, so that the defaults are used and nothing is written
+// over the file.
+class CUserSettings
+{
+    Q_DECLARE_TR_FUNCTIONS(CUserSettings)
+
+public:
+    static constexpr qint64 s_iMaxBytes = 16 * 1024 * 1024;
+
+    explicit CUserSettings(const QString& sFile);
+    CUserSettings(const CUserSettings&) = delete;
+    CUserSettings& operator=(const CUserSettings&) = delete;
+
+    // The user's settings file sName ("settings", "colors", "measurements")
+    // where the settings library places it, found without opening it.
+    static QString userFile(const QString& sName);
+    // Why sFile is not handed to the settings library ("a pipe", "a folder",
+    // ...); empty when it may be.
+    static QString refusal(const QString& sFile);
+    // The message of the refusal of sFile, named in the log once; empty
+    // when sFile may be opened.
+    static QString refuse(const QString& sFile);
+    // The file that cSettings stands for: its own, or the refused file of
+    // the empty store that stands in for it.
+    static QString fileOf(const QSettings& cSettings);
+
+    QSettings& settings() { return *m_pSettings; }
+    QSettings* operator->() { return m_pSettings.get(); }
+    const QString& fileName() const { return m_sFile; }
+    bool isRefused() const { return !m_sRefusal.isEmpty(); }
+    const QString& refusalText() const { return m_sRefusal; }
+
+private:
+    QString m_sFile;
+    QString m_sRefusal;
+    std::unique_ptr<QTemporaryDir> m_pStandIn;
+    std::unique_ptr<QSettings> m_pSettings;
+};

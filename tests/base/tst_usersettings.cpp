@@ -1,0 +1,113 @@
+// Settings objects on the user's files: the file named where the settings
+// library places it, and every kind of file that the library must not open
+// refused without opening it, left as it is and read as empty.
+#include "CUserSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+class TestUserSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void userFileIsWhereTheLibraryPlacesIt()
+    {
+        for (const char* pszName : {"settings", "colors", "measurements"})
+            QCOMPARE(CUserSettings::userFile(pszName),
+                     QSettings(QSettings::IniFormat, QSettings::UserScope, "Valdmark/Lumetra", pszName).fileName());
+    }
+
+    void refusal_data()
+    {
+        QTest::addColumn<QString>("sKind");
+        QTest::addColumn<QString>("sWhy");
+        QTest::newRow("absent") << "absent" << "";
+        QTest::newRow("a file") << "file" << "";
+        QTest::newRow("a link to a file") << "link:file" << "";
+        QTest::newRow("a link to nothing") << "link:absent" << "";
+        QTest::newRow("a file of the largest size") << "size:16777216" << "";
+        QTest::newRow("a sparse file of 4 GiB") << "size:4294967296" << "larger than 16777216 bytes";
+        QTest::newRow("a pipe") << "pipe" << "a pipe";
+        QTest::newRow("a link to a pipe") << "link:pipe" << "a pipe";
+        QTest::newRow("a link to a link to a pipe") << "link:link:pipe" << "a pipe";
+        QTest::newRow("a folder") << "folder" << "a folder";
+        QTest::newRow("a link to a zero device") << "link:device" << "a device";
+    }
+
+    // What the file holds stays; a refused one reads as empty and takes
+    // nothing written.
+    void refusal()
+    {
+        QFETCH(QString, sKind);
+        QFETCH(QString, sWhy);
+        QTemporaryDir cDir;
+        QString sFile = cDir.filePath("settings.ini");
+        QString sAt = sFile;
+        for (int i = 0; sKind.startsWith("link:"); ++i) {
+            const QString sTarget = cDir.filePath(QString("target%1").arg(i));
+            QVERIFY(QFile::link(sTarget, sAt));
+            sAt = sTarget;
+            sKind = sKind.mid(5);
+        }
+        const QByteArray baAt = QFile::encodeName(sAt);
+        if (sKind == "file") {
+            QFile cFile(sAt);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write("[Global]\nkey=kept\n");
+        } else if (sKind.startsWith("size:")) {
+            QFile cFile(sAt);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            QVERIFY(cFile.resize(sKind.mid(5).toLongLong()));
+        } else if (sKind == "pipe") {
+            QCOMPARE(::mkfifo(baAt.constData(), 0600), 0);
+        } else if (sKind == "folder") {
+            QVERIFY(QDir().mkpath(sAt));
+        } else if (sKind == "device") {
+            if (::mknod(baAt.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
+                QSKIP("no device node can be made here");
+        }
+        QCOMPARE(CUserSettings::refusal(sFile), sWhy);
+        if (sWhy.isEmpty())
+            return;
+        struct stat cBefore = {};
+        QCOMPARE(::stat(baAt.constData(), &cBefore), 0);
+        {
+            CUserSettings cSettings(sFile);
+            QVERIFY(cSettings.isRefused());
+            QVERIFY(cSettings.refusalText().contains("'" + sFile + "' is " + sWhy));
+            QVERIFY(cSettings->allKeys().isEmpty());
+            cSettings->setValue("Global/key", "written");
+            cSettings->sync();
+            QCOMPARE(CUserSettings::fileOf(cSettings.settings()), sFile);
+        }
+        struct stat cAfter = {};
+        QCOMPARE(::stat(baAt.constData(), &cAfter), 0);
+        QCOMPARE(cAfter.st_mode, cBefore.st_mode);
+        QCOMPARE(cAfter.st_size, cBefore.st_size);
+        QCOMPARE(cAfter.st_mtim.tv_nsec, cBefore.st_mtim.tv_nsec);
+        QCOMPARE(cAfter.st_mtim.tv_sec, cBefore.st_mtim.tv_sec);
+    }
+
+    void fileIsReadAndWritten()
+    {
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        {
+            CUserSettings cSettings(sFile);
+            QVERIFY(!cSettings.isRefused());
+            cSettings->setValue("Global/key", "written");
+        }
+        CUserSettings cSettings(sFile);
+        QCOMPARE(cSettings->value("Global/key").toString(), QString("written"));
+        QCOMPARE(CUserSettings::fileOf(cSettings.settings()), sFile);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserSettings)
+#include "tst_usersettings.moc"
