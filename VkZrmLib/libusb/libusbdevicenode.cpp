@@ -95,7 +95,7 @@ UsbStatus LibusbDeviceNode::deviceRequest(usb_control_req& cRequest, uint32_t iT
             *pDone = 0;
         return UsbStatus::Error;
     }
-    return libusbControlRequest(m_pHandle->pHandle, cRequest, iTimeoutMs, pDone);
+    return libusbControlRequest(*m_pHandle, cRequest, iTimeoutMs, pDone);
 }
 
 size_t LibusbDeviceNode::interfaceCount() const

@@ -1,20 +1,37 @@
 #include "libusbinterface.h"
 
 #include "libusbstatus.h"
+#include "libusbsynctransfer.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace zrmlib {
 
-UsbStatus libusbControlRequest(libusb_device_handle* pHandle, usb_control_req& cRequest, uint32_t iTimeoutMs,
+UsbStatus libusbControlRequest(const LibusbHandle& cHandle, usb_control_req& cRequest, uint32_t iTimeoutMs,
                                uint32_t* pDone)
 {
-    const int iResult = libusb_control_transfer(pHandle, cRequest.bmRequestType, cRequest.bRequest, cRequest.wValue,
-                                                cRequest.wIndex, static_cast<unsigned char*>(cRequest.pData),
-                                                cRequest.wLength, iTimeoutMs);
+    // The setup packet comes first in the buffer, the data stage after it.
+    std::vector<unsigned char> aBuffer(LIBUSB_CONTROL_SETUP_SIZE + cRequest.wLength);
+    unsigned char* pStage = aBuffer.data() + LIBUSB_CONTROL_SETUP_SIZE;
+    libusb_fill_control_setup(aBuffer.data(), cRequest.bmRequestType, cRequest.bRequest, cRequest.wValue,
+                              cRequest.wIndex, cRequest.wLength);
+    const bool bIn = (cRequest.bmRequestType & LIBUSB_ENDPOINT_DIR_MASK) == LIBUSB_ENDPOINT_IN;
+    if (!bIn && cRequest.wLength > 0)
+        memcpy(pStage, cRequest.pData, cRequest.wLength);
+    uint32_t iLength = 0;
+    const UsbStatus eStatus = runLibusbTransfer(
+        *cHandle.pContext,
+        [&](libusb_transfer* pTransfer) {
+            libusb_fill_control_transfer(pTransfer, cHandle.pHandle, aBuffer.data(), nullptr, nullptr, iTimeoutMs);
+        },
+        iLength);
+    if (eStatus != UsbStatus::Success)
+        iLength = 0;
+    if (bIn && iLength > 0)
+        memcpy(cRequest.pData, pStage, iLength);
     if (pDone)
-        *pDone = iResult > 0 ? uint32_t(iResult) : 0;
-    return iResult >= 0 ? UsbStatus::Success : usbStatusOfError(iResult);
+        *pDone = iLength;
+    return eStatus;
 }
 
 LibusbInterface::LibusbInterface(std::shared_ptr<LibusbHandle> pHandle, const std::shared_ptr<LibusbPresence>& pPresence,
@@ -69,7 +86,7 @@ UsbStatus LibusbInterface::controlRequest(usb_control_req& cRequest, uint32_t iT
             *pDone = 0;
         return UsbStatus::NoDevice;
     }
-    return libusbControlRequest(m_pHandle->pHandle, cRequest, iTimeoutMs, pDone);
+    return libusbControlRequest(*m_pHandle, cRequest, iTimeoutMs, pDone);
 }
 
 UsbStatus LibusbInterface::readPipeAsync(uint8_t iPipe, void* pBuffer, uint32_t iSize,
@@ -85,23 +102,30 @@ UsbStatus LibusbInterface::readPipeAsync(uint8_t iPipe, void* pBuffer, uint32_t 
 UsbStatus LibusbInterface::writePipe(uint8_t iPipe, const void* pData, uint32_t iSize, uint32_t iTimeoutMs,
                                      uint32_t* pDone)
 {
-    int iTransferred = 0;
+    uint32_t iTransferred = 0;
     UsbStatus eStatus = UsbStatus::Error;
     if (m_pTransfers->deviceGone()) {
         eStatus = UsbStatus::NoDevice;
     } else if (const Pipe* pPipe = dataPipe(iPipe, USB_PIPE_OUT)) {
         // libusb does not write from a const buffer, but an OUT transfer only reads it.
         unsigned char* pBytes = static_cast<unsigned char*>(const_cast<void*>(pData));
-        const int iResult =
-            pPipe->cProperties.iTransferType == USB_TRANSFER_BULK
-                ? libusb_bulk_transfer(m_pHandle->pHandle, pPipe->iEndpointAddress, pBytes, int(iSize), &iTransferred,
-                                       iTimeoutMs)
-                : libusb_interrupt_transfer(m_pHandle->pHandle, pPipe->iEndpointAddress, pBytes, int(iSize),
-                                            &iTransferred, iTimeoutMs);
-        eStatus = usbStatusOfError(iResult);
+        libusb_device_handle* pHandle = m_pHandle->pHandle;
+        const bool bBulk = pPipe->cProperties.iTransferType == USB_TRANSFER_BULK;
+        const uint8_t iEndpoint = pPipe->iEndpointAddress;
+        eStatus = runLibusbTransfer(
+            *m_pHandle->pContext,
+            [&](libusb_transfer* pTransfer) {
+                if (bBulk)
+                    libusb_fill_bulk_transfer(pTransfer, pHandle, iEndpoint, pBytes, int(iSize), nullptr, nullptr,
+                                              iTimeoutMs);
+                else
+                    libusb_fill_interrupt_transfer(pTransfer, pHandle, iEndpoint, pBytes, int(iSize), nullptr,
+                                                   nullptr, iTimeoutMs);
+            },
+            iTransferred);
     }
     if (pDone)
-        *pDone = uint32_t(std::max(iTransferred, 0));
+        *pDone = iTransferred;
     return eStatus;
 }
 

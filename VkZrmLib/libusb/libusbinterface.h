@@ -63,7 +63,7 @@ private:
 };
 
 // A control transfer on the default pipe of an opened device.
-UsbStatus libusbControlRequest(libusb_device_handle* pHandle, usb_control_req& cRequest, uint32_t iTimeoutMs,
+UsbStatus libusbControlRequest(const LibusbHandle& cHandle, usb_control_req& cRequest, uint32_t iTimeoutMs,
                                uint32_t* pDone);
 
 } // namespace zrmlib

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 #include <mutex>
 
 using namespace zrmlib;
@@ -343,6 +344,39 @@ private slots:
         QCOMPARE(cSensor.requests().back(), std::string("CLEAR_HALT 0x01"));
         QCOMPARE(cHost.write("*RST\n\r"), UsbStatus::Success);
         QCOMPARE(cSensor.sensor().commands().size(), size_t(1));
+    }
+
+    void writeTheSensorDoesNotTakeEnds_data()
+    {
+        QTest::addColumn<bool>("bUnplug");
+        QTest::addColumn<int>("iExpected");
+        QTest::newRow("at its timeout") << false << int(UsbStatus::Timeout);
+        QTest::newRow("sensor unplugged, no timeout") << true << int(UsbStatus::NoDevice);
+    }
+
+    // A write stays pending in the sensor: it ends at its timeout, the host discarding
+    // its URB, or, without a timeout, when the sensor leaves.
+    void writeTheSensorDoesNotTakeEnds()
+    {
+        QFETCH(bool, bUnplug);
+        QFETCH(int, iExpected);
+        OpenedSensor f([](UsbfsSensor& cSensor) { cSensor.holdBulkOut(); });
+        QVERIFY(f.bOpened);
+        UsbInterface& cInterface = *f.cHost.pInterface;
+        const uint32_t iTimeoutMs = bUnplug ? 0 : 100;
+        uint32_t iDone = 99;
+        std::future<UsbStatus> cWrite = std::async(std::launch::async, [&cInterface, iTimeoutMs, &iDone] {
+            return cInterface.writePipe(1, "*RST\n\r", 6, iTimeoutMs, &iDone);
+        });
+        if (bUnplug) {
+            QTRY_COMPARE(f.cSensor.heldWrites(), size_t(1));
+            f.cSensor.unplug();
+        }
+        QCOMPARE(int(cWrite.get()), iExpected);
+        QCOMPARE(iDone, uint32_t(0));
+        const std::vector<std::string> cRequests = f.cSensor.requests();
+        QCOMPARE(std::count(cRequests.begin(), cRequests.end(), "DISCARD 1"), bUnplug ? 0l : 1l);
+        QCOMPARE(f.cSensor.heldWrites(), size_t(0));
     }
 
     void kernelDriverIsDetachedAndGivenBack()

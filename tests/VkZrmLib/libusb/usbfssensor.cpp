@@ -148,6 +148,9 @@ void UsbfsSensor::unplug(Leaving eOrder)
         if (!m_bPlugged)
             return;
         m_bPlugged = false;
+        for (const Urb& cUrb : m_cUrbs)
+            if (cUrb.bHeld)
+                finishLocked(cUrb.pData, -ESHUTDOWN, 0);
     }
     // The pending reads end first, as the kernel kills the URBs of a vanished device.
     m_cBus.unplug(m_pSensor);
@@ -172,6 +175,18 @@ void UsbfsSensor::stallBulkOut()
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
     m_bBulkOutStalled = true;
+}
+
+void UsbfsSensor::holdBulkOut()
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    m_bBulkOutHeld = true;
+}
+
+size_t UsbfsSensor::heldWrites() const
+{
+    std::lock_guard<std::mutex> cLock(m_cMutex);
+    return size_t(std::count_if(m_cUrbs.begin(), m_cUrbs.end(), [](const Urb& c) { return c.bHeld && c.bInFlight; }));
 }
 
 void UsbfsSensor::bindKernelDriver(const std::string& sName)
@@ -300,7 +315,7 @@ void UsbfsSensor::submit(UMockdevIoctlClient* pClient, UMockdevIoctlData* pArg)
         return;
     }
     g_object_ref(pUrbData);
-    m_cUrbs.push_back(Urb{pUrbData, iPipe, true});
+    m_cUrbs.push_back(Urb{pUrbData, iPipe, true, false});
     if (pUrb->type == USBDEVFS_URB_TYPE_CONTROL) {
         usb_control_req cRequest{pBytes[0], pBytes[1], uint16_t(pBytes[2] | pBytes[3] << 8),
                                  uint16_t(pBytes[4] | pBytes[5] << 8), pBytes + kSetupSize,
@@ -324,6 +339,8 @@ void UsbfsSensor::submit(UMockdevIoctlClient* pClient, UMockdevIoctlData* pArg)
         }
     } else if (m_bBulkOutStalled) {
         finishLocked(pUrbData, -EPIPE, 0);
+    } else if (m_bBulkOutHeld) {
+        m_cUrbs.back().bHeld = true;
     } else {
         uint32_t iDone = 0;
         const UsbStatus eStatus = m_pInterface->writePipe(iPipe, pBytes, uint32_t(pUrb->buffer_length), 0, &iDone);
@@ -376,6 +393,11 @@ void UsbfsSensor::discard(UMockdevIoctlClient* pClient, UMockdevIoctlData* pArg)
         }
         iPipe = it->iPipe;
         recordLocked("DISCARD " + std::to_string(iPipe));
+        if (it->bHeld) {
+            finishLocked(it->pData, -ENOENT, 0);
+            umockdev_ioctl_client_complete(pClient, 0, 0);
+            return;
+        }
     }
     // The sensor ends the read; its completion gives the URB back with -ENOENT.
     m_pInterface->abortPipe(iPipe);

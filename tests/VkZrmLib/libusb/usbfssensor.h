@@ -40,6 +40,11 @@ public:
     void unplug(Leaving eOrder = Leaving::TransfersFirst);
     // The bulk-out endpoint stalls every transfer until the host clears its halt.
     void stallBulkOut();
+    // The bulk-out endpoint takes no data: its transfers stay pending until the host
+    // discards them or the sensor leaves.
+    void holdBulkOut();
+    // The bulk-out transfers held so far and still pending.
+    size_t heldWrites() const;
     // A kernel driver of that name holds interface 0 until the host detaches it.
     void bindKernelDriver(const std::string& sName);
     // The device file may not be opened for writing by anyone without the right
@@ -55,6 +60,7 @@ private:
         UMockdevIoctlData* pData;
         uint8_t iPipe;
         bool bInFlight;
+        bool bHeld;
     };
 
     static gboolean handleIoctl(UMockdevIoctlBase* pHandler, UMockdevIoctlClient* pClient, gpointer pThis);
@@ -84,6 +90,7 @@ private:
     std::vector<std::string> m_cRequests;
     std::string m_sKernelDriver;
     bool m_bBulkOutStalled = false;
+    bool m_bBulkOutHeld = false;
     bool m_bPlugged = true;
     bool m_bInSysfs = true;
 };
