@@ -114,12 +114,16 @@ private:
             pSynced->m_pSlot->destroyIfLastRef();
             delete pSynced;
             break;
-        case Call:
+        case Call: {
             pSynced->m_pSlot->call(pReceiver, ppArgs);
+            // The release on pSynced is this thread's last touch of it: the
+            // caller may destroy it right after.
+            char* pReturnToken = pSynced->m_pReturnToken;
+            if (pReturnToken != nullptr)
+                __tsan_release(pReturnToken);
             __tsan_release(pSynced);
-            if (pSynced->m_pReturnToken != nullptr)
-                __tsan_release(pSynced->m_pReturnToken);
             break;
+        }
         case Compare:
             *pbResult = false;
             break;
