@@ -51,7 +51,16 @@ CWindowReport::Sensor CMeasDlg::reportSensorOfDevice()
 {
     const QString sType = m_cDevice->GetSensorType();
     const QString sSerial = m_cDevice->GetSensorSerial();
-    return {sType, sSerial, CDeviceZrmZ::knownFirmware(sType, sSerial)};
+    return {sType, sSerial, QString()};
+}
+
+CWindowReport::Sensor CMeasDlg::reportSensor() const
+{
+    CWindowReport::Sensor cSensor = m_cReportSensor;
+    const QString sKnown = CDeviceZrmZ::knownFirmware(cSensor.sType, cSensor.sSerial);
+    if (!sKnown.isEmpty())
+        cSensor.sFirmware = sKnown;
+    return cSensor;
 }
 
 void CMeasDlg::setZeroControls(QToolButton* pButton, QLabel* pLamp)

@@ -39,10 +39,9 @@ public:
 
     CDeviceVisa& device() { return *m_cDevice; }
     // The sensor for the printouts: as set up, with the firmware that the
-    // worker read at its last connection, or until then the one that the
-    // device layer knows from an earlier connection (the sensor window's at
-    // its selection).
-    const CWindowReport::Sensor& reportSensor() const { return m_cReportSensor; }
+    // device layer knows from the newest connection to it (the sensor
+    // window's scan, a flash, the worker's), else the one the worker read.
+    CWindowReport::Sensor reportSensor() const;
     // Null once the window has left its worker running.
     CMeasWorker* worker() const { return m_pMeas; }
     // The worker as the class the derived window built it as.
@@ -133,7 +132,7 @@ protected:
     CTracePreferences m_cPreferences;
 
 private:
-    // The device's sensor, with the firmware known for it.
+    // The device's sensor; its firmware is looked up as a printout is made.
     CWindowReport::Sensor reportSensorOfDevice();
 
     const CWindowIdentity& m_cIdentity;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -155,6 +156,10 @@ bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
 
 void CDataLogFile::fold(double dValue, int iChannel)
 {
+    // Not a level (as the chart takes it): a first NaN would stand as the
+    // interval's extremes and average whatever came after it.
+    if (!std::isfinite(dValue))
+        return;
     TLogStat& cStat = m_cCurStat[iChannel];
     if (cStat.iCount == 0 || dValue > cStat.dMax)
         cStat.dMax = dValue;

@@ -47,7 +47,8 @@ public:
     bool open(const QString& sName, double dInterval, const QDateTime& cStart, const bool abActive[c_iChannels]);
     bool isOpen() const { return m_cFile.isOpen(); }
     // Writes the lines of all intervals that ended before lTimeMs, then folds
-    // the value into the interval in progress. False for a channel outside
+    // the value into the interval in progress (a NaN or an infinity is no
+    // value there). False for a channel outside
     // 0 to 7 (nothing done) and when a line could not be written (errorText()).
     bool WriteFileEntry(double dValue, long lTimeMs, int iChannel);
     // Writes the lines of all intervals that end at or before lEndMs (the

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -117,6 +118,18 @@ void TestDataLogFile::intervals_data()
                        "1.5 ; -1 ; -1 ; -1 ; 4 ; 4 ; 4 ; Old Data 3 8  ; "};
     QTest::newRow("stop before the first end") << 1.0 << 0x1 << QList<CValue>{{200, 0, 1.0}, {1000, 0, 2.0}}
                                                << QStringList();
+    // A value that is no level (as the chart takes it) leaves the statistics alone.
+    const double dNan = std::numeric_limits<double>::quiet_NaN();
+    const double dInf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN first, then levels")
+        << 1.0 << 0x1 << QList<CValue>{{100, 0, dNan}, {200, 0, 2.0}, {300, 0, 3.0}, {1500, 0, 1.0}}
+        << QStringList{"1 ; 2 ; 3 ; 2.5 ;  ; "};
+    QTest::newRow("infinities among levels")
+        << 1.0 << 0x1 << QList<CValue>{{100, 0, 4.0}, {200, 0, dInf}, {300, 0, -dInf}, {1500, 0, 1.0}}
+        << QStringList{"1 ; 4 ; 4 ; 4 ;  ; "};
+    QTest::newRow("only NaN in an interval is old data")
+        << 1.0 << 0x1 << QList<CValue>{{100, 0, 5.0}, {1500, 0, dNan}, {2500, 0, 1.0}}
+        << QStringList{"1 ; 5 ; 5 ; 5 ;  ; ", "2 ; 5 ; 5 ; 5 ; Old Data 1  ; "};
 }
 
 void TestDataLogFile::intervals()
