@@ -34,6 +34,7 @@ GeneralDlg::GeneralDlg(QWidget* pParent)
 
     connectSelector(true);
     connectFreq(true);
+    connect(le_freq, &QtNumericEdit::askedUpdated, this, &GeneralDlg::slotRfAsked);
     connect(le_offset, &QtNumericEdit::valueUpdated, this, &GeneralDlg::rfofs_changed);
     connect(pb_menu, &QToolButton::clicked, this, &GeneralDlg::showCorrDlg);
     connect(pb_fqxsettings, &QToolButton::clicked, this, &GeneralDlg::showFQXDlg);
@@ -271,6 +272,12 @@ void GeneralDlg::rf_changed(double dFreq)
     m_dRfAsked = dFreq;
     showLimit();
     emit rffreq_changed(dFreq);
+}
+
+void GeneralDlg::slotRfAsked(double dAsked)
+{
+    m_dRfAsked = dAsked;
+    showLimit();
 }
 
 void GeneralDlg::sensor_info_receive(QString, QString) {}

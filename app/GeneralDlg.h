@@ -69,6 +69,9 @@ public slots:
 
 private slots:
     void slotSensorSelected();
+    // Every entry of the user in the frequency field, also one that leaves
+    // the frequency shown, is the one asked.
+    void slotRfAsked(double dAsked);
 
 private:
     void connectSelector(bool bConnect);

@@ -1,4 +1,5 @@
 #include "GeneralDlg.h"
+#include "CNumericEntry.h"
 #include "CScreenshot.h"
 #include "SensorSelection.h"
 #include "Tracer.h"
@@ -186,6 +187,42 @@ private slots:
         cPanel.SetRfMinMax(1e6, 8e9);
         QCOMPARE(cFreq.size(), 4);
         QCOMPARE(cPanel.getRf(), 7e9);
+    }
+
+    // The field shows the frequency asked limited to the sensor's range; the
+    // user enters just the limit shown: that is the frequency kept, and a
+    // sensor that allows more gives it back, not the one asked before.
+    void enteredFrequencyOnALimitIsAsked_data()
+    {
+        QTest::addColumn<double>("dAsked");
+        QTest::addColumn<int>("eKind");
+        QTest::addColumn<QString>("sText");
+        QTest::addColumn<double>("dLimit");
+        QTest::newRow("typed with its unit") << 24e9 << int(NumericEntry::Typed) << "8 GHz" << 8e9;
+        QTest::newRow("typed bare, in the prefix shown") << 24e9 << int(NumericEntry::Typed) << "8" << 8e9;
+        QTest::newRow("Set to Max") << 24e9 << int(NumericEntry::SetToMax) << QString() << 8e9;
+        QTest::newRow("Set to Min") << 5e5 << int(NumericEntry::SetToMin) << QString() << 1e6;
+    }
+    void enteredFrequencyOnALimitIsAsked()
+    {
+        QFETCH(double, dAsked);
+        QFETCH(int, eKind);
+        QFETCH(QString, sText);
+        QFETCH(double, dLimit);
+        GeneralDlg cPanel;
+        QSignalSpy cFreq(&cPanel, &GeneralDlg::rffreq_changed);
+        cPanel.setRf(dAsked);
+        cPanel.SetRfMinMax(1e6, 8e9);
+        QCOMPARE(freq(cPanel)->getDoubleValue(), dLimit);
+        cFreq.clear();
+        QVERIFY(NumericEntry::enter(freq(cPanel), NumericEntry::EKind(eKind), sText));
+        QCOMPARE(cPanel.getRfAsked(), dLimit);
+        // The frequency in use is unchanged: nothing to report.
+        QCOMPARE(cFreq.size(), 0);
+        cPanel.SetRfMinMax(9e3, 40e9);
+        QCOMPARE(freq(cPanel)->getDoubleValue(), dLimit);
+        QCOMPARE(cPanel.getRf(), dLimit);
+        QCOMPARE(cFreq.size(), 0);
     }
 
     void levelOffset()

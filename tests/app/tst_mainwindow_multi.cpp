@@ -8,6 +8,7 @@
 // allows it.
 #include "CMainWindowFixture.h"
 #include "CMultiSensorList.h"
+#include "CNumericEntry.h"
 #include "CScreenshot.h"
 #include "MultiDlg.h"
 #include "../windows/multi/CMultiSensorTest.h"
@@ -342,7 +343,7 @@ void TestMainWindowMulti::channelValuesLimitedForOneSensorAreKept()
         pCount->setCurrentIndex(pCount->count() - 1);
         QCOMPARE(pCount->currentText(), QStringLiteral("1048576"));
         panelControl<QComboBox>(pWindow, "cb_filter")->setCurrentIndex(0);
-        panelControl<QtNumericEdit>(pWindow, "le_foffset")->setVal(7e9);
+        QVERIFY(NumericEntry::enter(panelControl<QtNumericEdit>(pWindow, "le_foffset"), NumericEntry::Typed, "7 GHz"));
         pMain->actionExit->trigger();
     }
     QCOMPARE(stored("Multi/multi.val.fofs1").toDouble(), 7e9);

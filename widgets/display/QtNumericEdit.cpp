@@ -188,28 +188,34 @@ void QtNumericEdit::setVal(qlonglong lVal)
     setVal(double(lVal));
 }
 
+void QtNumericEdit::takeEntry(double dVal)
+{
+    setVal(dVal);
+    emit askedUpdated(m_dAsked);
+}
+
 void QtNumericEdit::slotToMin()
 {
-    setVal(m_dMin);
+    takeEntry(m_dMin);
 }
 
 void QtNumericEdit::slotToMax()
 {
-    setVal(m_dMax);
+    takeEntry(m_dMax);
 }
 
 void QtNumericEdit::increaseValue()
 {
     setStepFromCursor();
     if (m_dValue + m_dStep <= m_dMax)
-        setVal(m_dValue + m_dStep);
+        takeEntry(m_dValue + m_dStep);
 }
 
 void QtNumericEdit::decreaseValue()
 {
     setStepFromCursor();
     if (m_dValue - m_dStep >= m_dMin)
-        setVal(m_dValue - m_dStep);
+        takeEntry(m_dValue - m_dStep);
 }
 
 void QtNumericEdit::setMinVal(double dMin)
@@ -367,6 +373,8 @@ void QtNumericEdit::setStepFromCursor()
 
 void QtNumericEdit::editingFinished()
 {
+    // Unmodified, the text is the one the field showed: no entry.
+    const bool bEntry = isModified();
     double dRead = 0.0;
     if (!parseEntry(text(), m_dMin, m_dMax, &dRead)) {
         setText(m_sShown);
@@ -375,18 +383,20 @@ void QtNumericEdit::editingFinished()
     }
     const QString sText = fmtValue(dRead);
     setText(sText);
+    if (!bEntry)
+        return;
     // A typed value is asked as it is, also when it is the one shown.
     m_dAsked = readBack(sText, dRead);
     refreshLimit();
-    if (CNumericFormat::isEqual(dRead, m_dValue))
-        return;
-
-    const QString sPrevious = m_sShown;
-    m_dValue = readBack(sText, dRead);
-    m_sShown = sText;
-    Tracer::Debug(QStringLiteral("QtNumericEdit('%1')::editingFinished(): update %2 to %3")
-                      .arg(objectName(), sPrevious, sText));
-    emit valueUpdated(m_dValue);
+    if (!CNumericFormat::isEqual(dRead, m_dValue)) {
+        const QString sPrevious = m_sShown;
+        m_dValue = m_dAsked;
+        m_sShown = sText;
+        Tracer::Debug(QStringLiteral("QtNumericEdit('%1')::editingFinished(): update %2 to %3")
+                          .arg(objectName(), sPrevious, sText));
+        emit valueUpdated(m_dValue);
+    }
+    emit askedUpdated(m_dAsked);
 }
 
 void QtNumericEdit::slotClear()
@@ -414,6 +424,8 @@ void QtNumericEdit::rescaleBareNumber()
         return;
     const double dScaled = dNumber * std::pow(10.0, m_cFormat.prefixExponent(m_dValue));
     setText(QString::number(bNegative ? -dScaled : dScaled, 'g', 6));
+    // Still the user's entry.
+    setModified(true);
 }
 
 void QtNumericEdit::keyPressEvent(QKeyEvent *pEvent)
@@ -466,7 +478,8 @@ void QtNumericEdit::focusInEvent(QFocusEvent *pEvent)
 {
     QLineEdit::focusInEvent(pEvent);
     m_bFocusClick = true;
-    setVal(m_dValue);
+    // The value shown zero-filled; the asked value stays.
+    showVal(m_dValue);
     selectAll();
     pEvent->accept();
     setStepFromCursor();

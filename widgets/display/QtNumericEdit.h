@@ -16,7 +16,9 @@ class QMenu;
 // read back, so the value never carries more digits than the field shows.
 // The value last set or typed is kept as asked while a range limits what is
 // shown; the tool tip then says so, and owners that store the field's value
-// store the asked one, so that a wider range later gives it back.
+// store the asked one, so that a wider range later gives it back. Every
+// entry of the user is announced by askedUpdated(), also one that leaves the
+// value shown as it was; a focus passing through the field is no entry.
 class QtNumericEdit : public QLineEdit
 {
     Q_OBJECT
@@ -82,6 +84,8 @@ public:
 
 signals:
     void valueUpdated(double dValue);
+    // After every entry of the user: typed, stepped or set to a limit.
+    void askedUpdated(double dAsked);
 
 public slots:
     void setVal(double dMin, double dMax, double dVal);
@@ -111,6 +115,8 @@ private:
     bool rangeDiffers(double dMin, double dMax) const;
     // Shows dVal limited to the range; the asked value stays.
     void showVal(double dVal);
+    // The user's entry of dVal: set, then announced as asked.
+    void takeEntry(double dVal);
     // The tool tip anew when the range limits the asked value or no longer does.
     void refreshLimit();
     double readBack(const QString &sText, double dFallback) const;

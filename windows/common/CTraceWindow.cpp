@@ -93,6 +93,8 @@ void CTraceWindow::setTraceControls(CWidgetTrace* pChart, CTraceWorker* pMeas, c
     for (QtNumericEdit* pField :
          {m_c.le_trigpos, m_c.le_trigofs, m_c.le_holdoff, m_c.le_dropout, m_c.le_triglev, m_c.le_hystheresis})
         connect(pField, &QtNumericEdit::valueUpdated, this, changed);
+    // Also an entry that leaves the position shown, limited by the sensor, is the one asked.
+    connect(m_c.le_trigpos, &QtNumericEdit::askedUpdated, this, &CTraceWindow::takeTrigPos);
     for (QComboBox* pList : {m_c.cb_trgout, m_c.cb_averaging, m_c.cb_trgmode})
         connect(pList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(m_c.cb_enmmeas, &QCheckBox::stateChanged, this, changed);

@@ -45,8 +45,9 @@ void MonitorDlg::gui_setup_connections(bool bConnect)
                          << connect(cb_pwrunit, comboIndex, this, readInt);
     for (QCheckBox* pBox : {cb_warning, cb_error, cb_enable, cb_wrfile, cb_socket, cb_beep})
         m_lstEditConnections << connect(pBox, &QCheckBox::stateChanged, this, readInt);
+    // Every entry, also one of the limit that the unit's range shows for a value beyond it.
     for (QtNumericEdit* pField : {le_warnmax, le_warnmin, le_errormax, le_errormin})
-        m_lstEditConnections << connect(pField, &QtNumericEdit::valueUpdated, this,
+        m_lstEditConnections << connect(pField, &QtNumericEdit::askedUpdated, this,
                                         QOverload<double>::of(&MonitorDlg::gui_read_settings));
 }
 

@@ -109,8 +109,11 @@ void MultiDlg::gui_setup_connections(bool bEnable)
     const auto fBool = QOverload<bool>::of(&MultiDlg::gui_read_settings);
     const auto fIndex = QOverload<int>::of(&QComboBox::currentIndexChanged);
     if (bEnable) {
-        for (QtNumericEdit* pEdit : {le_offset, le_foffset, le_dutycycle, le_win})
+        for (QtNumericEdit* pEdit : {le_offset, le_dutycycle})
             connect(pEdit, &QtNumericEdit::valueUpdated, this, fDouble);
+        // Read as asked: also an entry that leaves the value shown limited by the sensor's range.
+        for (QtNumericEdit* pEdit : {le_foffset, le_win})
+            connect(pEdit, &QtNumericEdit::askedUpdated, this, fDouble);
         for (QComboBox* pBox : {cb_filter, cb_avcnt, cb_spprofile})
             connect(pBox, fIndex, this, fInt);
         for (QCheckBox* pBox : {cb_dutycycle, cb_spara, cb_winmanual})

@@ -99,8 +99,11 @@ void OTAMultiDlg::gui_setup_connections(bool bEnable)
     m_bConnected = bEnable;
     const auto fIndex = QOverload<int>::of(&QComboBox::currentIndexChanged);
     if (bEnable) {
-        for (QtNumericEdit* pEdit : {le_offset, le_foffset, le_dutycycle, le_win})
+        for (QtNumericEdit* pEdit : {le_offset, le_dutycycle})
             connect(pEdit, &QtNumericEdit::valueUpdated, this, &OTAMultiDlg::gui_read_settings);
+        // Read as asked: also an entry that leaves the value shown limited by the sensors' ranges.
+        for (QtNumericEdit* pEdit : {le_foffset, le_win})
+            connect(pEdit, &QtNumericEdit::askedUpdated, this, &OTAMultiDlg::gui_read_settings);
         for (QComboBox* pBox : {cb_filter, cb_avcnt})
             connect(pBox, fIndex, this, &OTAMultiDlg::gui_read_settings);
         for (QCheckBox* pBox : {cb_dutycycle, cb_winmanual, cb_ant1, cb_ant2, cb_ant3})

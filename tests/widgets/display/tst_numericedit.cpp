@@ -270,6 +270,89 @@ private slots:
         QCOMPARE(m_pField->getAskedValue(), 5e9);
     }
 
+    // Every entry of the user is announced as asked, also one that leaves
+    // the value shown as the range limits it; the value's own signal only
+    // when the value changes. Setting the value or the range is no entry.
+    void askedUpdatedOnEveryEntry_data()
+    {
+        QTest::addColumn<QString>("sTyped");
+        QTest::addColumn<int>("iMenuEntry");
+        QTest::addColumn<double>("dAsked");
+        QTest::addColumn<QList<double>>("lstValues");
+        QTest::newRow("typed: the limit shown") << "8 GHz" << -1 << 8e9 << QList<double>();
+        QTest::newRow("typed: beyond the limit") << "20 GHz" << -1 << 8e9 << QList<double>();
+        QTest::newRow("typed: a value within") << "5 GHz" << -1 << 5e9 << QList<double>{ 5e9 };
+        QTest::newRow("Set to Max on the limit") << QString() << 3 << 8e9 << QList<double>();
+        QTest::newRow("Set to Min") << QString() << 2 << 9e3 << QList<double>{ 9e3 };
+    }
+    void askedUpdatedOnEveryEntry()
+    {
+        QFETCH(QString, sTyped);
+        QFETCH(int, iMenuEntry);
+        QFETCH(double, dAsked);
+        QFETCH(QList<double>, lstValues);
+        QSignalSpy cAsked(m_pField, &QtNumericEdit::askedUpdated);
+        m_pField->setModeClock(9e3, 110e9, 1e9, 3);
+        m_pField->setVal(24e9);
+        m_pField->setMaxVal(8e9);
+        QVERIFY(m_pField->isLimited());
+        QCOMPARE(cAsked.count(), 0);
+        m_pSpy->clear();
+        if (iMenuEntry < 0) {
+            enter(sTyped, Qt::Key_Return);
+        } else {
+            std::unique_ptr<QMenu> pMenu(m_pField->createStandardContextMenu());
+            pMenu->actions().at(iMenuEntry)->trigger();
+        }
+        QCOMPARE(cAsked.count(), 1);
+        QCOMPARE(cAsked.at(0).at(0).toDouble(), dAsked);
+        QCOMPARE(m_pField->getAskedValue(), dAsked);
+        QVERIFY(!m_pField->isLimited());
+        QCOMPARE(emitted(), lstValues);
+        // Leaving the field after the entry enters nothing more.
+        m_pOther->setFocus();
+        QCOMPARE(cAsked.count(), 1);
+    }
+
+    void steppedValueIsAsked()
+    {
+        m_pField->setModeLinVal(0, 100, 50, 1, "V", false);
+        QSignalSpy cAsked(m_pField, &QtNumericEdit::askedUpdated);
+        m_pField->setFocus(Qt::TabFocusReason);
+        sendWheel(m_pField, -120);
+        const double dStepped = m_pField->getDoubleValue();
+        QVERIFY(dStepped < 50.0);
+        QCOMPARE(cAsked.count(), 1);
+        QCOMPARE(cAsked.at(0).at(0).toDouble(), dStepped);
+        QCOMPARE(m_pField->getAskedValue(), dStepped);
+    }
+
+    // The focus passing through a limited field, or Return on the text it
+    // shows, takes nothing as asked: the asked value stays for a wider range.
+    void focusPassKeepsTheAskedValue()
+    {
+        m_pField->setModeClock(9e3, 110e9, 1e9, 3);
+        m_pField->setVal(24e9);
+        m_pField->setMaxVal(8e9);
+        const QString sShown = m_pField->text();
+        QSignalSpy cAsked(m_pField, &QtNumericEdit::askedUpdated);
+        m_pSpy->clear();
+        QTest::keyClick(m_pOther, Qt::Key_Tab);
+        QVERIFY(m_pField->hasFocus());
+        QTest::keyClick(m_pField, Qt::Key_Return);
+        QTest::keyClick(m_pField, Qt::Key_Tab);
+        QVERIFY(!m_pField->hasFocus());
+        QCOMPARE(m_pField->text(), sShown);
+        QCOMPARE(m_pField->getAskedValue(), 24e9);
+        QVERIFY(m_pField->isLimited());
+        QVERIFY(m_pField->toolTip().contains("Limited to the range"));
+        QCOMPARE(cAsked.count(), 0);
+        QCOMPARE(m_pSpy->count(), 0);
+        m_pField->setMaxVal(40e9);
+        m_pField->setVal(m_pField->getAskedValue());
+        QCOMPARE(m_pField->getDoubleValue(), 24e9);
+    }
+
     void formatSetters()
     {
         m_pField->setModeLinVal(0, 1e6, 2345.5, 1, "Hz", true);

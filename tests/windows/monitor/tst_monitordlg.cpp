@@ -7,6 +7,7 @@
 #include "CFileDialogs.h"
 #include "CLogCapture.h"
 #include "CMonitorPassword.h"
+#include "CNumericEntry.h"
 #include "CScreenshot.h"
 #include "MonitorDlg.h"
 
@@ -130,6 +131,8 @@ private slots:
     void limitFieldsFollowTheUnit_data();
     void limitFieldsFollowTheUnit();
     void fillingTheFormWritesNothingBack();
+    void enteredLimitIsTaken_data();
+    void enteredLimitIsTaken();
     void navigationWraps();
     void statusTable();
     void runLocksControlsAndOpensTheEventFile();
@@ -142,6 +145,7 @@ private slots:
     void screenshots();
 
 private:
+    static MonitorDlg::ChannelData& channelBeyondTheRange(MonitorDlg& cDlg);
     QTemporaryDir m_cDir;
     QString path(const QString& sName) const { return m_cDir.filePath(sName); }
 };
@@ -335,7 +339,7 @@ void TestMonitorDlg::feedsAndSourceSelection()
     child<QLineEdit>(cDlg, "le_name")->setText("Fwd");
     emit child<QLineEdit>(cDlg, "le_name")->editingFinished();
     child<QCheckBox>(cDlg, "cb_warning")->setChecked(true);
-    child<QtNumericEdit>(cDlg, "le_warnmax")->setVal(0.5);
+    QVERIFY(NumericEntry::enter(child<QtNumericEdit>(cDlg, "le_warnmax"), NumericEntry::Typed, "0.5 W"));
     child<QToolButton>(cDlg, "pb_next")->click();
     pMeasurand->setCurrentIndex(2);
     QCOMPARE(Access::channel(cDlg, 0).sMeasurand, QStringLiteral("x /W"));
@@ -439,9 +443,9 @@ void TestMonitorDlg::limitFieldsFollowTheUnit()
     }
 }
 
-void TestMonitorDlg::fillingTheFormWritesNothingBack()
+// Channel 1 in dBm with error limits beyond the unit's range, shown in the form.
+MonitorDlg::ChannelData& TestMonitorDlg::channelBeyondTheRange(MonitorDlg& cDlg)
 {
-    MonitorDlg cDlg;
     announce(cDlg, {"A:x:W"});
     auto& cChannel = Access::channel(cDlg, 0);
     cChannel.sMeasurand = "x /W";
@@ -451,6 +455,13 @@ void TestMonitorDlg::fillingTheFormWritesNothingBack()
     cChannel.dErrLo = -1e12;
     cChannel.dWarnUp = 12.5;
     cDlg.gui_update_settings();
+    return cChannel;
+}
+
+void TestMonitorDlg::fillingTheFormWritesNothingBack()
+{
+    MonitorDlg cDlg;
+    auto& cChannel = channelBeyondTheRange(cDlg);
     QCOMPARE(child<QtNumericEdit>(cDlg, "le_errormax")->getDoubleValue(), 200.0);
     QCOMPARE(child<QtNumericEdit>(cDlg, "le_errormin")->getDoubleValue(), -200.0);
     QCOMPARE(child<QComboBox>(cDlg, "cb_measurand")->currentText(), QStringLiteral("x /W"));
@@ -463,6 +474,26 @@ void TestMonitorDlg::fillingTheFormWritesNothingBack()
     QCOMPARE(cChannel.dErrLo, -200.0);
     QCOMPARE(cChannel.dWarnUp, 12.5);
     QVERIFY(cChannel.bWarn);
+}
+
+void TestMonitorDlg::enteredLimitIsTaken_data()
+{
+    QTest::addColumn<int>("eKind");
+    QTest::newRow("typed as shown") << int(NumericEntry::Typed);
+    QTest::newRow("Set to Max") << int(NumericEntry::SetToMax);
+}
+
+// A stored limit beyond the decibel unit's range is shown clamped; the user
+// enters just that: the channel takes it.
+void TestMonitorDlg::enteredLimitIsTaken()
+{
+    QFETCH(int, eKind);
+    MonitorDlg cDlg;
+    auto& cChannel = channelBeyondTheRange(cDlg);
+    auto* pField = child<QtNumericEdit>(cDlg, "le_errormax");
+    QCOMPARE(pField->getDoubleValue(), 200.0);
+    QVERIFY(NumericEntry::enter(pField, NumericEntry::EKind(eKind), pField->text().trimmed()));
+    QCOMPARE(cChannel.dErrUp, 200.0);
 }
 
 void TestMonitorDlg::navigationWraps()

@@ -4,6 +4,7 @@
 #include "CLegacyBus.h"
 #include "CMeasMulti.h"
 #include "CMeasOTAMulti.h"
+#include "CNumericEntry.h"
 #include "CQueuedSignalSpy.h"
 #include "CScreenshot.h"
 #include "CVisaSensorTest.h"
@@ -113,6 +114,29 @@ private slots:
     void cleanup() { CVisaSensorTest::cleanup(); }
 
 private:
+    // The channel's frequency and aperture asked ten times what its sensor
+    // allows; the user enters what pszField shows. The record's value of it
+    // afterwards, and the value shown.
+    template <typename TDlg, typename TAccess>
+    static void enterShownLimit(const QList<QStringList>& lstSensors, const char* pszField, NumericEntry::EKind eKind,
+                                double* pdRecord, double* pdShown)
+    {
+        TDlg cDlg;
+        scan(cDlg, lstSensors);
+        assign<TDlg, TAccess>(cDlg, 0, 1);
+        auto& cChannel = TAccess::channels(cDlg)[0];
+        cChannel.bManualAper = true;
+        cChannel.dFreq = cChannel.dFreqMax * 10.0;
+        cChannel.dAperture = cChannel.dAperMax * 10.0;
+        TAccess::update(cDlg);
+        auto* pField = child<QtNumericEdit>(cDlg.getSettingsWidget(), pszField);
+        QVERIFY(pField->isLimited() && pField->isEnabled());
+        *pdShown = pField->getDoubleValue();
+        QVERIFY(NumericEntry::enter(pField, eKind, pField->text().trimmed()));
+        const bool bFrequency = qstrcmp(pszField, "le_foffset") == 0;
+        *pdRecord = bFrequency ? cChannel.dFreq : cChannel.dAperture;
+    }
+
     QString sessions(const char* pszResource) { return m_cSim.stateValue(QLatin1String(pszResource), "sessions"); }
 
 private slots:
@@ -151,6 +175,8 @@ private slots:
     void otaStoredFrequencyFollowsTheSensors_data();
     void otaStoredFrequencyFollowsTheSensors();
     void otaStoredCountAndApertureBeyondTheSensors();
+    void enteredLimitIsAsked_data();
+    void enteredLimitIsAsked();
     void configurationVector();
     void averagingCountClamp();
     void frequencySelectiveSensor();
@@ -410,7 +436,7 @@ void TestMultiDlg::eachControlConnectedOnce()
         const char* pszControl;
         const char* pszSignal;
     };
-    const Signal aMulti[] = {{"le_offset", SIGNAL(valueUpdated(double))}, {"le_win", SIGNAL(valueUpdated(double))},
+    const Signal aMulti[] = {{"le_offset", SIGNAL(valueUpdated(double))}, {"le_win", SIGNAL(askedUpdated(double))},
                              {"cb_avcnt", SIGNAL(currentIndexChanged(int))}, {"cb_spara", SIGNAL(clicked(bool))},
                              {"cb_sensor", SIGNAL(currentIndexChanged(int))},
                              {"cb_chan_a", SIGNAL(currentIndexChanged(int))}};
@@ -803,7 +829,7 @@ void TestMultiDlg::otaStoredFrequencyFollowsTheSensors()
     cOta.writeSettings(&cWritten);
     QCOMPARE(cWritten.value("OTAMulti/otamulti.val.fcorr").toDouble(), dStored);
     // A frequency typed is the one of all channels from then on.
-    child<QtNumericEdit>(pPanel, "le_foffset")->setVal(25e9);
+    QVERIFY(NumericEntry::enter(child<QtNumericEdit>(pPanel, "le_foffset"), NumericEntry::Typed, "25 GHz"));
     QCOMPARE(O::worker(cOta).getConfig()[1].dFreq, 25e9);
     cOta.writeSettings(&cWritten);
     QCOMPARE(cWritten.value("OTAMulti/otamulti.val.fcorr").toDouble(), 25e9);
@@ -842,6 +868,43 @@ void TestMultiDlg::otaStoredCountAndApertureBeyondTheSensors()
     QCOMPARE(cWritten.value("OTAMulti/otamulti.val.filter").toInt(), 4096);
     QCOMPARE(cWritten.value("OTAMulti/otamulti.val.win").toDouble(), 5.0);
     QCOMPARE(cWritten.value("OTAMulti/otamulti.val.lcorr").toDouble(), 1.0);
+}
+
+void TestMultiDlg::enteredLimitIsAsked_data()
+{
+    QTest::addColumn<bool>("bOta");
+    QTest::addColumn<QString>("sField");
+    QTest::addColumn<int>("eKind");
+    for (const bool bOta : {false, true}) {
+        for (const char* pszField : {"le_foffset", "le_win"}) {
+            for (const NumericEntry::EKind eKind : {NumericEntry::Typed, NumericEntry::SetToMax})
+                QTest::addRow("%s %s %s", bOta ? "OTA Multi" : "Multi", pszField,
+                              eKind == NumericEntry::Typed ? "typed" : "Set to Max")
+                    << bOta << QString(pszField) << int(eKind);
+        }
+    }
+}
+
+// A field shows the record's value limited to the sensor's range; the user
+// enters just the value shown: the record, which the settings keep, takes it.
+void TestMultiDlg::enteredLimitIsAsked()
+{
+    QFETCH(bool, bOta);
+    QFETCH(QString, sField);
+    QFETCH(int, eKind);
+    double dRecord = 0.0;
+    double dShown = 0.0;
+    const QByteArray sName = sField.toLatin1();
+    if (bOta)
+        enterShownLimit<OTAMultiDlg, O>({{"ZRMM3", "300001", "", ""}}, sName.constData(),
+                                        NumericEntry::EKind(eKind), &dRecord, &dShown);
+    else
+        enterShownLimit<MultiDlg, M>(usbAndLan(), sName.constData(), NumericEntry::EKind(eKind), &dRecord,
+                                     &dShown);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(dShown > 0.0);
+    QCOMPARE(dRecord, dShown);
 }
 
 void TestMultiDlg::configurationVector()

@@ -132,6 +132,8 @@ private slots:
     void autoSet();
     void timeBaseSteps();
     void triggerPositionMoves();
+    void typedTriggerPositionOnALimitIsAsked_data();
+    void typedTriggerPositionOnALimitIsAsked();
     void chartOperations();
     void offsetIsLimitedAndShiftsTheTriggerLevel();
     void triggerTakeOverSendsNoConfiguration();
@@ -838,6 +840,23 @@ void TestOTATraceDlg::triggerPositionMoves()
     QVERIFY(near(field(*pOta, "le_trigpos")->getDoubleValue(), 1e-3));
     QStringList lstSent = configured(*pOta);
     QVERIFY2(lstSent.contains(QStringLiteral("SENS:TRAC:OFFS:TIME -0.001")), qPrintable(lstSent.join('|')));
+}
+
+void TestOTATraceDlg::typedTriggerPositionOnALimitIsAsked_data()
+{
+    addTriggerPositionEntryRows();
+}
+
+// The three-antenna sensor starts its traces at most 1 ms before the trigger.
+void TestOTATraceDlg::typedTriggerPositionOnALimitIsAsked()
+{
+    QFETCH(int, eKind);
+    QFETCH(QString, sText);
+    QScopedPointer<CTestOTATraceDlg> pDlg(window());
+    readFresh(*pDlg);
+    checkTriggerPositionEnteredOnALimit(*pDlg, {QStringLiteral("ZRM-Z00"), QStringLiteral("1")},
+                                        {QStringLiteral("ZRMM3"), QStringLiteral("100300")},
+                                        QStringLiteral("OTATrace"), NumericEntry::EKind(eKind), sText);
 }
 
 void TestOTATraceDlg::chartOperations()

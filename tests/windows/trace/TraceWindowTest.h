@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CMeasWorker.h"
+#include "CNumericEntry.h"
 #include "CPrintDialogs.h"
 #include "CQueuedSignalSpy.h"
 #include "CToolRun.h"
@@ -15,9 +16,13 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 // What the tests of both trace windows share: the chart's state opened, the
 // texts of a message spy, the printout, the chart's images on the clipboard
@@ -135,4 +140,57 @@ inline void printOnePage(CMeasDlg& cDlg, const QString& sPdf, QString* psText)
     QVERIFY2(sInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(sInfo));
     *psText = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), sPdf, QStringLiteral("-")})
                   .normalized(QString::NormalizationForm_KC);
+}
+
+// A sensor by type and serial number.
+struct CTraceSensor
+{
+    QString sType;
+    QString sSerial;
+};
+
+// The entries of the trigger position's limit that the check below makes.
+inline void addTriggerPositionEntryRows()
+{
+    QTest::addColumn<int>("eKind");
+    QTest::addColumn<QString>("sText");
+    QTest::newRow("typed with its unit") << int(NumericEntry::Typed) << "1 ms";
+    QTest::newRow("typed bare, in the prefix shown") << int(NumericEntry::Typed) << "1";
+    QTest::newRow("Set to Max") << int(NumericEntry::SetToMax) << QString();
+}
+
+// The trigger position of 5 ms, the middle of ten 1 ms divisions on the
+// sensor cWide, is shown as the 1 ms limit of the sensor cLimiting; the user
+// enters just that (eKind, sText): 1 ms, a tenth of the trace, is asked from
+// then on, by the time base, in the settings group sGroup and by cWide again.
+inline void checkTriggerPositionEnteredOnALimit(CTraceWindow& cDlg, const CTraceSensor& cWide,
+                                                const CTraceSensor& cLimiting, const QString& sGroup,
+                                                NumericEntry::EKind eKind, const QString& sText)
+{
+    const auto near = [](double dA, double dB) { return std::fabs(dA - dB) <= 1e-9 * std::fabs(dB); };
+    QWidget* pPanel = cDlg.getSettingsWidget();
+    auto* pPos = pPanel->findChild<QtNumericEdit*>(QStringLiteral("le_trigpos"));
+    auto* pXDiv = pPanel->findChild<QtNumericEdit*>(QStringLiteral("le_xdiv"));
+    QVERIFY(pPos && pXDiv);
+    QVERIFY(cDlg.setSensor(cWide.sType, cWide.sSerial, QString()));
+    pXDiv->setVal(1e-3);
+    QVERIFY(near(pPos->getDoubleValue(), 5e-3));
+    QVERIFY(cDlg.setSensor(cLimiting.sType, cLimiting.sSerial, QString()));
+    QVERIFY(near(pPos->getDoubleValue(), 1e-3) && pPos->isLimited());
+    QVERIFY(NumericEntry::enter(pPos, eKind, sText));
+    QVERIFY(near(pPos->getAskedValue(), 1e-3));
+    pXDiv->setVal(1e-4);
+    QVERIFY2(near(pPos->getDoubleValue(), 1e-4), qPrintable(pPos->text()));
+    pXDiv->setVal(1e-3);
+    QVERIFY(near(pPos->getDoubleValue(), 1e-3) && !pPos->isLimited());
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings cSettings(sFile, QSettings::IniFormat);
+        cDlg.writeSettings(&cSettings);
+    }
+    const QSettings cDisk(sFile, QSettings::IniFormat);
+    QVERIFY(near(cDisk.value(sGroup + QStringLiteral("/trc.val.xofspercent")).toDouble(), 10.0));
+    QVERIFY(cDlg.setSensor(cWide.sType, cWide.sSerial, QString()));
+    QVERIFY(near(pPos->getDoubleValue(), 1e-3));
 }

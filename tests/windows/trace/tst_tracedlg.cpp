@@ -76,6 +76,8 @@ private slots:
     void sensorWithoutTracesKeepsTheTimeBase();
     void narrowerSensorKeepsTheAskedTimeBase();
     void earlierTraceStartKeepsTheAskedTriggerPosition();
+    void typedTriggerPositionOnALimitIsAsked_data();
+    void typedTriggerPositionOnALimitIsAsked();
     void sensorRefusedWhileRunning();
     void offsetLimits();
     void settingsDefaults();
@@ -490,6 +492,22 @@ void TestTraceDlg::earlierTraceStartKeepsTheAskedTriggerPosition()
     QVERIFY(cDlg.setSensor(QStringLiteral("ZRM-Z85"), QStringLiteral("100085"), QString()));
     QVERIFY(near(pPos->getDoubleValue(), 5e-3));
     QVERIFY(!pPos->isLimited());
+}
+
+void TestTraceDlg::typedTriggerPositionOnALimitIsAsked_data()
+{
+    addTriggerPositionEntryRows();
+}
+
+// The ZRMM3 starts its traces at most 1 ms before the trigger.
+void TestTraceDlg::typedTriggerPositionOnALimitIsAsked()
+{
+    QFETCH(int, eKind);
+    QFETCH(QString, sText);
+    TraceDlg cDlg;
+    checkTriggerPositionEnteredOnALimit(cDlg, {QStringLiteral("ZRM-Z85"), QStringLiteral("100085")},
+                                        {QStringLiteral("ZRMM3"), QStringLiteral("300002")}, QStringLiteral("Trace"),
+                                        NumericEntry::EKind(eKind), sText);
 }
 
 void TestTraceDlg::sensorRefusedWhileRunning()
