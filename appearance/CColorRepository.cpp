@@ -2,6 +2,7 @@
 
 #include "ColorRoleTable.h"
 #include "CUserSettings.h"
+#include "SettingsFileCheck.h"
 #include "Tracer.h"
 
 #include <QSettings>
@@ -163,10 +164,9 @@ void CColorRepository::readColorMap(const QString& sPath)
     CUserSettings cSettings(sPath);
     if (cSettings.isRefused())
         return;
-    if (cSettings->status() != QSettings::NoError)
-        Tracer::Error(tr("CColorRepository::readColorMap(): Could not read the colour file \"%1\"; "
-                         "using the default colours.")
-                          .arg(sPath));
+    // Judged by its bytes: the settings library tells a damaged line only to
+    // the first reader of its value, and a stray quote never.
+    SettingsFileCheck::warnIfUnread(cSettings.settings(), tr("Colour file"));
     readColorMap(cSettings.settings());
 }
 

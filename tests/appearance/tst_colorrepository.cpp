@@ -446,7 +446,12 @@ private slots:
         QTest::addColumn<QByteArray>("cContent"); // empty: a folder of that name
         QTest::addColumn<QString>("sSays");
         QTest::newRow("folder") << "folder.col" << QByteArray() << "is a folder";
-        QTest::newRow("malformed") << "malformed.col" << QByteArray("[Colors\nText=#123456\n") << "readColorMap";
+        QTest::newRow("malformed") << "malformed.col" << QByteArray("[Colors\nText=#123456\n") << "is damaged";
+        // The settings library tells neither before a value is read.
+        QTest::newRow("a line without a key")
+            << "nokey.col" << QByteArray("_brightness_=5\njunk\n") << "is damaged";
+        QTest::newRow("a stray quote")
+            << "quote.col" << QByteArray("_brightness_=\"5\n_colorset_=5\n") << "is damaged";
     }
 
     void unreadableFileIsReported()
