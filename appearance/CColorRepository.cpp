@@ -188,7 +188,7 @@ void CColorRepository::writeColorMap(const QString& sPath)
     }
     writeColorMap(cSettings.settings());
     cSettings->sync();
-    if (cSettings->status() != QSettings::NoError)
+    if (!SettingsFileCheck::written(cSettings.settings()))
         Tracer::Error(tr("CColorRepository::writeColorMap(): Could not write the colour file \"%1\"; "
                          "the colours were not saved.")
                           .arg(sPath));

@@ -477,6 +477,23 @@ private slots:
         QCOMPARE(Repo::GetScreenColor(Repo::Text, false).name(), QString(s_aExpected[Repo::Text].apszPreset[0]));
     }
 
+    // Saved over a damaged file: the settings library keeps the format error
+    // of its read before the write, which went through all the same.
+    void writeOverADamagedFileIsNoFailure()
+    {
+        const QString sPath = path("damaged-before.col");
+        {
+            QFile cFile(sPath);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write("[Colors\nText=#123456\n");
+        }
+        Repo::setBrightness(-35);
+        Repo::writeColorMap(sPath);
+        QVERIFY2(loggedLines().isEmpty(), qPrintable(loggedLines().join('\n')));
+        QSettings cFile(sPath, QSettings::IniFormat);
+        QCOMPARE(cFile.value("_brightness_").toInt(), -35);
+    }
+
     void unwritableFileIsReported()
     {
         QFile cBlocker(path("blocker"));
