@@ -2,6 +2,7 @@
 
 #include "CUserSettings.h"
 #include "NewFile.h"
+#include "RegularFile.h"
 #include "SettingsFileCheck.h"
 #include "Tracer.h"
 
@@ -27,6 +28,17 @@ QByteArray contentsOf(const QString& sFile, bool& bRead)
     const QByteArray baBytes = bRead ? cFile.readAll() : QByteArray();
     bRead = bRead && cFile.error() == QFileDevice::NoError;
     return baBytes;
+}
+
+// Whether sFile is a regular file that holds baBytes. A pipe, a device or a
+// folder under the name is not opened, and a file of another size not read.
+bool holds(const QString& sFile, const QByteArray& baBytes)
+{
+    QFile cFile;
+    if (openRegularFile(sFile, cFile) != ERegularFileOpen::Opened || cFile.size() != baBytes.size())
+        return false;
+    const QByteArray baRead = cFile.read(baBytes.size() + 1);
+    return cFile.error() == QFileDevice::NoError && baRead == baBytes;
 }
 
 } // namespace
@@ -64,8 +76,7 @@ bool CSettingsFileKeeper::keepDamaged(QString& sError)
         if (!QFileInfo(m_sDamagedCopy).exists() && !QFileInfo(m_sDamagedCopy).isSymLink())
             return writeNewFile(m_sDamagedCopy, m_baRead, sError);
         // The same damage seen again, as after an exit that did not write.
-        bool bRead = false;
-        if (contentsOf(m_sDamagedCopy, bRead) == m_baRead && bRead)
+        if (holds(m_sDamagedCopy, m_baRead))
             return true;
     }
     sError = tr("every name up to '%1' is taken").arg(m_sDamagedCopy);

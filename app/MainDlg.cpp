@@ -75,8 +75,10 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
     m_pFqxSettings = newFqxSettings();
     m_cStartOptions = CStartOptions::fromOptionList();
 
-    const CModuleSwitches cModules =
-        CModuleSwitches::read(CUserSettings(CUserSettings::userFile(QStringLiteral("measurements"))).settings());
+    // A damaged file is named and kept before the preferences write over it.
+    const QString sModules = CUserSettings::userFile(QStringLiteral("measurements"));
+    const CSettingsFileKeeper cModulesKeeper(sModules, tr("Settings file"));
+    const CModuleSwitches cModules = CModuleSwitches::read(CUserSettings(sModules).settings());
 
     if (!m_cStartOptions.has(QStringLiteral("--NO-SPLASH"))) {
         initSplashResources();

@@ -2,6 +2,7 @@
 
 #include "ColorRoleTable.h"
 #include "CUserSettings.h"
+#include "SettingsFileCheck.h"
 #include "Tracer.h"
 
 #include <QSettings>
@@ -163,10 +164,9 @@ void CColorRepository::readColorMap(const QString& sPath)
     CUserSettings cSettings(sPath);
     if (cSettings.isRefused())
         return;
-    if (cSettings->status() != QSettings::NoError)
-        Tracer::Error(tr("CColorRepository::readColorMap(): Could not read the colour file \"%1\"; "
-                         "using the default colours.")
-                          .arg(sPath));
+    // Judged by its bytes: the settings library tells a damaged line only to
+    // the first reader of its value, and a stray quote never.
+    SettingsFileCheck::warnIfUnread(cSettings.settings(), tr("Colour file"));
     readColorMap(cSettings.settings());
 }
 
@@ -188,7 +188,7 @@ void CColorRepository::writeColorMap(const QString& sPath)
     }
     writeColorMap(cSettings.settings());
     cSettings->sync();
-    if (cSettings->status() != QSettings::NoError)
+    if (!SettingsFileCheck::written(cSettings.settings()))
         Tracer::Error(tr("CColorRepository::writeColorMap(): Could not write the colour file \"%1\"; "
                          "the colours were not saved.")
                           .arg(sPath));

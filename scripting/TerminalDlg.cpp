@@ -250,6 +250,12 @@ void TerminalDlg::script_changed()
         return;
     }
     // A project that could not be loaded again is never made.
+    const int iUncarried = firstUncarried(sText);
+    if (iUncarried >= 0) {
+        uncarriedError(sText, iUncarried);
+        takeBackEdit();
+        return;
+    }
     if (projectBytes().size() > s_iMaxProjectBytes) {
         Tracer::Error(tr("Script project would have more than %1 bytes.").arg(s_iMaxProjectBytes));
         takeBackEdit();

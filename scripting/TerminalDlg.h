@@ -37,6 +37,12 @@ public:
     static constexpr int s_iMaxHistory = 65;
     static constexpr qint64 s_iMaxPlainBytes = 10240;
     static constexpr qint64 s_iMaxProjectBytes = 102400;
+    // The position of the first character in sText that a project's XML
+    // cannot carry (a zero, U+FFFE, U+FFFF, half of a surrogate pair); -1
+    // when there is none.
+    static int firstUncarried(const QString& sText);
+    // The error for such a character at iPos of sText.
+    static bool uncarriedError(const QString& sText, int iPos);
 
     explicit TerminalDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~TerminalDlg() override;

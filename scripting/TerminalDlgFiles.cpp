@@ -68,6 +68,27 @@ ReadResult readBounded(const QString& sName, qint64 iLimit, QByteArray& baBytes,
 
 } // namespace
 
+int TerminalDlg::firstUncarried(const QString& sText)
+{
+    for (int i = 0; i < sText.size(); ++i) {
+        const QChar c = sText.at(i);
+        if (c.isHighSurrogate() && i + 1 < sText.size() && sText.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.unicode() == 0 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF || c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+bool TerminalDlg::uncarriedError(const QString& sText, int iPos)
+{
+    return Tracer::Error(tr("Script holds the character U+%1 in line %2, which a script project cannot hold.")
+                             .arg(sText.at(iPos).unicode(), 4, 16, QLatin1Char('0'))
+                             .arg(sText.leftRef(iPos).count(QLatin1Char('\n')) + 1));
+}
+
 void TerminalDlg::showFile()
 {
     l_file->setText(QFileInfo(m_sFileName).fileName());
@@ -275,6 +296,9 @@ bool TerminalDlg::loadPlain(const QByteArray& baBytes)
     const QString sText = QString::fromUtf8(baBytes);
     if (lineCount(sText) > s_iMaxLines)
         return Tracer::Error(tr("Script has more than %1 lines.").arg(s_iMaxLines));
+    const int iUncarried = firstUncarried(sText);
+    if (iUncarried >= 0)
+        return uncarriedError(sText, iUncarried);
     setScriptText(sText);
     m_sLastText = te_commands->toPlainText();
     return true;

@@ -648,6 +648,33 @@ private slots:
         QVERIFY(!QFile::exists(sCopy + "-2"));
     }
 
+    // The module switches' file, which the preferences write over, is judged
+    // at start like the settings file: its damage named and kept.
+    void damagedModuleSwitchesAreKeptAndNamed()
+    {
+        const QString sFile = settingsFile("measurements");
+        const QByteArray baDamaged("[Modules]\nOTA=false\nTSL=\"false\nSTAT=false\n");
+        QVERIFY(QDir().mkpath(QFileInfo(sFile).absolutePath()));
+        {
+            QFile cFile(sFile);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write(baDamaged);
+        }
+        MainPtr pMain = start();
+        QVERIFY(pMain);
+        const QString sWarning = "Settings file '" + sFile
+                                 + "' is damaged; what could not be read is set to the defaults. The file as it was "
+                                   "is kept in '"
+                                 + sFile + ".damaged'.";
+        QVERIFY2(logLines(*pMain).contains(sWarning), qPrintable(logLines(*pMain).filter("damaged").join('\n')));
+        pMain->close();
+        QFile cCopy(sFile + ".damaged");
+        QVERIFY(cCopy.open(QIODevice::ReadOnly));
+        QCOMPARE(cCopy.readAll(), baDamaged);
+        QVERIFY(QFile::remove(sFile));
+        QVERIFY(cCopy.remove());
+    }
+
     // The first start of a user: the exit makes the settings file the user's alone.
     void firstSettingsFileIsTheUsersAlone()
     {

@@ -121,6 +121,24 @@ private:
         return true;
     }
 
+    // What the frequency-selective sensor was sent from a start of the
+    // multi-sensor window up to its first trigger, the window stopped then;
+    // empty when that run failed.
+    QStringList configurationSentToFqx(MainDlg& m)
+    {
+        commands(s_pszFqx);
+        if (!startWith(m, s_pszMulti))
+            return QStringList();
+        QStringList lstSent;
+        const bool bTriggered = QTest::qWaitFor(
+            [&] {
+                lstSent << commands(s_pszFqx);
+                return lstSent.contains("TRIG:SOUR IMM");
+            },
+            20000);
+        return stopWith(m, s_pszMulti) && bTriggered ? lstSent : QStringList();
+    }
+
 private slots:
     void everyKindOfSensor();
     void legacySensorUnpluggedMidRun();
@@ -128,6 +146,7 @@ private slots:
     void overTheAirSensors();
     void mathTileAfterRestart();
     void channelValuesLimitedForOneSensorAreKept();
+    void countOfFrequencySelectiveSensorWithAutoKept();
 };
 
 void TestMainWindowMulti::everyKindOfSensor()
@@ -367,14 +386,8 @@ void TestMainWindowMulti::channelValuesLimitedForOneSensorAreKept()
         // An edit of another field leaves the limited values as they were asked.
         panelControl<QtNumericEdit>(pWindow, "le_offset")->setVal(1.5);
         // Averaging 65536 times takes long: the configuration sent is enough.
-        commands(s_pszFqx);
-        QVERIFY(startWith(*pMain, s_pszMulti));
-        QStringList lstSent;
-        QVERIFY(QTest::qWaitFor([&] {
-            lstSent << commands(s_pszFqx);
-            return lstSent.contains("TRIG:SOUR IMM");
-        }, 20000));
-        QVERIFY(stopWith(*pMain, s_pszMulti));
+        const QStringList lstSent = configurationSentToFqx(*pMain);
+        QVERIFY(!lstSent.isEmpty());
         QVERIFY2(lstSent.contains("SENS:FREQ 6e+09") && lstSent.contains("SENS:AVER:COUN 65536")
                      && lstSent.contains("SENS:AVER:COUN:AUTO OFF"),
                  qPrintable(lstSent.join('|')));
@@ -405,6 +418,32 @@ void TestMainWindowMulti::channelValuesLimitedForOneSensorAreKept()
     const QStringList lstSent = commands(s_pszUsb);
     QVERIFY2(lstSent.contains("SENS:FREQ 7e+09") && lstSent.contains("SENS:AVER:COUN:AUTO ON"),
              qPrintable(lstSent.join('|')));
+}
+
+// A channel whose record holds automatic averaging shows a
+// frequency-selective sensor's forced "Manual": its count is the user's to
+// set there, is sent and stored, and the mode asked stays automatic.
+void TestMainWindowMulti::countOfFrequencySelectiveSensorWithAutoKept()
+{
+    {
+        std::unique_ptr<MainDlg> pMain = newMainWindowWith({"MultiDlg"});
+        QVERIFY(pMain);
+        QVERIFY(announce(*pMain, {{"FQX6", "100200", ""}}));
+        BaseDlg* pWindow = windowNamed(*pMain, s_pszMulti);
+        QVERIFY(assign(pWindow, 0, "FQX6", "100200"));
+        QCOMPARE(M::channels(*static_cast<MultiDlg*>(pWindow))[0].iAvMode, 0);
+        QCOMPARE(panelControl<QComboBox>(pWindow, "cb_filter")->currentText(), QStringLiteral("Manual"));
+        auto* pCount = panelControl<QComboBox>(pWindow, "cb_avcnt");
+        QVERIFY(pCount->isEnabled());
+        pCount->setCurrentIndex(pCount->findText("4"));
+        const QStringList lstSent = configurationSentToFqx(*pMain);
+        QVERIFY(!lstSent.isEmpty());
+        QVERIFY2(lstSent.contains("SENS:AVER:COUN 4"), qPrintable(lstSent.join('|')));
+        pMain->actionExit->trigger();
+    }
+    QSettings cStored(settingsFile("settings"), QSettings::IniFormat);
+    QCOMPARE(cStored.value("Multi/multi.val.filter1").toInt(), 4);
+    QCOMPARE(cStored.value("Multi/multi.index.filter1").toInt(), 0);
 }
 
 QTEST_MAIN(TestMainWindowMulti)

@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 class TestSettingsFileCheck : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,8 @@ private slots:
     void damagedFileIsKeptAndNarrowed_data();
     void damagedFileIsKeptAndNarrowed();
     void damagedCopyIsNeverReplaced();
+    void nameTakenByOtherThanAFile_data();
+    void nameTakenByOtherThanAFile();
     void newFileIsTheUsersAlone();
     void folderInItsPlaceIsLeftAsItIs();
 };
@@ -312,6 +319,60 @@ void TestSettingsFileCheck::damagedCopyIsNeverReplaced()
     QCOMPARE(cLog.take(), QStringList(SettingsFileCheck::damagedText("Colour file", sFile)
                                       + " The file as it was is kept in '" + sFile + ".damaged-2'."));
     QVERIFY(!QFile::exists(sFile + ".damaged-3"));
+}
+
+void TestSettingsFileCheck::nameTakenByOtherThanAFile_data()
+{
+    QTest::addColumn<QString>("sKind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to nothing") << "link";
+}
+
+// A pipe, a folder or a dangling link under the first name is no copy of the
+// damage: it is not opened (a pipe would hold the start until a writer came)
+// and the bytes go to the next free name.
+void TestSettingsFileCheck::nameTakenByOtherThanAFile()
+{
+    QFETCH(QString, sKind);
+    CLogCapture cLog;
+    QTemporaryDir cDir;
+    const QString sFile = cDir.filePath("settings.ini");
+    const QString sTaken = sFile + ".damaged";
+    const QByteArray baDamaged("[g]\nk=\"x\n");
+    QVERIFY(writeFile(sFile, baDamaged));
+    const QByteArray baTaken = QFile::encodeName(sTaken);
+    std::thread cWriter;
+    if (sKind == "pipe") {
+        QCOMPARE(::mkfifo(baTaken.constData(), 0600), 0);
+        // A peer that hands a reader the damaged bytes, so that a keeper
+        // which opens the pipe takes it for the copy instead of waiting.
+        cWriter = std::thread([baTaken, baDamaged] {
+            const int iFd = ::open(baTaken.constData(), O_WRONLY | O_CLOEXEC);
+            if (iFd >= 0) {
+                if (::write(iFd, baDamaged.constData(), size_t(baDamaged.size())) != baDamaged.size())
+                    qWarning("the pipe took no bytes");
+                ::close(iFd);
+            }
+        });
+    } else if (sKind == "folder") {
+        QVERIFY(QDir().mkdir(sTaken));
+    } else {
+        QVERIFY(QFile::link(cDir.filePath("nowhere"), sTaken));
+    }
+    CSettingsFileKeeper cKeeper(sFile, "Settings file");
+    if (cWriter.joinable()) {
+        // Releases a writer that no reader met.
+        const int iFd = ::open(baTaken.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        cWriter.join();
+        if (iFd >= 0)
+            ::close(iFd);
+    }
+    QVERIFY(cKeeper.isDamaged());
+    QCOMPARE(cKeeper.damagedCopyName(), sFile + ".damaged-2");
+    QCOMPARE(readFile(sFile + ".damaged-2"), baDamaged);
+    QCOMPARE(cLog.take(), QStringList(SettingsFileCheck::damagedText("Settings file", sFile)
+                                      + " The file as it was is kept in '" + sFile + ".damaged-2'."));
 }
 
 // No file yet: the folder and the file are made, the user's alone, and no copy.

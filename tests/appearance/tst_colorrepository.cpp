@@ -446,7 +446,12 @@ private slots:
         QTest::addColumn<QByteArray>("cContent"); // empty: a folder of that name
         QTest::addColumn<QString>("sSays");
         QTest::newRow("folder") << "folder.col" << QByteArray() << "is a folder";
-        QTest::newRow("malformed") << "malformed.col" << QByteArray("[Colors\nText=#123456\n") << "readColorMap";
+        QTest::newRow("malformed") << "malformed.col" << QByteArray("[Colors\nText=#123456\n") << "is damaged";
+        // The settings library tells neither before a value is read.
+        QTest::newRow("a line without a key")
+            << "nokey.col" << QByteArray("_brightness_=5\njunk\n") << "is damaged";
+        QTest::newRow("a stray quote")
+            << "quote.col" << QByteArray("_brightness_=\"5\n_colorset_=5\n") << "is damaged";
     }
 
     void unreadableFileIsReported()
@@ -470,6 +475,23 @@ private slots:
         QCOMPARE(Repo::colorSet(), Repo::SetStandard);
         Repo::setColorSet(Repo::SetUser);
         QCOMPARE(Repo::GetScreenColor(Repo::Text, false).name(), QString(s_aExpected[Repo::Text].apszPreset[0]));
+    }
+
+    // Saved over a damaged file: the settings library keeps the format error
+    // of its read before the write, which went through all the same.
+    void writeOverADamagedFileIsNoFailure()
+    {
+        const QString sPath = path("damaged-before.col");
+        {
+            QFile cFile(sPath);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write("[Colors\nText=#123456\n");
+        }
+        Repo::setBrightness(-35);
+        Repo::writeColorMap(sPath);
+        QVERIFY2(loggedLines().isEmpty(), qPrintable(loggedLines().join('\n')));
+        QSettings cFile(sPath, QSettings::IniFormat);
+        QCOMPARE(cFile.value("_brightness_").toInt(), -35);
     }
 
     void unwritableFileIsReported()

@@ -127,6 +127,8 @@ private slots:
     void refusedEditIsTakenBack_data();
     void refusedEditIsTakenBack();
     void failedSave();
+    void scriptWithoutAProjectForm_data();
+    void scriptWithoutAProjectForm();
     void savedScriptLoadsAgain();
     void saveRefusesWhatIsNotTheUsersFile_data();
     void saveRefusesWhatIsNotTheUsersFile();
@@ -545,6 +547,36 @@ void TestTerminalDlg::refusedEditIsTakenBack()
     QVERIFY(cEditor.document()->isUndoAvailable());
     cEditor.undo();
     QCOMPARE(cEditor.toPlainText(), sFull);
+}
+
+void TestTerminalDlg::scriptWithoutAProjectForm_data()
+{
+    QTest::addColumn<QString>("sCharacter");
+    QTest::newRow("a zero character") << QString(QChar(0));
+    QTest::newRow("U+FFFE") << QString(QChar(0xFFFE));
+    QTest::newRow("U+FFFF") << QString(QChar(0xFFFF));
+    QTest::newRow("half of a surrogate pair") << QString(QChar(0xD800));
+}
+
+// A project holds no character that its XML cannot carry: a plain script
+// with one is refused and changes nothing, an edit that brings one is taken
+// back, so that no project is saved that does not load again.
+void TestTerminalDlg::scriptWithoutAProjectForm()
+{
+    QFETCH(QString, sCharacter);
+    const QString sPlain = m_cDir.filePath(QStringLiteral("odd.txt"));
+    QVERIFY(writeFile(sPlain, (QStringLiteral("lma.print('a") + sCharacter + QStringLiteral("b');")).toUtf8()));
+    TerminalDlg w;
+    editor(w).setPlainText(QStringLiteral("lma.print(1);"));
+    w.slot_load(sPlain);
+    editor(w).insertPlainText(QStringLiteral("x") + sCharacter);
+    const QString sName = m_cDir.filePath(QStringLiteral("odd.scp"));
+    w.slot_saveas(sName);
+    TerminalDlg cAgain;
+    cAgain.slot_load(sName);
+    QCOMPARE(editor(cAgain).toPlainText(), editor(w).toPlainText());
+    QVERIFY(!editor(w).toPlainText().contains(sCharacter));
+    QVERIFY(errorLines(m_cLog).join('\n').contains(QStringLiteral("cannot hold")));
 }
 
 void TestTerminalDlg::failedSave()

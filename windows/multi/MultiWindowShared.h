@@ -115,7 +115,9 @@ bool giveIdentities(const QVector<TRecord>& vecChannels, const QVector<CDeviceVi
 
 // The fields that both settings forms have, from the channel's record:
 // offset, frequency with its limits, averaging count and aperture; bUse
-// enables them. The filter, duty-cycle and averaging list are the window's.
+// enables them, the count while the filter that the window has shown is
+// "Manual" (also where the sensor forces it and the record keeps "Auto").
+// The filter, duty-cycle and averaging list are the window's.
 // A value beyond what the sensor allows is shown limited (the largest count
 // the list offers at most), and the field's tool tip says so; the record
 // keeps it.
@@ -134,7 +136,7 @@ void showChannelFields(TForm& cForm, const TRecord& cRecord, bool bUse)
                                                Qt::MatchExactly | Qt::MatchCaseSensitive));
     tellLimit(pCounts, iLargest > 0 && cRecord.iAvCnt > iLargest, pCounts->currentText(),
               QString::number(cRecord.iAvCnt));
-    pCounts->setEnabled(cRecord.iAvMode != 0 && bUse);
+    pCounts->setEnabled(cForm.cb_filter->currentIndex() != 0 && bUse);
     cForm.cb_winmanual->setChecked(cRecord.bManualAper);
     cForm.cb_winmanual->setEnabled(bUse);
     cForm.le_win->setMinVal(cRecord.dAperMin);
