@@ -1252,15 +1252,16 @@ void TestMonitorServer::slowReaderWithBacklogIsKept()
     QVERIFY(s.waitStatus("connected"));
     QVERIFY(cSlow.readUntil(s_cGreeting));
     QByteArray cIn;
-    // A burst of events that fills its window and the system's send queue.
+    // A burst of events that fills its window and the system's send queue,
+    // with far more waiting behind than it takes in the looks below.
     QByteArray cSent;
-    for (int i = 0; i < 10000 && Access::client(s.cDlg)->bytesToWrite() == 0; ++i) {
+    for (int i = 0; i < 10000 && Access::client(s.cDlg)->bytesToWrite() < 256 * 1024; ++i) {
         const QString sEvent = QString::number(i).rightJustified(8, '0') + QString(991, 'e') + '\n';
         Access::event(s.cDlg, sEvent);
         cSent += sEvent.toLatin1().replace("\n", "\r\n");
         QCoreApplication::processEvents();
     }
-    QVERIFY(Access::client(s.cDlg)->bytesToWrite() > 0);
+    QVERIFY(Access::client(s.cDlg)->bytesToWrite() >= 256 * 1024);
     // Four limits, a few kilobytes each half limit: the backlog goes down.
     for (int i = 0; i < 8; ++i) {
         CClock::advanceMs(iIdleMs / 2);
