@@ -186,20 +186,24 @@ CRecordReader::State CRecordReader::feed(const QByteArray& cBytes)
     if (m_eState != State::Incomplete)
         return m_eState;
     m_cPending += cBytes;
+    // The whole fragments are taken in one pass and dropped together, so that
+    // a stream of empty or tiny fragments costs its length, not its square.
+    int iTaken = 0;
     quint32 uMark = 0;
-    while (m_eState == State::Incomplete && wordAt(m_cPending, 0, uMark)) {
+    while (m_eState == State::Incomplete && wordAt(m_cPending, iTaken, uMark)) {
         const quint32 uLength = uMark & ~s_uLastFragment;
         if (uLength > quint32(s_iMaxReplyBytes) - quint32(m_cBody.size())) {
             m_eState = State::Invalid;
             break;
         }
-        if (quint32(m_cPending.size()) - 4 < uLength)
+        if (quint32(m_cPending.size() - iTaken) - 4 < uLength)
             break;
-        m_cBody += m_cPending.mid(4, int(uLength));
-        m_cPending.remove(0, 4 + int(uLength));
+        m_cBody.append(m_cPending.constData() + iTaken + 4, int(uLength));
+        iTaken += 4 + int(uLength);
         if (uMark & s_uLastFragment)
             m_eState = State::Complete;
     }
+    m_cPending.remove(0, iTaken);
     return m_eState;
 }
 

@@ -192,6 +192,16 @@ void TestVxiRpc::recordReader_data()
     QTest::newRow("fragments over 64 KiB")
         << QList<QByteArray>{rpcWords({0x8000}) + QByteArray(0x8000, 'x'), rpcWords({0x80008001})} << iInvalid
         << QByteArray();
+    // A peer that streams empty fragments or tiny ones never ends a record;
+    // a large backlog of them is taken in one pass, not one fragment at a time.
+    QTest::newRow("16 MiB of empty fragments") << QList<QByteArray>{QByteArray(16 << 20, '\0')} << iIncomplete
+                                               << QByteArray();
+    QByteArray cTiny;
+    for (int i = 0; i < 0xFFFF; ++i)
+        cTiny += rpcWords({1}) + 'x';
+    QTest::newRow("tiny fragments up to the limit, then empty ones")
+        << QList<QByteArray>{cTiny + QByteArray(8 << 20, '\0'), rpcWords({0x80000001}) + 'y'} << iComplete
+        << rpcWords({0x80010000}) + QByteArray(0xFFFF, 'x') + 'y';
     QTest::newRow("64 KiB exactly")
         << QList<QByteArray>{rpcWords({0x80010000}) + QByteArray(0x10000, 'x')} << iComplete
         << rpcWords({0x80010000}) + QByteArray(0x10000, 'x');

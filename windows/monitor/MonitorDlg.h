@@ -167,8 +167,8 @@ private:
     // Bytes sent to the client that it has not taken yet: in the socket's
     // buffer and in the system's send queue.
     qint64 unsentBytes() const;
-    // Marks the bytes sent so far once the client has taken all that were
-    // sent at the last mark; the bytes that wait for it.
+    // Marks the time when the client has taken more since the last look, or
+    // nothing waits for it; the bytes that wait for it.
     qint64 noteTaken();
     // Logs sWarning, sends sFarewell and closes the connection.
     void sendOffClient(const QString& sWarning, const QString& sFarewell);
@@ -215,11 +215,12 @@ private:
     QHash<QString, LoginFailures> m_mapFailures;
     QFutureWatcher<bool>* m_pLoginCheck = nullptr;
     quint64 m_uLoginDeadlineNs = 0;
-    // Bytes handed to the client's socket, and those sent at the mark with its
-    // program-clock time: a client that has not taken them all within the
+    // Bytes handed to the client's socket, those its peer had taken at the
+    // last look, and the program-clock time when it last took some or had
+    // nothing waiting: a client that takes nothing of what waits within the
     // idle limit does not read.
     qint64 m_iBytesSent = 0;
-    qint64 m_iBytesMarked = 0;
+    qint64 m_iBytesTaken = 0;
     quint64 m_uMarkedNs = 0;
     QTimer m_cClientTimer;
     // What peers can make the server log over and over.

@@ -132,7 +132,7 @@ void MonitorDlg::handleConnRequest()
         m_iClientFailures = 0;
         m_sLineBuffer.clear();
         m_iBytesSent = 0;
-        m_iBytesMarked = 0;
+        m_iBytesTaken = 0;
         m_uMarkedNs = CClock::nowNs();
         keepAlive(pSocket, userTimeoutMs(m_cServerSettings.iIdleSeconds));
         connect(pSocket, &CClientStream::disconnected, this, &MonitorDlg::handleConnDisc);
@@ -315,9 +315,10 @@ qint64 MonitorDlg::unsentBytes() const
 qint64 MonitorDlg::noteTaken()
 {
     const qint64 iUnsent = unsentBytes();
-    // Everything that waited at the last mark is taken: a new mark.
-    if (m_iBytesSent - iUnsent >= m_iBytesMarked) {
-        m_iBytesMarked = m_iBytesSent;
+    const qint64 iTaken = m_iBytesSent - iUnsent;
+    // What waits drains, however slowly, or nothing waits: a new mark.
+    if (iTaken > m_iBytesTaken || iUnsent == 0) {
+        m_iBytesTaken = iTaken;
         m_uMarkedNs = CClock::nowNs();
     }
     return iUnsent;

@@ -296,6 +296,7 @@ private slots:
     void clientThatReadsIsKept_data();
     void clientThatReadsIsKept();
     void clientThatStopsReadingIsDropped();
+    void slowReaderWithBacklogIsKept();
     void halfClosedClientKeepsReceiving_data();
     void halfClosedClientKeepsReceiving();
     void startFailures_data();
@@ -1194,10 +1195,9 @@ void TestMonitorServer::clientThatStopsReadingIsDropped()
         Access::event(s.cDlg, sEvent);
     QVERIFY(Access::client(s.cDlg)->bytesToWrite() > 0);
     m_cLog.take();
-    // What it sends does not keep it; it is dropped once what waited for it at
-    // the last time it took all is still there after the limit. That time is
-    // the fill, or at most one look later, when its full receive buffer was
-    // compacted and it took a few more bytes.
+    // What it sends does not keep it; it is dropped once it has taken nothing
+    // for the limit. It last took at the fill, or at most one look later, when
+    // its full receive buffer was compacted and it took a few more bytes.
     QStringList lstLog;
     int iSent = 0;
     const auto sent = [&] {
@@ -1235,6 +1235,58 @@ void TestMonitorServer::clientThatStopsReadingIsDropped()
     Client cNext;
     QVERIFY(cNext.open(s.port()));
     QCOMPARE(cNext.readUntil(s_cGreeting), s_cGreeting);
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+}
+
+// A client that takes a little at every look, far less than the backlog
+// that waits for it: what waits drains, so it is kept through many limits
+// and gets every byte in order.
+void TestMonitorServer::slowReaderWithBacklogIsKept()
+{
+    CClock::setManual(true);
+    Server s;
+    const qint64 iIdleMs = 10000;
+    Access::server(s.cDlg).iIdleSeconds = int(iIdleMs / 1000);
+    RawClient cSlow;
+    QVERIFY(cSlow.open(s.port(), 4096));
+    QVERIFY(s.waitStatus("connected"));
+    QVERIFY(cSlow.readUntil(s_cGreeting));
+    QByteArray cIn;
+    // A burst of events that fills its window and the system's send queue,
+    // with far more waiting behind than it takes in the looks below.
+    QByteArray cSent;
+    for (int i = 0; i < 10000 && Access::client(s.cDlg)->bytesToWrite() < 256 * 1024; ++i) {
+        const QString sEvent = QString::number(i).rightJustified(8, '0') + QString(991, 'e') + '\n';
+        Access::event(s.cDlg, sEvent);
+        cSent += sEvent.toLatin1().replace("\n", "\r\n");
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(Access::client(s.cDlg)->bytesToWrite() >= 256 * 1024);
+    // Four limits, a few kilobytes each half limit: the backlog goes down.
+    for (int i = 0; i < 8; ++i) {
+        CClock::advanceMs(iIdleMs / 2);
+        const qint64 iBefore = Access::unsent(s.cDlg);
+        char aPiece[2048];
+        for (int iRead = 0; iRead < 4; ++iRead) {
+            ssize_t iGot = -1;
+            QVERIFY(QTest::qWaitFor([&] { return (iGot = ::recv(cSlow.iFd, aPiece, sizeof(aPiece), 0)) >= 0; },
+                                    s_iWaitMs));
+            QVERIFY2(iGot > 0, "closed by the server");
+            cIn.append(aPiece, int(iGot));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return Access::unsent(s.cDlg) < iBefore; }, s_iWaitMs));
+        Access::lookAtClientTime(s.cDlg);
+        QVERIFY2(Access::hasClient(s.cDlg), qPrintable(QString("at look %1, %2 bytes taken").arg(i).arg(cIn.size())));
+    }
+    QVERIFY(Access::unsent(s.cDlg) > 0);
+    // Then it reads on at full speed and has it all.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            cIn += cSlow.read();
+            return cIn.size() >= cSent.size() || cSlow.closedByServer();
+        },
+        s_iWaitMs));
+    QCOMPARE(cIn, cSent);
     QCOMPARE(s.status(), QStringLiteral("connected"));
 }
 
