@@ -144,15 +144,21 @@ void CMeasMultiBase::run()
             }
         }
         if (bIdentify) {
+            bool bMarked = false;
             for (int i = 0; i < m_iChannels; ++i) {
                 if (!inUse(i))
                     continue;
                 m_cDevices[i]->device_send_command(QStringLiteral("ABORT"), QString());
                 m_cDevices[i]->device_set_state(MS_MEASURING, cConfig[i].bIdentify);
+                bMarked = bMarked || cConfig[i].bIdentify;
                 cStarted[i] = false;
             }
-            QMutexLocker cLock(&m_cSettingsMutex);
-            m_bIdentify = false;
+            {
+                QMutexLocker cLock(&m_cSettingsMutex);
+                m_bIdentify = false;
+            }
+            if (bMarked)
+                emit identify_marked();
         }
         if (bReconfigure) {
             clearQueue();

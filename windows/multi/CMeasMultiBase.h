@@ -38,6 +38,9 @@ signals:
     void data_available();
     void meas_error();
     void settings_applied();
+    // An identify request has been served and marked the sensor of a channel
+    // in use.
+    void identify_marked();
 
 protected:
     CMeasMultiBase(QObject* pParent, const QVector<CDeviceVisa*>& cDevices, bool bIdentifyPass);

@@ -11,7 +11,6 @@
 
 #include <QTimer>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -62,7 +61,9 @@ MultiDlg::MultiDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(m_pMeas, &QThread::started, this, &MultiDlg::meas_started);
     connect(m_pMeas, &QThread::finished, this, &MultiDlg::meas_finished);
     connect(m_pMeas, &CMeasMulti::meas_error, this, &MultiDlg::meas_error);
+    connect(m_pMeas, &CMeasMulti::identify_marked, this, &MultiDlg::ident_marked);
     connect(&m_cPollTimer, &QTimer::timeout, this, &MultiDlg::meas_hasdata);
+    connect(&m_cPollTimer, &QTimer::timeout, this, &MultiDlg::ident_off_when_due);
 }
 
 MultiDlg::~MultiDlg()
@@ -311,11 +312,29 @@ bool MultiDlg::gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify)
     return true;
 }
 
+// The mark's time runs from when the worker has served the request, which a
+// busy worker may do long after the click: an end counted from the click
+// would replace the request before it was ever served.
 void MultiDlg::gui_ident_this()
 {
     gui_transfer_settings(IDENT_ON);
-    // Real time on the program clock's scale.
-    QTimer::singleShot(int(std::ceil(s_iIdentifyMs * CClock::scale())), this, &MultiDlg::ident_off);
+}
+
+void MultiDlg::ident_marked()
+{
+    m_vecIdentEndNs << CClock::nowNs() + quint64(s_iIdentifyMs) * 1000000ULL;
+}
+
+void MultiDlg::ident_off_when_due()
+{
+    const quint64 lNow = CClock::nowNs();
+    bool bDue = false;
+    while (!m_vecIdentEndNs.isEmpty() && m_vecIdentEndNs.first() <= lNow) {
+        m_vecIdentEndNs.removeFirst();
+        bDue = true;
+    }
+    if (bDue)
+        ident_off();
 }
 
 void MultiDlg::ident_this()
@@ -364,6 +383,8 @@ void MultiDlg::req_datasink_channels()
 
 void MultiDlg::meas_started()
 {
+    // A start hands over no mark, so ends left from the last run are void.
+    m_vecIdentEndNs.clear();
     enterMeasuring(cb_sensor);
     emit datasink_init();
     emit started();

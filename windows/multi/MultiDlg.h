@@ -53,7 +53,8 @@ public slots:
     void wait_for_stop_and_terminate(int iMSec) override;
     void writeSettings(QSettings* pSettings) override;
     void readSettings(QSettings* pSettings) override;
-    // Marks the current channel's sensor for 5000 ms on the program clock.
+    // Marks the current channel's sensor for 5000 ms on the program clock,
+    // counted from when the worker has marked it.
     void ident_this();
     void ident_off();
 
@@ -72,6 +73,10 @@ private slots:
     // False, with its log line, when a device does not take its sensor.
     bool gui_transfer_settings(MultiDlg::E_IDENT_MODE eIdentify);
     void gui_ident_this();
+    // The worker has marked a sensor: the mark ends 5000 ms from now.
+    void ident_marked();
+    // Ends the marks at the first end that is due; run by the poll.
+    void ident_off_when_due();
     void gui_view_changed(int iIndex);
     void gui_sensor_changed();
     void gui_prev_sensor();
@@ -98,4 +103,6 @@ private:
     bool m_bConnected = false;
     // The identification of the last transfer held back while zeroing.
     E_IDENT_MODE m_eHeldIdent = IDENT_NONE;
+    // Program-clock ends of the marks the worker has made this run, oldest first.
+    QVector<quint64> m_vecIdentEndNs;
 };

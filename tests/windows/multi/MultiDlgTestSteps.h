@@ -1,7 +1,5 @@
 #pragma once
 
-#include "CClock.h"
-
 #include <QComboBox>
 #include <QList>
 #include <QRegularExpression>
@@ -72,28 +70,47 @@ T* child(QWidget* pPanel, const char* pszName)
     return pControl;
 }
 
-// Clicks the panel's pb_ident while the window measures and collects in
-// lstLed the LED commands of fCommands (the commands sent since its last call)
-// until the sensor has blinked and then shown its plain state again; false
-// when that has not come within 20 s. The window ends the mark with a timer of
-// 5000 ms on the program clock's scale, 5 ms at the tests' scale, which a busy
-// worker may not serve before: the click is made at the real scale, so that
-// the worker has the whole 5 s, and the scale is restored at once.
-inline bool identifiedThenBack(QWidget* pPanel, const std::function<QStringList()>& fCommands, QStringList& lstLed)
+// The LED commands that mark a sensor and that show its plain state again.
+inline const QRegularExpression& blinkCommand()
 {
-    const QRegularExpression cBlink(QStringLiteral("SYST:LED:COL #H02.*"));
-    const QRegularExpression cPlain(QStringLiteral("SYST:LED:COL #H00.*"));
-    const double dScale = CClock::scale();
-    CClock::setScale(1.0);
-    child<QToolButton>(pPanel, "pb_ident")->click();
-    CClock::setScale(dScale);
+    static const QRegularExpression s_cBlink(QStringLiteral("SYST:LED:COL #H02.*"));
+    return s_cBlink;
+}
+inline const QRegularExpression& plainCommand()
+{
+    static const QRegularExpression s_cPlain(QStringLiteral("SYST:LED:COL #H00.*"));
+    return s_cPlain;
+}
+
+// Collects in lstLed the LED commands of fCommands (the commands sent since
+// its last call) until fDone finds them complete; false when that has not
+// come within 20 s.
+inline bool ledCommandsUntil(const std::function<QStringList()>& fCommands, QStringList& lstLed,
+                             const std::function<bool(const QStringList&)>& fDone)
+{
     return QTest::qWaitFor(
         [&] {
             lstLed << fCommands().filter(QStringLiteral("SYST:LED:COL"));
-            const int iBlink = lstLed.indexOf(cBlink);
-            return iBlink >= 0 && lstLed.indexOf(cPlain, iBlink) > iBlink;
+            return fDone(lstLed);
         },
         20000);
+}
+
+// True when lstLed marks the sensor and later shows its plain state again.
+inline bool blinkedThenPlain(const QStringList& lstLed)
+{
+    const int iBlink = lstLed.indexOf(blinkCommand());
+    return iBlink >= 0 && lstLed.indexOf(plainCommand(), iBlink) > iBlink;
+}
+
+// Clicks the panel's pb_ident while the window measures and collects the LED
+// commands, as ledCommandsUntil does, until the sensor has been marked and
+// then shown its plain state again. The mark lasts 5000 ms on the program
+// clock from when the worker has sent it, however long the worker takes.
+inline bool identifiedThenBack(QWidget* pPanel, const std::function<QStringList()>& fCommands, QStringList& lstLed)
+{
+    child<QToolButton>(pPanel, "pb_ident")->click();
+    return ledCommandsUntil(fCommands, lstLed, blinkedThenPlain);
 }
 
 } // namespace MultiDlgTestSteps

@@ -60,6 +60,7 @@ private slots:
     void connectFailures();
     void refusedSetupPrefixesTheUntakenText();
     void identifyRequestReplacesASettingsRequest();
+    void identifyReportsOnlyAMark();
     void failingSensorMidRun_data();
     void failingSensorMidRun();
     void earlierRecordsAreDropped();
@@ -374,6 +375,36 @@ void TestMeasMulti::identifyRequestReplacesASettingsRequest()
     QVERIFY2(cCommands.value(0) == "ABORT" || cCommands.value(0) == "ABORT ", qPrintable(cCommands.join('|')));
     QVERIFY2(cCommands.filter("SYST:LED").size() >= 1, qPrintable(cCommands.join('|')));
     QVERIFY2(!cCommands.contains("SENS:POW:AVG:APER 2e-05"), qPrintable(cCommands.join('|')));
+    CClock::setManual(false);
+    stopAndJoin(cWorker);
+}
+
+// identify_marked comes for an identify pass that marked a sensor, not for
+// the run's first pass nor for one that clears the marks.
+void TestMeasMulti::identifyReportsOnlyAMark()
+{
+    QVector<CDeviceVisa*> cDevices = devices({E_USB});
+    CMeasMulti cWorker(nullptr, cDevices);
+    QSignalSpy cMarked(&cWorker, &CMeasMulti::identify_marked);
+    cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
+    cWorker.start();
+    QCOMPARE(collect(cWorker, {0}, 2).size(), 2);
+    CClock::setManual(true);
+    QVERIFY(CClock::waitForSleepers(1, 5000));
+    QCOMPARE(cMarked.count(), 0);
+    Config cConfig = inUse();
+    cConfig.bIdentify = true;
+    cWorker.SetupMulti({cConfig}, CFqxSettings(), true);
+    CClock::advanceMs(1);
+    QVERIFY(CClock::waitForSleepers(1, 5000));
+    QCOMPARE(cMarked.count(), 1);
+    QVERIFY(!commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
+    cConfig.bIdentify = false;
+    cWorker.SetupMulti({cConfig}, CFqxSettings(), true);
+    CClock::advanceMs(1);
+    QVERIFY(CClock::waitForSleepers(1, 5000));
+    QCOMPARE(cMarked.count(), 1);
+    QVERIFY(commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
     CClock::setManual(false);
     stopAndJoin(cWorker);
 }

@@ -1059,12 +1059,17 @@ void TestMultiDlg::identification()
     scan(cMulti, usbAndLan());
     assign<MultiDlg, M>(cMulti, 0, 1);
     assign<MultiDlg, M>(cMulti, 1, 2);
+    // Stopped, the request is only stored; the start hands over no mark.
     child<QToolButton>(cMulti.getSettingsWidget(), "pb_ident")->click();
     QVector<CDeviceZrmZ::ContConfig> cConfig = M::worker(cMulti).getConfig();
     QVERIFY(cConfig[1].bIdentify && !cConfig[0].bIdentify);
-    // 5000 ms on the program clock, which runs a thousand times faster here.
-    QTRY_VERIFY_WITH_TIMEOUT(!M::worker(cMulti).getConfig()[1].bIdentify, 2000);
-    QVERIFY(M::worker(cMulti).getConfig()[1].bEnabled);
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    cMulti.start();
+    cConfig = M::worker(cMulti).getConfig();
+    QVERIFY(!cConfig[0].bIdentify && !cConfig[1].bIdentify);
+    QVERIFY(cConfig[0].bEnabled && cConfig[1].bEnabled);
+    cMulti.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(cStopped.size(), 1, 10000);
 }
 
 void TestMultiDlg::screenshots()

@@ -24,6 +24,7 @@ struct MultiDlgTestAccess
     static int& current(MultiDlg& d) { return d.m_iCurChannel; }
     static CMeasMulti& worker(MultiDlg& d) { return *d.m_pMeas; }
     static const QTimer& poll(MultiDlg& d) { return d.m_cPollTimer; }
+    static const QVector<quint64>& identEnds(MultiDlg& d) { return d.m_vecIdentEndNs; }
     static CWidgetMulti& grid(MultiDlg& d) { return *d.m_pReadout; }
     static void update(MultiDlg& d) { d.gui_update_settings(); }
     static void setMath(MultiDlg& d, int m, int iA, int iB, int iOp)
@@ -131,6 +132,7 @@ private slots:
     void customCommandsReachTheWorker();
 
     void multiMeasuresEndToEnd();
+    void identifyWaitsForABusyWorker();
     void otaMeasuresEndToEnd();
     void startWhileRunningAndStopWhileIdle();
     void startBeforeTheEndIsHandled();
@@ -564,6 +566,62 @@ void TestMultiMeasure::multiMeasuresEndToEnd()
     QCOMPARE(cMessages.first()[0].toString(), QStringLiteral("Multi Channel Measurement started."));
     QCOMPARE(cMessages.last()[0].toString(), QStringLiteral("Multi Channel Measurement stopped."));
     QVERIFY(!cMulti.isRunning());
+}
+
+// The program clock stands still while it lives.
+struct CStandingClock
+{
+    CStandingClock() { CClock::setManual(true); }
+    ~CStandingClock() { CClock::setManual(false); }
+};
+
+// A worker held at the end of its pass by a standing program clock serves an
+// identify request only after the window has polled twice, by when a mark
+// timed from the click (5000 ms at the tests' scale, 5 ms) would have ended:
+// the sensor is marked all the same, for 5000 ms of the program clock from
+// when the worker marked it.
+void TestMultiMeasure::identifyWaitsForABusyWorker()
+{
+    using namespace MultiDlgTestSteps;
+    MultiDlg cMulti;
+    scan(cMulti, {{"ZRM18S", "100937", "", ""}});
+    assign<MultiDlg, M>(cMulti, 0, 1);
+    QSignalSpy cStopped(&cMulti, &BaseDlg::stopped);
+    QSignalSpy cFeeds(&cMulti, &MultiDlg::datasink_send_data);
+    cMulti.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!cFeeds.isEmpty(), 20000);
+    {
+        CStandingClock cStanding;
+        QVERIFY(CClock::waitForSleepers(1, 20000));
+        commands(s_pszUsb);
+        QSignalSpy cPolls(&M::poll(cMulti), SIGNAL(timeout()));
+        child<QToolButton>(cMulti.getSettingsWidget(), "pb_ident")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(cPolls.size() >= 2, 20000);
+        QCOMPARE(commands(s_pszUsb).filter(QStringLiteral("SYST:LED")), QStringList());
+
+        // Each look at the commands lets the worker make one more pass.
+        const auto fStepped = [&] {
+            CClock::advanceMs(1);
+            return commands(s_pszUsb);
+        };
+        QStringList lstLed;
+        QVERIFY2(ledCommandsUntil(fStepped, lstLed,
+                                  [](const QStringList& lst) { return lst.indexOf(blinkCommand()) >= 0; }),
+                 qPrintable(lstLed.join('|')));
+        QTRY_VERIFY_WITH_TIMEOUT(!M::identEnds(cMulti).isEmpty(), 20000);
+        // The window took the mark a step or two after the worker sent it.
+        const qint64 iLeftNs = qint64(M::identEnds(cMulti).first() - CClock::nowNs());
+        QVERIFY2(iLeftNs > 4900000000 && iLeftNs <= 5000000000, qPrintable(QString::number(iLeftNs)));
+        CClock::advance(iLeftNs - 1000000);
+        cPolls.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(cPolls.size() >= 2, 20000);
+        QVERIFY(M::worker(cMulti).getConfig()[0].bIdentify);
+        CClock::advanceMs(1);
+        QVERIFY2(ledCommandsUntil(fStepped, lstLed, blinkedThenPlain), qPrintable(lstLed.join('|')));
+        QVERIFY(!M::worker(cMulti).getConfig()[0].bIdentify);
+    }
+    cMulti.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(cStopped.size(), 1, 10000);
 }
 
 void TestMultiMeasure::otaMeasuresEndToEnd()
