@@ -248,12 +248,14 @@ protected:
         sendMessage(sError);
     }
     // One character per channel: "1" zeroing, "E" failed, else neither;
-    // channels beyond the text keep their marks.
-    void zero_update_state(const QString& sRunState)
+    // channels beyond the text keep their marks. Taken by value: the zeroing
+    // thread may drop the text's last other reference as soon as it was sent,
+    // and this copy's release then orders the reads here before that drop.
+    void zero_update_state(QString sRunState)
     {
         for (int i = 0; i < m_iMaxSensors && i < sRunState.size(); ++i) {
-            m_vecTiles[i].bZeroing = sRunState[i] == QLatin1Char('1');
-            m_vecTiles[i].bZeroError = sRunState[i] == QLatin1Char('E');
+            m_vecTiles[i].bZeroing = sRunState.at(i) == QLatin1Char('1');
+            m_vecTiles[i].bZeroError = sRunState.at(i) == QLatin1Char('E');
         }
         m_pReadout->SetMeasData(m_vecTiles);
         m_pReadout->update();
