@@ -142,6 +142,10 @@ void CMeasMultiBase::run()
                 cConfig = m_cConfig;
                 takeExtraSettings();
             }
+            // Taken with the copy: a request made while this pass serves
+            // these is left for the next pass, not cleared with them.
+            m_bReconfigure = false;
+            m_bIdentify = false;
         }
         if (bIdentify) {
             bool bMarked = false;
@@ -152,10 +156,6 @@ void CMeasMultiBase::run()
                 m_cDevices[i]->device_set_state(MS_MEASURING, cConfig[i].bIdentify);
                 bMarked = bMarked || cConfig[i].bIdentify;
                 cStarted[i] = false;
-            }
-            {
-                QMutexLocker cLock(&m_cSettingsMutex);
-                m_bIdentify = false;
             }
             if (bMarked)
                 emit identify_marked();
@@ -177,10 +177,6 @@ void CMeasMultiBase::run()
             }
             if (bAbort)
                 break;
-            {
-                QMutexLocker cLock(&m_cSettingsMutex);
-                m_bReconfigure = false;
-            }
             emit settings_applied();
         }
         for (int i = 0; i < m_iChannels && !bAbort; ++i) {

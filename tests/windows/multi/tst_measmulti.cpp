@@ -8,7 +8,9 @@
 #include "CVisaSensorTest.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -36,6 +38,32 @@ Config inUse(double dOffset = 0.0)
     return cConfig;
 }
 
+// The USB sensor, whose first "ABORT" (the identify step of the run's first
+// pass) waits until the test lets it go on.
+class CPausingDevice : public CDeviceVisa
+{
+public:
+    CPausingDevice()
+    {
+        SetSensorType(QStringLiteral("ZRM18S"));
+        SetSensorSerial(QStringLiteral("100937"));
+    }
+    bool device_send_command(const QString& sCommand, const QString& sParams) override
+    {
+        if (sCommand == QLatin1String("ABORT") && !m_bPaused.exchange(true)) {
+            m_cInPass.release();
+            m_cGoOn.acquire();
+        }
+        return CDeviceVisa::device_send_command(sCommand, sParams);
+    }
+
+    QSemaphore m_cInPass;
+    QSemaphore m_cGoOn;
+
+private:
+    std::atomic<bool> m_bPaused{false};
+};
+
 Config otaInUse()
 {
     Config cConfig = inUse();
@@ -61,6 +89,8 @@ private slots:
     void refusedSetupPrefixesTheUntakenText();
     void identifyRequestReplacesASettingsRequest();
     void identifyReportsOnlyAMark();
+    void requestDuringAPassIsServedByTheNext_data();
+    void requestDuringAPassIsServedByTheNext();
     void failingSensorMidRun_data();
     void failingSensorMidRun();
     void earlierRecordsAreDropped();
@@ -406,6 +436,44 @@ void TestMeasMulti::identifyReportsOnlyAMark()
     QCOMPARE(cMarked.count(), 1);
     QVERIFY(commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
     CClock::setManual(false);
+    stopAndJoin(cWorker);
+}
+
+void TestMeasMulti::requestDuringAPassIsServedByTheNext_data()
+{
+    QTest::addColumn<bool>("bIdentOnly");
+    QTest::addColumn<QString>("sServed");
+    QTest::newRow("identify") << true << "SYST:LED:COL #H02";
+    QTest::newRow("settings") << false << "SENS:POW:AVG:APER 2e-05";
+}
+
+// A request that comes while a pass serves the one before is not cleared with
+// it: the run's first pass is held in its identify step while it arrives.
+void TestMeasMulti::requestDuringAPassIsServedByTheNext()
+{
+    QFETCH(bool, bIdentOnly);
+    QFETCH(QString, sServed);
+    auto* pDevice = new CPausingDevice;
+    m_cOwned.emplace_back(pDevice);
+    QVector<CDeviceVisa*> cDevices = {pDevice};
+    CMeasMulti cWorker(nullptr, cDevices);
+    cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
+    commands(s_pszUsb);
+    cWorker.start();
+    QVERIFY(pDevice->m_cInPass.tryAcquire(1, 20000));
+    Config cAsked = inUse();
+    cAsked.dAperture = 2e-5;
+    cAsked.bIdentify = bIdentOnly;
+    cWorker.SetupMulti({cAsked}, CFqxSettings(), bIdentOnly);
+    pDevice->m_cGoOn.release();
+    QStringList cSent;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     cSent << commands(s_pszUsb);
+                     return !cSent.filter(sServed).isEmpty();
+                 },
+                 20000),
+             qPrintable(cSent.join('|')));
     stopAndJoin(cWorker);
 }
 
