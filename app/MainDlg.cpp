@@ -76,7 +76,7 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
     m_cStartOptions = CStartOptions::fromOptionList();
 
     const CModuleSwitches cModules =
-        CModuleSwitches::read(CUserSettings(CUserSettings::userFile(QStringLiteral("measurements"))).settings());
+        CModuleSwitches::read(CUserSettings::ofUser(QStringLiteral("measurements")).settings());
 
     if (!m_cStartOptions.has(QStringLiteral("--NO-SPLASH"))) {
         initSplashResources();
