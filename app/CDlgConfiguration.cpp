@@ -27,7 +27,7 @@ const QString s_sDefaultListSep = QStringLiteral(";");
 template <typename F>
 void withModules(F fnUse)
 {
-    CUserSettings cModules(CUserSettings::userFile(QStringLiteral("measurements")));
+    CUserSettings cModules = CUserSettings::ofUser(QStringLiteral("measurements"));
     cModules->beginGroup(QStringLiteral("Modules"));
     fnUse(cModules.settings());
 }

@@ -26,6 +26,8 @@ public:
     explicit CUserSettings(const QString& sFile);
     CUserSettings(const CUserSettings&) = delete;
     CUserSettings& operator=(const CUserSettings&) = delete;
+    // The settings on userFile(sName).
+    static CUserSettings ofUser(const QString& sName) { return CUserSettings(userFile(sName)); }
 
     // The user's settings file sName ("settings", "colors", "measurements")
     // where the settings library places it, found without opening it.

@@ -231,8 +231,6 @@ protected:
     double m_dCacheMinFreq = 0.0;         // Hz
     double m_dCacheMaxFreq = 0.0;         // Hz
     QString m_sSensorInfo;                // "key: value" lines read at connection
-    // Keeps the firmware of m_sSensorInfo for knownFirmware().
-    void recordFirmware();
     double m_dMeasTimeout = 2.0;          // s
 
     // The failure texts: operation, details and driver or library call.
@@ -267,6 +265,8 @@ protected:
     // Nothing changes when either pointer is null.
     void rangeFromInfo(double* pMin, double* pMax, double dMin, double dMax, QLatin1String sMinKey,
                        QLatin1String sMaxKey, double (*fConvert)(double) = nullptr);
+    // Keeps the firmware of m_sSensorInfo for knownFirmware().
+    void recordFirmware();
     // Ends a set-up after its driver calls: the limits read again and the
     // method's name, which their queries replace, named again for the report;
     // a failed set-up reports iStatus and logs sFailure, a done one takes iMode.

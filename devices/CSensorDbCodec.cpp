@@ -33,7 +33,7 @@ QByteArray CSensorDbCodec::defaultKey()
 
 QByteArray CSensorDbCodec::keyFromSettings()
 {
-    CUserSettings cSettings(CUserSettings::userFile(QStringLiteral("settings")));
+    CUserSettings cSettings = CUserSettings::ofUser(QStringLiteral("settings"));
     const QVariant cValue = cSettings->value(QLatin1String(s_pszKeySetting));
     if (!cValue.isValid())
         return defaultKey();

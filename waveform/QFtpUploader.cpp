@@ -37,13 +37,14 @@ bool isPlainHost(const QString& sHost)
 QFtpUploader::QFtpUploader(QNetworkAccessManager* pManager, QObject* pParent)
     : QObject(pParent)
     , m_sPath(QStringLiteral("/share"))
-    , m_sUser(visaSetting(QStringLiteral("ftp.user"), QLatin1String(s_pszDefaultLogin)).toString())
-    , m_sPassword(visaSetting(QStringLiteral("ftp.password"), QLatin1String(s_pszDefaultLogin)).toString())
     , m_cProxy(QNetworkProxy::DefaultProxy)
     , m_pManager(pManager)
 {
+    CVisaSettings cSettings;
+    m_sUser = cSettings.value(QStringLiteral("ftp.user"), QLatin1String(s_pszDefaultLogin)).toString();
+    m_sPassword = cSettings.value(QStringLiteral("ftp.password"), QLatin1String(s_pszDefaultLogin)).toString();
     bool bPort = false;
-    const uint iPort = visaSetting(QStringLiteral("ftp.port"), 21).toUInt(&bPort);
+    const uint iPort = cSettings.value(QStringLiteral("ftp.port"), 21).toUInt(&bPort);
     if (bPort && iPort > 0 && iPort <= 65535)
         m_iPort = quint16(iPort);
     else

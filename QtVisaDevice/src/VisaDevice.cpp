@@ -59,9 +59,10 @@ VisaDevice::~VisaDevice()
 void VisaDevice::init(bool bRegisterOnly)
 {
     clear();
-    m_sFtpUser = visaSetting(QStringLiteral("ftp.user"), QLatin1String(s_pszDefaultFtpLogin)).toString();
-    m_sFtpPassword = visaSetting(QStringLiteral("ftp.password"), QLatin1String(s_pszDefaultFtpLogin)).toString();
-    m_bFtpEnabled = visaSetting(QStringLiteral("ftp.enabled"), false).toBool();
+    CVisaSettings cSettings;
+    m_sFtpUser = cSettings.value(QStringLiteral("ftp.user"), QLatin1String(s_pszDefaultFtpLogin)).toString();
+    m_sFtpPassword = cSettings.value(QStringLiteral("ftp.password"), QLatin1String(s_pszDefaultFtpLogin)).toString();
+    m_bFtpEnabled = cSettings.value(QStringLiteral("ftp.enabled"), false).toBool();
     m_sLastError.clear();
     m_iProgressIntervalMs = 100;
     m_lTxBlockSize = 32768;

@@ -8,7 +8,7 @@ QStringList visaLibraryCandidates()
 {
     QString sChosen = qEnvironmentVariable("LUMETRA_VISA_LIBRARY");
     if (sChosen.isEmpty())
-        sChosen = visaSetting(QStringLiteral("library"), QString()).toString();
+        sChosen = CVisaSettings().value(QStringLiteral("library"), QString()).toString();
     if (!sChosen.isEmpty())
         return { sChosen };
 

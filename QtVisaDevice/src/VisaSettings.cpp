@@ -1,9 +1,10 @@
 #include "VisaSettings.h"
 
-#include "CUserSettings.h"
-
-QVariant visaSetting(const QString& sKey, const QVariant& cDefault)
+CVisaSettings::CVisaSettings() : m_cSettings(CUserSettings::ofUser(QStringLiteral("settings")))
 {
-    CUserSettings cSettings(CUserSettings::userFile(QStringLiteral("settings")));
-    return cSettings->value(QStringLiteral("VISA/") + sKey, cDefault);
+}
+
+QVariant CVisaSettings::value(const QString& sKey, const QVariant& cDefault)
+{
+    return m_cSettings->value(QStringLiteral("VISA/") + sKey, cDefault);
 }

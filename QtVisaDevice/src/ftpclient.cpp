@@ -83,7 +83,7 @@ bool waitForBytesWritten(QTcpSocket* pSocket, const std::atomic<bool>& bRunning)
 // The control port from the program's settings; false for a value that is no port.
 bool controlPort(quint16& iPort, QString& sValue)
 {
-    sValue = visaSetting(QLatin1String(s_pszPortKey), s_iDefaultPort).toString();
+    sValue = CVisaSettings().value(QLatin1String(s_pszPortKey), s_iDefaultPort).toString();
     bool bOk = false;
     const int iValue = sValue.trimmed().toInt(&bOk);
     if (!bOk || iValue < 1 || iValue > 65535)

@@ -39,6 +39,6 @@ QByteArray CServiceAccessCode::fromSetting(const QVariant& cValue)
 QByteArray CServiceAccessCode::current()
 {
     static const QByteArray s_cCode = fromSetting(
-        CUserSettings(CUserSettings::userFile(QStringLiteral("settings"))).settings().value(s_pszSettingsKey));
+        CUserSettings::ofUser(QStringLiteral("settings")).settings().value(s_pszSettingsKey));
     return s_cCode;
 }

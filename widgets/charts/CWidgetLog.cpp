@@ -1,6 +1,5 @@
 #include "CWidgetLog.h"
 
-#include "CFontRepository.h"
 #include "CMessageBoxes.h"
 #include "LogStripLayout.h"
 #include "PlotPixel.h"
@@ -272,9 +271,7 @@ QSize CWidgetLog::minimumSizeHint() const
     const int iBelowStrips = 134;
     const int iStripPitch = 70;
     const int iBesidePlot = 70;
-    QFont cFont = CFontRepository::GetExactFont(14);
-    cFont.setKerning(false);
-    const QFontMetrics cMetrics(cFont);
+    const QFontMetrics cMetrics(unkernedFont(14));
     int iPlotWidth = 0;
     for (int i = 0; i < c_iTraces; ++i) {
         if (!m_bEnabled[i])

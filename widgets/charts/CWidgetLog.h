@@ -239,6 +239,8 @@ private:
     void paintBoxes(PaintContext &c);
     QColor color(int iId) const;
     int enabledCount() const;
+    // The chart's fonts: the exact font of iHeight pixels, unkerned.
+    static QFont unkernedFont(int iHeight);
 
     // The points k0 .. k1 - 1 that a pixel column covers.
     void pointsOfColumn(int iColumn, int iWidth, int &iK0, int &iK1) const;

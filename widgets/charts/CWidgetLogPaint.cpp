@@ -27,13 +27,6 @@ QPen plainPen(const QColor &cColor, int iWidth = 1)
     return QPen(QBrush(cColor), iWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
-QFont unkernedFont(int iHeight)
-{
-    QFont cFont = CFontRepository::GetExactFont(iHeight);
-    cFont.setKerning(false);
-    return cFont;
-}
-
 // The multiples of dStep from ceil(dLo / dStep) up to floor(dHi / dStep) plus
 // a tenth of a step; false when they are not a drawable count of lines.
 bool gridRange(double dLo, double dHi, double dStep, double &dFirst, double &dLimit)
@@ -77,6 +70,13 @@ bool inDecibels(const QString &sUnit)
 }
 
 } // namespace
+
+QFont CWidgetLog::unkernedFont(int iHeight)
+{
+    QFont cFont = CFontRepository::GetExactFont(iHeight);
+    cFont.setKerning(false);
+    return cFont;
+}
 
 struct CWidgetLog::PaintContext
 {
@@ -376,14 +376,12 @@ void CWidgetLog::paintStripTexts(PaintContext &c, int iTrace)
     const CLogStripLayout &cLayout = c.cStrip;
     if (!cLayout.cTitle.isNull()) {
         p.fillRect(cLayout.cTitle, cLabelFill);
-        p.drawText(cLayout.cTitle, Qt::AlignCenter, titleText(i));
+        p.drawText(cLayout.cTitle, Qt::AlignCenter, cLayout.sTitle);
     }
-    const QString sMax = extremeText(i, "MAX", m_dOverallMax[i]);
-    const QString sMin = extremeText(i, "MIN", m_dOverallMin[i]);
-    for (const QRect &cBox : {cLayout.cMax, cLayout.cMin}) {
-        p.fillRect(cBox, cLabelFill);
-        p.drawText(cBox, Qt::AlignLeft | Qt::AlignVCenter, cBox == cLayout.cMax ? sMax : sMin);
-    }
+    p.fillRect(cLayout.cMax, cLabelFill);
+    p.drawText(cLayout.cMax, Qt::AlignLeft | Qt::AlignVCenter, cLayout.sMax);
+    p.fillRect(cLayout.cMin, cLabelFill);
+    p.drawText(cLayout.cMin, Qt::AlignLeft | Qt::AlignVCenter, cLayout.sMin);
     if (!cLayout.cLegend.isNull())
         drawLegend(p, {cLayout.sLegend}, {color(CColorRepository::AverageTrace + i)}, cLayout.cLegend.top(),
                    CLogStripLayout::s_iRowHeight, cLayout.cLegend.right());
@@ -465,6 +463,7 @@ void CWidgetLog::paintTimeLabels(PaintContext &c)
         Qt::Alignment eAlign;
         QString sText;
         QRect cText; // what the text covers
+        bool bTaken = false;
     };
     QVector<Label> cLabels;
     for (int u = 0; u <= 10; ++u) {
@@ -492,20 +491,16 @@ void CWidgetLog::paintTimeLabels(PaintContext &c)
     // Both ends first; a label between them that would meet one already
     // taken in its row (in a narrow chart) is left out. The two rows are
     // staggered, so only labels of one row can meet. Written in axis order.
-    QVector<const Label *> cTaken;
-    bool abTaken[11] = {};
     for (const int u : {0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
-        const Label &cLabel = cLabels.at(u);
-        if (std::none_of(cTaken.cbegin(), cTaken.cend(), [&cLabel](const Label *pOther) {
-                return pOther->cBox.top() == cLabel.cBox.top() && CLogStripLayout::meet(cLabel.cText, pOther->cText);
-            })) {
-            cTaken.append(&cLabel);
-            abTaken[u] = true;
-        }
+        Label &cLabel = cLabels[u];
+        cLabel.bTaken = std::none_of(cLabels.cbegin(), cLabels.cend(), [&cLabel](const Label &cOther) {
+            return cOther.bTaken && cOther.cBox.top() == cLabel.cBox.top()
+                   && CLogStripLayout::meet(cLabel.cText, cOther.cText);
+        });
     }
-    for (int u = 0; u <= 10; ++u) {
-        if (abTaken[u])
-            p.drawText(cLabels.at(u).cBox, cLabels.at(u).eAlign, cLabels.at(u).sText);
+    for (const Label &cLabel : cLabels) {
+        if (cLabel.bTaken)
+            p.drawText(cLabel.cBox, cLabel.eAlign, cLabel.sText);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "LogStripLayout.h"
 
+#include "CWidgetBase.h"
+
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -24,16 +26,10 @@ bool CLogStripLayout::meet(const QRect &a, const QRect &b)
     return !a.isNull() && !b.isNull() && a.adjusted(-c_iGap / 2, 0, c_iGap / 2, 0).intersects(b);
 }
 
-QRect CLogStripLayout::legendChip(const QFontMetrics &cMetrics, const QString &sLegend, int iRight, int iTop)
-{
-    const int tw = cMetrics.horizontalAdvance(sLegend + QLatin1Char('M'));
-    return QRect(iRight - tw - 1, iTop, tw + 2, s_iRowHeight);
-}
-
 int CLogStripLayout::neededPlotWidth(const QFontMetrics &cMetrics, const QString &sWidest, const QString &sLegend)
 {
     return c_iInset + extremesWidth(cMetrics, sWidest, sWidest) + c_iGap
-           + legendChip(cMetrics, sLegend, 0, 0).width() + c_iInset;
+           + CWidgetBase::legendChip(cMetrics, sLegend, 0, 0, s_iRowHeight).width() + c_iInset;
 }
 
 CLogStripLayout CLogStripLayout::make(const QFontMetrics &cMetrics, int iPlotLeft, int iPlotWidth, int iTop,
@@ -56,11 +52,13 @@ CLogStripLayout CLogStripLayout::make(const QFontMetrics &cMetrics, int iPlotLef
 
     const int wExtremes = extremesWidth(cMetrics, sMax, sMin);
     c.cMax = QRect(iPlotLeft + c_iInset, row(0), wExtremes, s_iRowHeight);
+    c.sMax = sMax;
     c.cMin = QRect(iPlotLeft + c_iInset, row(1), wExtremes, s_iRowHeight);
+    c.sMin = sMin;
 
     // The legend at the right of MAX, else below MIN, else shortened.
     for (const int iRow : {0, 2}) {
-        const QRect r = legendChip(cMetrics, sLegend, iRight, row(iRow));
+        const QRect r = CWidgetBase::legendChip(cMetrics, sLegend, iRight, row(iRow), s_iRowHeight);
         if (inStrip(r) && isFree(r)) {
             c.cLegend = r;
             c.sLegend = sLegend;
@@ -70,7 +68,7 @@ CLogStripLayout CLogStripLayout::make(const QFontMetrics &cMetrics, int iPlotLef
     if (c.cLegend.isNull()) {
         const int iRoom = iRight - (c.cMax.right() + c_iGap) - 2 - cMetrics.horizontalAdvance(QLatin1Char('M'));
         const QString sShort = cMetrics.elidedText(sLegend, Qt::ElideRight, iRoom);
-        const QRect r = legendChip(cMetrics, sShort, iRight, row(0));
+        const QRect r = CWidgetBase::legendChip(cMetrics, sShort, iRight, row(0), s_iRowHeight);
         if (sShort.size() > 1 && inStrip(r) && isFree(r)) {
             c.cLegend = r;
             c.sLegend = sShort;
@@ -84,6 +82,7 @@ CLogStripLayout CLogStripLayout::make(const QFontMetrics &cMetrics, int iPlotLef
                            QRect(iRight - wTitle, row(1), wTitle, s_iRowHeight)}) {
         if (inStrip(r) && isFree(r)) {
             c.cTitle = r;
+            c.sTitle = sTitle;
             break;
         }
     }

@@ -16,11 +16,14 @@ struct CLogStripLayout
     static const int s_iRowHeight = 18;
 
     QRect cMax;
+    QString sMax;
     QRect cMin;
-    // Null rectangles for the texts left out.
+    QString sMin;
+    // Null rectangles, and empty texts, for the texts left out.
     QRect cLegend;
     QString sLegend;
     QRect cTitle;
+    QString sTitle;
     QRect cWaiting;
     QString sWaiting;
 
@@ -32,8 +35,6 @@ struct CLogStripLayout
     // The plot width at which the extremes of sWidest and the whole legend
     // stand side by side.
     static int neededPlotWidth(const QFontMetrics &cMetrics, const QString &sWidest, const QString &sLegend);
-    // The chip of a legend text whose right edge is iRight, as the chart draws it.
-    static QRect legendChip(const QFontMetrics &cMetrics, const QString &sLegend, int iRight, int iTop);
     // Whether two boxes meet, or stand closer than a few pixels side by side.
     static bool meet(const QRect &a, const QRect &b);
 };

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QFontMetrics;
 class QMenuBar;
 class QPainter;
 
@@ -70,6 +71,10 @@ public:
     // Legend chips from right to left; stops at the shorter list, skips empty names.
     virtual void drawLegend(QPainter &cPainter, const QList<QString> &pszNames, const QList<QColor> &cColors,
                             int iTop, int iHeight, int iRight) const;
+    // The box of the legend chip of sName whose right edge is iRight, iHeight
+    // high from iTop; drawLegend() draws the chip within it but a pixel at
+    // top and bottom.
+    static QRect legendChip(const QFontMetrics &cMetrics, const QString &sName, int iRight, int iTop, int iHeight);
     // A length or half-width of 0 takes the line height of the painter's font.
     virtual void drawArrow(QPainter &cPainter, int iX, int iY, CWidgetBase::ArrowType eShape,
                            const QColor &cColor, bool bShifted, int iLength, int iHalfWidth,

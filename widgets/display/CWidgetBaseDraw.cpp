@@ -150,6 +150,12 @@ void CWidgetBase::drawHorCsrLines(QPainter &cPainter, int iY1, int iY2, int iXLe
     cPainter.drawText(cBox, Qt::AlignCenter, sLabel);
 }
 
+QRect CWidgetBase::legendChip(const QFontMetrics &cMetrics, const QString &sName, int iRight, int iTop, int iHeight)
+{
+    const int tw = cMetrics.horizontalAdvance(sName + QLatin1Char('M'));
+    return QRect(iRight - tw - 1, iTop, tw + 2, iHeight);
+}
+
 void CWidgetBase::drawLegend(QPainter &cPainter, const QList<QString> &pszNames, const QList<QColor> &cColors,
                              int iTop, int iHeight, int iRight) const
 {
@@ -162,13 +168,13 @@ void CWidgetBase::drawLegend(QPainter &cPainter, const QList<QString> &pszNames,
         const QString &sName = pszNames.at(i);
         if (sName.isEmpty())
             continue;
-        const int tw = cPainter.fontMetrics().horizontalAdvance(sName + QLatin1Char('M'));
+        const QRect cChip = legendChip(cPainter.fontMetrics(), sName, r, iTop, iHeight);
         cPainter.setPen(solidPen(cColors.at(i).lighter(130), 1));
         cPainter.setBrush(cColors.at(i));
-        cPainter.drawRoundedRect(QRect(r - tw - 1, iTop + 1, tw + 2, iHeight - 2), dRadius, dRadius);
+        cPainter.drawRoundedRect(cChip.adjusted(0, 1, 0, -1), dRadius, dRadius);
         cPainter.setPen(solidPen(cText, 1));
-        cPainter.drawText(QRect(QPoint(r - tw, iTop), QPoint(r - 1, iTop + iHeight - 1)), Qt::AlignCenter, sName);
-        r -= tw + 4;
+        cPainter.drawText(cChip.adjusted(1, 0, -1, 0), Qt::AlignCenter, sName);
+        r -= cChip.width() + 2;
     }
 }
 

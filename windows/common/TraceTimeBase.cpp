@@ -155,12 +155,6 @@ Position right(double dDiv, double dTrigPos, double dMinOfs)
     return cPos;
 }
 
-double anchoredTrigPos(double dFraction, double dTraceTime, double dMin, double dMax)
-{
-    const double dPos = dFraction * dTraceTime;
-    return dPos < dMin ? dMin : (dPos > dMax ? dMax : dPos);
-}
-
 Span zoomed(double dStart, double dStop)
 {
     Span cSpan;

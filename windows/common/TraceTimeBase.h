@@ -42,10 +42,6 @@ struct Position
 Position left(double dDiv, double dTrigPos);
 Position right(double dDiv, double dTrigPos, double dMinOfs);
 
-// The trigger position that keeps the trigger at dFraction of a trace of
-// dTraceTime, within the range of the trigger position field.
-double anchoredTrigPos(double dFraction, double dTraceTime, double dMin, double dMax);
-
 struct Span
 {
     double dDiv = 0.0;

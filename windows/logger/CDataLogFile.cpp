@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QTextCodec>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -105,7 +104,6 @@ bool CDataLogFile::open(const QString& sName, double dInterval, const QDateTime&
     m_dInterval = dInterval;
     m_lLines = 0;
     m_vBacklog.clear();
-    m_iLargestBatch = 0;
     for (int i = 0; i < c_iChannels; ++i) {
         m_abActive[i] = abActive[i];
         m_cCurStat[i] = m_cLastStat[i] = s_cEmpty;
@@ -144,16 +142,6 @@ void CDataLogFile::close()
     m_cFile.close();
 }
 
-bool CDataLogFile::WriteFileEntry(double dValue, long lTimeMs, int iChannel)
-{
-    if (iChannel < 0 || iChannel >= c_iChannels)
-        return false;
-    if (!writeWholeBacklog() || !writeIntervalsBefore(lTimeMs))
-        return false;
-    fold(dValue, iChannel);
-    return true;
-}
-
 void CDataLogFile::fold(double dValue, int iChannel)
 {
     // Not a level (as the chart takes it): a first NaN would stand as the
@@ -168,11 +156,6 @@ void CDataLogFile::fold(double dValue, int iChannel)
     cStat.dAvg = (cStat.dAvg * cStat.iCount + dValue) / (cStat.iCount + 1);
     ++cStat.iCount;
     m_cLastStat[iChannel] = cStat;
-}
-
-bool CDataLogFile::writeIntervalsUpTo(long lEndMs)
-{
-    return !m_cFile.isOpen() || (writeWholeBacklog() && writeIntervalsBefore(lEndMs + 1));
 }
 
 bool CDataLogFile::queueEntry(double dValue, long lTimeMs, int iChannel)
@@ -225,16 +208,6 @@ qint64 CDataLogFile::nextEndMs() const
     return qRound64(double(m_lLines + 1) * m_dInterval * 1000.0);
 }
 
-bool CDataLogFile::writeIntervalsBefore(long lTimeMs)
-{
-    while (nextEndMs() < lTimeMs) {
-        int iBudget = s_iBatchLines;
-        if (!writeLinesBefore(lTimeMs, iBudget))
-            return false;
-    }
-    return true;
-}
-
 bool CDataLogFile::writeLinesBefore(long lTimeMs, int& iBudget)
 {
     if (nextEndMs() >= lTimeMs || iBudget <= 0)
@@ -248,7 +221,6 @@ bool CDataLogFile::writeLinesBefore(long lTimeMs, int& iBudget)
         ++m_lLines;
         --iBudget;
     }
-    m_iLargestBatch = std::max(m_iLargestBatch, int(cLines.size()));
     return writeLines(cLines, vLineEnds);
 }
 

@@ -46,22 +46,18 @@ public:
     // existed. False, with errorText(), when it cannot be opened.
     bool open(const QString& sName, double dInterval, const QDateTime& cStart, const bool abActive[c_iChannels]);
     bool isOpen() const { return m_cFile.isOpen(); }
-    // Writes the lines of all intervals that ended before lTimeMs, then folds
-    // the value into the interval in progress (a NaN or an infinity is no
-    // value there). False for a channel outside
-    // 0 to 7 (nothing done) and when a line could not be written (errorText()).
-    bool WriteFileEntry(double dValue, long lTimeMs, int iChannel);
-    // Writes the lines of all intervals that end at or before lEndMs (the
-    // end of the capture time), which no later value may close. False when
-    // a line could not be written (errorText()).
-    bool writeIntervalsUpTo(long lEndMs);
-
-    // The same two, for a caller that keeps its event loop going through a
-    // long gap: at most one batch of lines is written at once, and what
-    // remains waits in the backlog, in order, for writeBacklog(). False for a
-    // channel outside 0 to 7 (nothing queued) and when a line could not be
-    // written (errorText(); the backlog is dropped).
+    // Queues a value behind the lines of all intervals that ended before
+    // lTimeMs; once they are written, it is folded into the interval in
+    // progress (a NaN or an infinity is no value there).
     bool queueEntry(double dValue, long lTimeMs, int iChannel);
+    // Queues the lines of all intervals that end at or before lEndMs (the end
+    // of the capture time), which no later value may close.
+    //
+    // Both write at most one batch of lines at once, so that a caller keeps
+    // its event loop going through a long gap; what remains waits in the
+    // backlog, in order, for writeBacklog(). False for a channel outside 0 to
+    // 7 (nothing queued) and when a line could not be written (errorText();
+    // the backlog is dropped).
     bool queueIntervalsUpTo(long lEndMs);
     // The next batch of the backlog, and every value whose lines are then out.
     bool writeBacklog();
@@ -76,8 +72,6 @@ public:
     QString errorText() const { return m_sError; }
     QString name() const { return m_sName; }
     double nextEntry() const { return double(nextEndMs()) / 1000.0; }
-    // The most bytes of lines held at once since the file was opened.
-    int largestBatchBytes() const { return m_iLargestBatch; }
     // Lines composed before they go out together.
     static const int s_iBatchLines = 1000;
     const TLogStat& current(int iChannel) const { return m_cCurStat[iChannel]; }
@@ -98,8 +92,6 @@ private:
         int iChannel;
     };
 
-    // Writes the lines of the intervals that end before lTimeMs, a batch at a time.
-    bool writeIntervalsBefore(long lTimeMs);
     // Writes at most iBudget of those lines at once and counts them off iBudget.
     bool writeLinesBefore(long lTimeMs, int& iBudget);
     void fold(double dValue, int iChannel);
@@ -128,5 +120,4 @@ private:
     // m_cFile is opened by its handle, which keeps no name.
     QString m_sName;
     QVector<CEntry> m_vBacklog;
-    int m_iLargestBatch = 0;
 };

@@ -29,8 +29,6 @@ private slots:
     void fullSequenceBothWays();
     void move_data();
     void move();
-    void anchoredTrigPos_data();
-    void anchoredTrigPos();
     void zoomed_data();
     void zoomed();
 };
@@ -168,30 +166,6 @@ void TestTraceTimeBase::move()
         bLeft ? TraceTimeBase::left(dDiv, dTrigPos) : TraceTimeBase::right(dDiv, dTrigPos, dMinOfs);
     QVERIFY2(sameTime(cPos.dTrigPos, dNewPos), qPrintable(QString::number(cPos.dTrigPos, 'g', 15)));
     QCOMPARE(cPos.sMessage, sMessage);
-}
-
-void TestTraceTimeBase::anchoredTrigPos_data()
-{
-    QTest::addColumn<double>("dFraction");
-    QTest::addColumn<double>("dTraceTime");
-    QTest::addColumn<double>("dMax");
-    QTest::addColumn<double>("dPos");
-
-    QTest::newRow("1 ms to 2 ms per division, f 0.25") << 0.25 << 20e-3 << 1.0 << 5e-3;
-    QTest::newRow("middle of a 10 ms trace") << 0.5 << 10e-3 << 1.0 << 5e-3;
-    QTest::newRow("limited by the smallest offset") << 0.5 << 10e-3 << 2e-3 << 2e-3;
-    QTest::newRow("limited at -1 s") << -2.0 << 1.0 << 1.0 << -1.0;
-}
-
-void TestTraceTimeBase::anchoredTrigPos()
-{
-    QFETCH(double, dFraction);
-    QFETCH(double, dTraceTime);
-    QFETCH(double, dMax);
-    QFETCH(double, dPos);
-
-    QVERIFY(sameTime(TraceTimeBase::anchoredTrigPos(dFraction, dTraceTime, TraceTimeBase::dEarliestTrigPos, dMax),
-                     dPos));
 }
 
 void TestTraceTimeBase::zoomed_data()

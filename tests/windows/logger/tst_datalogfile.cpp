@@ -40,6 +40,12 @@ QByteArray readAll(const QString& sFile)
     return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray("<unreadable>");
 }
 
+// A value and every line it closes, all written before this returns.
+bool writeEntry(CDataLogFile& cFile, double dValue, long lTimeMs, int iChannel)
+{
+    return cFile.queueEntry(dValue, lTimeMs, iChannel) && cFile.writeWholeBacklog();
+}
+
 // In a child process: on a disk that takes sLimit bytes, one value, then one
 // 100 s later that closes a thousand intervals of 0.1 s at once.
 int batchOnFullDiskChild(const QString& sFile, const QString& sLimit)
@@ -51,9 +57,9 @@ int batchOnFullDiskChild(const QString& sFile, const QString& sLimit)
         return 3;
     const bool abActive[CDataLogFile::c_iChannels] = {true};
     CDataLogFile cFile;
-    if (!cFile.open(sFile, 0.1, s_cStart, abActive) || !cFile.WriteFileEntry(1.0, 50, 0))
+    if (!cFile.open(sFile, 0.1, s_cStart, abActive) || !writeEntry(cFile, 1.0, 50, 0))
         return 4;
-    if (cFile.WriteFileEntry(2.0, 100000, 0))
+    if (writeEntry(cFile, 2.0, 100000, 0))
         return 5;
     printf("%s\n", qPrintable(cFile.errorText()));
     return 0;
@@ -146,7 +152,7 @@ void TestDataLogFile::intervals()
         CDataLogFile cFile;
         QVERIFY2(cFile.open(sName, dInterval, s_cStart, abActive), qPrintable(cFile.errorText()));
         for (const CValue& v : lstValues)
-            QVERIFY(cFile.WriteFileEntry(v.dValue, v.lTimeMs, v.iChannel));
+            QVERIFY(writeEntry(cFile, v.dValue, v.lTimeMs, v.iChannel));
         // Closing drops the interval in progress.
     }
     QStringList lstWritten = QString::fromUtf8(readAll(sName)).split('\n');
@@ -177,9 +183,9 @@ void TestDataLogFile::reopenedFileStampsFromItsStart()
     for (const QDateTime& cStart : { s_cStart, cOther }) {
         const QString sName = m_cDir.filePath(QStringLiteral("reopened.csv"));
         QVERIFY(cFile.open(sName, 0.1, cStart, abActive));
-        QVERIFY(cFile.WriteFileEntry(0.5, 50, 0));
-        QVERIFY(cFile.WriteFileEntry(0.5, 150, 0));
-        QVERIFY(cFile.WriteFileEntry(0.5, 250, 0));
+        QVERIFY(writeEntry(cFile, 0.5, 50, 0));
+        QVERIFY(writeEntry(cFile, 0.5, 150, 0));
+        QVERIFY(writeEntry(cFile, 0.5, 250, 0));
         cFile.close();
         const QByteArray cDate = QLocale::system().toString(cStart, QLocale::ShortFormat).toUtf8();
         const QList<QByteArray> lstLines = readAll(sName).split('\n');
@@ -195,8 +201,8 @@ void TestDataLogFile::oneChannelLineBytes()
     const bool abActive[CDataLogFile::c_iChannels] = {true};
     CDataLogFile cFile;
     QVERIFY(cFile.open(sName, 1.0, s_cStart, abActive));
-    QVERIFY(cFile.WriteFileEntry(0.5, 500, 0));
-    QVERIFY(cFile.WriteFileEntry(0.5, 1001, 0));
+    QVERIFY(writeEntry(cFile, 0.5, 500, 0));
+    QVERIFY(writeEntry(cFile, 0.5, 1001, 0));
     const QByteArray cDate = QLocale::system().toString(s_cStart.addSecs(1), QLocale::ShortFormat).toUtf8();
     // Flushed at once: on disk before the file closes.
     QCOMPARE(readAll(sName), cDate + " ; 1 ; 0.5 ; 0.5 ; 0.5 ;  ; \n");
@@ -215,10 +221,10 @@ void TestDataLogFile::numbersInSystemLocale()
     const bool abActive[CDataLogFile::c_iChannels] = {true, true};
     CDataLogFile cFile;
     QVERIFY(cFile.open(sName, 0.5, s_cStart, abActive));
-    QVERIFY(cFile.WriteFileEntry(0.5, 100, 0));
-    QVERIFY(cFile.WriteFileEntry(1.5e-05, 100, 1));
-    QVERIFY(cFile.WriteFileEntry(1234.5, 700, 0));
-    QVERIFY(cFile.WriteFileEntry(0.0, 1200, 0));
+    QVERIFY(writeEntry(cFile, 0.5, 100, 0));
+    QVERIFY(writeEntry(cFile, 1.5e-05, 100, 1));
+    QVERIFY(writeEntry(cFile, 1234.5, 700, 0));
+    QVERIFY(writeEntry(cFile, 0.0, 1200, 0));
     cFile.close();
     const QString sText = QString::fromUtf8(readAll(sName));
     if (cSystem.decimalPoint() == QChar(',')) {
@@ -258,9 +264,9 @@ void TestDataLogFile::channelsOutsideRangeRefused()
     const bool abActive[CDataLogFile::c_iChannels] = {true};
     CDataLogFile cFile;
     QVERIFY(cFile.open(sName, 1.0, s_cStart, abActive));
-    QVERIFY(cFile.WriteFileEntry(1.0, 100, 0));
+    QVERIFY(writeEntry(cFile, 1.0, 100, 0));
     for (int iChannel : {-1, 8}) {
-        QVERIFY(!cFile.WriteFileEntry(2.0, 5000, iChannel));
+        QVERIFY(!writeEntry(cFile, 2.0, 5000, iChannel));
         QVERIFY(cFile.errorText().isEmpty());
     }
     // Nothing was done: no interval closed, nothing folded in.
@@ -298,7 +304,7 @@ void TestDataLogFile::openingLogsAndOverwrites()
     CDataLogFile cFile;
     QVERIFY(cFile.open(sName, 1.0, s_cStart, abActive));
     QCOMPARE(m_cLog.take(), QStringList{"Writing to file '" + sName + "'"});
-    QVERIFY(cFile.WriteFileEntry(1.0, 1500, 0));
+    QVERIFY(writeEntry(cFile, 1.0, 1500, 0));
     QVERIFY(!readAll(sName).isEmpty());
     // A second start with the same name begins with an empty file, and says so.
     QVERIFY(cFile.open(sName, 1.0, s_cStart, abActive));
@@ -362,8 +368,8 @@ void TestDataLogFile::specialTargets()
         QVERIFY(iReader >= 0);
         CDataLogFile cFile;
         QVERIFY2(cFile.open(sFifo, 1.0, s_cStart, abActive), qPrintable(cFile.errorText()));
-        QVERIFY(cFile.WriteFileEntry(1.0, 500, 0));
-        QVERIFY(cFile.WriteFileEntry(2.0, 1500, 0));
+        QVERIFY(writeEntry(cFile, 1.0, 500, 0));
+        QVERIFY(writeEntry(cFile, 2.0, 1500, 0));
         char acBuffer[256] = {};
         const ssize_t iRead = ::read(iReader, acBuffer, sizeof(acBuffer) - 1);
         ::close(iReader);
@@ -395,8 +401,8 @@ void TestDataLogFile::specialTargets()
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), sLink));
         CDataLogFile cFile;
         QVERIFY2(cFile.open(sLink, 1.0, s_cStart, abActive), qPrintable(cFile.errorText()));
-        QVERIFY(cFile.WriteFileEntry(1.0, 500, 0));
-        QVERIFY(!cFile.WriteFileEntry(2.0, 1500, 0));
+        QVERIFY(writeEntry(cFile, 1.0, 500, 0));
+        QVERIFY(!writeEntry(cFile, 2.0, 1500, 0));
         QCOMPARE(cFile.errorText(), "Log file '" + sLink + "': " + QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
 }
@@ -442,8 +448,15 @@ void TestDataLogFile::longGapInBoundedBatches()
     const bool abActive[CDataLogFile::c_iChannels] = {true};
     CDataLogFile cFile;
     QVERIFY(cFile.open(sFile, 0.1, s_cStart, abActive));
-    QVERIFY(cFile.WriteFileEntry(1.0, 50, 0));
-    QVERIFY(bCaptureEnd ? cFile.writeIntervalsUpTo(lGapMs) : cFile.WriteFileEntry(2.0, lGapMs + 50, 0));
+    QVERIFY(writeEntry(cFile, 1.0, 50, 0));
+    QVERIFY(bCaptureEnd ? cFile.queueIntervalsUpTo(lGapMs) : cFile.queueEntry(2.0, lGapMs + 50, 0));
+    // The lines held at once are at most what one call adds to the file.
+    qint64 lLargestBatch = QFileInfo(sFile).size();
+    while (cFile.hasBacklog()) {
+        const qint64 lBefore = QFileInfo(sFile).size();
+        QVERIFY(cFile.writeBacklog());
+        lLargestBatch = std::max(lLargestBatch, QFileInfo(sFile).size() - lBefore);
+    }
     cFile.close();
 
     const QByteArray cBytes = readAll(sFile);
@@ -451,9 +464,8 @@ void TestDataLogFile::longGapInBoundedBatches()
     int iLongest = 0;
     for (const QByteArray& cLine : lstLines)
         iLongest = std::max(iLongest, int(cLine.size()) + 1);
-    QVERIFY2(cFile.largestBatchBytes() <= CDataLogFile::s_iBatchLines * iLongest,
-             qPrintable(QString::number(cFile.largestBatchBytes())));
-    QVERIFY(cBytes.size() > 50 * cFile.largestBatchBytes());
+    QVERIFY2(lLargestBatch <= CDataLogFile::s_iBatchLines * iLongest, qPrintable(QString::number(lLargestBatch)));
+    QVERIFY(cBytes.size() > 50 * lLargestBatch);
     const CLogTable cTable = readLog(sFile);
     QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
     QCOMPARE(cTable.lstValues.size(), 100000);
@@ -472,10 +484,10 @@ int readerGoneChild(const QString& sFifo)
     const bool abActive[CDataLogFile::c_iChannels] = {true};
     const int iReader = ::open(QFile::encodeName(sFifo).constData(), O_RDONLY | O_NONBLOCK);
     CDataLogFile cFile;
-    if (iReader < 0 || !cFile.open(sFifo, 1.0, s_cStart, abActive) || !cFile.WriteFileEntry(1.0, 500, 0))
+    if (iReader < 0 || !cFile.open(sFifo, 1.0, s_cStart, abActive) || !writeEntry(cFile, 1.0, 500, 0))
         return 3;
     ::close(iReader);
-    if (cFile.WriteFileEntry(2.0, 1500, 0))
+    if (writeEntry(cFile, 2.0, 1500, 0))
         return 4;
     printf("%s\n", qPrintable(cFile.errorText()));
     return 0;
