@@ -60,6 +60,30 @@ private:
         return QSettings(settingsFile("settings"), QSettings::IniFormat).value(QLatin1String(pszKey));
     }
 
+    static QtNumericEdit* frequency(MainDlg& m)
+    {
+        return m.generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"));
+    }
+
+    // The sensors tell their ranges as the sensor database has them.
+    static std::string sensor40GHz()
+    {
+        return "info=\"Type:ZRM-Z85\\nSerial:100085\\nSW Build:1.20\\nMinFreq:5e7\\nMaxFreq:4e10\\n\"";
+    }
+    static std::string sensor8GHz()
+    {
+        return "info=\"Type:ZRM-Z11\\nSerial:100011\\nSW Build:4.10\\nMinFreq:1e7\\nMaxFreq:8e9\\n\"";
+    }
+
+    // sSensor unplugged and the 40 GHz sensor plugged in its place: the next
+    // session; null when its scan did not end.
+    std::unique_ptr<MainDlg> nextSessionWith40GHz(std::string& sSensor)
+    {
+        m_cBus.unplug(sSensor);
+        sSensor = m_cBus.plug("ZRM-Z85", "100085", sensor40GHz());
+        return nextSession();
+    }
+
     CLegacyBus m_cBus;
 
 private slots:
@@ -106,25 +130,22 @@ private slots:
     // third session has 24 GHz again.
     void frequencyLimitedForOneSensorIsKept()
     {
-        // The sensors tell their ranges as the sensor database has them.
-        const std::string s40GHz = "info=\"Type:ZRM-Z85\\nSerial:100085\\nSW Build:1.20\\nMinFreq:5e7\\nMaxFreq:4e10\\n\"";
-        const std::string s8GHz = "info=\"Type:ZRM-Z11\\nSerial:100011\\nSW Build:4.10\\nMinFreq:1e7\\nMaxFreq:8e9\\n\"";
-        std::string sSensor = m_cBus.plug("ZRM-Z85", "100085", s40GHz);
+        std::string sSensor = m_cBus.plug("ZRM-Z85", "100085", sensor40GHz());
         {
             std::unique_ptr<MainDlg> pMain = start();
             QVERIFY(pMain);
             QCOMPARE(selection(*pMain), QString("ZRM-Z85, 100085"));
-            pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"))->setVal(24e9);
+            frequency(*pMain)->setVal(24e9);
             pMain->actionExit->trigger();
         }
         QCOMPARE(stored("Global/misc.rf.freq").toDouble(), 24e9);
         m_cBus.unplug(sSensor);
-        sSensor = m_cBus.plug("ZRM-Z11", "100011", s8GHz);
+        sSensor = m_cBus.plug("ZRM-Z11", "100011", sensor8GHz());
         {
             std::unique_ptr<MainDlg> pMain = nextSession();
             QVERIFY(pMain);
             QCOMPARE(selection(*pMain), QString("ZRM-Z11, 100011"));
-            auto* pField = pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"));
+            QtNumericEdit* pField = frequency(*pMain);
             QCOMPARE(pField->getDoubleValue(), 8e9);
             QVERIFY2(pField->toolTip().contains("Limited to the range; asked: 24 GHz"), qPrintable(pField->toolTip()));
             QVERIFY(logLines(*pMain).join('\n').contains("The frequency 24 GHz is beyond the range"));
@@ -136,16 +157,48 @@ private slots:
             pMain->actionExit->trigger();
         }
         QCOMPARE(stored("Global/misc.rf.freq").toDouble(), 24e9);
-        m_cBus.unplug(sSensor);
-        sSensor = m_cBus.plug("ZRM-Z85", "100085", s40GHz);
-        std::unique_ptr<MainDlg> pMain = nextSession();
+        std::unique_ptr<MainDlg> pMain = nextSessionWith40GHz(sSensor);
         QVERIFY(pMain);
         QCOMPARE(selection(*pMain), QString("ZRM-Z85, 100085"));
-        QCOMPARE(pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"))->getDoubleValue(), 24e9);
+        QCOMPARE(frequency(*pMain)->getDoubleValue(), 24e9);
         // The simulated wideband sensor takes its frequency as a binary
         // parameter of at most 18 GHz, so no text of it is recorded; the
         // field that every window takes its frequency from shows 24 GHz.
-        QVERIFY(!pMain->generalDlg()->findChild<QtNumericEdit*>(QStringLiteral("le_freq"))->isLimited());
+        QVERIFY(!frequency(*pMain)->isLimited());
+        pMain.reset();
+        m_cBus.cleanup();
+    }
+
+    // 24 GHz kept from before; the user types 6 GHz while the first scan
+    // runs, which finds only an 8 GHz sensor: its range, taken when the scan
+    // ends, does not replace the typed text, Return takes it, and the next
+    // session, with a wider sensor, has it.
+    void frequencyTypedDuringTheFirstScanIsKept()
+    {
+        std::string sSensor = m_cBus.plug("ZRM-Z11", "100011", sensor8GHz());
+        installRecordingWindowsExcept({"ContAvDlg"});
+        removeSettingsFiles();
+        QSettings(settingsFile("settings"), QSettings::IniFormat).setValue("Global/misc.rf.freq", 24e9);
+        CClock::reset();
+        {
+            std::unique_ptr<MainDlg> pMain(new MainDlg());
+            QtNumericEdit* pField = frequency(*pMain);
+            pField->selectAll();
+            QTest::keyClicks(pField, "6 GHz");
+            QVERIFY(waitForRunFlag(*pMain));
+            QCOMPARE(selection(*pMain), QString("ZRM-Z11, 100011"));
+            QCOMPARE(pField->text(), QString("6 GHz"));
+            QTest::keyClick(pField, Qt::Key_Return);
+            QCOMPARE(pMain->generalDlg()->getRf(), 6e9);
+            pMain->actionExit->trigger();
+        }
+        QCOMPARE(stored("Global/misc.rf.freq").toDouble(), 6e9);
+        std::unique_ptr<MainDlg> pMain = nextSessionWith40GHz(sSensor);
+        QVERIFY(pMain);
+        QCOMPARE(selection(*pMain), QString("ZRM-Z85, 100085"));
+        QCOMPARE(frequency(*pMain)->getDoubleValue(), 6e9);
+        pMain->actionExit->trigger();
+        QCOMPARE(stored("Global/misc.rf.freq").toDouble(), 6e9);
         pMain.reset();
         m_cBus.cleanup();
     }

@@ -157,7 +157,7 @@ void QtNumericEdit::showVal(double dVal)
     m_bToolTipRefresh = true;
     const double dOld = m_dValue;
     m_dValue = readBack(sText, dClamped);
-    setText(sText);
+    showText(sText);
     if (!CNumericFormat::isEqual(m_dValue, dOld))
         emit valueUpdated(m_dValue);
 }
@@ -190,6 +190,8 @@ void QtNumericEdit::setVal(qlonglong lVal)
 
 void QtNumericEdit::takeEntry(double dVal)
 {
+    // The command replaces what was typed before it.
+    setModified(false);
     setVal(dVal);
     emit askedUpdated(m_dAsked);
 }
@@ -263,8 +265,8 @@ void QtNumericEdit::setDisableSmallSiPrefix(bool bOn)
 void QtNumericEdit::setScientific(bool bOn)
 {
     m_cFormat.setScientific(bOn);
-    setText(fmtValue(m_dValue));
-    m_sShown = text();
+    m_sShown = fmtValue(m_dValue);
+    showText(m_sShown);
     m_bToolTipRefresh = true;
     setToolTip();
 }
@@ -275,7 +277,7 @@ void QtNumericEdit::setSuffix(const QString &sSuffix)
         return;
     m_cFormat.setSuffix(sSuffix);
     m_sShown = fmtValue(m_dValue);
-    setText(m_sShown);
+    showText(m_sShown);
     m_bToolTipRefresh = true;
     setToolTip();
 }
@@ -290,7 +292,7 @@ void QtNumericEdit::setMaxPrecision(int iDecimals)
         return;
     m_dValue = readBack(sText, m_dValue);
     m_sShown = sText;
-    setText(sText);
+    showText(sText);
     emit valueUpdated(m_dValue);
 }
 
@@ -315,6 +317,12 @@ void QtNumericEdit::setText(const QString &sText)
     QLineEdit::setText(sText);
     if (iCursor < sText.size())
         setCursorPosition(iCursor);
+}
+
+void QtNumericEdit::showText(const QString &sText)
+{
+    if (!isModified())
+        setText(sText);
 }
 
 void QtNumericEdit::setToolTip(QString sTT)
@@ -381,10 +389,13 @@ void QtNumericEdit::editingFinished()
         Tracer::Debug(QStringLiteral("  Invalid input. Restoring previous value."));
         return;
     }
+    if (!bEntry) {
+        // Also typing undone after the program set a value: the value held is shown.
+        setText(fmtValue(m_dValue));
+        return;
+    }
     const QString sText = fmtValue(dRead);
     setText(sText);
-    if (!bEntry)
-        return;
     // A typed value is asked as it is, also when it is the one shown.
     m_dAsked = readBack(sText, dRead);
     refreshLimit();

@@ -18,7 +18,9 @@ class QMenu;
 // shown; the tool tip then says so, and owners that store the field's value
 // store the asked one, so that a wider range later gives it back. Every
 // entry of the user is announced by askedUpdated(), also one that leaves the
-// value shown as it was; a focus passing through the field is no entry.
+// value shown as it was; a focus passing through the field is no entry. A
+// value or range that the program sets while the user is typing leaves the
+// typed text to be finished.
 class QtNumericEdit : public QLineEdit
 {
     Q_OBJECT
@@ -115,6 +117,9 @@ private:
     bool rangeDiffers(double dMin, double dMax) const;
     // Shows dVal limited to the range; the asked value stays.
     void showVal(double dVal);
+    // Shows the text of the value, unless the user is typing over it: the
+    // entry that the user finishes is then read as typed.
+    void showText(const QString &sText);
     // The user's entry of dVal: set, then announced as asked.
     void takeEntry(double dVal);
     // The tool tip anew when the range limits the asked value or no longer does.

@@ -119,12 +119,13 @@ void MonitorDlg::readBack()
     cChannel.sMeasurand = cb_measurand->currentText();
     cChannel.sName = le_name->text();
     cChannel.iPwrUnit = cb_pwrunit->currentIndex();
+    // The limits as asked: a unit's range that shows one clamped does not change it.
     cChannel.bWarn = cb_warning->isChecked();
-    cChannel.dWarnUp = le_warnmax->getDoubleValue();
-    cChannel.dWarnLo = le_warnmin->getDoubleValue();
+    cChannel.dWarnUp = le_warnmax->getAskedValue();
+    cChannel.dWarnLo = le_warnmin->getAskedValue();
     cChannel.bErr = cb_error->isChecked();
-    cChannel.dErrUp = le_errormax->getDoubleValue();
-    cChannel.dErrLo = le_errormin->getDoubleValue();
+    cChannel.dErrUp = le_errormax->getAskedValue();
+    cChannel.dErrLo = le_errormin->getAskedValue();
     m_bEnabled = cb_enable->isChecked();
     m_bWriteFile = cb_wrfile->isChecked();
     m_bTcpIp = cb_socket->isChecked();

@@ -353,6 +353,86 @@ private slots:
         QCOMPARE(m_pField->getDoubleValue(), 24e9);
     }
 
+    // A value or a range that the program sets while the user is typing
+    // leaves the typed text as it is: the entry finished then is the one
+    // taken, and an invalid one falls back to the program's value.
+    void typingSurvivesTheProgramsValue_data()
+    {
+        QTest::addColumn<int>("iChange");
+        QTest::addColumn<QString>("sTyped");
+        QTest::addColumn<int>("iKey");
+        QTest::addColumn<double>("dEntered");
+        QTest::newRow("value set, Return") << 0 << "3 GHz" << int(Qt::Key_Return) << 3e9;
+        QTest::newRow("value set, Tab") << 0 << "3 GHz" << int(Qt::Key_Tab) << 3e9;
+        QTest::newRow("range set") << 1 << "3 GHz" << int(Qt::Key_Return) << 3e9;
+        QTest::newRow("maximum lowered") << 2 << "3 GHz" << int(Qt::Key_Return) << 3e9;
+        QTest::newRow("maximum lowered below the entry") << 2 << "7 GHz" << int(Qt::Key_Return) << 5e9;
+        QTest::newRow("bare number") << 0 << "3" << int(Qt::Key_Return) << 3e9;
+        QTest::newRow("invalid entry") << 0 << "3 x" << int(Qt::Key_Return) << 2e9;
+    }
+    void typingSurvivesTheProgramsValue()
+    {
+        QFETCH(int, iChange);
+        QFETCH(QString, sTyped);
+        QFETCH(int, iKey);
+        QFETCH(double, dEntered);
+        m_pField->setModeClock(9e3, 110e9, 1e9, 3);
+        QSignalSpy cAsked(m_pField, &QtNumericEdit::askedUpdated);
+        m_pField->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(m_pField, sTyped);
+        if (iChange == 0)
+            m_pField->setVal(2e9);
+        else if (iChange == 1)
+            m_pField->setVal(1e6, 40e9, 2e9);
+        else
+            m_pField->setMaxVal(5e8);
+        QCOMPARE(m_pField->text(), sTyped);
+        if (iChange == 2)
+            m_pField->setMaxVal(5e9);
+        QTest::keyClick(m_pField, Qt::Key(iKey));
+        QCOMPARE(m_pField->getDoubleValue(), dEntered);
+        QCOMPARE(m_pField->getAskedValue(), dEntered);
+        QCOMPARE(cAsked.count(), dEntered == 2e9 ? 0 : 1);
+    }
+
+    // Typing undone after the program set a value shows that value, held.
+    void undoneTypingShowsTheProgramsValue()
+    {
+        m_pField->setModeClock(9e3, 110e9, 1e9, 3);
+        QSignalSpy cAsked(m_pField, &QtNumericEdit::askedUpdated);
+        m_pField->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(m_pField, "3 GHz");
+        m_pField->setVal(2e9);
+        QTest::keyClick(m_pField, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!m_pField->isModified());
+        QTest::keyClick(m_pField, Qt::Key_Return);
+        QCOMPARE(m_pField->text().trimmed(), QString("2.000 GHz"));
+        QCOMPARE(m_pField->getDoubleValue(), 2e9);
+        QCOMPARE(m_pField->getAskedValue(), 2e9);
+        QCOMPARE(cAsked.count(), 0);
+    }
+
+    // The user's own commands replace the text typed before them.
+    void commandsReplaceTheTypedText()
+    {
+        m_pField->setModeLinVal(0, 100, 50, 1, "V", false);
+        m_pField->setStepping(1.0);
+        m_pField->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(m_pField, "20");
+        QTest::keyClick(m_pField, Qt::Key_Up);
+        QCOMPARE(m_pField->getDoubleValue(), 51.0);
+        QCOMPARE(m_pField->text().trimmed(), QString("51.0 V"));
+        QTest::keyClick(m_pField, Qt::Key_Return);
+        QCOMPARE(m_pField->getAskedValue(), 51.0);
+        m_pField->selectAll();
+        QTest::keyClicks(m_pField, "20");
+        std::unique_ptr<QMenu> pMenu(m_pField->createStandardContextMenu());
+        pMenu->actions().at(3)->trigger();
+        QCOMPARE(m_pField->text().trimmed(), QString("100.0 V"));
+        QTest::keyClick(m_pField, Qt::Key_Return);
+        QCOMPARE(m_pField->getAskedValue(), 100.0);
+    }
+
     void formatSetters()
     {
         m_pField->setModeLinVal(0, 1e6, 2345.5, 1, "Hz", true);

@@ -133,6 +133,7 @@ private slots:
     void fillingTheFormWritesNothingBack();
     void enteredLimitIsTaken_data();
     void enteredLimitIsTaken();
+    void limitTypedInWattsSurvivesDecibels();
     void navigationWraps();
     void statusTable();
     void runLocksControlsAndOpensTheEventFile();
@@ -466,12 +467,12 @@ void TestMonitorDlg::fillingTheFormWritesNothingBack()
     QCOMPARE(child<QtNumericEdit>(cDlg, "le_errormin")->getDoubleValue(), -200.0);
     QCOMPARE(child<QComboBox>(cDlg, "cb_measurand")->currentText(), QStringLiteral("x /W"));
     QVERIFY(child<QCheckBox>(cDlg, "cb_error")->isChecked());
-    // Shown clamped, stored unchanged until the channel is edited.
+    // Shown clamped, stored unchanged, also when another control of the channel is edited.
     QCOMPARE(cChannel.dErrUp, 500.0);
     QCOMPARE(cChannel.dErrLo, -1e12);
     child<QCheckBox>(cDlg, "cb_warning")->setChecked(true);
-    QCOMPARE(cChannel.dErrUp, 200.0);
-    QCOMPARE(cChannel.dErrLo, -200.0);
+    QCOMPARE(cChannel.dErrUp, 500.0);
+    QCOMPARE(cChannel.dErrLo, -1e12);
     QCOMPARE(cChannel.dWarnUp, 12.5);
     QVERIFY(cChannel.bWarn);
 }
@@ -494,6 +495,39 @@ void TestMonitorDlg::enteredLimitIsTaken()
     QCOMPARE(pField->getDoubleValue(), 200.0);
     QVERIFY(NumericEntry::enter(pField, NumericEntry::EKind(eKind), pField->text().trimmed()));
     QCOMPARE(cChannel.dErrUp, 200.0);
+}
+
+// 500 W typed; the unit switched to dBm, whose range shows 200; another
+// control of the channel edited, the settings written and read by the next
+// session: back in W, the limit is 500 W, not the 200 that dBm showed.
+void TestMonitorDlg::limitTypedInWattsSurvivesDecibels()
+{
+    const QString sFile = path("limit.ini");
+    {
+        MonitorDlg cDlg;
+        announce(cDlg, {"A:x:W"});
+        cDlg.selectMeasurement("A");
+        child<QComboBox>(cDlg, "cb_measurand")->setCurrentIndex(1);
+        auto* pUnit = child<QComboBox>(cDlg, "cb_pwrunit");
+        pUnit->setCurrentIndex(0);
+        auto* pField = child<QtNumericEdit>(cDlg, "le_errormax");
+        QVERIFY(NumericEntry::enter(pField, NumericEntry::Typed, "500 W"));
+        QCOMPARE(Access::channel(cDlg, 0).dErrUp, 500.0);
+        pUnit->setCurrentIndex(1);
+        QCOMPARE(pField->getDoubleValue(), 200.0);
+        child<QCheckBox>(cDlg, "cb_warning")->setChecked(true);
+        QVERIFY(NumericEntry::enter(child<QtNumericEdit>(cDlg, "le_warnmax"), NumericEntry::Typed, "10 dBm"));
+        QCOMPARE(Access::channel(cDlg, 0).dErrUp, 500.0);
+        QCOMPARE(Access::channel(cDlg, 0).dWarnUp, 10.0);
+        writeTo(cDlg, sFile);
+    }
+    MonitorDlg cDlg;
+    readFrom(cDlg, sFile);
+    announce(cDlg, {"A:x:W"});
+    QCOMPARE(Access::channel(cDlg, 0).dErrUp, 500.0);
+    child<QComboBox>(cDlg, "cb_pwrunit")->setCurrentIndex(0);
+    QCOMPARE(child<QtNumericEdit>(cDlg, "le_errormax")->getDoubleValue(), 500.0);
+    QCOMPARE(Access::channel(cDlg, 0).dErrUp, 500.0);
 }
 
 void TestMonitorDlg::navigationWraps()
