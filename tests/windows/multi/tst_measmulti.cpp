@@ -43,6 +43,19 @@ Config otaInUse()
     return cConfig;
 }
 
+// Waits until a worker has filled CMeasMulti's queue; false only when it
+// added no record for 20 s before, so that a slow machine only takes longer.
+bool multiQueueFills()
+{
+    int iFree = CMeasMulti::freeSpace.available();
+    while (iFree > 0) {
+        const int iBefore = iFree;
+        if (!QTest::qWaitFor([&] { return (iFree = CMeasMulti::freeSpace.available()) < iBefore; }, 20000))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestMeasMulti : public CVisaSensorTest
@@ -142,7 +155,9 @@ private:
         return commands(s_pszUsb);
     }
 
-    // Takes records until each listed channel has iEach or the worker ends.
+    // Takes records until each listed channel has iEach or the worker ends;
+    // gives up only when no record came for 20 s, so that a slow machine only
+    // takes longer.
     template <typename TWorker>
     QVector<typename TWorker::MultiMeasData> collect(TWorker& cWorker, const QVector<int>& cChannels, int iEach)
     {
@@ -157,13 +172,14 @@ private:
             }
             return true;
         };
-        while (!complete() && cTimer.elapsed() < 10000) {
+        while (!complete() && cTimer.elapsed() < 20000) {
             typename TWorker::MultiMeasData cData;
             double dTime = 0.0;
             int iCount = 0;
             if (cWorker.getData(cData, dTime, iCount)) {
                 cRecords << cData;
                 ++cCounts[cData.iChannel];
+                cTimer.restart();
             } else if (cWorker.isFinished()) {
                 break;
             } else {
@@ -578,7 +594,7 @@ void TestMeasMulti::stopWithAFullQueueEndsTheRun()
     CMeasMulti cWorker(nullptr, cDevices);
     cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
     cWorker.start();
-    QTRY_COMPARE_WITH_TIMEOUT(CMeasMulti::freeSpace.available(), 0, 20000);
+    QVERIFY(multiQueueFills());
     QVERIFY(!cWorker.wait(50)); // blocked on the full queue
     cWorker.stop();
     QVERIFY(cWorker.wait(5000));
