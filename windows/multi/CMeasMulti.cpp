@@ -2,6 +2,17 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
+namespace {
+
+bool isMarked(const CDeviceZrmZ::ContConfig& cEntry)
+{
+    return cEntry.bIdentify;
+}
+
+} // namespace
+
 CMeasMulti::CMeasMulti(QObject* pParent, QVector<CDeviceVisa*>& cDevices)
     : CMeasMultiWorker(pParent, cDevices, true)
 {
@@ -18,10 +29,13 @@ void CMeasMulti::SetupMulti(const QVector<CDeviceZrmZ::ContConfig>& cConfig, con
     if (cConfig.size() != m_iChannels)
         return;
     QMutexLocker cLock(&m_cSettingsMutex);
+    // A pending request that ends the marks outlives a settings request:
+    // a reconfiguration leaves the marks on the sensors, which would keep theirs.
+    const bool bEndPending = m_bIdentify && std::none_of(m_cConfig.cbegin(), m_cConfig.cend(), isMarked);
     m_cConfig = cConfig;
     m_cFqx = cFqx;
     m_bReconfigure = !bIdentOnly;
-    m_bIdentify = bIdentOnly;
+    m_bIdentify = bIdentOnly || bEndPending;
 }
 
 void CMeasMulti::takeExtraSettings()

@@ -22,7 +22,9 @@ public:
     ~CMeasMulti() override;
 
     // Ignored unless cConfig holds one entry per channel. bIdentOnly asks only
-    // for the identify marks of the channels to be shown again.
+    // for the identify marks of the channels to be shown again. A call replaces
+    // the request not served yet, but a settings request keeps one that ends
+    // every mark.
     void SetupMulti(const QVector<CDeviceZrmZ::ContConfig>& cConfig, const CFqxSettings& cFqx, bool bIdentOnly);
 
 protected:

@@ -71,6 +71,19 @@ Config otaInUse()
     return cConfig;
 }
 
+// Waits until a worker has filled CMeasMulti's queue; false only when it
+// added no record for 20 s before, so that a slow machine only takes longer.
+bool multiQueueFills()
+{
+    int iFree = CMeasMulti::freeSpace.available();
+    while (iFree > 0) {
+        const int iBefore = iFree;
+        if (!QTest::qWaitFor([&] { return (iFree = CMeasMulti::freeSpace.available()) < iBefore; }, 20000))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestMeasMulti : public CVisaSensorTest
@@ -88,6 +101,7 @@ private slots:
     void connectFailures();
     void refusedSetupPrefixesTheUntakenText();
     void identifyRequestReplacesASettingsRequest();
+    void settingsRequestKeepsAPendingEndOfTheMarks();
     void identifyReportsOnlyAMark();
     void requestDuringAPassIsServedByTheNext_data();
     void requestDuringAPassIsServedByTheNext();
@@ -151,8 +165,29 @@ private:
         return cDevices;
     }
     QString sessions(const char* pszResource) { return m_cSim.stateValue(QLatin1String(pszResource), "sessions"); }
+    // Starts cWorker on its one channel in use and, once it has measured, holds
+    // it between two passes on a standing program clock; false when it did not.
+    bool measuringThenHeld(CMeasMulti& cWorker)
+    {
+        cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
+        cWorker.start();
+        if (collect(cWorker, {0}, 2).size() != 2)
+            return false;
+        CClock::setManual(true);
+        return CClock::waitForSleepers(1, 5000);
+    }
+    // The held worker makes one pass: the commands to the USB sensor until it is held again.
+    QStringList onePass()
+    {
+        CClock::advanceMs(1);
+        if (!CClock::waitForSleepers(1, 5000))
+            return {QStringLiteral("(no pass)")};
+        return commands(s_pszUsb);
+    }
 
-    // Takes records until each listed channel has iEach or the worker ends.
+    // Takes records until each listed channel has iEach or the worker ends;
+    // gives up only when no record came for 20 s, so that a slow machine only
+    // takes longer.
     template <typename TWorker>
     QVector<typename TWorker::MultiMeasData> collect(TWorker& cWorker, const QVector<int>& cChannels, int iEach)
     {
@@ -167,13 +202,14 @@ private:
             }
             return true;
         };
-        while (!complete() && cTimer.elapsed() < 10000) {
+        while (!complete() && cTimer.elapsed() < 20000) {
             typename TWorker::MultiMeasData cData;
             double dTime = 0.0;
             int iCount = 0;
             if (cWorker.getData(cData, dTime, iCount)) {
                 cRecords << cData;
                 ++cCounts[cData.iChannel];
+                cTimer.restart();
             } else if (cWorker.isFinished()) {
                 break;
             } else {
@@ -387,24 +423,48 @@ void TestMeasMulti::identifyRequestReplacesASettingsRequest()
 {
     QVector<CDeviceVisa*> cDevices = devices({E_USB});
     CMeasMulti cWorker(nullptr, cDevices);
-    cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
-    cWorker.start();
-    QCOMPARE(collect(cWorker, {0}, 2).size(), 2);
     // Both requests land while the worker sleeps between two passes.
-    CClock::setManual(true);
-    QVERIFY(CClock::waitForSleepers(1, 5000));
+    QVERIFY(measuringThenHeld(cWorker));
     commands(s_pszUsb);
     Config cMarked = inUse();
     cMarked.dAperture = 2e-5;
     cMarked.bIdentify = true;
     cWorker.SetupMulti({cMarked}, CFqxSettings(), false);
     cWorker.SetupMulti({cMarked}, CFqxSettings(), true);
-    CClock::advanceMs(1);
-    QVERIFY(CClock::waitForSleepers(1, 5000));
-    const QStringList cCommands = commands(s_pszUsb);
+    const QStringList cCommands = onePass();
     QVERIFY2(cCommands.value(0) == "ABORT" || cCommands.value(0) == "ABORT ", qPrintable(cCommands.join('|')));
     QVERIFY2(cCommands.filter("SYST:LED").size() >= 1, qPrintable(cCommands.join('|')));
     QVERIFY2(!cCommands.contains("SENS:POW:AVG:APER 2e-05"), qPrintable(cCommands.join('|')));
+    CClock::setManual(false);
+    stopAndJoin(cWorker);
+}
+
+// A settings request replaces a pending mark, but not a pending end of the
+// marks: the sensor then gets both its plain state and the new settings.
+void TestMeasMulti::settingsRequestKeepsAPendingEndOfTheMarks()
+{
+    QVector<CDeviceVisa*> cDevices = devices({E_USB});
+    CMeasMulti cWorker(nullptr, cDevices);
+    QVERIFY(measuringThenHeld(cWorker));
+    Config cMarked = inUse();
+    cMarked.bIdentify = true;
+    cWorker.SetupMulti({cMarked}, CFqxSettings(), true);
+    QVERIFY(!onePass().filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
+    Config cEdited = inUse();
+    cEdited.dAperture = 2e-5;
+    // The end and then an edit land while the worker sleeps between two passes.
+    cWorker.SetupMulti({inUse()}, CFqxSettings(), true);
+    cWorker.SetupMulti({cEdited}, CFqxSettings(), false);
+    QStringList cCommands = onePass();
+    QVERIFY2(!cCommands.filter(QStringLiteral("SYST:LED:COL #H00")).isEmpty(), qPrintable(cCommands.join('|')));
+    QVERIFY2(cCommands.contains("SENS:POW:AVG:APER 2e-05"), qPrintable(cCommands.join('|')));
+    // A mark and then an edit: the edit alone is served.
+    cEdited.dAperture = 3e-5;
+    cWorker.SetupMulti({cMarked}, CFqxSettings(), true);
+    cWorker.SetupMulti({cEdited}, CFqxSettings(), false);
+    cCommands = onePass();
+    QVERIFY2(cCommands.filter(QStringLiteral("SYST:LED")).isEmpty(), qPrintable(cCommands.join('|')));
+    QVERIFY2(cCommands.contains("SENS:POW:AVG:APER 3e-05"), qPrintable(cCommands.join('|')));
     CClock::setManual(false);
     stopAndJoin(cWorker);
 }
@@ -416,25 +476,19 @@ void TestMeasMulti::identifyReportsOnlyAMark()
     QVector<CDeviceVisa*> cDevices = devices({E_USB});
     CMeasMulti cWorker(nullptr, cDevices);
     QSignalSpy cMarked(&cWorker, &CMeasMulti::identify_marked);
-    cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
-    cWorker.start();
-    QCOMPARE(collect(cWorker, {0}, 2).size(), 2);
-    CClock::setManual(true);
-    QVERIFY(CClock::waitForSleepers(1, 5000));
+    QVERIFY(measuringThenHeld(cWorker));
     QCOMPARE(cMarked.count(), 0);
     Config cConfig = inUse();
     cConfig.bIdentify = true;
     cWorker.SetupMulti({cConfig}, CFqxSettings(), true);
-    CClock::advanceMs(1);
-    QVERIFY(CClock::waitForSleepers(1, 5000));
+    const QStringList cMarking = onePass();
     QCOMPARE(cMarked.count(), 1);
-    QVERIFY(!commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
+    QVERIFY(!cMarking.filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
     cConfig.bIdentify = false;
     cWorker.SetupMulti({cConfig}, CFqxSettings(), true);
-    CClock::advanceMs(1);
-    QVERIFY(CClock::waitForSleepers(1, 5000));
+    const QStringList cClearing = onePass();
     QCOMPARE(cMarked.count(), 1);
-    QVERIFY(commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
+    QVERIFY(cClearing.filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
     CClock::setManual(false);
     stopAndJoin(cWorker);
 }
@@ -608,7 +662,7 @@ void TestMeasMulti::stopWithAFullQueueEndsTheRun()
     CMeasMulti cWorker(nullptr, cDevices);
     cWorker.SetupMulti({inUse()}, CFqxSettings(), false);
     cWorker.start();
-    QTRY_COMPARE_WITH_TIMEOUT(CMeasMulti::freeSpace.available(), 0, 20000);
+    QVERIFY(multiQueueFills());
     QVERIFY(!cWorker.wait(50)); // blocked on the full queue
     cWorker.stop();
     QVERIFY(cWorker.wait(5000));

@@ -10,6 +10,7 @@
 #include "MultiDlgTestSteps.h"
 #include "MultiMath.h"
 #include "OTAMultiDlg.h"
+#include "QtNumericEdit.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -132,6 +133,7 @@ private slots:
     void customCommandsReachTheWorker();
 
     void multiMeasuresEndToEnd();
+    void identifyWaitsForABusyWorker_data();
     void identifyWaitsForABusyWorker();
     void otaMeasuresEndToEnd();
     void startWhileRunningAndStopWhileIdle();
@@ -579,10 +581,20 @@ struct CStandingClock
 // identify request only after the window has polled twice, by when a mark
 // timed from the click (5000 ms at the tests' scale, 5 ms) would have ended:
 // the sensor is marked all the same, for 5000 ms of the program clock from
-// when the worker marked it.
+// when the worker marked it. The mark also ends when a settings edit comes
+// after the end is due but before the worker has served it, the edit's
+// reconfiguration replacing the end's request.
+void TestMultiMeasure::identifyWaitsForABusyWorker_data()
+{
+    QTest::addColumn<bool>("bEditBeforeTheEnd");
+    QTest::newRow("ended by its time") << false;
+    QTest::newRow("settings edited before the end is served") << true;
+}
+
 void TestMultiMeasure::identifyWaitsForABusyWorker()
 {
     using namespace MultiDlgTestSteps;
+    QFETCH(bool, bEditBeforeTheEnd);
     MultiDlg cMulti;
     scan(cMulti, {{"ZRM18S", "100937", "", ""}});
     assign<MultiDlg, M>(cMulti, 0, 1);
@@ -612,11 +624,23 @@ void TestMultiMeasure::identifyWaitsForABusyWorker()
         // The window took the mark a step or two after the worker sent it.
         const qint64 iLeftNs = qint64(M::identEnds(cMulti).first() - CClock::nowNs());
         QVERIFY2(iLeftNs > 4900000000 && iLeftNs <= 5000000000, qPrintable(QString::number(iLeftNs)));
-        CClock::advance(iLeftNs - 1000000);
-        cPolls.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(cPolls.size() >= 2, 20000);
-        QVERIFY(M::worker(cMulti).getConfig()[0].bIdentify);
-        CClock::advanceMs(1);
+        if (bEditBeforeTheEnd) {
+            // The worker passes once more and is held again before the window
+            // polls, finds the end due and asks for the plain state.
+            CClock::advance(iLeftNs);
+            QVERIFY(CClock::waitForSleepers(1, 20000));
+            QTRY_VERIFY_WITH_TIMEOUT(M::identEnds(cMulti).isEmpty(), 20000);
+            lstLed << commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL"));
+            QVERIFY2(!blinkedThenPlain(lstLed), qPrintable(lstLed.join('|')));
+            child<QtNumericEdit>(cMulti.getSettingsWidget(), "le_offset")->setVal(1.5);
+            QCOMPARE(M::worker(cMulti).getConfig()[0].dOffset, 1.5);
+        } else {
+            CClock::advance(iLeftNs - 1000000);
+            cPolls.clear();
+            QTRY_VERIFY_WITH_TIMEOUT(cPolls.size() >= 2, 20000);
+            QVERIFY(M::worker(cMulti).getConfig()[0].bIdentify);
+            CClock::advanceMs(1);
+        }
         QVERIFY2(ledCommandsUntil(fStepped, lstLed, blinkedThenPlain), qPrintable(lstLed.join('|')));
         QVERIFY(!M::worker(cMulti).getConfig()[0].bIdentify);
     }
