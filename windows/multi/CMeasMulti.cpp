@@ -29,9 +29,11 @@ void CMeasMulti::SetupMulti(const QVector<CDeviceZrmZ::ContConfig>& cConfig, con
     if (cConfig.size() != m_iChannels)
         return;
     QMutexLocker cLock(&m_cSettingsMutex);
-    // A pending request that ends the marks outlives a settings request:
-    // a reconfiguration leaves the marks on the sensors, which would keep theirs.
-    const bool bEndPending = m_bIdentify && std::none_of(m_cConfig.cbegin(), m_cConfig.cend(), isMarked);
+    // A pending identify request that ends the marks outlives a settings
+    // request: a reconfiguration leaves the marks on the sensors, which would
+    // keep theirs. A pending mark ends the mark a sensor shows just as well.
+    const bool bEndPending =
+        m_bIdentify && (m_bMarkShown || std::none_of(m_cConfig.cbegin(), m_cConfig.cend(), isMarked));
     m_cConfig = cConfig;
     m_cFqx = cFqx;
     m_bReconfigure = !bIdentOnly;

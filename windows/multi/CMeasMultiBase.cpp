@@ -117,6 +117,7 @@ void CMeasMultiBase::run()
     {
         QMutexLocker cLock(&m_cSettingsMutex);
         cConfig = m_cConfig;
+        m_bMarkShown = false;
     }
     if (cConfig.size() < m_iChannels) {
         setError(tr("Invalid length of measurement config data."));
@@ -141,6 +142,11 @@ void CMeasMultiBase::run()
             if (bReconfigure || bIdentify) {
                 cConfig = m_cConfig;
                 takeExtraSettings();
+            }
+            if (bIdentify) {
+                m_bMarkShown = false;
+                for (int i = 0; i < m_iChannels; ++i)
+                    m_bMarkShown = m_bMarkShown || (inUse(i) && cConfig[i].bIdentify);
             }
             // Taken with the copy: a request made while this pass serves
             // these is left for the next pass, not cleared with them.

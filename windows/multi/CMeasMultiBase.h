@@ -66,11 +66,13 @@ protected:
 
     const QVector<CDeviceVisa*> m_cDevices;
     const int m_iChannels;
-    QMutex m_cSettingsMutex; // configuration, extra settings, error text
+    QMutex m_cSettingsMutex; // configuration, extra settings, mark shown, error text
     QVector<CDeviceZrmZ::ContConfig> m_cConfig;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bReconfigure{false};
     std::atomic<bool> m_bIdentify{false};
+    // A sensor in use shows an identify mark, or gets one in the pass under way.
+    bool m_bMarkShown = false;
     QString m_sError;
 
 private:

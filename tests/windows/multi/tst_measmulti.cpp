@@ -440,7 +440,8 @@ void TestMeasMulti::identifyRequestReplacesASettingsRequest()
 }
 
 // A settings request replaces a pending mark, but not a pending end of the
-// marks: the sensor then gets both its plain state and the new settings.
+// marks, nor a pending mark while a sensor shows one: the sensor then gets
+// both its plain state and the new settings.
 void TestMeasMulti::settingsRequestKeepsAPendingEndOfTheMarks()
 {
     QVector<CDeviceVisa*> cDevices = devices({E_USB});
@@ -465,6 +466,18 @@ void TestMeasMulti::settingsRequestKeepsAPendingEndOfTheMarks()
     cCommands = onePass();
     QVERIFY2(cCommands.filter(QStringLiteral("SYST:LED")).isEmpty(), qPrintable(cCommands.join('|')));
     QVERIFY2(cCommands.contains("SENS:POW:AVG:APER 3e-05"), qPrintable(cCommands.join('|')));
+    // With the sensor marked, the end, a new mark and an edit: the new mark
+    // carried the end, so the edit keeps it and the sensor shows its plain state.
+    cWorker.SetupMulti({cMarked}, CFqxSettings(), true);
+    QVERIFY(!onePass().filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty());
+    cEdited.dAperture = 4e-5;
+    cWorker.SetupMulti({inUse()}, CFqxSettings(), true);
+    cWorker.SetupMulti({cMarked}, CFqxSettings(), true);
+    cWorker.SetupMulti({cEdited}, CFqxSettings(), false);
+    cCommands = onePass();
+    QVERIFY2(!cCommands.filter(QStringLiteral("SYST:LED:COL #H00")).isEmpty(), qPrintable(cCommands.join('|')));
+    QVERIFY2(cCommands.filter(QStringLiteral("SYST:LED:COL #H02")).isEmpty(), qPrintable(cCommands.join('|')));
+    QVERIFY2(cCommands.contains("SENS:POW:AVG:APER 4e-05"), qPrintable(cCommands.join('|')));
     CClock::setManual(false);
     stopAndJoin(cWorker);
 }

@@ -583,18 +583,22 @@ struct CStandingClock
 // the sensor is marked all the same, for 5000 ms of the program clock from
 // when the worker marked it. The mark also ends when a settings edit comes
 // after the end is due but before the worker has served it, the edit's
-// reconfiguration replacing the end's request.
+// reconfiguration replacing the end's request, also when a new Identify
+// came between them.
 void TestMultiMeasure::identifyWaitsForABusyWorker_data()
 {
     QTest::addColumn<bool>("bEditBeforeTheEnd");
-    QTest::newRow("ended by its time") << false;
-    QTest::newRow("settings edited before the end is served") << true;
+    QTest::addColumn<bool>("bIdentifyAgain");
+    QTest::newRow("ended by its time") << false << false;
+    QTest::newRow("settings edited before the end is served") << true << false;
+    QTest::newRow("identify and settings edit before the end is served") << true << true;
 }
 
 void TestMultiMeasure::identifyWaitsForABusyWorker()
 {
     using namespace MultiDlgTestSteps;
     QFETCH(bool, bEditBeforeTheEnd);
+    QFETCH(bool, bIdentifyAgain);
     MultiDlg cMulti;
     scan(cMulti, {{"ZRM18S", "100937", "", ""}});
     assign<MultiDlg, M>(cMulti, 0, 1);
@@ -632,6 +636,8 @@ void TestMultiMeasure::identifyWaitsForABusyWorker()
             QTRY_VERIFY_WITH_TIMEOUT(M::identEnds(cMulti).isEmpty(), 20000);
             lstLed << commands(s_pszUsb).filter(QStringLiteral("SYST:LED:COL"));
             QVERIFY2(!blinkedThenPlain(lstLed), qPrintable(lstLed.join('|')));
+            if (bIdentifyAgain)
+                child<QToolButton>(cMulti.getSettingsWidget(), "pb_ident")->click();
             child<QtNumericEdit>(cMulti.getSettingsWidget(), "le_offset")->setVal(1.5);
             QCOMPARE(M::worker(cMulti).getConfig()[0].dOffset, 1.5);
         } else {
