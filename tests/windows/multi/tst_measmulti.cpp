@@ -533,14 +533,11 @@ void TestMeasMulti::requestDuringAPassIsServedByTheNext()
     cAsked.bIdentify = bIdentOnly;
     cWorker.SetupMulti({cAsked}, CFqxSettings(), bIdentOnly);
     pDevice->m_cGoOn.release();
-    QStringList cSent;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     cSent << commands(s_pszUsb);
-                     return !cSent.filter(sServed).isEmpty();
-                 },
-                 20000),
-             qPrintable(cSent.join('|')));
+    // Each record takes a pass of its own: by the third after the hold, the
+    // pass after the held one has served the request.
+    QCOMPARE(collect(cWorker, {0}, 3).size(), 3);
+    const QStringList cSent = commands(s_pszUsb);
+    QVERIFY2(!cSent.filter(sServed).isEmpty(), qPrintable(cSent.join('|')));
     stopAndJoin(cWorker);
 }
 
