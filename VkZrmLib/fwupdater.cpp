@@ -316,7 +316,11 @@ void CFwUpdater::stopThread(const char* pszCaller)
     const std::string sCaller = pszCaller;
     zrmlib::sim::HoldPoints::pass(sCaller);
     // Only the thread writes the flag besides this, and only its last 2.
-    std::lock_guard<std::mutex> cLock(m_cStopMutex);
+    std::unique_lock<std::mutex> cLock(m_cStopMutex, std::try_to_lock);
+    if (!cLock.owns_lock()) {
+        zrmlib::sim::HoldPoints::pass(sCaller + "-waits");
+        cLock.lock();
+    }
     zrmlib::sim::HoldPoints::pass(sCaller + "-locked");
     if (m_iStop != 0)
         return; // no thread, or it has stopped

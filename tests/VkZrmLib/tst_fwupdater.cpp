@@ -916,13 +916,14 @@ void TestFwUpdater::cancelAndCloseInEveryOrderReturn_data()
 {
     // Steps: "cancel" and "close" start the call on a thread of its own, "join X"
     // waits for it to return, "hold P", "await P" and "release P" drive the points
-    // that each caller passes on entry (P = cancel, close) and once it holds the
-    // updater's stop lock (P = cancel-locked, close-locked).
+    // that each caller passes on entry (P = cancel, close), when it waits for the
+    // other's stop lock (cancel-waits, close-waits) and once it holds the lock
+    // (cancel-locked, close-locked).
     QTest::addColumn<QStringList>("lstSteps");
     QTest::newRow("cancel, then close") << QStringList{"cancel", "join cancel", "close"};
     QTest::newRow("close, then cancel") << QStringList{"close", "join close", "cancel"};
     QTest::newRow("close while cancel holds the lock")
-        << QStringList{"hold cancel-locked", "cancel", "await cancel-locked", "close", "await close",
+        << QStringList{"hold cancel-locked", "cancel", "await cancel-locked", "close", "await close-waits",
                        "release cancel-locked"};
     QTest::newRow("close whole between cancel's entry and its lock")
         << QStringList{"hold cancel", "cancel", "await cancel", "close", "join close", "release cancel"};
@@ -931,7 +932,7 @@ void TestFwUpdater::cancelAndCloseInEveryOrderReturn_data()
                        "release cancel", "join cancel", "release close"};
     QTest::newRow("cancel arriving while close holds the lock")
         << QStringList{"hold cancel", "cancel", "await cancel", "hold close-locked", "close",
-                       "await close-locked", "release cancel", "release close-locked"};
+                       "await close-locked", "release cancel", "await cancel-waits", "release close-locked"};
     QTest::newRow("cancel after close took the update, in its lock")
         << QStringList{"hold close-locked", "close", "await close-locked", "cancel", "join cancel",
                        "release close-locked"};

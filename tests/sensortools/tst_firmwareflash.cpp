@@ -549,19 +549,23 @@ private slots:
         QMetaObject::invokeMethod(
             qApp, [&] { w.grant(); bGranted = true; }, Qt::QueuedConnection);
         const bool bPrepared = QTest::qWaitFor([&] { return bGranted && !w.preparing(); }, 300000);
+        // Up to the first call answered after the start.
+        const int iAnswered = cAnswers.answers();
+        QVERIFY(QTest::qWaitFor([&] { return cAnswers.answers() > iAnswered; }, 300000));
         cAnswers.stop();
-        qputenv("TEMP", cTemp);
         QVERIFY(bPrepared);
         qInfo("%d queued calls answered while the start was prepared; the longest gap %lld ms, of which the GUI "
               "thread was busy %lld ms",
               cAnswers.answers(), cAnswers.longestGapMs(), cAnswers.longestBusyMs());
+        // Nobody answers: the update times out and the window ends it.
+        const bool bStopped = w.waitForStopped(1, 300000);
+        qputenv("TEMP", cTemp);
+        CSimSensors::control("clock scale 1");
         QVERIFY2(cAnswers.longestBusyMs() < 250, "the GUI thread was held by the start's preparation");
         QCOMPARE(w.cStarted.count(), 1);
-        // Nobody answers: the update times out and the window ends it.
-        QVERIFY(w.waitForStopped(1, 300000));
+        QVERIFY(bStopped);
         QVERIFY(!w.pWindow->isRunning());
         QVERIFY(QDir(cWork.path()).isEmpty());
-        CSimSensors::control("clock scale 1");
     }
 
     void legacyUpdateFailures_data()
