@@ -105,7 +105,7 @@ CFwUpdater::CFwUpdater(const char* pszResource, const char* pszFile)
 
 void CFwUpdater::stop()
 {
-    stopThread("close");
+    stopThread("close", 10, 1);
     if (m_lSession)
         ZrmCloseSensor(m_lSession);
     m_lSession = 0;
@@ -308,10 +308,10 @@ bool CFwUpdater::Update()
 
 void CFwUpdater::Cancel()
 {
-    stopThread("cancel");
+    stopThread("cancel", 50, 50);
 }
 
-void CFwUpdater::stopThread(const char* pszCaller)
+void CFwUpdater::stopThread(const char* pszCaller, int iStateStepMs, int iStopStepMs)
 {
     const std::string sCaller = pszCaller;
     zrmlib::sim::HoldPoints::pass(sCaller);
@@ -327,11 +327,11 @@ void CFwUpdater::stopThread(const char* pszCaller)
     if (m_iState != IDLE) {
         m_iState = CANCEL;
         while (m_iState != IDLE)
-            sleepMs(10);
+            sleepMs(iStateStepMs);
     }
     m_iStop = 1;
     while (m_iStop != 2)
-        sleepMs(1);
+        sleepMs(iStopStepMs);
 }
 
 void* CFwUpdater::threadMain(void* pUpdater)

@@ -50,10 +50,12 @@ private:
     // Ends the thread the way Cancel does, closes the session and removes the hook and
     // the private folder.
     void stop();
-    // Asks a running thread to stop and waits until it has; one caller at a time, so
-    // that each sees the stop flag as the other left it. pszCaller names the points
-    // at which a test may hold the caller: on entry and once the lock is held.
-    void stopThread(const char* pszCaller);
+    // Asks a running thread to stop and waits, in the steps given, for it to leave
+    // its state and to end; one caller at a time, so that each sees the stop flag as
+    // the other left it. pszCaller names the points at which a test may hold the
+    // caller: on entry, when it waits for the other caller's lock ("-waits") and once
+    // it holds the lock ("-locked").
+    void stopThread(const char* pszCaller, int iStateStepMs, int iStopStepMs);
     static void* threadMain(void* pUpdater);
     void run();
     int step(int iState);
