@@ -229,7 +229,8 @@ bool CFwUpdater::ReadInstallImages(std::string& sError)
         std::string sReason;
         const EFileRead eRead = ReadRegularFile(m_cInstallFiles[iFile], FW_MAX_ENTRY_BYTES, cImage, sReason);
         if (eRead != EFileRead::Read) {
-            sError = "entry \"" + imageName(iFile) + "\" " + (eRead == EFileRead::Missing ? "was not extracted" : sReason);
+            const std::string sWhy = eRead == EFileRead::Missing ? "was not extracted" : sReason;
+            sError = "entry \"" + imageName(iFile) + "\" " + sWhy;
             m_cImages.clear();
             return false;
         }

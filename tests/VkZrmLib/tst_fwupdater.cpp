@@ -809,7 +809,8 @@ void TestFwUpdater::noFirmwareImageIsRefusedBeforeTheBootLoader_data()
         QTest::newRow(cRow.pszRow) << cRow.cBad << true << cRow.sReason;
         // A plain file can hold no container: mode 13 makes it one.
         if (cRow.cBad[232] != char(13))
-            QTest::newRow(QByteArray("plain file, ").append(cRow.pszRow).constData()) << cRow.cBad << false << cRow.sReason;
+            QTest::newRow(QByteArray("plain file, ").append(cRow.pszRow).constData())
+                << cRow.cBad << false << cRow.sReason;
     }
 }
 
