@@ -4,6 +4,7 @@
 #include "checksum.h"
 #include "fwcontainer.h"
 #include "fwfile.h"
+#include "simbus/simholdpoints.h"
 #include "zrmclock.h"
 #include "zrmstatus.h"
 
@@ -28,6 +29,8 @@ constexpr size_t RESOURCE_LENGTH = 80;
 constexpr size_t PATH_LENGTH = 511;
 constexpr size_t TEXT_LENGTH = 1028;
 constexpr size_t DOWNLOAD_CHUNK = 2048;
+// The download announces the payload's length in two 16-bit words.
+static_assert(uint64_t(FW_MAX_FILE_BYTES) <= 0xFFFFFFFFu, "a payload must fit the announced length");
 
 // The updater and the lock that keeps the arrival hook off a dying one.
 std::mutex s_cInstanceMutex;
@@ -102,17 +105,7 @@ CFwUpdater::CFwUpdater(const char* pszResource, const char* pszFile)
 
 void CFwUpdater::stop()
 {
-    if (m_iStop == 0) {
-        if (m_iState != IDLE) {
-            m_iState = CANCEL;
-            while (m_iState != IDLE)
-                sleepMs(10);
-        }
-        if (m_iStop == 0)
-            m_iStop = 1;
-        while (m_iStop != 2)
-            sleepMs(1);
-    }
+    stopThread("close", 10, 1);
     if (m_lSession)
         ZrmCloseSensor(m_lSession);
     m_lSession = 0;
@@ -220,11 +213,47 @@ bool CFwUpdater::BuildInstallFileList(bool bContainer, std::string& sError)
     return true;
 }
 
+bool CFwUpdater::ReadInstallImages(std::string& sError)
+{
+    m_cImages.clear();
+    if (!m_bContainer) {
+        m_cImages.push_back(std::move(m_cImage));
+        m_cImage.clear();
+        return true;
+    }
+    // The archive is on the disk; its bytes in memory are no longer needed.
+    std::vector<uint8_t>().swap(m_cImage);
+    m_cImages.reserve(m_cInstallFiles.size());
+    for (size_t iFile = 0; iFile < m_cInstallFiles.size(); ++iFile) {
+        std::vector<uint8_t> cImage;
+        std::string sReason;
+        const EFileRead eRead = ReadRegularFile(m_cInstallFiles[iFile], FW_MAX_ENTRY_BYTES, cImage, sReason);
+        if (eRead != EFileRead::Read) {
+            const std::string sWhy = eRead == EFileRead::Missing ? "was not extracted" : sReason;
+            sError = "entry \"" + imageName(iFile) + "\" " + sWhy;
+            m_cImages.clear();
+            return false;
+        }
+        m_cImages.push_back(std::move(cImage));
+    }
+    return true;
+}
+
+std::string CFwUpdater::imageName(size_t iFile) const
+{
+    if (!m_bContainer)
+        return m_sFile;
+    const std::string sFiles = m_cFolder.FilesPath() + "/";
+    const std::string& sPath = m_cInstallFiles[iFile];
+    return sPath.compare(0, sFiles.size(), sFiles) == 0 ? sPath.substr(sFiles.size()) : sPath;
+}
+
 void CFwUpdater::RemoveInstallFileList()
 {
     for (const std::string& sPath : m_cInstallFiles)
         unlink(sPath.c_str());
     m_cInstallFiles.clear();
+    m_cImages.clear();
     m_cFolder.Remove();
 }
 
@@ -245,6 +274,7 @@ bool CFwUpdater::Update()
     }
     const bool bContainer =
         memcmp(m_cImage.data(), "fuhdr_01", 8) == 0 && m_cImage[232] == ZRM_MODE_CONTAINER;
+    m_bContainer = bContainer;
     errno = 0;
     if (!WriteBinFile(bContainer)) {
         const int iError = errno ? errno : EIO;
@@ -255,7 +285,7 @@ bool CFwUpdater::Update()
         return false;
     }
     std::string sReason;
-    if (!BuildInstallFileList(bContainer, sReason)) {
+    if (!BuildInstallFileList(bContainer, sReason) || !ReadInstallImages(sReason)) {
         RemoveInstallFileList();
         m_lError = ZRM_ERR_INVALID_FILE;
         SetProgressInfo("Invalid firmware container: %s", sReason.c_str());
@@ -279,18 +309,30 @@ bool CFwUpdater::Update()
 
 void CFwUpdater::Cancel()
 {
+    stopThread("cancel", 50, 50);
+}
+
+void CFwUpdater::stopThread(const char* pszCaller, int iStateStepMs, int iStopStepMs)
+{
+    const std::string sCaller = pszCaller;
+    zrmlib::sim::HoldPoints::pass(sCaller);
+    // Only the thread writes the flag besides this, and only its last 2.
+    std::unique_lock<std::mutex> cLock(m_cStopMutex, std::try_to_lock);
+    if (!cLock.owns_lock()) {
+        zrmlib::sim::HoldPoints::pass(sCaller + "-waits");
+        cLock.lock();
+    }
+    zrmlib::sim::HoldPoints::pass(sCaller + "-locked");
     if (m_iStop != 0)
-        return; // no thread, or its stop was asked already
+        return; // no thread, or it has stopped
     if (m_iState != IDLE) {
         m_iState = CANCEL;
         while (m_iState != IDLE)
-            sleepMs(50);
-        if (m_iStop > 0)
-            return;
+            sleepMs(iStateStepMs);
     }
     m_iStop = 1;
     while (m_iStop != 2)
-        sleepMs(50);
+        sleepMs(iStopStepMs);
 }
 
 void* CFwUpdater::threadMain(void* pUpdater)
@@ -474,36 +516,45 @@ int CFwUpdater::checkSensor()
     cInfo.productId = iProductId;
 
     // Every file still to go must fit before the sensor is sent any of them.
-    for (size_t iFile = size_t(m_iIndex); iFile < m_cInstallFiles.size(); ++iFile) {
-        const std::string sError = checkImage(m_cInstallFiles[iFile]);
-        if (sError.empty())
-            continue;
-        m_lError = ZRM_ERR_INVALID_SENSOR_TYPE;
-        moveIndexToEnd();
-        const std::string sFiles = m_cFolder.FilesPath() + "/";
-        const std::string& sPath = m_cInstallFiles[iFile];
-        if (sPath.compare(0, sFiles.size(), sFiles) == 0)
-            SetProgressInfo("Failed. Entry \"%s\": %s", sPath.c_str() + sFiles.size(), sError.c_str());
-        else
-            SetProgressInfo("Failed. %s", sError.c_str());
-        installHook(true);
-        return RESTART;
+    for (size_t iFile = size_t(m_iIndex); iFile < m_cImages.size(); ++iFile) {
+        const ImageRefusal cRefusal = checkImage(iFile);
+        if (cRefusal.lError) {
+            installHook(true);
+            return refuseImage(iFile, cRefusal);
+        }
     }
     return BOOT_LOADER;
 }
 
-std::string CFwUpdater::checkImage(const std::string& sPath)
+CFwUpdater::ImageRefusal CFwUpdater::checkImage(size_t iFile) const
 {
-    std::string sRefusal;
-    const bool bRead = ReadZrmFileToMemory(sPath, sRefusal);
-    CZrmFileHeader cHeader(&m_cDeviceInfo, m_cImage.data(), bRead ? m_cImage.size() : 0);
-    const FLASH_FILE_HEADER cFields = bRead ? DecodeFlashFileHeader(m_cImage.data()) : FLASH_FILE_HEADER{};
-    if (!cHeader.PerformCheck() || cFields.payloadOffset > m_cImage.size()) {
-        if (bRead && cHeader.GetErrorText().empty())
-            cHeader.Error("The payload offset lies behind the end of the file.");
-        return cHeader.GetErrorText();
-    }
-    return std::string();
+    const std::vector<uint8_t>& cImage = m_cImages[iFile];
+    CZrmFileHeader cHeader(&m_cDeviceInfo, cImage.data(), cImage.size());
+    if (!cHeader.PerformCheck())
+        return {ZRM_ERR_INVALID_SENSOR_TYPE, cHeader.GetErrorText()};
+    // A firmware image for the sensor: plain, its payload right behind the header.
+    const FLASH_FILE_HEADER cFields = DecodeFlashFileHeader(cImage.data());
+    if (cFields.mode == ZRM_MODE_CONTAINER)
+        return {ZRM_ERR_INVALID_FILE, "it is a container (mode byte 13), not a firmware image"};
+    if (cFields.payloadOffset != ZRM_FILE_HEADER_SIZE)
+        return {ZRM_ERR_INVALID_FILE, "its payload offset " + std::to_string(cFields.payloadOffset)
+                                          + " is not the header's length " + std::to_string(ZRM_FILE_HEADER_SIZE)};
+    if (cImage.size() == ZRM_FILE_HEADER_SIZE)
+        return {ZRM_ERR_INVALID_FILE, "its payload is empty"};
+    return {};
+}
+
+int CFwUpdater::refuseImage(size_t iFile, const ImageRefusal& cRefusal)
+{
+    m_lError = cRefusal.lError;
+    moveIndexToEnd();
+    if (m_bContainer)
+        SetProgressInfo("Failed. Entry \"%s\": %s", imageName(iFile).c_str(), cRefusal.sReason.c_str());
+    else if (cRefusal.lError == ZRM_ERR_INVALID_FILE)
+        SetProgressInfo("Failed. Firmware file \"%s\": %s", m_sFile.c_str(), cRefusal.sReason.c_str());
+    else
+        SetProgressInfo("Failed. %s", cRefusal.sReason.c_str());
+    return RESTART;
 }
 
 int CFwUpdater::waitForBootLoader()
@@ -522,20 +573,18 @@ int CFwUpdater::waitForBootLoader()
 
 int CFwUpdater::prepareDownload()
 {
-    const std::string& sPath = m_cInstallFiles[size_t(m_iIndex)];
+    const size_t iFile = size_t(m_iIndex);
+    const std::string& sPath = m_cInstallFiles[iFile];
     SetProgressInfo("Processing %s", sPath.c_str());
-    const std::string sError = checkImage(sPath);
-    if (!sError.empty()) {
-        m_lError = ZRM_ERR_INVALID_SENSOR_TYPE;
-        moveIndexToEnd();
-        SetProgressInfo("Failed. %s", sError.c_str());
-        return RESTART;
-    }
-    const FLASH_FILE_HEADER cFields = DecodeFlashFileHeader(m_cImage.data());
+    const ImageRefusal cRefusal = checkImage(iFile);
+    if (cRefusal.lError)
+        return refuseImage(iFile, cRefusal);
+    const std::vector<uint8_t>& cImage = m_cImages[iFile];
+    const FLASH_FILE_HEADER cFields = DecodeFlashFileHeader(cImage.data());
     m_iPayloadOffset = cFields.payloadOffset;
-    const size_t iLength = m_cImage.size() - m_iPayloadOffset;
+    const size_t iLength = cImage.size() - m_iPayloadOffset;
     CChecksum cChecksum;
-    const uint32_t iCrc = cChecksum.MemChecksum(m_cImage.data(), m_cImage.size(), m_iPayloadOffset);
+    const uint32_t iCrc = cChecksum.MemChecksum(cImage.data(), cImage.size(), m_iPayloadOffset);
     SetProgressInfo("Downloading data (%s)...", sPath.c_str());
     const long aParameters[][2] = {
         {1, long(iLength & 0xFFFF)}, {2, long((iLength >> 16) & 0xFFFF)},
@@ -553,10 +602,11 @@ int CFwUpdater::prepareDownload()
 
 int CFwUpdater::download()
 {
-    const size_t iLength = m_cImage.size() - m_iPayloadOffset;
+    const std::vector<uint8_t>& cImage = m_cImages[size_t(m_iIndex)];
+    const size_t iLength = cImage.size() - m_iPayloadOffset;
     const size_t iChunk = std::min(iLength - m_iSent, DOWNLOAD_CHUNK);
     if (iChunk > 0)
-        ZrmWriteDL(m_lSession, m_cImage.data() + m_iPayloadOffset + m_iSent, long(iChunk), 1000);
+        ZrmWriteDL(m_lSession, cImage.data() + m_iPayloadOffset + m_iSent, long(iChunk), 1000);
     m_iSent += iChunk;
     SetProgress(iLength ? int(30 * m_iSent / iLength) : 30);
     if (m_iSent < iLength)

@@ -50,6 +50,12 @@ private:
     // Ends the thread the way Cancel does, closes the session and removes the hook and
     // the private folder.
     void stop();
+    // Asks a running thread to stop and waits, in the steps given, for it to leave
+    // its state and to end; one caller at a time, so that each sees the stop flag as
+    // the other left it. pszCaller names the points at which a test may hold the
+    // caller: on entry, when it waits for the other caller's lock ("-waits") and once
+    // it holds the lock ("-locked").
+    void stopThread(const char* pszCaller, int iStateStepMs, int iStopStepMs);
     static void* threadMain(void* pUpdater);
     void run();
     int step(int iState);
@@ -79,10 +85,22 @@ private:
     // Reads the file into the image; false when it is missing, shorter than a header
     // or refused, with the reason of a refusal in sReason (empty for the other two).
     bool ReadZrmFileToMemory(const std::string& sPath, std::string& sReason);
-    // Reads the image at sPath into memory; empty when it fits the sensor, else why not.
-    std::string checkImage(const std::string& sPath);
+    // Why an image is no firmware image for the sensor, with the status it fails with.
+    struct ImageRefusal
+    {
+        long lError = 0; // 0: the image fits
+        std::string sReason;
+    };
+    ImageRefusal checkImage(size_t iFile) const;
+    // Fails the run with the refusal of image iFile, naming it.
+    int refuseImage(size_t iFile, const ImageRefusal& cRefusal);
+    // The entry name of install file iFile inside the container, or the firmware file.
+    std::string imageName(size_t iFile) const;
     bool WriteBinFile(bool bContainer);
     bool BuildInstallFileList(bool bContainer, std::string& sError);
+    // Reads every extracted file into m_cImages, the images checked and sent from
+    // then on; false with the entry and the reason in sError.
+    bool ReadInstallImages(std::string& sError);
     void RemoveInstallFileList();
     void moveIndexToEnd() { m_iIndex = int(m_cInstallFiles.size()); }
 
@@ -111,9 +129,13 @@ private:
     pthread_t m_cThread{};
     CFwWorkFolder m_cFolder;
     std::vector<std::string> m_cInstallFiles;
+    // The image of each install file, read once: what is checked is what is sent.
+    std::vector<std::vector<uint8_t>> m_cImages;
+    bool m_bContainer = false;
     int m_iIndex = 0;
     bool m_bCancelled = false; // the run ends as cancelled
-    std::vector<uint8_t> m_cImage;
+    std::vector<uint8_t> m_cImage; // the firmware file while it is prepared
+    std::mutex m_cStopMutex;
     std::string m_sText;
     mutable std::mutex m_cTextMutex;
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
@@ -56,6 +57,12 @@ FirmwareFlashDlg::FirmwareFlashDlg(QWidget* pParent, Qt::WindowFlags eFlags) : B
 
 FirmwareFlashDlg::~FirmwareFlashDlg()
 {
+    // A start still preparing ends first, so that abort and cleanup find its update.
+    if (m_pStartThread) {
+        m_pStartThread->wait();
+        delete m_pStartThread;
+        m_pStartThread = nullptr;
+    }
     if (m_bRunning)
         abort_on_close();
     delete m_pPollTimer;
@@ -256,7 +263,21 @@ void FirmwareFlashDlg::meas_ack_start(long)
     Tracer::Info(tr("Starting firmware update..."));
     l_warning->hide();
 
-    if (m_cDevice.StartFirmwareUpdate(sFile, false)) {
+    m_bStarted = false;
+    m_pStartThread = QThread::create([this, sFile] { m_bStarted = m_cDevice.StartFirmwareUpdate(sFile, false); });
+    m_pStartThread->setObjectName(QStringLiteral("FirmwareStart"));
+    m_pStartThread->setParent(this);
+    connect(m_pStartThread, &QThread::finished, this, &FirmwareFlashDlg::startFinished);
+    m_pStartThread->start();
+}
+
+void FirmwareFlashDlg::startFinished()
+{
+    // finished() comes just before the thread's very end.
+    m_pStartThread->wait();
+    delete m_pStartThread;
+    m_pStartThread = nullptr;
+    if (m_bStarted) {
         m_pPollTimer->start(qMax(1, int(s_iPollMs * CClock::scale())));
         return;
     }

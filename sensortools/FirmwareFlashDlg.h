@@ -4,16 +4,18 @@
 #include "CDeviceVisa.h"
 #include "ui_win_firmwareflash.h"
 
+class QThread;
 class QTimer;
 
 // The window "Update Firmware": writes a firmware file into one sensor of the
 // last sensor list. Start asks the main window for the run flag; the update
 // begins in meas_ack_start on the window's own device object, is followed by
 // a poll every 250 ms (program clock) and always ends with stopped(). The
-// sensor's identification is read again afterwards. Neither Stop nor closing
+// device prepares the file (read, unpack, check) on a thread of its own while
+// the window's events go on. The sensor's identification is read again afterwards. Neither Stop nor closing
 // the sub-window ends an update; destroying the window aborts it. The window
 // also opens the maker's download page for the sensor's generation. GUI
-// thread only.
+// thread only, but for the device's start.
 class FirmwareFlashDlg : public BaseDlg, private Ui_win_firmwareflash
 {
     Q_OBJECT
@@ -63,6 +65,8 @@ private slots:
     void gui_web();
     void getFirmwareUpdState();
     void abort_on_close();
+    // The device has prepared and started the update, or refused it.
+    void startFinished();
 
 private:
     void connectSensorBox(bool bConnect);
@@ -77,6 +81,9 @@ private:
     CDeviceVisa m_cDevice;
     bool m_bRunning = false;
     QTimer* m_pPollTimer = nullptr;
+    // Runs the device's start while it prepares the file; null otherwise.
+    QThread* m_pStartThread = nullptr;
+    bool m_bStarted = false; // what the device's start answered
     // The last status text logged, kept across updates and windows.
     static QString s_sLastStatus;
 };

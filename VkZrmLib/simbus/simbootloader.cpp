@@ -47,8 +47,15 @@ void SimBootLoader::attachApplication(SimSensor& cSensor)
                                  [pWeak, &cSensor, iRequest](const usb_control_req& cRequest, uint8_t*,
                                                              uint32_t& iDone) {
                                      iDone = 0;
-                                     if (const auto pThis = pWeak.lock(); pThis && cRequest.wIndex == 1)
-                                         pThis->replug(cSensor.shared_from_this(), iRequest == 0);
+                                     const auto pThis = pWeak.lock();
+                                     if (!pThis || cRequest.wIndex != 1)
+                                         return UsbStatus::Success;
+                                     {
+                                         std::unique_lock<std::mutex> cLock(pThis->m_cMutex);
+                                         if (pThis->m_bHoldStart)
+                                             pThis->hold(cLock, iRequest, cRequest.wIndex);
+                                     }
+                                     pThis->replug(cSensor.shared_from_this(), iRequest == 0);
                                      return UsbStatus::Success;
                                  });
     }
@@ -124,7 +131,7 @@ uint8_t SimBootLoader::flashStatus(uint16_t iIndex)
     std::unique_lock<std::mutex> cLock(m_cMutex);
     if (iIndex == 3)
         return uint8_t(std::min(100, 25 * (m_iFlashQueries + 1)));
-    hold(cLock, iIndex);
+    hold(cLock, 5, iIndex);
     if (iIndex == 1)
         return ++m_iFlashQueries >= 2 ? 1 : 0;
     if (iIndex == 2)
@@ -132,18 +139,19 @@ uint8_t SimBootLoader::flashStatus(uint16_t iIndex)
     return 1; // manifestation finished
 }
 
-void SimBootLoader::setStepwise()
+void SimBootLoader::setStepwise(bool bStart)
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
     m_bStepwise = true;
+    m_bHoldStart = bStart;
 }
 
-void SimBootLoader::hold(std::unique_lock<std::mutex>& cLock, uint16_t iIndex)
+void SimBootLoader::hold(std::unique_lock<std::mutex>& cLock, uint8_t iRequest, uint16_t iIndex)
 {
     if (!m_bStepwise)
         return;
     const uint64_t iTicket = ++m_iHeld;
-    m_sHeldQuery = "5 " + std::to_string(iIndex);
+    m_sHeldQuery = std::to_string(iRequest) + " " + std::to_string(iIndex);
     m_cStep.notify_all();
     m_cStep.wait_for(cLock, kStepTimeout, [&] { return m_iReleased >= iTicket || !m_bStepwise; });
 }

@@ -33,7 +33,9 @@ enum class SimUpdateFault {
 // of their own, since a request must not wait for the library that sent it.
 //
 // A stepwise boot loader holds each erasing, programming and manifestation status
-// query until step() lets it go, so that a test sees every state the updater passes.
+// query until step() lets it go, so that a test sees every state the updater passes;
+// with bStart also the application's requests to start the boot loader or to
+// restart, on the thread that sent them.
 class SimBootLoader : public std::enable_shared_from_this<SimBootLoader>
 {
 public:
@@ -47,7 +49,7 @@ public:
     // The data of every download that the boot loader began to flash, in order.
     std::vector<std::string> flashed() const;
 
-    void setStepwise();
+    void setStepwise(bool bStart);
     // Lets the held query go and waits up to 10 s for the next one; false when none
     // came, else its request and index as "<request> <index>". With bEnd it only lets
     // go, and stops holding queries.
@@ -59,7 +61,8 @@ private:
     void replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBootLoader);
     uint8_t status(SimSensor& cSensor, uint16_t iIndex);
     uint8_t flashStatus(uint16_t iIndex);
-    void hold(std::unique_lock<std::mutex>& cLock, uint16_t iIndex);
+    // Holds the query "<request> <index>" while the boot loader is stepwise.
+    void hold(std::unique_lock<std::mutex>& cLock, uint8_t iRequest, uint16_t iIndex);
 
     SimUsbBus& m_cBus;
     const SimUpdateFault m_eFault;
@@ -71,6 +74,7 @@ private:
     std::vector<std::string> m_cFlashed;
     int m_iFlashQueries = 0; // status queries since the erasing started
     bool m_bStepwise = false;
+    bool m_bHoldStart = false;
     uint64_t m_iHeld = 0;     // queries held so far
     uint64_t m_iShown = 0;    // of which step() has answered
     uint64_t m_iReleased = 0; // of which let go

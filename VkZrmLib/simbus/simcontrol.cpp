@@ -2,6 +2,7 @@
 
 #include "simcontrolargs.h"
 #include "simbootloader.h"
+#include "simholdpoints.h"
 #include "simcalibration.h"
 #include "simdialoguelink.h"
 #include "simusbbus.h"
@@ -86,6 +87,8 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
     const std::string& sCommand = asWords[0];
     if (sCommand == "clock")
         return clock(asWords, sReply);
+    if (sCommand == "point")
+        return HoldPoints::control(asWords, sReply);
     if (!select(sReply))
         return false;
     if (sCommand == "select")
@@ -114,7 +117,7 @@ bool SimBusControl::run(const std::string& sLine, std::string& sReply)
         return bus(asWords, sReply);
     sReply = "unknown command \"" + sCommand +
              "\" (known: select, plug, unplug, set, send, stream, release, step, flashed, commands, clear, bus, "
-             "clock)";
+             "clock, point)";
     return false;
 }
 
@@ -194,15 +197,17 @@ bool SimBusControl::plug(const std::vector<std::string>& asWords, std::string& s
                                    {"download-fails", SimUpdateFault::Download},
                                    {"download-endless", SimUpdateFault::Endless},
                                    {"never-back", SimUpdateFault::NeverBack}};
-                               const bool bStepwise = sValue == "stepwise";
+                               const bool bHeldStart = sValue == "held-start";
+                               const bool bStepwise = sValue == "stepwise" || bHeldStart;
                                const auto it = cFaults.find(bStepwise ? "ok" : sValue);
                                if (it != cFaults.end())
                                    pBootLoader = std::make_shared<SimBootLoader>(*m_pBus, it->second);
                                if (pBootLoader && bStepwise)
-                                   pBootLoader->setStepwise();
+                                   pBootLoader->setStepwise(bHeldStart);
                                return it != cFaults.end();
                            },
-                           "ok, stepwise, bad-checksum, download-fails, download-endless or never-back"};
+                           "ok, stepwise, held-start, bad-checksum, download-fails, download-endless or "
+                           "never-back"};
     const auto pDialogue = std::make_shared<SimDialogueLink>();
     KeySetters cDialogueKeys;
     pDialogue->addKeys(cDialogueKeys);

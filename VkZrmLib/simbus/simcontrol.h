@@ -30,14 +30,16 @@ class SimUsbBus;
 //                                   firmware (what the firmware request answers;
 //                                   "Boot ..." for a boot loader), ready (0 or 1),
 //                                   class, subclass (of its interface),
-//                                   bootloader=ok|stepwise|bad-checksum|
+//                                   bootloader=ok|stepwise|held-start|bad-checksum|
 //                                   download-fails|download-endless|never-back
 //                                   (a firmware update re-enumerates it as its
 //                                   boot loader, which takes the download and
 //                                   restarts into the sensor, or fails as named;
 //                                   download-endless never ends the download;
 //                                   stepwise holds each flash status query for
-//                                   "step")
+//                                   "step", held-start also the sensor's
+//                                   requests that start its boot loader, "0 1",
+//                                   or restart it, "1 1")
 //                                   dialogue=driver (the sensor answers the
 //                                   driver's commands itself: identification,
 //                                   features, limits, settings, queries, information
@@ -116,8 +118,11 @@ class SimUsbBus;
 //                                   the library clock's test modes; "sleepers"
 //                                   waits until n threads sleep on it, "now"
 //                                   replies its reading in milliseconds
+//   point hold|release|await <name> | reset
+//                                   holds the threads that pass a named point of
+//                                   the library's code (simholdpoints.h)
 //
-// Every command but "clock" selects the simulated bus. The driver takes its bus
+// Every command but "clock" and "point" selects the simulated bus. The driver takes its bus
 // once, when it is created: a selection after a driver was created without the
 // simulated bus fails. The environment variable LUMETRA_ZRM_SIMBUS may name a file
 // of such lines ("#" begins a comment line), run at the first use.

@@ -9,12 +9,16 @@
 #include <zip.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/mount.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 
 namespace {
@@ -126,6 +130,24 @@ QByteArray flashed(const QByteArray& cName)
     return sim("flashed " + cName, &cReply) ? cReply : QByteArray("(no boot loader)");
 }
 
+// cFile with its payload offset set to iOffset.
+QByteArray withPayloadOffset(QByteArray cFile, int iOffset)
+{
+    cFile[8] = char(iOffset & 0xFF);
+    cFile[9] = char(iOffset >> 8);
+    return cFile;
+}
+
+// The one file below sFolder of that name, empty when there is none or several.
+QString findFile(const QString& sFolder, const QString& sName)
+{
+    QStringList lstFound;
+    QDirIterator cIt(sFolder, {sName}, QDir::Files, QDirIterator::Subdirectories);
+    while (cIt.hasNext())
+        lstFound << cIt.next();
+    return lstFound.size() == 1 ? lstFound.first() : QString();
+}
+
 QByteArray imageOf(const QByteArray& cFile)
 {
     const QByteArray cPayload = cFile.mid(236);
@@ -167,6 +189,13 @@ private slots:
     void nullHandles();
     void cancelEndsTheThread();
     void cancelDuringDownloadRestartsTheSensor();
+    void noFirmwareImageIsRefusedBeforeTheBootLoader_data();
+    void noFirmwareImageIsRefusedBeforeTheBootLoader();
+    void threeEntriesOfInfoZipAreFlashedOnceEach();
+    void filesChangedAfterTheCheckAreNotFlashed_data();
+    void filesChangedAfterTheCheckAreNotFlashed();
+    void cancelAndCloseInEveryOrderReturn_data();
+    void cancelAndCloseInEveryOrderReturn();
 
 private:
     QByteArray plug(const QByteArray& cKeys);
@@ -174,6 +203,7 @@ private:
     ZrmUpdateHandle startHeldUpdate(const QString& sName, const QByteArray& cFile, QByteArray& cName,
                                     const std::function<void()>& fJustBefore = {});
     void nextStartFlashesItsOwnSensorAndFile(const QByteArray& cEarlier);
+    ZrmUpdateHandle startHeldAtRequest(const QString& sFile, QByteArray& cName, QByteArray& cRequest);
 
     QTemporaryDir m_cTemp;
     QTemporaryDir m_cFiles;
@@ -226,6 +256,22 @@ ZrmUpdateHandle TestFwUpdater::startHeldUpdate(const QString& sName, const QByte
     if (!bWritten || ZrmUpdateOpen(cResource.constData(), cPath.constData(), &pHandle) != 0
         || !sim("step " + cName, &cQuery) || cQuery != "5 1") {
         qWarning("the update of %s was not held at its erasing: %s", cName.constData(), cQuery.constData());
+        return nullptr;
+    }
+    return pHandle;
+}
+
+// Starts an update of sFile for a new sensor that holds its first request to start
+// its boot loader or to restart, which goes to cRequest. The handle, null when the
+// update did not get there; the sensor's name goes to cName.
+ZrmUpdateHandle TestFwUpdater::startHeldAtRequest(const QString& sFile, QByteArray& cName, QByteArray& cRequest)
+{
+    const QByteArray cSensor = plug("bootloader=held-start");
+    cName = lastName();
+    ZrmUpdateHandle pHandle = nullptr;
+    if (ZrmUpdateOpen(cSensor.constData(), QFile::encodeName(sFile).constData(), &pHandle) != 0
+        || !sim("step " + cName, &cRequest)) {
+        qWarning("the update of %s was not held at a request: %s", cName.constData(), ZrmUpdateGetInfoText(pHandle));
         return nullptr;
     }
     return pHandle;
@@ -734,6 +780,207 @@ void TestFwUpdater::cancelDuringDownloadRestartsTheSensor()
     long lSession = 0;
     QCOMPARE(ZrmOpenSensor(cResource.constData(), &lSession), 0L);
     ZrmCloseSensor(lSession);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::noFirmwareImageIsRefusedBeforeTheBootLoader_data()
+{
+    QTest::addColumn<QByteArray>("cBad");   // the file, or the entry beside a good one
+    QTest::addColumn<bool>("bContainer");
+    QTest::addColumn<QString>("sReason");
+    const QDir cDir(m_cFiles.path());
+    QVERIFY(writeFile(cDir.filePath("good.zrm"), firmwareFile(2000)));
+    QVERIFY(writeFile(cDir.filePath("inner-good.zrm"), firmwareFile(1500)));
+    const QByteArray cInner = firmwareFile(0, 13) + InfoZip::zip(m_cFiles.path(), {}, {"inner-good.zrm"});
+    const QString sOffset = QStringLiteral("its payload offset %1 is not the header's length 236");
+    const struct
+    {
+        const char* pszRow;
+        QByteArray cBad;
+        QString sReason;
+    } aRows[] = {
+        {"bare header", firmwareFile(0), "its payload is empty"},
+        {"container inside the container", cInner, "it is a container (mode byte 13), not a firmware image"},
+        {"payload offset 0", withPayloadOffset(firmwareFile(800), 0), sOffset.arg(0)},
+        {"payload offset 100", withPayloadOffset(firmwareFile(800), 100), sOffset.arg(100)},
+        {"payload offset behind the end", withPayloadOffset(firmwareFile(800), 0xFFFF), sOffset.arg(0xFFFF)},
+    };
+    for (const auto& cRow : aRows) {
+        QTest::newRow(cRow.pszRow) << cRow.cBad << true << cRow.sReason;
+        // A plain file can hold no container: mode 13 makes it one.
+        if (cRow.cBad[232] != char(13))
+            QTest::newRow(QByteArray("plain file, ").append(cRow.pszRow).constData())
+                << cRow.cBad << false << cRow.sReason;
+    }
+}
+
+// An entry that is no firmware image fails the update before the boot loader is asked
+// for: the first request that the sensor's hold sees is the restart, not the start
+// of its boot loader, and nothing is flashed, also not the good entry before it.
+void TestFwUpdater::noFirmwareImageIsRefusedBeforeTheBootLoader()
+{
+    QFETCH(QByteArray, cBad);
+    QFETCH(bool, bContainer);
+    QFETCH(QString, sReason);
+    const QDir cDir(m_cFiles.path());
+    QString sFile = cDir.filePath("bad.zrm");
+    QVERIFY(writeFile(sFile, cBad));
+    QString sText = QStringLiteral("Failed. Firmware file \"%1\": %2").arg(sFile, sReason);
+    if (bContainer) {
+        const QByteArray cArchive = InfoZip::zip(m_cFiles.path(), {}, {"good.zrm", "bad.zrm"});
+        QByteArray cReport;
+        QVERIFY2(InfoZip::unzipTestPasses(m_cFiles.path(), cArchive, cReport), cReport.constData());
+        sFile = cDir.filePath("mixed.zrm");
+        QVERIFY(writeFile(sFile, firmwareFile(0, 13) + cArchive));
+        sText = QStringLiteral("Failed. Entry \"bad.zrm\": %1").arg(sReason);
+    }
+    QByteArray cName, cRequest;
+    ZrmUpdateHandle pHandle = startHeldAtRequest(sFile, cName, cRequest);
+    QVERIFY(pHandle);
+    const QByteArray cShown = ZrmUpdateGetInfoText(pHandle);
+    const long lError = ZrmUpdateGetError(pHandle);
+    QVERIFY(sim("step " + cName + " end"));
+    const Outcome cOutcome = finishUpdate(pHandle);
+    QCOMPARE(cRequest, QByteArray("1 1"));
+    QCOMPARE(QString::fromLatin1(cShown), sText);
+    QCOMPARE(lError, 0xC0000021L);
+    QCOMPARE(cOutcome.lError, 0xC0000021L);
+    QCOMPARE(cOutcome.cText, QByteArray("Failed"));
+    QCOMPARE(flashed(cName), QByteArray());
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::threeEntriesOfInfoZipAreFlashedOnceEach()
+{
+    const QDir cDir(m_cFiles.path());
+    const QList<QByteArray> cImages = namedContents();
+    const QStringList lstNames = {"first.zrm", "second.zrm", "third.zrm"};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(writeFile(cDir.filePath(lstNames[i]), cImages[i]));
+    const QByteArray cArchive = InfoZip::zip(m_cFiles.path(), {}, lstNames);
+    QByteArray cReport;
+    QVERIFY2(InfoZip::unzipTestPasses(m_cFiles.path(), cArchive, cReport), cReport.constData());
+    const QString sFile = cDir.filePath("three.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(0, 13) + cArchive));
+    const QByteArray cSensor = plug("bootloader=ok");
+    long lStart = -1;
+    const Outcome cOutcome = runUpdate(cSensor, sFile, &lStart);
+    QCOMPARE(lStart, 0L);
+    QCOMPARE(cOutcome.lError, 0L);
+    QCOMPARE(flashed(lastName()),
+             imageOf(cImages[0]) + '\n' + imageOf(cImages[1]) + '\n' + imageOf(cImages[2]));
+}
+
+void TestFwUpdater::filesChangedAfterTheCheckAreNotFlashed_data()
+{
+    QTest::addColumn<bool>("bContainer");
+    QTest::addColumn<bool>("bRemove"); // else the file gets another image
+    QTest::newRow("plain file changed") << false << false;
+    QTest::newRow("plain file removed") << false << true;
+    QTest::newRow("second entry changed") << true << false;
+    QTest::newRow("second entry removed") << true << true;
+}
+
+// The files in the work folder change while the boot loader is being started, after
+// the images were checked: what is flashed is what was checked.
+void TestFwUpdater::filesChangedAfterTheCheckAreNotFlashed()
+{
+    QFETCH(bool, bContainer);
+    QFETCH(bool, bRemove);
+    const QDir cDir(m_cFiles.path());
+    const QByteArray cFirst = firmwareFile(2500);
+    const QByteArray cSecond = firmwareFile(1300);
+    QVERIFY(writeFile(cDir.filePath("a.zrm"), cFirst));
+    QVERIFY(writeFile(cDir.filePath("b.zrm"), cSecond));
+    const QString sFile = cDir.filePath(bContainer ? "two.zrm" : "a.zrm");
+    if (bContainer)
+        QVERIFY(writeFile(sFile, firmwareFile(0, 13) + InfoZip::zip(m_cFiles.path(), {}, {"a.zrm", "b.zrm"})));
+    const QByteArray cExpected = bContainer ? imageOf(cFirst) + '\n' + imageOf(cSecond) : imageOf(cFirst);
+    QByteArray cName, cRequest;
+    ZrmUpdateHandle pHandle = startHeldAtRequest(sFile, cName, cRequest);
+    QVERIFY(pHandle);
+    // The updater waits in the request that starts the boot loader.
+    const QString sExtracted = findFile(m_cTemp.path(), bContainer ? "b.zrm" : "temp.bin");
+    bool bChanged = false;
+    if (!sExtracted.isEmpty())
+        bChanged = bRemove ? QFile::remove(sExtracted) : writeFile(sExtracted, firmwareFile(4000));
+    QVERIFY(sim("step " + cName + " end"));
+    const Outcome cOutcome = finishUpdate(pHandle);
+    QCOMPARE(cRequest, QByteArray("0 1"));
+    QVERIFY2(bChanged, qPrintable(sExtracted));
+    QCOMPARE(cOutcome.lError, 0L);
+    QCOMPARE(flashed(cName), cExpected);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::cancelAndCloseInEveryOrderReturn_data()
+{
+    // Steps: "cancel" and "close" start the call on a thread of its own, "join X"
+    // waits for it to return, "hold P", "await P" and "release P" drive the points
+    // that each caller passes on entry (P = cancel, close), when it waits for the
+    // other's stop lock (cancel-waits, close-waits) and once it holds the lock
+    // (cancel-locked, close-locked).
+    QTest::addColumn<QStringList>("lstSteps");
+    QTest::newRow("cancel, then close") << QStringList{"cancel", "join cancel", "close"};
+    QTest::newRow("close, then cancel") << QStringList{"close", "join close", "cancel"};
+    QTest::newRow("close while cancel holds the lock")
+        << QStringList{"hold cancel-locked", "cancel", "await cancel-locked", "close", "await close-waits",
+                       "release cancel-locked"};
+    QTest::newRow("close whole between cancel's entry and its lock")
+        << QStringList{"hold cancel", "cancel", "await cancel", "close", "join close", "release cancel"};
+    QTest::newRow("cancel whole between close's entry and its lock")
+        << QStringList{"hold cancel", "cancel", "await cancel", "hold close", "close", "await close",
+                       "release cancel", "join cancel", "release close"};
+    QTest::newRow("cancel arriving while close holds the lock")
+        << QStringList{"hold cancel", "cancel", "await cancel", "hold close-locked", "close",
+                       "await close-locked", "release cancel", "await cancel-waits", "release close-locked"};
+    QTest::newRow("cancel after close took the update, in its lock")
+        << QStringList{"hold close-locked", "close", "await close-locked", "cancel", "join cancel",
+                       "release close-locked"};
+}
+
+// An update that searches for a sensor nobody plugs, cancelled and closed from two
+// threads in each order that the points allow: both calls return.
+void TestFwUpdater::cancelAndCloseInEveryOrderReturn()
+{
+    QFETCH(QStringList, lstSteps);
+    QVERIFY(sim("point reset"));
+    const QString sFile = m_cFiles.filePath("plain.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(100)));
+    ZrmUpdateHandle pHandle = nullptr;
+    QCOMPARE(ZrmUpdateOpen("USB::0x1D7E::0x0003::nobody", QFile::encodeName(sFile).constData(), &pHandle), 0L);
+    const ZrmUpdateHandle pCancelled = pHandle;
+    std::map<QString, std::future<long>> cCalls;
+    // Gone before the calls, whose threads then no longer wait at a point.
+    struct Released
+    {
+        ~Released() { sim("point reset"); }
+    } cReleased;
+    const auto join = [&](const QString& sCall) {
+        auto it = cCalls.find(sCall);
+        if (it == cCalls.end() || !it->second.valid())
+            return false;
+        if (it->second.wait_for(std::chrono::milliseconds(s_iHangMs)) != std::future_status::ready)
+            qFatal("%s did not return: it waits for a flag that no one sets", qPrintable(sCall));
+        const long lStatus = it->second.get();
+        // A cancel of an update that was closed before it took it finds none.
+        return lStatus == 0 || (sCall == "cancel" && lStatus == 0xC0000006L);
+    };
+    for (const QString& sStep : lstSteps) {
+        const QStringList lstWords = sStep.split(' ');
+        if (sStep == "cancel")
+            cCalls[sStep] = std::async(std::launch::async, [pCancelled] { return ZrmUpdateCancel(pCancelled); });
+        else if (sStep == "close")
+            cCalls[sStep] = std::async(std::launch::async, [&pHandle] { return ZrmUpdateClose(&pHandle); });
+        else if (lstWords.first() == "join")
+            QVERIFY2(join(lstWords.last()), qPrintable(sStep));
+        else
+            QVERIFY2(sim("point " + sStep.toLatin1()), qPrintable(sStep));
+    }
+    for (const QString& sCall : {QStringLiteral("cancel"), QStringLiteral("close")})
+        QVERIFY2(!cCalls[sCall].valid() || join(sCall), qPrintable(sCall));
+    QVERIFY(sim("point reset"));
+    QCOMPARE(pHandle, nullptr);
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 

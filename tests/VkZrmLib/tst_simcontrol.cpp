@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("empty") << QByteArray("   ") << QByteArray("empty command");
         QTest::newRow("unknown command")
             << QByteArray("plugin x")
-            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, stream, release, step, flashed, commands, clear, bus, clock)");
+            << QByteArray("unknown command \"plugin\" (known: select, plug, unplug, set, send, stream, release, step, flashed, commands, clear, bus, clock, point)");
         QTest::newRow("open quote") << QByteArray("plug q type=\"ZRM")
                                     << QByteArray("the quote opened in \"plug q type=\"ZRM\" is not closed");
         QTest::newRow("plug without name") << QByteArray("plug") << QByteArray("usage: plug <name> [key=value ...]");

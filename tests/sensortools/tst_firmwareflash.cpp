@@ -23,15 +23,65 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
 const char* const s_pszLegacyInfo = "info=\"Type:ZRM-Z11\\nSerial:110001\\nSW Build:4.10\\nFPGA Build:2.03\\n\"";
+
+// Answers queued calls on the GUI thread, each posting the next, and notes for
+// each answer the monotonic time and the thread's own processor time.
+class CQueuedAnswers
+{
+public:
+    void start() { post(); }
+    void stop() { m_bOn = false; }
+    // The longest stretch between two answers in which the GUI thread itself was
+    // busy, and the longest between two answers at all, in milliseconds; other
+    // programs that keep the thread from running count only in the second.
+    qint64 longestBusyMs() const { return longest(&Answer::iCpuNs); }
+    qint64 longestGapMs() const { return longest(&Answer::iWallNs); }
+    int answers() const { return int(m_cAnswers.size()); }
+
+private:
+    struct Answer
+    {
+        qint64 iWallNs;
+        qint64 iCpuNs;
+    };
+    static qint64 ns(clockid_t iClock)
+    {
+        timespec cTime{};
+        clock_gettime(iClock, &cTime);
+        return qint64(cTime.tv_sec) * 1000000000 + cTime.tv_nsec;
+    }
+    void post()
+    {
+        QMetaObject::invokeMethod(qApp, [this] {
+            m_cAnswers.push_back({ns(CLOCK_MONOTONIC), ns(CLOCK_THREAD_CPUTIME_ID)});
+            if (m_bOn)
+                post();
+        }, Qt::QueuedConnection);
+    }
+    qint64 longest(qint64 Answer::*pField) const
+    {
+        qint64 iLongest = 0;
+        for (size_t i = 1; i < m_cAnswers.size(); ++i)
+            iLongest = std::max(iLongest, m_cAnswers[i].*pField - m_cAnswers[i - 1].*pField);
+        return iLongest / 1000000;
+    }
+
+    std::vector<Answer> m_cAnswers;
+    bool m_bOn = true;
+};
 
 } // namespace
 
@@ -77,14 +127,22 @@ private:
             sensors()->setCurrentIndex(-1);
             sensors()->setCurrentIndex(i);
         }
-        // Start pressed and granted.
-        void start()
+        // Start pressed and granted; the device may still prepare the start.
+        void grant()
         {
             button("pb_start")->click();
             QCOMPARE(cRequest.count(), 1);
             QCOMPARE(cRequest.takeFirst().first().toLongLong(), 0LL);
             pWindow->start_req();
             pWindow->meas_ack_start(0);
+        }
+        // The device's start runs on a thread of the window's until it has answered.
+        bool preparing() const { return pWindow->findChild<QThread*>() != nullptr; }
+        // Start pressed and granted, and the device's start answered.
+        void start()
+        {
+            grant();
+            QVERIFY2(QTest::qWaitFor([this] { return !preparing(); }, 300000), "the start never answered");
         }
         bool controlsEnabled(bool bEnabled) const
         {
@@ -446,6 +504,68 @@ private slots:
         QCOMPARE(lstLog.filter("Programming flash").size(), 1);
         QVERIFY(!lstLog.contains("Firmware update not started."));
         CSimSensors::control("clock scale 1");
+    }
+
+    // Start on a container that unpacks to 256 MB, four entries of nearly 64 MiB for a
+    // sensor that is not there: while the device reads, unpacks and checks it, the
+    // window answers every queued call within 250 ms of its own time.
+    void startOnALargeContainerKeepsAnswering()
+    {
+        QTemporaryDir cWork;
+        QVERIFY(cWork.isValid());
+        const QByteArray cTemp = qgetenv("TEMP");
+        qputenv("TEMP", QFile::encodeName(cWork.path()));
+        QStringList lstEntries;
+        for (int i = 0; i < 4; ++i) {
+            const QString sName = QStringLiteral("part%1.zrm").arg(i);
+            QFile cEntry(writeFile(sName, LegacyFirmware::file(0)));
+            QVERIFY(cEntry.resize((qint64(64) << 20) - 4096));
+            lstEntries << sName;
+        }
+        QProcess cZip;
+        cZip.setWorkingDirectory(m_cDir.path());
+        cZip.start(QStringLiteral("zip"), QStringList{"-q", "-X", "large.zip"} + lstEntries);
+        QVERIFY(cZip.waitForFinished(300000) && cZip.exitCode() == 0);
+        QProcess cUnzip;
+        cUnzip.start(QStringLiteral("unzip"), {"-tq", m_cDir.filePath("large.zip")});
+        QVERIFY(cUnzip.waitForFinished(300000) && cUnzip.exitCode() == 0);
+        QFile cArchive(m_cDir.filePath("large.zip"));
+        QVERIFY(cArchive.open(QIODevice::ReadOnly));
+        QByteArray cContainer = LegacyFirmware::file(0);
+        cContainer[232] = char(13); // the payload is a ZIP container
+        const QString sFile = writeFile("large.zrm", cContainer + cArchive.readAll());
+        for (const QString& sEntry : lstEntries)
+            QFile::remove(m_cDir.filePath(sEntry));
+
+        CClock::reset();
+        CSimSensors::control("clock scale 0.05");
+        Window w;
+        w.pWindow->slot_addSensor("ZRM-Z11", "110099", "", "", true);
+        w.pWindow->setZrmFile(sFile);
+        m_cLog.take();
+        CQueuedAnswers cAnswers;
+        cAnswers.start();
+        bool bGranted = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { w.grant(); bGranted = true; }, Qt::QueuedConnection);
+        const bool bPrepared = QTest::qWaitFor([&] { return bGranted && !w.preparing(); }, 300000);
+        // Up to the first call answered after the start.
+        const int iAnswered = cAnswers.answers();
+        QVERIFY(QTest::qWaitFor([&] { return cAnswers.answers() > iAnswered; }, 300000));
+        cAnswers.stop();
+        QVERIFY(bPrepared);
+        qInfo("%d queued calls answered while the start was prepared; the longest gap %lld ms, of which the GUI "
+              "thread was busy %lld ms",
+              cAnswers.answers(), cAnswers.longestGapMs(), cAnswers.longestBusyMs());
+        // Nobody answers: the update times out and the window ends it.
+        const bool bStopped = w.waitForStopped(1, 300000);
+        qputenv("TEMP", cTemp);
+        CSimSensors::control("clock scale 1");
+        QVERIFY2(cAnswers.longestBusyMs() < 250, "the GUI thread was held by the start's preparation");
+        QCOMPARE(w.cStarted.count(), 1);
+        QVERIFY(bStopped);
+        QVERIFY(!w.pWindow->isRunning());
+        QVERIFY(QDir(cWork.path()).isEmpty());
     }
 
     void legacyUpdateFailures_data()
