@@ -389,7 +389,8 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
     const QString sPath = automaticProject(CUserSettings::fileOf(*pSettings));
     const QFileInfo cProject(sPath);
     if (m_lstKeptProjects.contains(sPath) && (cProject.exists() || cProject.isSymLink())) {
-        Tracer::Warning(tr("The script project '%1' is kept as it was found; the script is not saved over it.").arg(sPath));
+        Tracer::Warning(
+            tr("The script project '%1' is kept as it was found; the script is not saved over it.").arg(sPath));
         keepBeside(sPath);
         return;
     }

@@ -319,8 +319,8 @@ private slots:
         QTest::addColumn<QString>("sLoaded");
         QTest::addColumn<QString>("sNotice");
         QTest::newRow("Main directly under SCP")
-            << QByteArray("<!DOCTYPE LMA-Scripting>\n<SCP>\n <Version Script=\"2\"/>\n <Main>lma.print('mine');</Main>\n"
-                          "</SCP>\n")
+            << QByteArray("<!DOCTYPE LMA-Scripting>\n<SCP>\n <Version Script=\"2\"/>\n"
+                          " <Main>lma.print('mine');</Main>\n</SCP>\n")
             << QString() << "its script is not where this program writes it";
         QTest::newRow("another root element")
             << QByteArray("<!DOCTYPE LMA-Scripting>\n<Project>\n <Version Script=\"2\"/>\n <Script protect=\"0\">\n"
@@ -479,7 +479,8 @@ private slots:
         QVERIFY(pMain);
         auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
         QVERIFY(pScript);
-        pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))->setPlainText(QStringLiteral("lma.print('new');"));
+        pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))
+            ->setPlainText(QStringLiteral("lma.print('new');"));
         CScriptedFileDialogs cDialogs;
         cDialogs.push(cDir.filePath(sTyped));
         CScriptedMessageBoxes cBoxes;
