@@ -222,6 +222,11 @@ private:
     // Ends a settings or project file: sync and the write's status; false on failure.
     bool finishSettingsFile(QSettings* pSettings);
     static QString projectFolder();
+    // The files that Save Project As writes for the project sFile: the file
+    // itself and the script project kept beside it.
+    QStringList projectFiles(const QString& sFile) const;
+    // True when none of lstFiles exists, or the user agrees to replace them.
+    bool mayReplace(const QStringList& lstFiles);
 
     bool m_bSaveOnExit = true;
     QMdiArea* m_pMdiArea = nullptr;

@@ -8,6 +8,7 @@
 #include "CDlgCorrections.h"
 #include "CDlgTraceLog.h"
 #include "CFileDialogs.h"
+#include "CMessageBoxes.h"
 #include "CPrgSettings.h"
 #include "CUserSettings.h"
 #include "DlgColors.h"
@@ -16,6 +17,7 @@
 #include "QArguments.h"
 #include "QMdiSubWindowX.h"
 #include "SettingsFileCheck.h"
+#include "TerminalDlg.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -25,6 +27,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -231,11 +235,15 @@ QString MainDlg::projectFolder()
 
 void MainDlg::gui_savesettings()
 {
-    QString sFile = CFileDialogs::getSaveFileName(this, tr("Save settings"), projectFolder(), QStringLiteral("*.ini"));
+    // The dialog would ask about the name typed, before ".ini" is added.
+    QString sFile = CFileDialogs::getSaveFileName(this, tr("Save settings"), projectFolder(), QStringLiteral("*.ini"),
+                                                  CFileDialogs::CallerAsks);
     if (sFile.isEmpty())
         return;
     if (!sFile.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
         sFile += QStringLiteral(".ini");
+    if (!mayReplace(projectFiles(sFile)))
+        return;
     CUserSettings cSettings(sFile);
     if (cSettings.isRefused()) {
         showStatus(cSettings.refusalText());
@@ -243,6 +251,35 @@ void MainDlg::gui_savesettings()
     }
     showStatus(tr("Saving settings->.."));
     writeSettings(&cSettings.settings());
+}
+
+QStringList MainDlg::projectFiles(const QString& sFile) const
+{
+    QStringList lstFiles{sFile};
+    const bool bScript = std::any_of(m_lstWindows.cbegin(), m_lstWindows.cend(),
+                                     [](BaseDlg* pWindow) { return qobject_cast<TerminalDlg*>(pWindow); });
+    if (bScript)
+        lstFiles << TerminalDlg::automaticProject(sFile);
+    return lstFiles;
+}
+
+bool MainDlg::mayReplace(const QStringList& lstFiles)
+{
+    QStringList lstExisting;
+    for (const QString& sName : lstFiles) {
+        const QFileInfo cInfo(sName);
+        if (cInfo.exists() || cInfo.isSymLink())
+            lstExisting << QDir::toNativeSeparators(sName);
+    }
+    if (lstExisting.isEmpty())
+        return true;
+    const QString sText = lstExisting.size() == 1
+                              ? tr("%1 already exists.\nDo you want to replace it?").arg(lstExisting.first())
+                              : tr("These files already exist:\n%1\nDo you want to replace them?")
+                                    .arg(lstExisting.join(QLatin1Char('\n')));
+    return CMessageBoxes::question(this, tr("Save settings"), sText, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void MainDlg::gui_loadsettings()

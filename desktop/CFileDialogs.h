@@ -13,6 +13,9 @@ class CFileDialogs
 {
 public:
     enum Kind { Open, Save };
+    // Who asks before an existing file is replaced: the save dialog, for
+    // the name typed, or the caller, for the names it will write.
+    enum Overwrite { DialogAsks, CallerAsks };
 
     // One question as it was asked.
     struct Request
@@ -22,6 +25,7 @@ public:
         QString sTitle;
         QString sFolder;
         QString sFilter;
+        Overwrite eOverwrite = DialogAsks;
     };
     using Handler = std::function<QString(const Request&)>;
 
@@ -29,7 +33,7 @@ public:
     static QString getOpenFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder,
                                    const QString& sFilter);
     static QString getSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder,
-                                   const QString& sFilter);
+                                   const QString& sFilter, Overwrite eOverwrite = DialogAsks);
 
     // The handler slot that a stand-in replaces; empty means QFileDialog.
     static Handler* handlerSlot();

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 
+#include <algorithm>
+
 const char* const TerminalDlg::_FEED_CH1_ = "Script:Ch1:1";
 const char* const TerminalDlg::_FEED_CH2_ = "Script:Ch2:1";
 const char* const TerminalDlg::_FEED_CH3_ = "Script:Ch3:1";
@@ -244,7 +246,9 @@ void TerminalDlg::script_changed()
     const QString sText = te_commands->toPlainText();
     if (sText == m_sLastText)
         return;
-    if (te_commands->document()->blockCount() > s_iMaxLines) {
+    // Counted as the save writes it: a line separator within a line of the
+    // editor is a line break there.
+    if (lineCount(sText) > s_iMaxLines) {
         Tracer::Error(tr("Script has more than %1 lines.").arg(s_iMaxLines));
         takeBackEdit();
         return;
@@ -305,11 +309,27 @@ void TerminalDlg::takeBackEdit()
     disconnect(te_commands, &QPlainTextEdit::textChanged, this, &TerminalDlg::script_changed);
     QTextDocument* pDocument = te_commands->document();
     // The editor's own undo puts the caret back where the edit began.
-    if (pDocument->isUndoAvailable())
+    const bool bUndone = pDocument->isUndoAvailable();
+    if (bUndone)
         te_commands->undo();
     pDocument->clearUndoRedoStacks(QTextDocument::RedoStack);
-    if (te_commands->toPlainText() != m_sLastText) {
-        // The edit was not the editor's last undo step: restore the text
+    const QString sNow = te_commands->toPlainText();
+    if (bUndone && sNow != m_sLastText) {
+        // The undo step held typing before the edit too: that typing is
+        // put back as a step of its own, the caret after it.
+        const int iFrom = int(std::mismatch(sNow.cbegin(), sNow.cend(), m_sLastText.cbegin(), m_sLastText.cend()).first
+                              - sNow.cbegin());
+        const int iSame = int(std::mismatch(sNow.crbegin(), sNow.crend() - iFrom, m_sLastText.crbegin(),
+                                            m_sLastText.crend() - iFrom)
+                                  .first
+                              - sNow.crbegin());
+        QTextCursor cCursor(pDocument);
+        cCursor.setPosition(iFrom);
+        cCursor.setPosition(sNow.size() - iSame, QTextCursor::KeepAnchor);
+        cCursor.insertText(m_sLastText.mid(iFrom, m_sLastText.size() - iSame - iFrom));
+        te_commands->setTextCursor(cCursor);
+    } else if (sNow != m_sLastText) {
+        // The edit was no step of the editor's undo: restore the text
         // recorded before it, which every change and load keeps, caret kept.
         const int iCaret = te_commands->textCursor().position();
         te_commands->setPlainText(m_sLastText);
@@ -369,7 +389,8 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
     const QString sPath = automaticProject(CUserSettings::fileOf(*pSettings));
     const QFileInfo cProject(sPath);
     if (m_lstKeptProjects.contains(sPath) && (cProject.exists() || cProject.isSymLink())) {
-        Tracer::Warning(tr("The script project '%1' was not loaded; the script is not saved over it.").arg(sPath));
+        Tracer::Warning(
+            tr("The script project '%1' is kept as it was found; the script is not saved over it.").arg(sPath));
         keepBeside(sPath);
         return;
     }
@@ -381,9 +402,24 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
         keepBeside(sPath);
         return;
     }
+    // A file that someone else wrote since it was read holds their work.
+    const auto itRead = m_hashStamps.constFind(sPath);
+    if (itRead != m_hashStamps.cend()) {
+        const CFileStamp cNow = CFileStamp::of(sPath, s_iMaxProjectBytes);
+        if (!cNow.isMissing() && cNow != *itRead) {
+            Tracer::Warning(tr("The script project '%1' was changed on disk since it was read; the script is not "
+                               "saved over it.")
+                                .arg(sPath));
+            keepBeside(sPath);
+            return;
+        }
+    }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Saving script project: ") + sPath);
-    if (!saveTo(sPath))
+    // Like the settings files, readable by the user alone.
+    if (saveTo(sPath, true))
+        m_hashStamps.insert(sPath, CFileStamp::of(sPath, s_iMaxProjectBytes));
+    else
         keepBeside(sPath);
 }
 
@@ -405,20 +441,25 @@ void TerminalDlg::readSettings(QSettings* pSettings)
         const QFileInfo cInfo(sFile);
         return cInfo.exists() || cInfo.isSymLink();
     };
-    QString sPath = automaticProject(CUserSettings::fileOf(*pSettings));
+    const QString sProject = automaticProject(CUserSettings::fileOf(*pSettings));
     // With no project to load, what the editor holds now is what an exit
     // that cannot save the project need not keep.
-    if (!m_hashStartProjects.contains(sPath))
-        m_hashStartProjects.insert(sPath, projectBytes());
-    if (!present(sPath))
+    if (!m_hashStartProjects.contains(sProject))
+        m_hashStartProjects.insert(sProject, projectBytes());
+    // Taken before the load: a change made while it loads counts as one.
+    m_hashStamps.insert(sProject, CFileStamp::of(sProject, s_iMaxProjectBytes));
+    QString sPath = sProject;
+    if (!present(sPath)) {
         sPath = QFileInfo(CUserSettings::fileOf(*pSettings)).absolutePath() + QStringLiteral("/Lumetra.scp");
-    if (!present(sPath))
-        return;
+        if (!present(sPath))
+            return;
+        m_hashStamps.insert(sPath, CFileStamp::of(sPath, s_iMaxProjectBytes));
+    }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Loading script project: ") + sPath);
     const bool bLoaded = load(sPath);
     m_hashStartProjects.insert(sPath, projectBytes());
-    if (bLoaded) {
+    if (bLoaded && m_sUnlikeSaved.isEmpty()) {
         m_lstKeptProjects.removeAll(sPath);
         const QFileInfo cLoaded(sPath);
         if (cLoaded.isSymLink())
@@ -429,9 +470,11 @@ void TerminalDlg::readSettings(QSettings* pSettings)
     }
     if (!m_lstKeptProjects.contains(sPath))
         m_lstKeptProjects.append(sPath);
-    const QString sText = tr("The script project '%1' could not be loaded; it is kept as it is and not saved over. "
-                             "A script written here is saved at exit in a new file beside it.")
-                              .arg(sPath);
+    const QString sAfter = tr("it is kept as it is and not saved over. A script written here is saved at exit in a "
+                              "new file beside it.");
+    const QString sText = bLoaded
+                              ? tr("The script project '%1' is loaded, but %2; %3").arg(sPath, m_sUnlikeSaved, sAfter)
+                              : tr("The script project '%1' could not be loaded; %2").arg(sPath, sAfter);
     Tracer::Warning(sText);
     addNotice(sText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseDlg.h"
+#include "CFileStamp.h"
 #include "CResultDrain.h"
 #include "CTermData.h"
 #include "ui_win_terminal.h"
@@ -112,17 +113,19 @@ private:
     void restoreText(QStringList& lstFrom, QStringList& lstTo, QPushButton* pFromButton, QPushButton* pToButton);
     // slot_load; false when nothing was loaded.
     bool load(QString sName);
+    static int lineCount(const QString& sText);
     // Reads a plain script or a project into the editor; false when it is refused.
     bool readScript(const QString& sName);
-    bool loadPlain(const QByteArray& baBytes);
+    bool loadPlain(QByteArray baBytes);
     bool loadProject(const QByteArray& baBytes);
     QByteArray projectBytes();
     // Writes baBytes into sName, or into the file that the link sName leads
-    // to; refuses anything but a regular file the user may write.
-    static bool saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError);
+    // to; refuses anything but a regular file the user may write. A file
+    // made new is readable by the user alone when bUserOnly is set.
+    static bool saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError, bool bUserOnly);
     // Saves the script or project into sName; false, with the error in the
     // log, when it was not saved.
-    bool saveTo(const QString& sName);
+    bool saveTo(const QString& sName, bool bUserOnly);
     // Saves a script changed since the automatic project sProject was loaded
     // or refused into a new file beside it, named by the time.
     void keepBeside(const QString& sProject);
@@ -148,5 +151,11 @@ private:
     QHash<QString, QByteArray> m_hashStartProjects;
     // The files that links to automatic projects led to when they loaded.
     QHash<QString, QString> m_hashLinkTargets;
+    // Why the project loaded last would not be written back as it was
+    // found; empty when it would.
+    QString m_sUnlikeSaved;
+    // The automatic projects as they were read or last written: one changed
+    // on disk since is not saved over.
+    QHash<QString, CFileStamp> m_hashStamps;
     static bool s_bHideWarned;
 };

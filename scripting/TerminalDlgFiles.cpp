@@ -3,6 +3,8 @@
 
 #include "CFileDialogs.h"
 #include "NewFile.h"
+#include "ProjectDecoding.h"
+#include "ScriptFileRead.h"
 #include "Tracer.h"
 
 #include <QDateTime>
@@ -10,10 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextDocument>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,46 +26,13 @@ bool isPlainScript(const QString& sName)
     return sName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
 }
 
-int lineCount(const QString& sText)
+// The text that the editor gives back for sText, which a save writes: line
+// and paragraph separators become line breaks, non-breaking spaces blanks.
+QString editorForm(const QString& sText)
 {
-    return sText.count(QLatin1Char('\n')) + 1;
-}
-
-enum class ReadResult { Read, TooLarge, NotAFile, Failed };
-
-// Reads the regular file sName, at most iLimit bytes, CR LF read as LF. The
-// file is opened without waiting, so that a pipe or a device picked in the
-// dialog is refused instead of blocking the GUI thread, and read with a
-// bound of one byte beyond the limit, so that a file that grows while read
-// is refused too.
-ReadResult readBounded(const QString& sName, qint64 iLimit, QByteArray& baBytes, QString& sError)
-{
-    const int iFd = ::open(QFile::encodeName(sName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (iFd < 0) {
-        sError = QString::fromLocal8Bit(std::strerror(errno));
-        return ReadResult::Failed;
-    }
-    QFile cFile;
-    if (!cFile.open(iFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(iFd);
-        sError = cFile.errorString();
-        return ReadResult::Failed;
-    }
-    struct stat cStat = {};
-    if (::fstat(iFd, &cStat) != 0 || !S_ISREG(cStat.st_mode))
-        return ReadResult::NotAFile;
-    if (cStat.st_size > iLimit)
-        return ReadResult::TooLarge;
-    ::fcntl(iFd, F_SETFL, ::fcntl(iFd, F_GETFL) & ~O_NONBLOCK);
-    baBytes = cFile.read(iLimit + 1);
-    if (cFile.error() != QFileDevice::NoError) {
-        sError = cFile.errorString();
-        return ReadResult::Failed;
-    }
-    if (baBytes.size() > iLimit)
-        return ReadResult::TooLarge;
-    baBytes.replace("\r\n", "\n");
-    return ReadResult::Read;
+    QTextDocument cDocument;
+    cDocument.setPlainText(sText);
+    return cDocument.toPlainText();
 }
 
 } // namespace
@@ -129,10 +98,10 @@ void TerminalDlg::slot_saveas(QString sName)
         m_sFileName = sAnswer;
         showFile();
     }
-    saveTo(sName);
+    saveTo(sName, false);
 }
 
-bool TerminalDlg::saveTo(const QString& sName)
+bool TerminalDlg::saveTo(const QString& sName, bool bUserOnly)
 {
     const bool bPlain = isPlainScript(sName);
     QByteArray baBytes;
@@ -155,14 +124,14 @@ bool TerminalDlg::saveTo(const QString& sName)
                           .arg(iLimit));
         return false;
     }
-    if (!saveBytes(sName, baBytes, sError)) {
+    if (!saveBytes(sName, baBytes, sError, bUserOnly)) {
         Tracer::Error(QStringLiteral("Cannot save the script to '%1': %2").arg(sName, sError));
         return false;
     }
     return true;
 }
 
-bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError)
+bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError, bool bUserOnly)
 {
     QString sTarget = sName;
     const QFileInfo cInfo(sName);
@@ -175,7 +144,8 @@ bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QSt
     }
     const QByteArray baTarget = QFile::encodeName(sTarget);
     struct stat cStat = {};
-    if (::stat(baTarget.constData(), &cStat) == 0) {
+    const bool bNew = ::stat(baTarget.constData(), &cStat) != 0;
+    if (!bNew) {
         if (!S_ISREG(cStat.st_mode)) {
             sError = tr("'%1' is not a regular file").arg(sTarget);
             return false;
@@ -187,7 +157,9 @@ bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QSt
         }
     }
     QSaveFile cFile(sTarget);
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(baBytes) != baBytes.size() || !cFile.commit()) {
+    if (!cFile.open(QIODevice::WriteOnly)
+        || (bNew && bUserOnly && !cFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        || cFile.write(baBytes) != baBytes.size() || !cFile.commit()) {
         sError = cFile.errorString();
         return false;
     }
@@ -274,6 +246,7 @@ bool TerminalDlg::load(QString sName)
 
 bool TerminalDlg::readScript(const QString& sName)
 {
+    m_sUnlikeSaved.clear();
     const bool bPlain = isPlainScript(sName);
     const qint64 iLimit = bPlain ? s_iMaxPlainBytes : s_iMaxProjectBytes;
     QByteArray baBytes;
@@ -291,10 +264,15 @@ bool TerminalDlg::readScript(const QString& sName)
     return bPlain ? loadPlain(baBytes) : loadProject(baBytes);
 }
 
-bool TerminalDlg::loadPlain(const QByteArray& baBytes)
+int TerminalDlg::lineCount(const QString& sText)
 {
-    const QString sText = QString::fromUtf8(baBytes);
-    if (lineCount(sText) > s_iMaxLines)
+    return sText.count(QLatin1Char('\n')) + 1;
+}
+
+bool TerminalDlg::loadPlain(QByteArray baBytes)
+{
+    const QString sText = QString::fromUtf8(baBytes.replace("\r\n", "\n"));
+    if (lineCount(editorForm(sText)) > s_iMaxLines)
         return Tracer::Error(tr("Script has more than %1 lines.").arg(s_iMaxLines));
     const int iUncarried = firstUncarried(sText);
     if (iUncarried >= 0)
@@ -306,11 +284,14 @@ bool TerminalDlg::loadPlain(const QByteArray& baBytes)
 
 bool TerminalDlg::loadProject(const QByteArray& baBytes)
 {
+    QString sDecoded;
     QDomDocument cDocument;
     QString sError;
     int iLine = 0;
     int iColumn = 0;
-    if (!cDocument.setContent(QString::fromUtf8(baBytes), &sError, &iLine, &iColumn)) {
+    if (!decodeProject(baBytes, sDecoded, sError, iLine, iColumn)
+        || !cDocument.setContent(sDecoded.replace(QLatin1String("\r\n"), QLatin1String("\n")), &sError, &iLine,
+                                 &iColumn)) {
         Tracer::Error(QStringLiteral("Invalid content in script project file."));
         return Tracer::Error(QStringLiteral("Line %1:%2: ").arg(iLine).arg(iColumn) + sError);
     }
@@ -320,8 +301,10 @@ bool TerminalDlg::loadProject(const QByteArray& baBytes)
     if (iVersion <= 1)
         Tracer::Error(QStringLiteral("The script you are trying to load is not compatible with this software version."));
     const QDomElement eScript = eRoot.firstChildElement(QStringLiteral("Script"));
-    const QString sText = eScript.firstChildElement(QStringLiteral("Main")).text();
-    if (lineCount(sText) > s_iMaxLines)
+    const QDomElement eMain = eScript.firstChildElement(QStringLiteral("Main"));
+    const QString sText = eMain.text();
+    const QString sSaved = editorForm(sText);
+    if (lineCount(sSaved) > s_iMaxLines)
         return Tracer::Error(tr("Script has more than %1 lines.").arg(s_iMaxLines));
     cb_readonly->setChecked(eScript.attribute(QStringLiteral("protect"), QStringLiteral("0")).toInt() != 0);
     setScriptText(sText);
@@ -331,6 +314,15 @@ bool TerminalDlg::loadProject(const QByteArray& baBytes)
     if (!isRunning()) {
         w_edit->setupWidget(m_pPanelArea);
         m_pPanelArea->update();
+    }
+    if (cDocument.documentElement() != eRoot || eMain.isNull()) {
+        m_sUnlikeSaved = tr("its script is not where this program writes it");
+    } else if (sSaved != sText) {
+        const int iAt = int(std::mismatch(sText.cbegin(), sText.cend(), sSaved.cbegin(), sSaved.cend()).first
+                            - sText.cbegin());
+        m_sUnlikeSaved = tr("the editor does not keep its character U+%1 in line %2")
+                             .arg(sText.at(qMin(iAt, sText.size() - 1)).unicode(), 4, 16, QLatin1Char('0'))
+                             .arg(sText.leftRef(iAt).count(QLatin1Char('\n')) + 1);
     }
     return true;
 }

@@ -4,8 +4,13 @@
 // endless loop is stopped with Stop and the sensor is closed again; the
 // script of a first session is there after a restart, and a project beside
 // the settings that could not be loaded is left as the user made it, with
-// the script written in each session kept in a new file beside it.
+// the script written in each session kept in a new file beside it, as is one
+// that the program would not write back as it found it, or that another
+// program changed during the session; Save Project As asks before it
+// replaces a project or the script project beside it.
+#include "CFileDialogs.h"
 #include "CLogCapture.h"
+#include "CMessageBoxes.h"
 #include "CMainWindowFixture.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetBasicNumeric.h"
@@ -174,7 +179,8 @@ private slots:
             pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))->setPlainText(sScript);
             pMain->actionExit->trigger();
         }
-        QVERIFY(QFile::exists(sFolder + QStringLiteral("/Lumetra.scp")));
+        // Readable by the user alone, like the settings files.
+        QVERIFY(state(sFolder + QStringLiteral("/Lumetra.scp")).startsWith(QStringLiteral("file 600: ")));
         std::unique_ptr<MainDlg> pMain(newMainWindow());
         QVERIFY(pMain);
         auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
@@ -265,22 +271,31 @@ private slots:
         QCOMPARE(state(sProject), sBefore);
         QVERIFY(session(QStringLiteral("lma.print('session two');"), sStarted, sOutput));
         QCOMPARE(sStarted, sLoaded);
-        QCOMPARE(state(sProject), sBefore);
-        // What the user wrote in each session is kept beside.
-        const QMap<QString, QByteArray> mapKept = keptBeside(sProject);
-        QCOMPARE(mapKept.size(), 2);
         if (sLoaded.isEmpty())
             QVERIFY2(sOutput.contains(QStringLiteral("saved at exit in a new file beside it")), qPrintable(sOutput));
+        keptBesideLoads(sProject, sBefore, sLoaded);
+    }
+
+private:
+    // After sessions one and two over sProject, which was kept as it was
+    // (sBefore) and loads as sLoaded: the script of each session is kept in
+    // a new file beside it that loads, and a session that wrote nothing
+    // adds none.
+    void keptBesideLoads(const QString& sProject, const QString& sBefore, const QString& sLoaded)
+    {
+        QCOMPARE(state(sProject), sBefore);
+        const QMap<QString, QByteArray> mapKept = keptBeside(sProject);
+        QCOMPARE(mapKept.size(), 2);
         const QByteArrayList lstKept = mapKept.values();
         for (const char* pszScript : {"lma.print('session one');", "lma.print('session two');"})
             QCOMPARE(std::count_if(lstKept.cbegin(), lstKept.cend(),
                                    [&](const QByteArray& ba) { return ba.contains(pszScript); }),
                      1);
-        // A kept project loads.
         std::unique_ptr<MainDlg> pMain(newMainWindow());
         QVERIFY(pMain);
         auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
         QVERIFY(pScript);
+        const QString sFolder = QFileInfo(sProject).absolutePath();
         for (const QString& sName : mapKept.keys()) {
             pScript->slot_load(sFolder + QLatin1Char('/') + sName);
             QVERIFY(pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))
@@ -289,11 +304,211 @@ private slots:
         }
         pMain->actionExitNoSave->trigger();
         pMain.reset();
+        QString sStarted, sOutput;
         QVERIFY(session(sLoaded, sStarted, sOutput));
         QCOMPARE(state(sProject), sBefore);
         QCOMPARE(keptBeside(sProject), mapKept);
         QFile::setPermissions(sProject, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(sProject);
+    }
+
+private slots:
+    void projectUnlikeItsSaveIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("baProject");
+        QTest::addColumn<QString>("sLoaded");
+        QTest::addColumn<QString>("sNotice");
+        QTest::newRow("Main directly under SCP")
+            << QByteArray("<!DOCTYPE LMA-Scripting>\n<SCP>\n <Version Script=\"2\"/>\n"
+                          " <Main>lma.print('mine');</Main>\n</SCP>\n")
+            << QString() << "its script is not where this program writes it";
+        QTest::newRow("another root element")
+            << QByteArray("<!DOCTYPE LMA-Scripting>\n<Project>\n <Version Script=\"2\"/>\n <Script protect=\"0\">\n"
+                          "  <Main>lma.print('mine');</Main>\n </Script>\n</Project>\n")
+            << QString() << "its script is not where this program writes it";
+        // The byte far into the file, beyond the parser's first buffer.
+        QTest::newRow("ISO-8859-1 without a declaration")
+            << project(QStringLiteral("// %1\nlma.print('5 \u00b5W');").arg(QString(60000, QLatin1Char('x'))))
+                   .replace("\xc2\xb5", "\xb5")
+            << QString() << "could not be loaded";
+        QTest::newRow("a line separator")
+            << project(QStringLiteral("lma.print('a');\u2028lma.print('b');")) << "lma.print('a');\nlma.print('b');"
+            << "does not keep its character U+2028 in line 1";
+        QTest::newRow("a paragraph separator")
+            << project(QStringLiteral("lma.print('a');\n\u2029lma.print('b');")) << "lma.print('a');\n\nlma.print('b');"
+            << "does not keep its character U+2029 in line 2";
+        QTest::newRow("a non-breaking space") << project(QStringLiteral("lma.print('5\u00a0W');"))
+                                               << "lma.print('5 W');"
+                                               << "does not keep its character U+00a0 in line 1";
+        // 94 KB that would expand to 120 million characters.
+        QByteArray baEntity = "<!DOCTYPE LMA-Scripting [\n<!ENTITY e \"" + QByteArray(4000, 'x')
+                              + "\">\n]>\n<SCP>\n <Version Script=\"2\"/>\n <Script protect=\"0\">\n  <Main>";
+        for (int i = 0; i < 30000; ++i)
+            baEntity += "&e;";
+        baEntity += "</Main>\n </Script>\n</SCP>\n";
+        QTest::newRow("an internal entity used 30000 times") << baEntity << QString() << "could not be loaded";
+    }
+
+    // A project beside the settings whose script the program would not
+    // write back as it found it is kept as it is, named at the start; the
+    // script of each session goes into a new file beside it.
+    void projectUnlikeItsSaveIsKept()
+    {
+        QFETCH(QByteArray, baProject);
+        QFETCH(QString, sLoaded);
+        QFETCH(QString, sNotice);
+        QVERIFY(baProject.size() <= TerminalDlg::s_iMaxProjectBytes);
+        installRecordingWindowsExcept({"TerminalDlg"});
+        const QString sFolder = QFileInfo(settingsFile("settings")).absolutePath();
+        QVERIFY(QDir(sFolder).removeRecursively());
+        QVERIFY(QDir().mkpath(sFolder));
+        const QString sProject = sFolder + QStringLiteral("/Lumetra.scp");
+        QVERIFY(writeFile(sProject, baProject));
+        const QString sBefore = state(sProject);
+        QString sStarted, sOutput;
+        for (const char* pszScript : {"lma.print('session one');", "lma.print('session two');"}) {
+            QVERIFY(session(QLatin1String(pszScript), sStarted, sOutput));
+            QCOMPARE(sStarted, sLoaded);
+            QVERIFY2(sOutput.contains(sNotice) && sOutput.contains(sProject)
+                         && sOutput.contains(QStringLiteral("saved at exit in a new file beside it")),
+                     qPrintable(sOutput));
+            QCOMPARE(state(sProject), sBefore);
+        }
+        keptBesideLoads(sProject, sBefore, sLoaded);
+    }
+
+    // A project that declares ISO-8859-1 reads as it is written; saved
+    // again, it keeps its text.
+    void declaredEncodingIsRead()
+    {
+        installRecordingWindowsExcept({"TerminalDlg"});
+        const QString sFolder = QFileInfo(settingsFile("settings")).absolutePath();
+        QVERIFY(QDir(sFolder).removeRecursively());
+        QVERIFY(QDir().mkpath(sFolder));
+        const QString sProject = sFolder + QStringLiteral("/Lumetra.scp");
+        const QString sScript = QStringLiteral("lma.print('5 \u00b5W at 20 \u00b0C, \u00e4');");
+        QVERIFY(writeFile(sProject, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + project(sScript)
+                                                 .replace("\xc2\xb5", "\xb5")
+                                                 .replace("\xc2\xb0", "\xb0")
+                                                 .replace("\xc3\xa4", "\xe4")));
+        QString sStarted, sOutput;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(session(sScript, sStarted, sOutput));
+            QCOMPARE(sStarted, sScript);
+            QVERIFY2(!sOutput.contains(sProject), qPrintable(sOutput));
+        }
+        QVERIFY(keptBeside(sProject).isEmpty());
+        QVERIFY(readFile(sProject).contains(sScript.toUtf8()));
+    }
+
+    void projectChangedOnDiskIsKept_data()
+    {
+        QTest::addColumn<bool>("bAtStart");
+        QTest::newRow("edited during the session") << true;
+        QTest::newRow("made during the session") << false;
+    }
+
+    // A project beside the settings that another program writes while this
+    // one runs is not written over at exit: the session's script goes into
+    // a new file beside it, and the log says so.
+    void projectChangedOnDiskIsKept()
+    {
+        QFETCH(bool, bAtStart);
+        installRecordingWindowsExcept({"TerminalDlg"});
+        const QString sFolder = QFileInfo(settingsFile("settings")).absolutePath();
+        QVERIFY(QDir(sFolder).removeRecursively());
+        QVERIFY(QDir().mkpath(sFolder));
+        const QString sProject = sFolder + QStringLiteral("/Lumetra.scp");
+        if (bAtStart)
+            QVERIFY(writeFile(sProject, project(QStringLiteral("lma.print('at start');"))));
+        const QByteArray baEdited = project(QStringLiteral("lma.print('edited elsewhere');"));
+        CLogCapture cLog;
+        {
+            std::unique_ptr<MainDlg> pMain(newMainWindow());
+            QVERIFY(pMain);
+            auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
+            QVERIFY(pScript);
+            pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))
+                ->setPlainText(QStringLiteral("lma.print('session');"));
+            QVERIFY(writeFile(sProject, baEdited));
+            pMain->actionExit->trigger();
+        }
+        QCOMPARE(readFile(sProject), baEdited);
+        const QMap<QString, QByteArray> mapKept = keptBeside(sProject);
+        QCOMPARE(mapKept.size(), 1);
+        QVERIFY(mapKept.first().contains("lma.print('session');"));
+        const QStringList lstLog = cLog.take();
+        QVERIFY2(lstLog.contains(QStringLiteral("The script project '%1' was changed on disk since it was read; the "
+                                                "script is not saved over it.")
+                                     .arg(sProject)),
+                 qPrintable(lstLog.join('\n')));
+        QVERIFY(lstLog.filter(sFolder + QLatin1Char('/') + mapKept.firstKey()).size() == 1);
+    }
+
+    void saveProjectAsAsks_data()
+    {
+        QTest::addColumn<QString>("sTyped");
+        QTest::addColumn<QStringList>("lstPresent");
+        QTest::addColumn<int>("eAnswer");
+        QTest::newRow("proj over proj.ini, No") << "proj" << QStringList{"proj.ini"} << int(QMessageBox::No);
+        QTest::newRow("proj over proj.Lumetra.scp, No")
+            << "proj" << QStringList{"proj.Lumetra.scp"} << int(QMessageBox::No);
+        QTest::newRow("proj.ini over both, dismissed")
+            << "proj.ini" << QStringList{"proj.ini", "proj.Lumetra.scp"} << int(QMessageBox::Escape);
+        QTest::newRow("proj over both, Yes")
+            << "proj" << QStringList{"proj.ini", "proj.Lumetra.scp"} << int(QMessageBox::Yes);
+        QTest::newRow("a new name") << "proj" << QStringList() << int(QMessageBox::NoButton);
+    }
+
+    // Save Project As asks before it replaces any file it writes, judged on
+    // the names it writes; only Yes writes, and a new name asks nothing.
+    void saveProjectAsAsks()
+    {
+        QFETCH(QString, sTyped);
+        QFETCH(QStringList, lstPresent);
+        QFETCH(int, eAnswer);
+        installRecordingWindowsExcept({"TerminalDlg"});
+        QTemporaryDir cDir;
+        QMap<QString, QByteArray> mapBefore;
+        for (const QString& sName : lstPresent) {
+            const QByteArray baOld = "the user's " + sName.toUtf8();
+            QVERIFY(writeFile(cDir.filePath(sName), baOld));
+            mapBefore.insert(sName, baOld);
+        }
+        std::unique_ptr<MainDlg> pMain(newMainWindow());
+        QVERIFY(pMain);
+        auto* pScript = qobject_cast<TerminalDlg*>(windowNamed(*pMain, "Script Based"));
+        QVERIFY(pScript);
+        pScript->findChild<CodeEditor*>(QStringLiteral("te_commands"))
+            ->setPlainText(QStringLiteral("lma.print('new');"));
+        CScriptedFileDialogs cDialogs;
+        cDialogs.push(cDir.filePath(sTyped));
+        CScriptedMessageBoxes cBoxes;
+        if (eAnswer != QMessageBox::NoButton)
+            cBoxes.push(QMessageBox::StandardButton(eAnswer));
+        pMain->gui_savesettings();
+        QCOMPARE(cDialogs.requests().size(), 1);
+        QCOMPARE(cDialogs.requests().first().eOverwrite, CFileDialogs::CallerAsks);
+        QCOMPARE(cBoxes.requests().size(), lstPresent.isEmpty() ? 0 : 1);
+        if (!lstPresent.isEmpty()) {
+            const CMessageBoxes::Request& cQuestion = cBoxes.requests().first();
+            QCOMPARE(cQuestion.eKind, CMessageBoxes::Question);
+            QCOMPARE(cQuestion.eDefault, QMessageBox::No);
+            for (const QString& sName : lstPresent)
+                QVERIFY2(cQuestion.sText.contains(cDir.filePath(sName)), qPrintable(cQuestion.sText));
+        }
+        const bool bWritten = eAnswer == QMessageBox::Yes || lstPresent.isEmpty();
+        if (bWritten) {
+            QVERIFY(QSettings(cDir.filePath("proj.ini"), QSettings::IniFormat).contains("MainWindow/size"));
+            QVERIFY(readFile(cDir.filePath("proj.Lumetra.scp")).contains("lma.print('new');"));
+        } else {
+            QStringList lstFiles = QDir(cDir.path()).entryList(QDir::Files);
+            lstFiles.sort();
+            QCOMPARE(lstFiles, QStringList(mapBefore.keys()));
+            for (auto it = mapBefore.cbegin(); it != mapBefore.cend(); ++it)
+                QCOMPARE(readFile(cDir.filePath(it.key())), it.value());
+        }
+        pMain->actionExitNoSave->trigger();
     }
 
     // Where no project can be made at all (a file in the place of the

@@ -508,20 +508,28 @@ void TestTerminalDlg::lineLimit()
     w.slot_load(sPlain);
     QCOMPARE(editor(w).toPlainText(), sFull);
     QVERIFY(errorLines(m_cLog).join('\n').contains(QStringLiteral("Script has more than 512 lines.")));
+    // 300 lines of the editor that a save would write as 600.
+    const QString sSeparated = m_cDir.filePath(QStringLiteral("separated.scp"));
+    QVERIFY(writeFile(sSeparated, project(QStringLiteral("2"), QString(QStringLiteral("a\u2028b\n")).repeated(300))));
+    w.slot_load(sSeparated);
+    QCOMPARE(editor(w).toPlainText(), sFull);
+    QVERIFY(errorLines(m_cLog).join('\n').contains(QStringLiteral("Script has more than 512 lines.")));
 }
 
 void TestTerminalDlg::refusedEditIsTakenBack_data()
 {
-    QTest::addColumn<bool>("bPaste");
-    QTest::newRow("a new line typed") << false;
-    QTest::newRow("lines pasted") << true;
+    QTest::addColumn<QString>("sPasted");
+    QTest::newRow("a new line typed") << QString();
+    QTest::newRow("lines pasted") << QStringLiteral("a\nb");
+    // One line in the editor, two in the saved project.
+    QTest::newRow("a line separator pasted") << QStringLiteral("a\u2028b");
 }
 
-// An edit beyond 512 lines is taken back alone: the caret stays where it was and
-// the editor's own undo history survives.
+// An edit beyond 512 lines, as the save writes them, is taken back alone: the
+// caret stays where it was and the editor's own undo history survives.
 void TestTerminalDlg::refusedEditIsTakenBack()
 {
-    QFETCH(bool, bPaste);
+    QFETCH(QString, sPasted);
     QStringList lstLines;
     for (int i = 0; i < 512; ++i)
         lstLines << QStringLiteral("x%1").arg(i);
@@ -536,8 +544,8 @@ void TestTerminalDlg::refusedEditIsTakenBack()
     const QString sAccepted = cEditor.toPlainText();
     QCOMPARE(sAccepted, QString(sFull).insert(5, QStringLiteral("ok")));
     QCOMPARE(cEditor.textCursor().position(), 7);
-    if (bPaste)
-        cEditor.insertPlainText(QStringLiteral("a\nb"));
+    if (!sPasted.isEmpty())
+        cEditor.insertPlainText(sPasted);
     else
         QTest::keyClick(&cEditor, Qt::Key_Return);
     QCOMPARE(cEditor.toPlainText(), sAccepted);
