@@ -221,6 +221,10 @@ private:
                             const std::function<void(int, QMdiSubWindowX*, const QString&)>& fVisit);
     // Ends a settings or project file: sync and the write's status; false on failure.
     bool finishSettingsFile(QSettings* pSettings);
+    // Writes cSettings (made for writing) over its file, through pKeeper at
+    // exit (said also in a box, since the log is closed then); false, said
+    // in the log and the status bar, when the file keeps its old bytes.
+    bool saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper);
     static QString projectFolder();
 
     bool m_bSaveOnExit = true;

@@ -8,6 +8,7 @@
 #include "CDlgCorrections.h"
 #include "CDlgTraceLog.h"
 #include "CFileDialogs.h"
+#include "CMessageBoxes.h"
 #include "CPrgSettings.h"
 #include "CUserSettings.h"
 #include "DlgColors.h"
@@ -177,9 +178,23 @@ bool MainDlg::finishSettingsFile(QSettings* pSettings)
     pSettings->sync();
     if (SettingsFileCheck::written(*pSettings))
         return true;
-    const QString sText = tr("Cannot write the settings to '%1'.").arg(pSettings->fileName());
+    const QString sText = tr("Cannot write the settings to '%1'.").arg(CUserSettings::fileOf(*pSettings));
     Tracer::Error(sText);
     showStatus(sText);
+    return false;
+}
+
+bool MainDlg::saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper)
+{
+    QString sError;
+    if (pKeeper ? pKeeper->save(cSettings, sError) : cSettings.save(sError, false))
+        return true;
+    const QString sText = tr("Cannot write the settings to '%1': %2").arg(cSettings.fileName(), sError);
+    Tracer::Error(sText);
+    showStatus(sText);
+    // At exit the message log is closed already.
+    if (pKeeper)
+        CMessageBoxes::warning(this, QStringLiteral("V&K Lumetra"), sText, QMessageBox::Ok, QMessageBox::NoButton);
     return false;
 }
 
@@ -198,14 +213,11 @@ void MainDlg::closeEvent(QCloseEvent* pEvent)
     if (m_bSaveOnExit) {
         // A file refused now is left as it is; the windows still keep their
         // own files beside it.
-        CUserSettings cSettings(m_pSettingsKeeper->fileName());
+        CUserSettings cSettings(m_pSettingsKeeper->fileName(), CUserSettings::EUse::Write);
         if (cSettings.isRefused())
             Tracer::Warning(tr("The settings of this session are not saved: %1").arg(cSettings.refusalText()));
-        else
-            m_pSettingsKeeper->prepareWrite();
-        writeSettings(&cSettings.settings());
-        if (!cSettings.isRefused())
-            m_pSettingsKeeper->finishWrite();
+        if (writeSettings(&cSettings.settings()) && !cSettings.isRefused())
+            saveSettingsFile(cSettings, m_pSettingsKeeper.get());
     }
     m_pMdiArea->closeAllSubWindows();
     pEvent->accept();
@@ -236,13 +248,14 @@ void MainDlg::gui_savesettings()
         return;
     if (!sFile.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
         sFile += QStringLiteral(".ini");
-    CUserSettings cSettings(sFile);
+    CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
     if (cSettings.isRefused()) {
         showStatus(cSettings.refusalText());
         return;
     }
     showStatus(tr("Saving settings->.."));
-    writeSettings(&cSettings.settings());
+    if (writeSettings(&cSettings.settings()))
+        saveSettingsFile(cSettings, nullptr);
 }
 
 void MainDlg::gui_loadsettings()

@@ -12,9 +12,22 @@ namespace {
 
 const char s_pszDbFileOption[] = "--db-file=";
 
+// Grown as the bytes come: asking QIODevice::read for the whole bound would
+// reserve a buffer of that size for a file of a few kilobytes.
 QByteArray readAtMost(QFile& cFile)
 {
-    return cFile.read(CSensorDbCodec::s_lMaxFileSize);
+    static constexpr qint64 s_lChunk = 64 * 1024;
+    const qint64 lBound = CSensorDbCodec::s_lMaxFileSize;
+    QByteArray cBytes;
+    if (cFile.size() > 0)
+        cBytes.reserve(int(qMin(cFile.size(), lBound)));
+    while (cBytes.size() < lBound) {
+        const QByteArray cChunk = cFile.read(qMin(s_lChunk, lBound - cBytes.size()));
+        if (cChunk.isEmpty())
+            break;
+        cBytes += cChunk;
+    }
+    return cBytes;
 }
 
 } // namespace

@@ -2,14 +2,13 @@
 #include "TerminalDlg.h"
 
 #include "CFileDialogs.h"
-#include "NewFile.h"
+#include "CSafeFile.h"
 #include "Tracer.h"
 
 #include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -164,34 +163,7 @@ bool TerminalDlg::saveTo(const QString& sName)
 
 bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError)
 {
-    QString sTarget = sName;
-    const QFileInfo cInfo(sName);
-    if (cInfo.isSymLink()) {
-        sTarget = cInfo.canonicalFilePath();
-        if (sTarget.isEmpty()) {
-            sError = tr("it is a link to a file that does not exist");
-            return false;
-        }
-    }
-    const QByteArray baTarget = QFile::encodeName(sTarget);
-    struct stat cStat = {};
-    if (::stat(baTarget.constData(), &cStat) == 0) {
-        if (!S_ISREG(cStat.st_mode)) {
-            sError = tr("'%1' is not a regular file").arg(sTarget);
-            return false;
-        }
-        // The write bits count for every user: a file made read-only stays as it is.
-        if ((cStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(baTarget.constData(), W_OK) != 0) {
-            sError = tr("'%1' is read-only").arg(sTarget);
-            return false;
-        }
-    }
-    QSaveFile cFile(sTarget);
-    if (!cFile.open(QIODevice::WriteOnly) || cFile.write(baBytes) != baBytes.size() || !cFile.commit()) {
-        sError = cFile.errorString();
-        return false;
-    }
-    return true;
+    return CSafeFile::saveBytes(sName, baBytes, sError);
 }
 
 void TerminalDlg::keepBeside(const QString& sProject)
@@ -216,7 +188,7 @@ void TerminalDlg::keepBeside(const QString& sProject)
     QString sError;
     for (int i = 1; i <= s_iMaxNames; ++i) {
         const QString sName = sStem + (i == 1 ? QString() : QStringLiteral("-%1").arg(i)) + QStringLiteral(".scp");
-        if (writeNewFile(sName, baBytes, sError)) {
+        if (CSafeFile::saveNew(sName, baBytes, sError)) {
             m_hashStartProjects.insert(sProject, baBytes);
             Tracer::Warning(tr("The script of this session is saved in '%1', beside the script project '%2'.")
                                 .arg(sName, sProject));
