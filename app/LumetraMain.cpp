@@ -159,8 +159,10 @@ int lumetraMain(int& argc, char** argv)
     s_pQuitTarget = pMain;
     if (s_bQuitRequested)
         QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
+    // Nothing is closed first: that would run Qt's event loop, which ends
+    // the program at once without a display.
     s_fnSaveAtDisplayLoss = [pMain, &cColorsKeeper] {
-        pMain->close();
+        pMain->saveSession();
         saveColors(cColorsKeeper);
     };
     s_pfDefaultHandler = qInstallMessageHandler(displayLossHandler);

@@ -107,6 +107,8 @@ public:
     void readSettings(QSettings* pSettings);
     // False when the file could not be written; the failure is logged and shown.
     bool writeSettings(QSettings* pSettings);
+    // Writes "settings" as at Exit, without closing anything.
+    void saveSession();
 
 signals:
     void setDisableTransparency(bool bDisable);

@@ -198,6 +198,17 @@ bool MainDlg::saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pK
     return false;
 }
 
+void MainDlg::saveSession()
+{
+    // A file refused now is left as it is; the windows still keep their own
+    // files beside it.
+    CUserSettings cSettings(m_pSettingsKeeper->fileName(), CUserSettings::EUse::Write);
+    if (cSettings.isRefused())
+        Tracer::Warning(tr("The settings of this session are not saved: %1").arg(cSettings.refusalText()));
+    if (writeSettings(&cSettings.settings()) && !cSettings.isRefused())
+        saveSettingsFile(cSettings, m_pSettingsKeeper.get());
+}
+
 void MainDlg::closeEvent(QCloseEvent* pEvent)
 {
     // Shutdown's stopped() signals must not start the scan thread now.
@@ -210,15 +221,8 @@ void MainDlg::closeEvent(QCloseEvent* pEvent)
     m_pLogDlg->close();
     m_pConfigDlg->close();
     m_pColorsDlg->close();
-    if (m_bSaveOnExit) {
-        // A file refused now is left as it is; the windows still keep their
-        // own files beside it.
-        CUserSettings cSettings(m_pSettingsKeeper->fileName(), CUserSettings::EUse::Write);
-        if (cSettings.isRefused())
-            Tracer::Warning(tr("The settings of this session are not saved: %1").arg(cSettings.refusalText()));
-        if (writeSettings(&cSettings.settings()) && !cSettings.isRefused())
-            saveSettingsFile(cSettings, m_pSettingsKeeper.get());
-    }
+    if (m_bSaveOnExit)
+        saveSession();
     m_pMdiArea->closeAllSubWindows();
     pEvent->accept();
 }

@@ -1,12 +1,12 @@
 #include "CSensorDbLoader.h"
 
+#include "CSafeFile.h"
 #include "CSensorDbParser.h"
 #include "Tracer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -118,11 +118,7 @@ bool CSensorDbLoader::write(const QString& sPath, const QByteArray& cData, QStri
         return false;
     }
     // Written whole or not at all: a reader never sees half a file.
-    QSaveFile cFile(sPath);
-    if (cFile.open(QIODevice::WriteOnly) && cFile.write(cData) == cData.size() && cFile.commit())
-        return true;
-    sReason = cFile.errorString();
-    return false;
+    return CSafeFile::saveBytes(sPath, cData, sReason);
 }
 
 QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::read(const QString& sPath) const
