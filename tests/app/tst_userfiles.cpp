@@ -25,11 +25,12 @@ QString programPath()
 }
 
 // Starts the built program with cEnv, told by the start probe.
-void startProgram(QProcess& cProgram, QProcessEnvironment cEnv)
+void startProgram(QProcess& cProgram, QProcessEnvironment cEnv,
+                  QProcess::ProcessChannelMode eChannels = QProcess::ForwardedErrorChannel)
 {
     cEnv.insert("LD_PRELOAD", LUMETRA_START_PROBE);
     cProgram.setProcessEnvironment(cEnv);
-    cProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cProgram.setProcessChannelMode(eChannels);
     cProgram.start(programPath(), {"--NO-SPLASH"});
 }
 
@@ -43,6 +44,31 @@ bool writeFile(const QString& sFile, const QByteArray& baBytes)
 {
     QFile cFile(sFile);
     return cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size() && cFile.flush();
+}
+
+// Ends cProgram by SIGTERM, and closes each box it shows then by another
+// one; its output goes on into baOutput. False, the program killed, when it
+// did not end.
+bool endAnsweringBoxes(QProcess& cProgram, QByteArray& baOutput)
+{
+    int iBoxes = 0;
+    ::kill(pid_t(cProgram.processId()), SIGTERM);
+    const bool bEnded = QTest::qWaitFor(
+        [&] {
+            baOutput += cProgram.readAllStandardOutput();
+            if (baOutput.count("\nbox ") > iBoxes) {
+                ++iBoxes;
+                ::kill(pid_t(cProgram.processId()), SIGTERM);
+            }
+            return cProgram.state() == QProcess::NotRunning;
+        },
+        120000);
+    if (!bEnded) {
+        cProgram.kill();
+        cProgram.waitForFinished(-1);
+    }
+    baOutput += cProgram.readAllStandardOutput();
+    return bEnded;
 }
 
 const char* const s_pszFiller = "filler";
@@ -159,25 +185,8 @@ class TestUserFiles : public QObject
             cProgram.waitForFinished(-1);
             return {"no main window: " + QString::fromLocal8Bit(baOutput)};
         }
-        int iBoxes = 0;
-        ::kill(pid_t(cProgram.processId()), SIGTERM);
-        // Each box seen gets a SIGTERM of its own, which closes it.
-        const bool bEnded = QTest::qWaitFor(
-            [&] {
-                baOutput += cProgram.readAllStandardOutput();
-                if (baOutput.count("\nbox ") > iBoxes) {
-                    ++iBoxes;
-                    ::kill(pid_t(cProgram.processId()), SIGTERM);
-                }
-                return cProgram.state() == QProcess::NotRunning;
-            },
-            120000);
-        if (!bEnded) {
-            cProgram.kill();
-            cProgram.waitForFinished(-1);
+        if (!endAnsweringBoxes(cProgram, baOutput))
             return {"did not end"};
-        }
-        baOutput += cProgram.readAllStandardOutput();
         QStringList lstBoxes;
         for (const QByteArray& baLine : baOutput.split('\n')) {
             if (baLine.startsWith("box "))
@@ -299,6 +308,33 @@ private slots:
         QSettings cSettings(cHome.config() + "settings.ini", QSettings::IniFormat);
         QCOMPARE(cSettings.value("MainWindow/settings.toolbar.state").toInt(), 1);
         QVERIFY(!readFile(cHome.config() + "colors.ini").isEmpty());
+    }
+
+    // A settings folder that cannot be made is said at start, not only when
+    // the exit fails to write.
+    void unusableConfigFolderIsSaidAtStart()
+    {
+        CHome cHome;
+        const QString sFile = cHome.cDir.filePath("config-file");
+        QVERIFY(writeFile(sFile, "not a folder"));
+        QTemporaryDir cRuntime;
+        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+        cEnv.insert("XDG_CONFIG_HOME", sFile);
+        QProcess cProgram;
+        startProgram(cProgram, cEnv, QProcess::SeparateChannels);
+        QVERIFY(cProgram.waitForStarted(-1));
+        QByteArray baOutput;
+        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const QString sSaid = QString::fromLocal8Bit(cProgram.readAllStandardError());
+        const bool bEnded = bUp && endAnsweringBoxes(cProgram, baOutput);
+        cProgram.kill();
+        cProgram.waitForFinished(-1);
+        QVERIFY2(bUp, baOutput.constData());
+        QVERIFY(bEnded);
+        QCOMPARE(cProgram.exitCode(), 0);
+        const QString sText = "The settings of this session cannot be saved: '" + sFile
+                              + "' is not a folder, so the settings cannot be kept in '" + sFile + "/Valdmark/Lumetra'.";
+        QVERIFY2(sSaid.contains(sText), qPrintable(sSaid));
     }
 
     // The X display gone (its server ended): Qt ends the program, after the
