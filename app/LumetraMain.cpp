@@ -17,8 +17,8 @@
 #include <QThread>
 
 #include <csignal>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
