@@ -2,6 +2,7 @@
 
 #include "CPrgSettings.h"
 #include "CUserSettings.h"
+#include "Tracer.h"
 #include "WindowFit.h"
 
 #include <QSettings>
@@ -23,13 +24,18 @@ const CModuleSwitch s_aModules[] = {
 
 const QString s_sDefaultListSep = QStringLiteral(";");
 
-// Runs fnUse on group "Modules" of the settings file "measurements".
+// Runs fnUse on group "Modules" of the settings file "measurements", and
+// writes the file after it when eUse says so.
 template <typename F>
-void withModules(F fnUse)
+void withModules(CUserSettings::EUse eUse, F fnUse)
 {
-    CUserSettings cModules = CUserSettings::ofUser(QStringLiteral("measurements"));
+    CUserSettings cModules(CUserSettings::userFile(QStringLiteral("measurements")), eUse);
     cModules->beginGroup(QStringLiteral("Modules"));
     fnUse(cModules.settings());
+    cModules->endGroup();
+    QString sError;
+    if (eUse == CUserSettings::EUse::Write && !cModules.isRefused() && !cModules.save(sError, false))
+        Tracer::Error(CDlgConfiguration::tr("Cannot write the settings to '%1': %2").arg(cModules.fileName(), sError));
 }
 
 } // namespace
@@ -58,7 +64,7 @@ CDlgConfiguration::~CDlgConfiguration() = default;
 
 void CDlgConfiguration::updateConfig()
 {
-    withModules([this](QSettings& cModules) {
+    withModules(CUserSettings::EUse::Read, [this](QSettings& cModules) {
         for (const CModuleSwitch& cSwitch : s_aModules)
             (this->*cSwitch.pBox)->setChecked(cModules.value(QLatin1String(cSwitch.pKey), true).toBool());
     });
@@ -88,7 +94,7 @@ void CDlgConfiguration::updateConfig()
 
 void CDlgConfiguration::apply()
 {
-    withModules([this](QSettings& cModules) {
+    withModules(CUserSettings::EUse::Write, [this](QSettings& cModules) {
         for (const CModuleSwitch& cSwitch : s_aModules)
             cModules.setValue(QLatin1String(cSwitch.pKey), (this->*cSwitch.pBox)->isChecked());
     });

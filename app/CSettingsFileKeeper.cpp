@@ -1,7 +1,7 @@
 #include "CSettingsFileKeeper.h"
 
+#include "CSafeFile.h"
 #include "CUserSettings.h"
-#include "NewFile.h"
 #include "RegularFile.h"
 #include "SettingsFileCheck.h"
 #include "Tracer.h"
@@ -9,17 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-constexpr QFileDevice::Permissions s_eUserOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions s_eOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                               | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QByteArray contentsOf(const QString& sFile, bool& bRead)
 {
@@ -74,7 +65,7 @@ bool CSettingsFileKeeper::keepDamaged(QString& sError)
     for (int i = 1; i <= s_iMaxCopies; ++i) {
         m_sDamagedCopy = m_sFile + QStringLiteral(".damaged") + (i == 1 ? QString() : QStringLiteral("-%1").arg(i));
         if (!QFileInfo(m_sDamagedCopy).exists() && !QFileInfo(m_sDamagedCopy).isSymLink())
-            return writeNewFile(m_sDamagedCopy, m_baRead, sError);
+            return CSafeFile::saveNew(m_sDamagedCopy, m_baRead, sError);
         // The same damage seen again, as after an exit that did not write.
         if (holds(m_sDamagedCopy, m_baRead))
             return true;
@@ -83,45 +74,19 @@ bool CSettingsFileKeeper::keepDamaged(QString& sError)
     return false;
 }
 
-void CSettingsFileKeeper::prepareWrite()
+bool CSettingsFileKeeper::save(CUserSettings& cSettings, QString& sError)
 {
     if (!CUserSettings::refusal(m_sFile).isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(m_sFile).absolutePath());
-    QString sError;
-    if (m_bRead && !keepCopy(sError))
-        Tracer::Error(tr("Cannot keep a copy of '%1' in '%2': %3").arg(m_sFile, copyName(), sError));
-    // The settings library keeps the permissions of the file it replaces and
-    // would create a new one readable by everyone.
-    const int iFd = ::open(QFile::encodeName(m_sFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (iFd >= 0)
-        ::close(iFd);
-    narrow();
-}
-
-void CSettingsFileKeeper::finishWrite()
-{
-    narrow();
-}
-
-void CSettingsFileKeeper::narrow() const
-{
-    // Only a file: a folder or a device in its place is the user's own.
-    if (!QFileInfo(m_sFile).isFile())
-        return;
-    QFile cFile(m_sFile);
-    const QFileDevice::Permissions eNow = cFile.permissions();
-    if ((eNow & s_eOthers) != 0)
-        cFile.setPermissions(eNow & s_eUserOnly);
-}
-
-bool CSettingsFileKeeper::keepCopy(QString& sError) const
-{
-    QSaveFile cCopy(copyName());
-    if (!cCopy.open(QIODevice::WriteOnly) || !cCopy.setPermissions(s_eUserOnly)
-        || cCopy.write(m_baRead) != m_baRead.size() || !cCopy.commit()) {
-        sError = cCopy.errorString();
+        return true;
+    if (m_bDamaged && m_sDamagedCopy.isEmpty() && !keepDamaged(sError)) {
+        sError = tr("the damaged file could not be kept in '%1' (%2), so it is left as it is")
+                     .arg(m_sDamagedCopy, sError);
+        m_sDamagedCopy.clear();
         return false;
     }
-    return true;
+    QDir().mkpath(QFileInfo(m_sFile).absolutePath());
+    QString sCopyError;
+    if (m_bRead && !m_bDamaged && !CSafeFile::saveBytes(copyName(), m_baRead, sCopyError, CSafeFile::EAccess::Private))
+        Tracer::Error(tr("Cannot keep a copy of '%1' in '%2': %3").arg(m_sFile, copyName(), sCopyError));
+    return cSettings.save(sError);
 }

@@ -4,14 +4,17 @@
 #include <QCoreApplication>
 #include <QString>
 
+class CUserSettings;
+
 // A settings file of the user that the program reads at start and writes
 // over at exit ("settings", "colors"). Its bytes as read are kept beside it
-// as "<file>.bak" before it is written over. A damaged file is kept at once
+// as "<file>.bak" before it is written over; a damaged file is not, so that
+// the copy keeps the last whole bytes. A damaged file is kept at once
 // under a name of its own, "<file>.damaged" (or "<file>.damaged-2" and so
 // on, the first that is free), which no later exit writes over, and named
-// with that copy when it is read; the user removes the copy. The file is
-// written readable by the user alone, since "settings" holds the FTP
-// password. GUI thread only.
+// with that copy when it is read; the user removes the copy. The file and
+// its copy are written readable by the user alone, since "settings" holds
+// the FTP password. GUI thread only.
 class CSettingsFileKeeper
 {
     Q_DECLARE_TR_FUNCTIONS(CSettingsFileKeeper)
@@ -27,19 +30,17 @@ public:
     // could not be kept.
     const QString& damagedCopyName() const { return m_sDamagedCopy; }
 
-    // Before the file is written (nothing when it is no file the settings
-    // library may open, see CUserSettings): its folder exists, the file as read is
-    // kept as the copy, and the file is created readable by the user alone
-    // or narrowed to that.
-    void prepareWrite();
-    // After the write: the file readable by the user alone.
-    void finishWrite();
+    // Writes cSettings (made for writing on fileName()) over the file, unless
+    // it is no file the settings library may open (see CUserSettings). Before
+    // that its folder is made, a damaged file is kept (tried again when that
+    // failed when it was read: the file is not written over until it is) and
+    // a file read whole is kept as the copy. False with the reason in sError,
+    // the file as it was.
+    bool save(CUserSettings& cSettings, QString& sError);
 
 private:
-    bool keepCopy(QString& sError) const;
     // Keeps the damaged bytes in a new file, or finds them kept already.
     bool keepDamaged(QString& sError);
-    void narrow() const;
 
     QString m_sFile;
     QString m_sDamagedCopy;

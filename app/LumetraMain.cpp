@@ -9,13 +9,16 @@
 #include "MainDlg.h"
 #include "QArguments.h"
 #include "QtSingleApplication.h"
+#include "Tracer.h"
 
 #include <QLocale>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,8 +40,9 @@ QPointer<QWidget> s_pQuitTarget;
 // A quit signal came before the main window existed.
 bool s_bQuitRequested = false;
 
-// SIGTERM (logout, shutdown) and SIGINT (terminal) close the main window, so
-// that "settings" and "colors" are written as at Exit. A signal that comes
+// SIGTERM (logout, shutdown), SIGINT and SIGQUIT (terminal) and SIGHUP (the
+// terminal or the remote session gone) close the main window, so that
+// "settings" and "colors" are written as at Exit. A signal that comes
 // during the start-up is handled once the event loop runs.
 void installQuitSignals(QObject* pParent)
 {
@@ -50,22 +54,56 @@ void installQuitSignals(QObject* pParent)
     QObject::connect(pNotifier, &QSocketNotifier::activated, pParent, [] {
         char c = 0;
         [[maybe_unused]] const ssize_t iRead = ::read(s_aiQuitPipe[1], &c, 1);
-        if (s_pQuitTarget) {
-            s_pQuitTarget->close();
-            return;
-        }
-        // A box of the start-up, or of a second instance, closes too, so that
-        // the program goes on to its end instead of waiting for a click.
-        s_bQuitRequested = true;
+        // An open box closes too (of the start-up, of a second instance, or one
+        // that says a file was not saved at the end), so that the program goes
+        // on to its end instead of waiting for a click.
         if (QWidget* pBox = QApplication::activeModalWidget())
             pBox->close();
+        if (s_pQuitTarget)
+            s_pQuitTarget->close();
+        else
+            s_bQuitRequested = true;
     });
     struct sigaction cAction = {};
     cAction.sa_handler = quitSignalHandler;
     sigemptyset(&cAction.sa_mask);
     cAction.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &cAction, nullptr);
-    ::sigaction(SIGINT, &cAction, nullptr);
+    for (int iSignal : {SIGTERM, SIGINT, SIGQUIT, SIGHUP})
+        ::sigaction(iSignal, &cAction, nullptr);
+}
+
+// Writes "colors" as at Exit; a failure is said in the log and in a box.
+void saveColors(CSettingsFileKeeper& cKeeper)
+{
+    // Judged again at exit: what stands in the file's place now is left alone.
+    CUserSettings cColors(cKeeper.fileName(), CUserSettings::EUse::Write);
+    if (cColors.isRefused())
+        return;
+    CColorRepository::writeColorMap(cColors.settings());
+    QString sError;
+    if (cKeeper.save(cColors, sError))
+        return;
+    const QString sText = QObject::tr("The colours were not saved to '%1': %2").arg(cKeeper.fileName(), sError);
+    Tracer::Error(sText);
+    CMessageBoxes::warning(nullptr, QStringLiteral("V&K Lumetra"), sText, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+// When the X display is gone, Qt's connection says so in this warning and
+// ends the program (exit(1)) right after it: the session is saved first, as
+// at Exit, as far as that goes without a display.
+std::function<void()> s_fnSaveAtDisplayLoss;
+QtMessageHandler s_pfDefaultHandler = nullptr;
+
+void displayLossHandler(QtMsgType eType, const QMessageLogContext& cContext, const QString& sText)
+{
+    if (s_pfDefaultHandler)
+        s_pfDefaultHandler(eType, cContext, sText);
+    if (eType != QtWarningMsg || !sText.startsWith(QLatin1String("The X11 connection broke")) || !s_fnSaveAtDisplayLoss
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    const std::function<void()> fnSave = std::move(s_fnSaveAtDisplayLoss);
+    s_fnSaveAtDisplayLoss = nullptr;
+    fnSave();
 }
 
 } // namespace
@@ -121,15 +159,17 @@ int lumetraMain(int& argc, char** argv)
     s_pQuitTarget = pMain;
     if (s_bQuitRequested)
         QMetaObject::invokeMethod(pMain, "close", Qt::QueuedConnection);
+    // Nothing is closed first: that would run Qt's event loop, which ends
+    // the program at once without a display.
+    s_fnSaveAtDisplayLoss = [pMain, &cColorsKeeper] {
+        pMain->saveSession();
+        saveColors(cColorsKeeper);
+    };
+    s_pfDefaultHandler = qInstallMessageHandler(displayLossHandler);
     const int iResult = QApplication::exec();
+    qInstallMessageHandler(s_pfDefaultHandler);
+    s_fnSaveAtDisplayLoss = nullptr;
     delete pMain;
-    // Judged again at exit: what stands in the file's place now is left alone.
-    CUserSettings cColors(sColors);
-    if (cColors.isRefused())
-        return iResult;
-    cColorsKeeper.prepareWrite();
-    CColorRepository::writeColorMap(cColors.settings());
-    cColors->sync();
-    cColorsKeeper.finishWrite();
+    saveColors(cColorsKeeper);
     return iResult;
 }

@@ -127,6 +127,10 @@ MainDlg::MainDlg() : QMainWindow(nullptr, Qt::WindowFlags())
         // The settings file is judged by its own bytes: another reader may
         // have read it first, and the settings library tells only the first.
         const QString sSettings = CUserSettings::userFile(QStringLiteral("settings"));
+        // Said now, not only when the exit fails to write.
+        const QString sFolderProblem = CUserSettings::folderProblem();
+        if (!sFolderProblem.isEmpty())
+            Tracer::Error(tr("The settings of this session cannot be saved: %1.").arg(sFolderProblem));
         m_pSettingsKeeper = std::make_unique<CSettingsFileKeeper>(sSettings, tr("Settings file"));
         if (!m_cStartOptions.sProject.isEmpty())
             Tracer::Info(tr("--project: Reading settings from '") + m_cStartOptions.sProject + QLatin1Char('\''));

@@ -107,6 +107,8 @@ public:
     void readSettings(QSettings* pSettings);
     // False when the file could not be written; the failure is logged and shown.
     bool writeSettings(QSettings* pSettings);
+    // Writes "settings" as at Exit, without closing anything.
+    void saveSession();
 
 signals:
     void setDisableTransparency(bool bDisable);
@@ -221,6 +223,10 @@ private:
                             const std::function<void(int, QMdiSubWindowX*, const QString&)>& fVisit);
     // Ends a settings or project file: sync and the write's status; false on failure.
     bool finishSettingsFile(QSettings* pSettings);
+    // Writes cSettings (made for writing) over its file, through pKeeper at
+    // exit (said also in a box, since the log is closed then); false, said
+    // in the log and the status bar, when the file keeps its old bytes.
+    bool saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper);
     static QString projectFolder();
     // The files that Save Project As writes for the project sFile: the file
     // itself and the script project kept beside it.

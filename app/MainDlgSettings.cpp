@@ -181,10 +181,35 @@ bool MainDlg::finishSettingsFile(QSettings* pSettings)
     pSettings->sync();
     if (SettingsFileCheck::written(*pSettings))
         return true;
-    const QString sText = tr("Cannot write the settings to '%1'.").arg(pSettings->fileName());
+    const QString sText = tr("Cannot write the settings to '%1'.").arg(CUserSettings::fileOf(*pSettings));
     Tracer::Error(sText);
     showStatus(sText);
     return false;
+}
+
+bool MainDlg::saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper)
+{
+    QString sError;
+    if (pKeeper ? pKeeper->save(cSettings, sError) : cSettings.save(sError, false))
+        return true;
+    const QString sText = tr("Cannot write the settings to '%1': %2").arg(cSettings.fileName(), sError);
+    Tracer::Error(sText);
+    showStatus(sText);
+    // At exit the message log is closed already.
+    if (pKeeper)
+        CMessageBoxes::warning(this, QStringLiteral("V&K Lumetra"), sText, QMessageBox::Ok, QMessageBox::NoButton);
+    return false;
+}
+
+void MainDlg::saveSession()
+{
+    // A file refused now is left as it is; the windows still keep their own
+    // files beside it.
+    CUserSettings cSettings(m_pSettingsKeeper->fileName(), CUserSettings::EUse::Write);
+    if (cSettings.isRefused())
+        Tracer::Warning(tr("The settings of this session are not saved: %1").arg(cSettings.refusalText()));
+    if (writeSettings(&cSettings.settings()) && !cSettings.isRefused())
+        saveSettingsFile(cSettings, m_pSettingsKeeper.get());
 }
 
 void MainDlg::closeEvent(QCloseEvent* pEvent)
@@ -199,18 +224,8 @@ void MainDlg::closeEvent(QCloseEvent* pEvent)
     m_pLogDlg->close();
     m_pConfigDlg->close();
     m_pColorsDlg->close();
-    if (m_bSaveOnExit) {
-        // A file refused now is left as it is; the windows still keep their
-        // own files beside it.
-        CUserSettings cSettings(m_pSettingsKeeper->fileName());
-        if (cSettings.isRefused())
-            Tracer::Warning(tr("The settings of this session are not saved: %1").arg(cSettings.refusalText()));
-        else
-            m_pSettingsKeeper->prepareWrite();
-        writeSettings(&cSettings.settings());
-        if (!cSettings.isRefused())
-            m_pSettingsKeeper->finishWrite();
-    }
+    if (m_bSaveOnExit)
+        saveSession();
     m_pMdiArea->closeAllSubWindows();
     pEvent->accept();
 }
@@ -244,13 +259,14 @@ void MainDlg::gui_savesettings()
         sFile += QStringLiteral(".ini");
     if (!mayReplace(projectFiles(sFile)))
         return;
-    CUserSettings cSettings(sFile);
+    CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
     if (cSettings.isRefused()) {
         showStatus(cSettings.refusalText());
         return;
     }
     showStatus(tr("Saving settings->.."));
-    writeSettings(&cSettings.settings());
+    if (writeSettings(&cSettings.settings()))
+        saveSettingsFile(cSettings, nullptr);
 }
 
 QStringList MainDlg::projectFiles(const QString& sFile) const

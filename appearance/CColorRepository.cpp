@@ -181,15 +181,15 @@ void CColorRepository::writeColorMap(QSettings& cSettings)
 
 void CColorRepository::writeColorMap(const QString& sPath)
 {
-    CUserSettings cSettings(sPath);
+    CUserSettings cSettings(sPath, CUserSettings::EUse::Write);
     if (cSettings.isRefused()) {
         Tracer::Error(tr("The colours were not saved to \"%1\".").arg(sPath));
         return;
     }
     writeColorMap(cSettings.settings());
-    cSettings->sync();
-    if (!SettingsFileCheck::written(cSettings.settings()))
+    QString sError;
+    if (!cSettings.save(sError, false))
         Tracer::Error(tr("CColorRepository::writeColorMap(): Could not write the colour file \"%1\"; "
-                         "the colours were not saved.")
-                          .arg(sPath));
+                         "the colours were not saved: %2")
+                          .arg(sPath, sError));
 }

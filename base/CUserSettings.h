@@ -16,6 +16,11 @@
 // left as it is: the object then reads and writes an empty store of its own,
 // which ends with it, so that the defaults are used and nothing is written
 // over the file.
+//
+// Made for writing, the object never lets the library write the file: the
+// library works on a copy of the file's bytes in a folder of its own, and
+// save() checks what it wrote there by reading it back and writes it over
+// the file through CSafeFile, so that a full disk leaves the old file whole.
 class CUserSettings
 {
     Q_DECLARE_TR_FUNCTIONS(CUserSettings)
@@ -23,7 +28,9 @@ class CUserSettings
 public:
     static constexpr qint64 s_iMaxBytes = 16 * 1024 * 1024;
 
-    explicit CUserSettings(const QString& sFile);
+    enum class EUse { Read, Write };
+
+    explicit CUserSettings(const QString& sFile, EUse eUse = EUse::Read);
     CUserSettings(const CUserSettings&) = delete;
     CUserSettings& operator=(const CUserSettings&) = delete;
     // The settings on userFile(sName).
@@ -48,9 +55,20 @@ public:
     bool isRefused() const { return !m_sRefusal.isEmpty(); }
     const QString& refusalText() const { return m_sRefusal; }
 
+    // Writes what the library holds over the file (made for writing only);
+    // false with the reason in sError, the file as it was. A private file is
+    // readable by the user alone (see CSafeFile).
+    bool save(QString& sError, bool bPrivate = true);
+    // The folder where the user's settings files are kept cannot hold them:
+    // the reason with its name, empty when it can.
+    static QString folderProblem();
+
 private:
+    void stage();
+
     QString m_sFile;
     QString m_sRefusal;
+    QString m_sStageError;
     std::unique_ptr<QTemporaryDir> m_pStandIn;
     std::unique_ptr<QSettings> m_pSettings;
 };

@@ -100,6 +100,9 @@ bool readsWhole(const QByteArray& baText)
                 break;
             }
         }
+        // A quote still open at the end of the text: the file was cut inside it.
+        if (bQuoted)
+            return false;
         const QByteArray baLine = baText.mid(iStart, (iEnd < 0 ? i : iEnd) - iStart);
         if (baLine.isEmpty())
             continue;

@@ -13,8 +13,8 @@ QString unreadableText(const QString& sKind, const QString& sFile);
 
 // The INI text reads as a whole: every line is empty, a comment, a section
 // "[...]" whose bracket closes before any comment, or a key with "=", and no
-// quoted value runs over a line break (one stray '"' makes QSettings read the
-// rest of the file as one value, without an error).
+// quoted value runs over a line break or the end of the text (one stray '"'
+// makes QSettings read the rest of the file as one value, without an error).
 bool readsWhole(const QByteArray& baText);
 // The bytes of an existing settings file are damaged: empty (the program
 // never writes one so), not read whole, or not read by the settings library

@@ -1,20 +1,33 @@
 #include "CSensorDbLoader.h"
 
+#include "CSafeFile.h"
 #include "CSensorDbParser.h"
 #include "Tracer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
 const char s_pszDbFileOption[] = "--db-file=";
 
+// Grown as the bytes come: asking QIODevice::read for the whole bound would
+// reserve a buffer of that size for a file of a few kilobytes.
 QByteArray readAtMost(QFile& cFile)
 {
-    return cFile.read(CSensorDbCodec::s_lMaxFileSize);
+    static constexpr qint64 s_lChunk = 64 * 1024;
+    const qint64 lBound = CSensorDbCodec::s_lMaxFileSize;
+    QByteArray cBytes;
+    if (cFile.size() > 0)
+        cBytes.reserve(int(qMin(cFile.size(), lBound)));
+    while (cBytes.size() < lBound) {
+        const QByteArray cChunk = cFile.read(qMin(s_lChunk, lBound - cBytes.size()));
+        if (cChunk.isEmpty())
+            break;
+        cBytes += cChunk;
+    }
+    return cBytes;
 }
 
 } // namespace
@@ -105,11 +118,7 @@ bool CSensorDbLoader::write(const QString& sPath, const QByteArray& cData, QStri
         return false;
     }
     // Written whole or not at all: a reader never sees half a file.
-    QSaveFile cFile(sPath);
-    if (cFile.open(QIODevice::WriteOnly) && cFile.write(cData) == cData.size() && cFile.commit())
-        return true;
-    sReason = cFile.errorString();
-    return false;
+    return CSafeFile::saveBytes(sPath, cData, sReason);
 }
 
 QList<CZrmZDeviceDb::DbEntry> CSensorDbLoader::read(const QString& sPath) const

@@ -120,8 +120,8 @@ private:
     bool loadProject(const QByteArray& baBytes);
     QByteArray projectBytes();
     // Writes baBytes into sName, or into the file that the link sName leads
-    // to; refuses anything but a regular file the user may write. A file
-    // made new is readable by the user alone when bUserOnly is set.
+    // to; refuses anything but a regular file the user may write. With
+    // bUserOnly set the file is readable by the user alone.
     static bool saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError, bool bUserOnly);
     // Saves the script or project into sName; false, with the error in the
     // log, when it was not saved.

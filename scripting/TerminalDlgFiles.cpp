@@ -2,7 +2,7 @@
 #include "TerminalDlg.h"
 
 #include "CFileDialogs.h"
-#include "NewFile.h"
+#include "CSafeFile.h"
 #include "ProjectDecoding.h"
 #include "ScriptFileRead.h"
 #include "Tracer.h"
@@ -11,13 +11,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <algorithm>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -133,37 +130,8 @@ bool TerminalDlg::saveTo(const QString& sName, bool bUserOnly)
 
 bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError, bool bUserOnly)
 {
-    QString sTarget = sName;
-    const QFileInfo cInfo(sName);
-    if (cInfo.isSymLink()) {
-        sTarget = cInfo.canonicalFilePath();
-        if (sTarget.isEmpty()) {
-            sError = tr("it is a link to a file that does not exist");
-            return false;
-        }
-    }
-    const QByteArray baTarget = QFile::encodeName(sTarget);
-    struct stat cStat = {};
-    const bool bNew = ::stat(baTarget.constData(), &cStat) != 0;
-    if (!bNew) {
-        if (!S_ISREG(cStat.st_mode)) {
-            sError = tr("'%1' is not a regular file").arg(sTarget);
-            return false;
-        }
-        // The write bits count for every user: a file made read-only stays as it is.
-        if ((cStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(baTarget.constData(), W_OK) != 0) {
-            sError = tr("'%1' is read-only").arg(sTarget);
-            return false;
-        }
-    }
-    QSaveFile cFile(sTarget);
-    if (!cFile.open(QIODevice::WriteOnly)
-        || (bNew && bUserOnly && !cFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        || cFile.write(baBytes) != baBytes.size() || !cFile.commit()) {
-        sError = cFile.errorString();
-        return false;
-    }
-    return true;
+    return CSafeFile::saveBytes(sName, baBytes, sError,
+                                bUserOnly ? CSafeFile::EAccess::Private : CSafeFile::EAccess::Shared);
 }
 
 void TerminalDlg::keepBeside(const QString& sProject)
@@ -188,7 +156,7 @@ void TerminalDlg::keepBeside(const QString& sProject)
     QString sError;
     for (int i = 1; i <= s_iMaxNames; ++i) {
         const QString sName = sStem + (i == 1 ? QString() : QStringLiteral("-%1").arg(i)) + QStringLiteral(".scp");
-        if (writeNewFile(sName, baBytes, sError)) {
+        if (CSafeFile::saveNew(sName, baBytes, sError)) {
             m_hashStartProjects.insert(sProject, baBytes);
             Tracer::Warning(tr("The script of this session is saved in '%1', beside the script project '%2'.")
                                 .arg(sName, sProject));

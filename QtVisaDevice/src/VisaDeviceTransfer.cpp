@@ -2,6 +2,7 @@
 // ":MMEM:DATA" block each way.
 #include "VisaDevice.h"
 
+#include "CSafeFile.h"
 #include "CClock.h"
 #include "Tracer.h"
 #include "VisaCalls.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -239,7 +239,7 @@ bool VisaDevice::downloadBinaryFile(const QString& sLocalPath, const QString& sR
 
     // Written aside and committed only when the whole block arrived: a failed
     // download leaves an existing local file as it was.
-    QSaveFile cFile(sLocalPath);
+    CSafeFile cFile(sLocalPath);
     if (!cFile.open(QIODevice::WriteOnly))
         return Tracer::Error(tr("Cannot open local file for writing."));
     emit ProgressUpdate(0);

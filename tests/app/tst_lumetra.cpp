@@ -289,7 +289,7 @@ private slots:
     // Damaged colour and settings files (readable by everyone) are named at
     // start with the copies kept of them, and the invalid colour; what they
     // held is taken, the exit writes them cleanly and narrows them to the
-    // user, and the copies hold the files as they were.
+    // user, and the damaged copies hold the files as they were.
     void damagedFilesAreNamedAtStart()
     {
         CHome cHome;
@@ -316,15 +316,17 @@ private slots:
                               "log CColorRepository::readColorMap(): \"notacolour\" in \"PanelBackground\" of '"
                                   + sColors + "' is no colour name; using red.",
                               "log Settings file '" + sSettings + sKept + sSettings + ".damaged'."}));
+        // The damaged bytes are kept in their copy alone: no ".bak" takes them
+        // in place of the last whole bytes.
         for (const QString& sFile : {sColors, sSettings}) {
             QCOMPARE(userBits(sFile), s_eUserOnly);
-            QCOMPARE(userBits(sFile + ".bak"), s_eUserOnly);
+            QVERIFY(!QFile::exists(sFile + ".bak"));
             QCOMPARE(userBits(sFile + ".damaged"), s_eUserOnly);
         }
-        QFile cColorsCopy(sColors + ".bak");
+        QFile cColorsCopy(sColors + ".damaged");
         QVERIFY(cColorsCopy.open(QIODevice::ReadOnly));
         QCOMPARE(cColorsCopy.readAll(), QByteArray("[General]\nMarkedBackground=#654321\nPanelBackground=notacolour\n[broken\n"));
-        QFile cSettingsCopy(sSettings + ".bak");
+        QFile cSettingsCopy(sSettings + ".damaged");
         QVERIFY(cSettingsCopy.open(QIODevice::ReadOnly));
         QCOMPARE(cSettingsCopy.readAll(), QByteArray("[MainWindow]\nsettings.toolbar.state=0\n[broken\n"));
         QSettings cWritten(sColors, QSettings::IniFormat);

@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace MainWindowFixture;
@@ -547,7 +549,8 @@ private slots:
         const QString sUnwritable = cFolder.filePath("not-a-folder/lost.ini");
         cDialogs.push(sUnwritable);
         m.gui_savesettings();
-        const QString sError = "Cannot write the settings to '" + sUnwritable + "'.";
+        const QString sError = "Cannot write the settings to '" + sUnwritable + "': cannot create '" + sUnwritable
+                               + ".saving': " + QString::fromLocal8Bit(std::strerror(ENOTDIR));
         QVERIFY(logLines(m).contains(sError));
         QCOMPARE(status(m), sError);
     }

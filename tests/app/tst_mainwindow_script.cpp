@@ -12,6 +12,7 @@
 #include "CLogCapture.h"
 #include "CMessageBoxes.h"
 #include "CMainWindowFixture.h"
+#include "CMessageBoxes.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetBasicNumeric.h"
 #include "CodeEditor.h"
@@ -527,12 +528,18 @@ private slots:
             });
         };
         CLogCapture cLog;
+        // Each exit says in a box that the settings were not written.
+        CScriptedMessageBoxes cBoxes;
         QString sStarted, sOutput;
         QVERIFY(session(QString(), sStarted, sOutput));
         QCOMPARE(lost(cLog.take()), 0);
         QVERIFY(session(QStringLiteral("lma.print('written');"), sStarted, sOutput));
         QCOMPARE(lost(cLog.take()), 1);
         QCOMPARE(readFile(sFolder), QByteArray("not a folder"));
+        QCOMPARE(cBoxes.requests().size(), 2);
+        for (const CMessageBoxes::Request& cBox : cBoxes.requests())
+            QVERIFY2(cBox.sText.startsWith("Cannot write the settings to '" + settingsFile("settings") + "': "),
+                     qPrintable(cBox.sText));
     }
 };
 

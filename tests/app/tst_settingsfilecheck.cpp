@@ -5,6 +5,7 @@
 // readable by the user alone.
 #include "CLogCapture.h"
 #include "CSettingsFileKeeper.h"
+#include "CUserSettings.h"
 #include "SettingsFileCheck.h"
 
 #include <QDir>
@@ -142,7 +143,8 @@ void TestSettingsFileCheck::readsWhole_data()
     QTest::newRow("continued line") << QByteArray("[g]\nk=a\\\nb\nl=1\n") << true;
     QTest::newRow("a stray quote") << QByteArray("[Global]\nmisc.rf.offset=-1.5\nk=\"oops\n[MainWindow]\nsize=1\n")
                                    << false;
-    QTest::newRow("a stray quote in the last line") << QByteArray("[g]\nk=1\nl=\"x") << true;
+    // A file cut inside a quoted value of its last line.
+    QTest::newRow("a stray quote in the last line") << QByteArray("[g]\nk=1\nl=\"x") << false;
     QTest::newRow("section without its bracket") << QByteArray("[g]\nk=1\n[broken\nk3=3\n") << false;
     QTest::newRow("line without a key") << QByteArray("[g]\nk=1\njunk\n") << false;
     QTest::newRow("equals sign only quoted") << QByteArray("[g]\n\"a=b\"\n") << false;
@@ -166,6 +168,7 @@ void TestSettingsFileCheck::isDamaged_data()
     QTest::newRow("a stray quote") << QByteArray("[Global]\nk=\"oops\n[MainWindow]\nsize=1\n") << true;
     QTest::newRow("a comment inside a section header") << QByteArray("[Glo;bal]\nmisc.rf.freq=2.4e+10\n") << true;
     QTest::newRow("cut in a key") << QByteArray("[Global]\nmisc.rf.freq=2.4e+10\nmisc.rf.of") << true;
+    QTest::newRow("cut in a quoted value") << QByteArray("[Global]\nmisc.rf.freq=2.4e+10\nnote=\"a, b") << true;
     QTest::newRow("cut in a section header") << QByteArray("[Global]\nmisc.rf.freq=2.4e+10\n[MainWi") << true;
     QTest::newRow("binary junk") << QByteArray("\x00\x01\xff\xfe[\n\x80\x81", 8) << true;
     QTest::newRow("empty") << QByteArray() << true;
@@ -270,17 +273,17 @@ void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed()
         QVERIFY(!QFile::exists(sDamaged));
     }
     {
-        QSettings cSettings(sFile, QSettings::IniFormat);
-        QCOMPARE(cSettings.value("Global/misc.rf.offset").toDouble(), -1.5);
-        cKeeper.prepareWrite();
-        cSettings.setValue("Global/misc.rf.freq", 24e9);
-        cSettings.sync();
-        QVERIFY(SettingsFileCheck::written(cSettings));
-        cKeeper.finishWrite();
+        CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
+        QCOMPARE(cSettings->value("Global/misc.rf.offset").toDouble(), -1.5);
+        cSettings->setValue("Global/misc.rf.freq", 24e9);
+        QString sError;
+        QVERIFY2(cKeeper.save(cSettings, sError), qPrintable(sError));
     }
     QVERIFY(cLog.take().isEmpty());
-    QCOMPARE(readFile(sCopy), cContent);
-    QCOMPARE(mode(sCopy), 0600);
+    // The damaged bytes are in their own copy: the copy keeps the last whole ones.
+    QCOMPARE(readFile(sCopy), bDamaged ? QByteArray("older copy") : cContent);
+    if (!bDamaged)
+        QCOMPARE(mode(sCopy), 0600);
     QCOMPARE(mode(sFile), 0600);
     QSettings cWritten(sFile, QSettings::IniFormat);
     QCOMPARE(cWritten.value("Global/misc.rf.freq").toDouble(), 24e9);
@@ -290,8 +293,11 @@ void TestSettingsFileCheck::damagedFileIsKeptAndNarrowed()
     // the damaged bytes stay in their copy, named no more.
     CSettingsFileKeeper cNext(sFile, "Settings file");
     QVERIFY(!cNext.isDamaged());
-    cNext.prepareWrite();
-    cNext.finishWrite();
+    {
+        CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
+        QString sError;
+        QVERIFY2(cNext.save(cSettings, sError), qPrintable(sError));
+    }
     QVERIFY(cLog.take().isEmpty());
     QCOMPARE(readFile(sCopy), readFile(sFile));
     QCOMPARE(QFile::exists(sDamaged), bDamaged);
@@ -376,7 +382,7 @@ void TestSettingsFileCheck::nameTakenByOtherThanAFile()
 }
 
 // No file yet: the folder and the file are made, the user's alone, and no copy.
-// A file the user made read-only is not widened.
+// A file the user made read-only is left as it is, and the write refused.
 void TestSettingsFileCheck::newFileIsTheUsersAlone()
 {
     CLogCapture cLog;
@@ -385,13 +391,10 @@ void TestSettingsFileCheck::newFileIsTheUsersAlone()
     CSettingsFileKeeper cKeeper(sFile, "Colour file");
     QVERIFY(!cKeeper.isDamaged());
     {
-        QSettings cSettings(sFile, QSettings::IniFormat);
-        cKeeper.prepareWrite();
-        QCOMPARE(mode(sFile), 0600);
-        cSettings.setValue("_colorset_", 5);
-        cSettings.sync();
-        QCOMPARE(cSettings.status(), QSettings::NoError);
-        cKeeper.finishWrite();
+        CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
+        cSettings->setValue("_colorset_", 5);
+        QString sError;
+        QVERIFY2(cKeeper.save(cSettings, sError), qPrintable(sError));
     }
     QCOMPARE(mode(sFile), 0600);
     QVERIFY(!QFile::exists(cKeeper.copyName()));
@@ -400,8 +403,11 @@ void TestSettingsFileCheck::newFileIsTheUsersAlone()
 
     QVERIFY(QFile::setPermissions(sFile, QFile::ReadOwner | QFile::ReadGroup));
     CSettingsFileKeeper cReadOnly(sFile, "Colour file");
-    cReadOnly.prepareWrite();
-    QCOMPARE(mode(sFile), 0400);
+    CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
+    QString sError;
+    QVERIFY(!cReadOnly.save(cSettings, sError));
+    QCOMPARE(sError, "'" + sFile + "' is read-only");
+    QCOMPARE(mode(sFile), 0440);
 }
 
 // A folder where the file should be is named, and its permissions stay as
@@ -418,8 +424,9 @@ void TestSettingsFileCheck::folderInItsPlaceIsLeftAsItIs()
     const QStringList lstLog = cLog.take();
     QCOMPARE(lstLog.size(), 1);
     QVERIFY2(lstLog.first().contains("'" + sFile + "' is a folder"), qPrintable(lstLog.first()));
-    cKeeper.prepareWrite();
-    cKeeper.finishWrite();
+    CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
+    QString sError;
+    QVERIFY(cKeeper.save(cSettings, sError));
     QCOMPARE(mode(sFile), 0755);
     QVERIFY(QFileInfo(sFile).isDir());
     QVERIFY(!QFile::exists(cKeeper.copyName()));

@@ -1,6 +1,7 @@
 // Settings objects on the user's files: the file named where the settings
 // library places it, and every kind of file that the library must not open
 // refused without opening it, left as it is and read as empty.
+#include "CSafeFile.h"
 #include "CUserSettings.h"
 
 #include <QDir>
@@ -106,6 +107,62 @@ private slots:
         CUserSettings cSettings(sFile);
         QCOMPARE(cSettings->value("Global/key").toString(), QString("written"));
         QCOMPARE(CUserSettings::fileOf(cSettings.settings()), sFile);
+    }
+
+    void writeKeepsTheOldFileUntilTheNewIsWhole_data()
+    {
+        QTest::addColumn<qint64>("iSpace");
+        QTest::addColumn<bool>("bSaved");
+        QTest::newRow("no room") << qint64(0) << false;
+        QTest::newRow("room for a part") << qint64(20) << false;
+        QTest::newRow("room enough") << qint64(-1) << true;
+    }
+
+    // Made for writing, the file is written only by save(): what the file
+    // held and the session did not write stays, and a full disk leaves the
+    // file as it was, with the reason said.
+    void writeKeepsTheOldFileUntilTheNewIsWhole()
+    {
+        QFETCH(qint64, iSpace);
+        QFETCH(bool, bSaved);
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        const QByteArray baOld = "[Global]\nkept=old\nkey=old\n";
+        {
+            QFile cFile(sFile);
+            QVERIFY(cFile.open(QIODevice::WriteOnly));
+            cFile.write(baOld);
+        }
+        CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
+        QCOMPARE(CUserSettings::fileOf(cSettings.settings()), sFile);
+        QCOMPARE(cSettings->value("Global/kept").toString(), QString("old"));
+        cSettings->setValue("Global/key", "new");
+        cSettings->setValue("Other/list", QStringList{"a", "b"});
+        cSettings->sync();
+        QFile cFile(sFile);
+        QVERIFY(cFile.open(QIODevice::ReadOnly));
+        QCOMPARE(cFile.readAll(), baOld);
+        cFile.close();
+
+        CSafeFile::setSpaceLeft(iSpace);
+        QString sError;
+        const bool bDone = cSettings.save(sError);
+        CSafeFile::setSpaceLeft(-1);
+        QCOMPARE(bDone, bSaved);
+        QVERIFY(cFile.open(QIODevice::ReadOnly));
+        const QByteArray baNow = cFile.readAll();
+        if (!bSaved) {
+            QCOMPARE(baNow, baOld);
+            QVERIFY2(sError.startsWith("cannot write '" + sFile + ".saving': "), qPrintable(sError));
+            return;
+        }
+        QSettings cRead(sFile, QSettings::IniFormat);
+        QCOMPARE(cRead.value("Global/kept").toString(), QString("old"));
+        QCOMPARE(cRead.value("Global/key").toString(), QString("new"));
+        QCOMPARE(cRead.value("Other/list").toStringList(), QStringList({"a", "b"}));
+        struct stat cStat = {};
+        QCOMPARE(::stat(QFile::encodeName(sFile).constData(), &cStat), 0);
+        QCOMPARE(int(cStat.st_mode & 07777), 0600);
     }
 };
 

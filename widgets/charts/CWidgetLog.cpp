@@ -1,12 +1,12 @@
 #include "CWidgetLog.h"
 
+#include "CSafeFile.h"
 #include "CMessageBoxes.h"
 #include "LogStripLayout.h"
 #include "PlotPixel.h"
 
 #include <QAction>
 #include <QFontMetrics>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
 
@@ -603,7 +603,7 @@ bool CWidgetLog::save_data(const QString &sFileName, const QString &sSeparator)
 {
     if (m_bStoreMissing)
         return false;
-    QSaveFile cFile(sFileName);
+    CSafeFile cFile(sFileName);
     if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream cOut(&cFile);

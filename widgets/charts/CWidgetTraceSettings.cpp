@@ -1,7 +1,8 @@
 #include "CWidgetTrace.h"
 
+#include "CSafeFile.h"
+
 #include <QAction>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
 
@@ -148,7 +149,7 @@ bool CWidgetTrace::save_data(const QString &sFile, const QString &sSep)
     if (cScan.count() != n)
         return false;
 
-    QSaveFile cFile(sFile);
+    CSafeFile cFile(sFile);
     if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qWarning("Cannot write the trace to %s: %s", qPrintable(sFile), qPrintable(cFile.errorString()));
         return false;
@@ -173,7 +174,7 @@ bool CWidgetTrace::save_data(const QString &sFile, const QString &sSep)
     }
     cOut.flush();
     if (cOut.status() != QTextStream::Ok) {
-        cFile.cancelWriting();
+        cFile.cancel();
         return false;
     }
     return cFile.commit();

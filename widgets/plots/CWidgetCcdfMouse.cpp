@@ -3,6 +3,7 @@
 // and the export file.
 #include "CWidgetCcdf.h"
 
+#include "CSafeFile.h"
 #include "CursorGrab.h"
 #include "PlotPixel.h"
 
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
 
@@ -137,7 +137,7 @@ void CWidgetCcdf::readSettings(QSettings *pSettings)
 
 bool CWidgetCcdf::save_data(const QString &sFile, const QString &sSeparator) const
 {
-    QSaveFile cFile(sFile);
+    CSafeFile cFile(sFile);
     if (!cFile.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream cOut(&cFile);

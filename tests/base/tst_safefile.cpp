@@ -1,0 +1,216 @@
+// Writes of the user's files: whole new bytes or the old ones, on a bounded
+// disk (the process-wide bound) and on a real full one (a small tmpfs).
+#include "CSafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readFile(const QString& sFile)
+{
+    QFile cFile(sFile);
+    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& sFile, const QByteArray& baBytes)
+{
+    QFile cFile(sFile);
+    return cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size();
+}
+
+int mode(const QString& sFile)
+{
+    struct stat cStat = {};
+    return ::lstat(QFile::encodeName(sFile).constData(), &cStat) == 0 ? int(cStat.st_mode & 07777) : -1;
+}
+
+// Leaves the bound as it was when the test ends.
+struct CSpace
+{
+    explicit CSpace(qint64 iBytes) { CSafeFile::setSpaceLeft(iBytes); }
+    ~CSpace() { CSafeFile::setSpaceLeft(-1); }
+};
+
+} // namespace
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boundedDiskKeepsTheOldBytes_data()
+    {
+        QTest::addColumn<qint64>("iSpace");
+        QTest::addColumn<bool>("bStream");
+        QTest::addColumn<bool>("bSaved");
+        QTest::newRow("no room, bytes") << qint64(0) << false << false;
+        QTest::newRow("room for a part, bytes") << qint64(7) << false << false;
+        QTest::newRow("room for all but one byte, bytes") << qint64(28) << false << false;
+        QTest::newRow("room for all, bytes") << qint64(29) << false << true;
+        QTest::newRow("no room, text stream") << qint64(0) << true << false;
+        QTest::newRow("room for a part, text stream") << qint64(12) << true << false;
+        QTest::newRow("no bound, text stream") << qint64(-1) << true << true;
+    }
+
+    // The old file stays whole when the disk fills, the failure names the
+    // copy and the reason, and no copy is left beside the file.
+    void boundedDiskKeepsTheOldBytes()
+    {
+        QFETCH(qint64, iSpace);
+        QFETCH(bool, bStream);
+        QFETCH(bool, bSaved);
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        const QByteArray baOld = "[Global]\nold=1\n";
+        const QByteArray baNew = "[Global]\nnew=2\nmore=3\nlast=4\n";
+        QCOMPARE(baNew.size(), 29);
+        QVERIFY(writeFile(sFile, baOld));
+
+        CSpace cSpace(iSpace);
+        QString sError;
+        bool bDone = false;
+        if (bStream) {
+            CSafeFile cFile(sFile);
+            QVERIFY(cFile.open(QIODevice::WriteOnly | QIODevice::Text));
+            QTextStream cOut(&cFile);
+            cOut << "[Global]\nnew=2\n" << "more=3\nlast=4\n";
+            cOut.flush();
+            bDone = cOut.status() == QTextStream::Ok && cFile.commit();
+            sError = cFile.errorString();
+        } else {
+            bDone = CSafeFile::saveBytes(sFile, baNew, sError);
+        }
+        QCOMPARE(bDone, bSaved);
+        QCOMPARE(readFile(sFile), bSaved ? baNew : baOld);
+        QCOMPARE(QDir(cDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList("settings.ini"));
+        if (!bSaved && !bStream)
+            QCOMPARE(sError, "cannot write '" + sFile + ".saving': " + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+
+    void permissions_data()
+    {
+        QTest::addColumn<int>("iBefore");
+        QTest::addColumn<bool>("bPrivate");
+        QTest::addColumn<int>("iAfter");
+        QTest::newRow("new, shared") << -1 << false << 0644;
+        QTest::newRow("new, private") << -1 << true << 0600;
+        QTest::newRow("kept, shared") << 0640 << false << 0640;
+        QTest::newRow("narrowed, private") << 0664 << true << 0600;
+    }
+
+    void permissions()
+    {
+        QFETCH(int, iBefore);
+        QFETCH(bool, bPrivate);
+        QFETCH(int, iAfter);
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("colors.ini");
+        if (iBefore >= 0) {
+            QVERIFY(writeFile(sFile, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(sFile).constData(), mode_t(iBefore)), 0);
+        }
+        const mode_t iMask = ::umask(022);
+        QString sError;
+        const bool bSaved = CSafeFile::saveBytes(
+            sFile, "new", sError, bPrivate ? CSafeFile::EAccess::Private : CSafeFile::EAccess::Shared);
+        ::umask(iMask);
+        QVERIFY2(bSaved, qPrintable(sError));
+        QCOMPARE(mode(sFile), iAfter);
+    }
+
+    // The copy of a killed save is replaced, a link there is not followed,
+    // and a link to the file is written through.
+    void leftoversAndLinks()
+    {
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("Lumetra.scp");
+        const QString sOutside = cDir.filePath("outside");
+        QVERIFY(writeFile(sFile, "old"));
+        QVERIFY(writeFile(sOutside, "outside"));
+        QVERIFY(QFile::link(sOutside, sFile + ".saving"));
+        QString sError;
+        QVERIFY2(CSafeFile::saveBytes(sFile, "new", sError), qPrintable(sError));
+        QCOMPARE(readFile(sFile), QByteArray("new"));
+        QCOMPARE(readFile(sOutside), QByteArray("outside"));
+        QVERIFY(!QFileInfo::exists(sFile + ".saving") && !QFileInfo(sFile + ".saving").isSymLink());
+
+        QVERIFY(writeFile(sFile + ".saving", "a killed save"));
+        const QString sLink = cDir.filePath("link.scp");
+        QVERIFY(QFile::link(sFile, sLink));
+        QVERIFY2(CSafeFile::saveBytes(sLink, "newer", sError), qPrintable(sError));
+        QVERIFY(QFileInfo(sLink).isSymLink());
+        QCOMPARE(readFile(sFile), QByteArray("newer"));
+        QVERIFY(!QFile::exists(sFile + ".saving"));
+    }
+
+    void refusedTargets_data()
+    {
+        QTest::addColumn<QString>("sKind");
+        QTest::addColumn<QString>("sError");
+        QTest::newRow("folder") << "folder" << "'%1' is not a regular file";
+        QTest::newRow("read-only") << "read-only" << "'%1' is read-only";
+        QTest::newRow("link to nothing") << "link" << "'%1' is a link to a file that does not exist";
+    }
+
+    void refusedTargets()
+    {
+        QFETCH(QString, sKind);
+        QFETCH(QString, sError);
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("target");
+        if (sKind == "folder")
+            QVERIFY(QDir().mkdir(sFile));
+        else if (sKind == "read-only")
+            QVERIFY(writeFile(sFile, "old") && QFile::setPermissions(sFile, QFile::ReadOwner));
+        else
+            QVERIFY(QFile::link(cDir.filePath("nothing"), sFile));
+        QString sSaid;
+        QVERIFY(!CSafeFile::saveBytes(sFile, "new", sSaid));
+        QCOMPARE(sSaid, sError.arg(sFile));
+        if (sKind == "read-only")
+            QCOMPARE(readFile(sFile), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(sFile + ".saving"));
+    }
+
+    // A real full disk: the bytes that the kernel takes and cannot keep.
+    void fullTmpfsKeepsTheOldBytes()
+    {
+        QTemporaryDir cDir;
+        const QString sMount = cDir.filePath("disk");
+        QVERIFY(QDir().mkdir(sMount));
+        if (::mount("tmpfs", QFile::encodeName(sMount).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            QSKIP(qPrintable("a tmpfs cannot be mounted here: " + QString::fromLocal8Bit(std::strerror(errno))));
+        struct CUnmount
+        {
+            QByteArray baPath;
+            ~CUnmount() { ::umount2(baPath.constData(), MNT_DETACH); }
+        } cUnmount{QFile::encodeName(sMount)};
+        const QString sFile = sMount + "/colors.ini";
+        const QByteArray baOld = "[Colors]\nkept=1\n";
+        QVERIFY(writeFile(sFile, baOld));
+        {
+            QFile cFiller(sMount + "/filler");
+            QVERIFY(cFiller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray baBlock(4096, 'x');
+            while (cFiller.write(baBlock) == baBlock.size()) {
+            }
+        }
+        QString sError;
+        QVERIFY(!CSafeFile::saveBytes(sFile, QByteArray(1500, 'n'), sError));
+        QVERIFY2(sError.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(sError));
+        QCOMPARE(readFile(sFile), baOld);
+        QVERIFY(!QFile::exists(sFile + ".saving"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_safefile.moc"
