@@ -867,7 +867,8 @@ void TestMonitorServer::loginsAndResetsFromLoopbackAddressesShareTheBudget()
         Client c;
         QVERIFY(c.open(s.port(), address(i)));
         QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
-        QCOMPARE(c.ask("kilo\nwrong\n", s_cPassword + s_cLogin), s_cPassword + s_cLogin);
+        QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+        QCOMPARE(c.ask("wrong\n", s_cLogin), s_cLogin);
         if (i % 2) {
             const struct linger cReset = {1, 0};
             QCOMPARE(::setsockopt(int(c.cSocket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &cReset, sizeof(cReset)), 0);
@@ -878,9 +879,9 @@ void TestMonitorServer::loginsAndResetsFromLoopbackAddressesShareTheBudget()
         QVERIFY(QTest::qWaitFor([&] { return !Access::hasClient(s.cDlg); }, s_iWaitMs));
     }
     const QStringList lstLog = m_cLog.take();
-    QCOMPARE(lstLog.size(), CPeerLogBudget::s_iLines);
     for (const QString& sLine : lstLog)
         QVERIFY2(!sLine.contains("''") && sLine != QStringLiteral("Peer address: "), qPrintable(sLine));
+    QCOMPARE(lstLog.size(), CPeerLogBudget::s_iLines);
     QCOMPARE(lstLog.first(), QStringLiteral("Connection request from IP address '127.0.0.2'"));
     const QStringList lstCount = linesAfterTheWindow(m_cLog);
     QCOMPARE(lstCount.size(), 1);
