@@ -21,7 +21,8 @@ public:
     CPeerLogBudget(const CPeerLogBudget&) = delete;
     CPeerLogBudget& operator=(const CPeerLogBudget&) = delete;
 
-    // sText at iLevel (a Tracer level bit), or counted when the budget is spent.
+    // sText at iLevel (a Tracer level bit), or counted when the budget is
+    // spent; nothing when the message log does not show the level.
     void log(int iLevel, const QString& sText);
     // Ends the window when its time is over, logging the count of the lines
     // it did not log.

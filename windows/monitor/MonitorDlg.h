@@ -91,11 +91,14 @@ public:
     // that matches itself, or up to four decimal fields 0 to 255 that match
     // the address's first fields.
     static bool checkIpAddress(const QString& sPattern, const QString& sAddress);
-    static bool checkIpAddress(const QStringList& cList, const QString& sAddress);
+    // The debug lines of the list test and of the access rules go to pLog
+    // when one is given.
+    static bool checkIpAddress(const QStringList& cList, const QString& sAddress, CPeerLogBudget* pLog = nullptr);
     // The access rules of the settings for a peer: both lists are evaluated,
     // deny first; "Deny, Allow" admits on an allow match or no deny match,
     // "Allow, Deny" only on an allow match without a deny match.
-    static bool admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress);
+    static bool admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress,
+                           CPeerLogBudget* pLog = nullptr);
     // Dotted decimal for an IPv4 peer, also one mapped into IPv6.
     static QString peerAddressText(const QHostAddress& cAddress);
 

@@ -21,6 +21,14 @@ bool addressField(const QString& sText, int* piValue)
     return bOk && *piValue <= 255;
 }
 
+void debugLine(CPeerLogBudget* pLog, const QString& sText)
+{
+    if (pLog)
+        pLog->log(Tracer::LevelDebug, sText);
+    else
+        Tracer::Debug(sText);
+}
+
 } // namespace
 
 bool MonitorDlg::checkIpAddress(const QString& sPattern, const QString& sAddress)
@@ -46,27 +54,28 @@ bool MonitorDlg::checkIpAddress(const QString& sPattern, const QString& sAddress
     return true;
 }
 
-bool MonitorDlg::checkIpAddress(const QStringList& cList, const QString& sAddress)
+bool MonitorDlg::checkIpAddress(const QStringList& cList, const QString& sAddress, CPeerLogBudget* pLog)
 {
     for (const QString& sItem : cList) {
         const QString sEntry = sItem.simplified().toUpper();
-        Tracer::Debug(QStringLiteral("checking '") + sEntry + QLatin1Char('\''));
+        debugLine(pLog, QStringLiteral("checking '") + sEntry + QLatin1Char('\''));
         if (checkIpAddress(sEntry, sAddress))
             return true;
     }
     return false;
 }
 
-bool MonitorDlg::admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress)
+bool MonitorDlg::admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress,
+                            CPeerLogBudget* pLog)
 {
     const QStringList lstDeny = cSettings.sDeny.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QStringList lstAllow = cSettings.sAllow.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const bool bDeny = checkIpAddress(lstDeny, sAddress);
+    const bool bDeny = checkIpAddress(lstDeny, sAddress, pLog);
     if (bDeny)
-        Tracer::Debug(QStringLiteral("DENY match"));
-    const bool bAllow = checkIpAddress(lstAllow, sAddress);
+        debugLine(pLog, QStringLiteral("DENY match"));
+    const bool bAllow = checkIpAddress(lstAllow, sAddress, pLog);
     if (bAllow)
-        Tracer::Debug(QStringLiteral("ALLOW match"));
+        debugLine(pLog, QStringLiteral("ALLOW match"));
     return cSettings.bDenyFirst ? (bAllow || !bDeny) : (bAllow && !bDeny);
 }
 

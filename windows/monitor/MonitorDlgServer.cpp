@@ -136,7 +136,7 @@ void MonitorDlg::handleConnRequest()
             m_cPeerLog.log(Tracer::LevelError, tr("Request rejected because another client is already connected."));
             continue;
         }
-        if (!admitsPeer(m_cServerSettings, sAddress)) {
+        if (!admitsPeer(m_cServerSettings, sAddress, &m_cPeerLog)) {
             pSocket->abort();
             pSocket->deleteLater();
             m_cPeerLog.log(Tracer::LevelError, tr("Request rejected due to server restrictions."));

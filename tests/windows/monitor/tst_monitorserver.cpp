@@ -436,6 +436,9 @@ void TestMonitorServer::noPasswordNoLogin()
 
 void TestMonitorServer::oneClientAtATime()
 {
+    // The log budget's lines below are counted as the program logs by
+    // default, without debug lines.
+    showDebugLines(false);
     CClock::setManual(true);
     Server s;
     Client cFirst;
@@ -609,6 +612,9 @@ void TestMonitorServer::ipv6Client()
 
 void TestMonitorServer::abusiveInput()
 {
+    // The log budget's lines below are counted as the program logs by
+    // default, without debug lines.
+    showDebugLines(false);
     Server s(true);
     const auto buffered = [&](int iSize) {
         return QTest::qWaitFor([&] { return Access::lineBuffer(s.cDlg).size() == iSize; }, s_iWaitMs);
@@ -711,8 +717,6 @@ void TestMonitorServer::linesAsTheyCome()
 void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
 {
     // The program clock stands still: everything below falls in one window.
-    // The access rules' debug lines are not shown, as by default.
-    showDebugLines(false);
     CClock::setManual(true);
     Server s(true);
     m_cLog.take();
@@ -774,6 +778,9 @@ void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
 
 void TestMonitorServer::floodOfInboundLinesIsCounted()
 {
+    // The log budget's lines below are counted as the program logs by
+    // default, without debug lines.
+    showDebugLines(false);
     // All lines fall in one window of the log budget: the clock stands.
     CClock::setManual(true);
     Server s;
@@ -804,7 +811,8 @@ void TestMonitorServer::floodOfInboundLinesIsCounted()
 
 void TestMonitorServer::peersFromManyAddressesShareTheBudget()
 {
-    // As the program logs by default, without debug lines; the clock stands.
+    // As the program logs by default, without debug lines, which then cost
+    // nothing; the clock stands.
     showDebugLines(false);
     CClock::setManual(true);
     Server s;
@@ -841,7 +849,7 @@ void TestMonitorServer::peersFromManyAddressesShareTheBudget()
 
 void TestMonitorServer::loginsAndResetsFromLoopbackAddressesShareTheBudget()
 {
-    showDebugLines(false);
+    // The access rules' debug lines are shown and share the budget too.
     CClock::setManual(true);
     Server s(true, "127.0.0.1", 0, "127.0.0", "all");
     m_cLog.take();
