@@ -282,8 +282,9 @@ void TestMonitorProgram::wrongThenRightPassword()
 }
 
 // A client sends 1 MB of random bytes while it waits for its login: it gets
-// nothing back but the login prompt, and the next client is greeted and
-// logs in.
+// nothing back but login prompts (its line ends end wrong login names, and
+// the third closes the connection, perhaps before all of it was sent), and
+// the next client is greeted and logs in.
 void TestMonitorProgram::junkLeavesTheServerAnswering()
 {
     const qint64 iBefore = residentKb(m_cProgram.processId());
@@ -294,7 +295,6 @@ void TestMonitorProgram::junkLeavesTheServerAnswering()
     cRandom.fillRange(reinterpret_cast<quint32*>(cBytes.data()), cBytes.size() / int(sizeof(quint32)));
     cJunk.cSocket.write(cBytes);
     QVERIFY(cJunk.waitFor([&] { return cJunk.cSocket.bytesToWrite() == 0 || cJunk.gone(); }));
-    QVERIFY(!cJunk.gone());
     QElapsedTimer cSince;
     cSince.start();
     QVERIFY(closed(cJunk));

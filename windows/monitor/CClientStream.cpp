@@ -17,6 +17,10 @@ CClientStream::CClientStream(int iFd, QObject* pParent)
     , m_pReadNotifier(new QSocketNotifier(iFd, QSocketNotifier::Read, this))
     , m_pWriteNotifier(new QSocketNotifier(iFd, QSocketNotifier::Write, this))
 {
+    sockaddr_storage cAddress = {};
+    socklen_t iSize = sizeof(cAddress);
+    if (::getpeername(iFd, reinterpret_cast<sockaddr*>(&cAddress), &iSize) == 0)
+        m_cPeer = QHostAddress(reinterpret_cast<const sockaddr*>(&cAddress));
     const int iFlags = ::fcntl(iFd, F_GETFL);
     if (iFlags >= 0)
         ::fcntl(iFd, F_SETFL, iFlags | O_NONBLOCK);
@@ -32,15 +36,6 @@ CClientStream::~CClientStream()
     delete m_pWriteNotifier;
     if (m_iFd >= 0)
         ::close(m_iFd);
-}
-
-QHostAddress CClientStream::peerAddress() const
-{
-    sockaddr_storage cAddress = {};
-    socklen_t iSize = sizeof(cAddress);
-    if (m_iFd < 0 || ::getpeername(m_iFd, reinterpret_cast<sockaddr*>(&cAddress), &iSize) != 0)
-        return QHostAddress();
-    return QHostAddress(reinterpret_cast<const sockaddr*>(&cAddress));
 }
 
 bool CClientStream::isBroken() const

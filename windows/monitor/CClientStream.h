@@ -22,7 +22,8 @@ public:
 
     // -1 once the stream is closed.
     int socketDescriptor() const { return m_iFd; }
-    QHostAddress peerAddress() const;
+    // As it was when the connection was taken; null when the peer had gone.
+    QHostAddress peerAddress() const { return m_cPeer; }
     // The peer has ended its side: nothing more arrives.
     bool inputEnded() const { return m_bInputEnded; }
     // The system has ended the connection, found without reading from it.
@@ -55,6 +56,7 @@ private:
     void closeNow();
 
     int m_iFd;
+    QHostAddress m_cPeer;
     QSocketNotifier* m_pReadNotifier;
     QSocketNotifier* m_pWriteNotifier;
     QByteArray m_cOut;

@@ -19,6 +19,10 @@ CPeerLogBudget::CPeerLogBudget(QObject* pOwner)
 
 void CPeerLogBudget::log(int iLevel, const QString& sText)
 {
+    // A line the message log would not show costs nothing; errors also go to
+    // the standard error.
+    if (!(iLevel & Tracer::LevelError) && !Tracer::isEnabled(iLevel))
+        return;
     flush();
     if (!m_bOpen) {
         m_bOpen = true;

@@ -3,11 +3,12 @@
 #include <QString>
 #include <QTimer>
 
-// Log lines that peers can cause at will (connection requests, refusals,
-// their input): all peers together are given s_iLines lines in a window of
-// s_iWindowMs of the program clock, which opens with its first line. The
-// lines beyond are counted, and once the window is over the count is logged
-// as one warning; the next line opens a new window. GUI thread only.
+// The lines the server logs about peers, which peers can cause at will
+// (requests, refusals, admissions, logins, their input, their leaving): all
+// peers together are given s_iLines lines in a window of s_iWindowMs of the
+// program clock, which opens with its first line. The lines beyond are
+// counted, and once the window is over the count is logged as one warning;
+// the next line opens a new window. GUI thread only.
 class CPeerLogBudget
 {
 public:
@@ -20,7 +21,8 @@ public:
     CPeerLogBudget(const CPeerLogBudget&) = delete;
     CPeerLogBudget& operator=(const CPeerLogBudget&) = delete;
 
-    // sText at iLevel (a Tracer level bit), or counted when the budget is spent.
+    // sText at iLevel (a Tracer level bit), or counted when the budget is
+    // spent; nothing when the message log does not show the level.
     void log(int iLevel, const QString& sText);
     // Ends the window when its time is over, logging the count of the lines
     // it did not log.

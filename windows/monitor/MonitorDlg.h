@@ -3,6 +3,7 @@
 #include "BaseDlg.h"
 #include "CDlgMonitorFile.h"
 #include "CDlgServer.h"
+#include "CLineReader.h"
 #include "CMonitorEventFile.h"
 #include "CPeerLogBudget.h"
 #include "CSinkFeeds.h"
@@ -40,15 +41,19 @@ class CStreamServer;
 // The server admits a peer by its allow and deny lists, asks for login name
 // and password when required, and locks an address out for a minute after
 // ten failed logins (wrong names or passwords, or login time-outs) in a row.
-// A password is checked on a pool thread while the client's input waits. So
-// that no client holds the only slot for ever, one that has not logged in
-// within s_iLoginTimeoutMs of the program clock is told and dropped, and a
-// logged-in one is dropped when what is sent to it stops draining for the
-// idle limit of the settings; a client that takes what it is sent stays,
-// whatever it sends, also once it has shut down its sending side. One whose
-// input ends before it logged in is dropped as a failed login. TCP keep-alive and the user time-out find a peer that
-// vanished. The lines that peers cause (requests, refusals, their input)
-// share one log budget. GUI thread only.
+// The address cannot be told from the configured client's, so a lock-out
+// refuses no one: a password from a locked-out address is held, unchecked,
+// until the lock-out is over, and while it lasts such a client that has not
+// logged in gives up the slot to a new connection. Failures during a lock-out
+// do not extend it. A password is checked on a pool thread while the client's
+// input waits. So that no client holds the only slot for ever, one that has
+// not logged in within s_iLoginTimeoutMs of the program clock is told and
+// dropped, and a logged-in one is dropped when what is sent to it stops
+// draining for the idle limit of the settings; a client that takes what it is
+// sent stays, whatever it sends, also once it has shut down its sending side.
+// One whose input ends before it logged in is dropped as a failed login. TCP
+// keep-alive and the user time-out find a peer that vanished. Every line the
+// server logs about a peer shares one log budget. GUI thread only.
 class MonitorDlg : public BaseDlg, private Ui_win_monitor, private Ui_win_monitor_settings
 {
     Q_OBJECT
@@ -59,7 +64,7 @@ public:
     using ChannelData = MonitorChannelData;
 
     static constexpr int s_iMaxMessages = 51;
-    // Server input is taken in pieces of this size; a full piece is dropped.
+    // Server input is read in pieces of this size.
     static constexpr int s_iReadPiece = 1024;
     static constexpr qint64 s_iMaxUnsent = 1024 * 1024;
     static constexpr int s_iFailuresPerConnection = 3;
@@ -82,14 +87,18 @@ public:
     explicit MonitorDlg(QWidget* pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~MonitorDlg() override;
 
-    // One access-rule entry: "ALL" (any case, blanks around), or up to four
-    // decimal fields 0 to 255 that match the address's first fields.
+    // One access-rule entry: "ALL" (any case, blanks around), an IPv6 address
+    // that matches itself, or up to four decimal fields 0 to 255 that match
+    // the address's first fields.
     static bool checkIpAddress(const QString& sPattern, const QString& sAddress);
-    static bool checkIpAddress(const QStringList& cList, const QString& sAddress);
+    // The debug lines of the list test and of the access rules go to pLog
+    // when one is given.
+    static bool checkIpAddress(const QStringList& cList, const QString& sAddress, CPeerLogBudget* pLog = nullptr);
     // The access rules of the settings for a peer: both lists are evaluated,
     // deny first; "Deny, Allow" admits on an allow match or no deny match,
     // "Allow, Deny" only on an allow match without a deny match.
-    static bool admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress);
+    static bool admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress,
+                           CPeerLogBudget* pLog = nullptr);
     // Dotted decimal for an IPv4 peer, also one mapped into IPv6.
     static QString peerAddressText(const QHostAddress& cAddress);
 
@@ -157,6 +166,13 @@ private:
     void handleLine(const QString& sLine);
     // The password test runs on a pool thread; the client's input waits.
     void checkPassword(const QString& sLine);
+    // The held password is checked once its address's lock-out is over.
+    void releaseHeldPassword();
+    // The client's input waits for the answer to its password.
+    bool loginWaits() const;
+    // The client has not logged in and its address is locked out: a new
+    // connection takes its place.
+    bool clientYields() const;
     void passwordChecked(QFutureWatcher<bool>* pCheck);
     void abandonLoginCheck();
     // The login time-out before the login, the idle limit after it.
@@ -174,7 +190,8 @@ private:
     void sendOffClient(const QString& sWarning, const QString& sFarewell);
     // A wrong login name or password.
     void loginFailed();
-    // One failed login of the client's address; the tenth in a row locks it out.
+    // One failed login of the client's address; the tenth in a row locks it
+    // out, unless it is locked out already.
     void countFailedLogin();
     bool isLockedOut(const QString& sAddress) const;
     // Forgets the client; a graceful close sends what waits first, the other
@@ -209,12 +226,15 @@ private:
     CClientStream* m_pClient;
     // 0 no client, 1 awaiting the login name, 2 the password, 3 logged in.
     int m_iConnState;
-    QString m_sLineBuffer;
+    CLineReader m_cLineReader;
     QString m_sClientAddress;
     int m_iClientFailures;
     QHash<QString, LoginFailures> m_mapFailures;
     QFutureWatcher<bool>* m_pLoginCheck = nullptr;
     quint64 m_uLoginDeadlineNs = 0;
+    // The password that waits for the end of its address's lock-out.
+    bool m_bPasswordHeld = false;
+    QString m_sHeldPassword;
     // Bytes handed to the client's socket, those its peer had taken at the
     // last look, and the program-clock time when it last took some or had
     // nothing waiting: a client that takes nothing of what waits within the

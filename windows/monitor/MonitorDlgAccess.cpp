@@ -21,6 +21,14 @@ bool addressField(const QString& sText, int* piValue)
     return bOk && *piValue <= 255;
 }
 
+void debugLine(CPeerLogBudget* pLog, const QString& sText)
+{
+    if (pLog)
+        pLog->log(Tracer::LevelDebug, sText);
+    else
+        Tracer::Debug(sText);
+}
+
 } // namespace
 
 bool MonitorDlg::checkIpAddress(const QString& sPattern, const QString& sAddress)
@@ -28,6 +36,12 @@ bool MonitorDlg::checkIpAddress(const QString& sPattern, const QString& sAddress
     const QString sEntry = sPattern.simplified().toUpper();
     if (sEntry == QLatin1String("ALL"))
         return true;
+    // An IPv6 entry matches that address only, in any of its spellings.
+    if (sEntry.contains(QLatin1Char(':'))) {
+        const QHostAddress cEntry(sEntry);
+        return !cEntry.isNull() && cEntry.protocol() == QAbstractSocket::IPv6Protocol
+            && cEntry.isEqual(QHostAddress(sAddress), QHostAddress::StrictConversion);
+    }
     const QStringList lstParts = sEntry.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     const QStringList lstFields = sAddress.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     for (int k = 0; k < lstParts.size(); ++k) {
@@ -40,27 +54,28 @@ bool MonitorDlg::checkIpAddress(const QString& sPattern, const QString& sAddress
     return true;
 }
 
-bool MonitorDlg::checkIpAddress(const QStringList& cList, const QString& sAddress)
+bool MonitorDlg::checkIpAddress(const QStringList& cList, const QString& sAddress, CPeerLogBudget* pLog)
 {
     for (const QString& sItem : cList) {
         const QString sEntry = sItem.simplified().toUpper();
-        Tracer::Debug(QStringLiteral("checking '") + sEntry + QLatin1Char('\''));
+        debugLine(pLog, QStringLiteral("checking '") + sEntry + QLatin1Char('\''));
         if (checkIpAddress(sEntry, sAddress))
             return true;
     }
     return false;
 }
 
-bool MonitorDlg::admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress)
+bool MonitorDlg::admitsPeer(const CDlgServer::ServerSettings& cSettings, const QString& sAddress,
+                            CPeerLogBudget* pLog)
 {
     const QStringList lstDeny = cSettings.sDeny.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QStringList lstAllow = cSettings.sAllow.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const bool bDeny = checkIpAddress(lstDeny, sAddress);
+    const bool bDeny = checkIpAddress(lstDeny, sAddress, pLog);
     if (bDeny)
-        Tracer::Debug(QStringLiteral("DENY match"));
-    const bool bAllow = checkIpAddress(lstAllow, sAddress);
+        debugLine(pLog, QStringLiteral("DENY match"));
+    const bool bAllow = checkIpAddress(lstAllow, sAddress, pLog);
     if (bAllow)
-        Tracer::Debug(QStringLiteral("ALLOW match"));
+        debugLine(pLog, QStringLiteral("ALLOW match"));
     return cSettings.bDenyFirst ? (bAllow || !bDeny) : (bAllow && !bDeny);
 }
 

@@ -106,31 +106,53 @@ bool MonitorDlg::isLockedOut(const QString& sAddress) const
     return it != m_mapFailures.constEnd() && CClock::nowNs() < it->uLockedUntilNs;
 }
 
+bool MonitorDlg::clientYields() const
+{
+    return m_iConnState != 3 && isLockedOut(m_sClientAddress);
+}
+
+bool MonitorDlg::loginWaits() const
+{
+    return m_pLoginCheck || m_bPasswordHeld;
+}
+
 void MonitorDlg::handleConnRequest()
 {
     while (m_pServer->hasPendingConnections()) {
         CClientStream* pSocket = m_pServer->nextPendingStream();
         if (!pSocket)
             return;
+        // A peer that has gone before it was taken has no address to judge.
+        if (pSocket->peerAddress().isNull()) {
+            pSocket->abort();
+            pSocket->deleteLater();
+            continue;
+        }
         const QString sAddress = peerAddressText(pSocket->peerAddress());
         m_cPeerLog.log(Tracer::LevelInfo, tr("Connection request from IP address '") + sAddress + QLatin1Char('\''));
-        if (m_pClient) {
+        if (m_pClient && !clientYields()) {
             pSocket->abort();
             pSocket->deleteLater();
             m_cPeerLog.log(Tracer::LevelError, tr("Request rejected because another client is already connected."));
             continue;
         }
-        const bool bAdmitted = admitsPeer(m_cServerSettings, sAddress);
-        if (!bAdmitted || isLockedOut(sAddress)) {
+        if (!admitsPeer(m_cServerSettings, sAddress, &m_cPeerLog)) {
             pSocket->abort();
             pSocket->deleteLater();
             m_cPeerLog.log(Tracer::LevelError, tr("Request rejected due to server restrictions."));
             continue;
         }
+        if (m_pClient) {
+            m_cPeerLog.log(Tracer::LevelWarning,
+                           tr("Client at %1 has not logged in while its address is locked out; connection closed "
+                              "for the request from %2.")
+                               .arg(m_sClientAddress, sAddress));
+            closeClient(true);
+        }
         m_pClient = pSocket;
         m_sClientAddress = sAddress;
         m_iClientFailures = 0;
-        m_sLineBuffer.clear();
+        m_cLineReader.clear();
         m_iBytesSent = 0;
         m_iBytesTaken = 0;
         m_uMarkedNs = CClock::nowNs();
@@ -138,8 +160,8 @@ void MonitorDlg::handleConnRequest()
         connect(pSocket, &CClientStream::disconnected, this, &MonitorDlg::handleConnDisc);
         connect(pSocket, &CClientStream::readyRead, this, &MonitorDlg::handleDataRead);
         connect(pSocket, &CClientStream::readChannelFinished, this, &MonitorDlg::checkInputEnd);
-        Tracer::Info(tr("Incomming TCP/IP connection request accepted."));
-        Tracer::Info(tr("Peer address: ") + sAddress);
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Incomming TCP/IP connection request accepted."));
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Peer address: ") + sAddress);
         server_send(QStringLiteral("\n\n"));
         server_send(tr("Welcome to the Valdmark Lumetra\n"));
         server_send(tr("Limit Monitoring Server\n\n"));
@@ -161,35 +183,21 @@ void MonitorDlg::handleConnRequest()
 
 void MonitorDlg::handleDataRead()
 {
-    // The input waits while a password is checked. What arrives meanwhile is
-    // read at the next notice.
+    // The input waits while a password is checked or held. What arrives
+    // meanwhile is read at the next notice.
     qint64 iLeft = m_pClient ? m_pClient->bytesAvailable() : 0;
-    while (m_pClient && !m_pLoginCheck && iLeft > 0) {
-        QByteArray cPiece = m_pClient->read(s_iReadPiece);
+    for (;;) {
+        while (m_pClient && !loginWaits() && m_cLineReader.hasLine())
+            handleLine(m_cLineReader.takeLine());
+        if (!m_pClient || loginWaits() || iLeft <= 0)
+            return;
+        const QByteArray cPiece = m_pClient->read(s_iReadPiece);
         if (cPiece.isEmpty())
             return;
         iLeft -= cPiece.size();
-        if (cPiece.size() == s_iReadPiece) {
-            m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: Too much inbound data. Ignoring packet."));
-            continue;
-        }
-        const int iNul = cPiece.indexOf('\0');
-        if (iNul >= 0)
-            cPiece.truncate(iNul);
-        const QString sText = QString::fromLatin1(cPiece);
-        if (!sText.endsWith(QLatin1Char('\n'))) {
-            if (m_sLineBuffer.size() <= s_iReadPiece) {
-                m_sLineBuffer += sText;
-            } else {
-                m_cPeerLog.log(Tracer::LevelError,
-                               tr("TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."));
-                m_sLineBuffer.clear();
-            }
-            continue;
-        }
-        const QString sLine = (m_sLineBuffer + sText).simplified();
-        m_sLineBuffer.clear();
-        handleLine(sLine);
+        for (int iTooLong = m_cLineReader.append(cPiece); iTooLong > 0; --iTooLong)
+            m_cPeerLog.log(Tracer::LevelError,
+                           tr("TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."));
     }
 }
 
@@ -215,10 +223,28 @@ void MonitorDlg::handleLine(const QString& sLine)
 
 void MonitorDlg::checkPassword(const QString& sLine)
 {
+    if (isLockedOut(m_sClientAddress)) {
+        m_bPasswordHeld = true;
+        m_sHeldPassword = sLine;
+        return;
+    }
     auto* pCheck = new QFutureWatcher<bool>(this);
     m_pLoginCheck = pCheck;
     connect(pCheck, &QFutureWatcherBase::finished, this, [this, pCheck] { passwordChecked(pCheck); });
     pCheck->setFuture(QtConcurrent::run(&CMonitorPassword::matches, m_cServerSettings.sPassword, sLine));
+}
+
+void MonitorDlg::releaseHeldPassword()
+{
+    if (!m_bPasswordHeld || isLockedOut(m_sClientAddress))
+        return;
+    m_bPasswordHeld = false;
+    // The wait was the server's: the client is given its login time again.
+    m_uLoginDeadlineNs =
+        qMax(m_uLoginDeadlineNs, CClock::nowNs() + static_cast<quint64>(s_iLoginTimeoutMs) * s_uNsPerMs);
+    QString sLine;
+    sLine.swap(m_sHeldPassword);
+    checkPassword(sLine);
 }
 
 void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
@@ -231,33 +257,36 @@ void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
         m_mapFailures.remove(m_sClientAddress);
         server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
         m_iConnState = 3;
-        Tracer::Info(tr("Client authentication: successful"));
+        m_cPeerLog.log(Tracer::LevelInfo, tr("Client authentication: successful"));
         setServerMessage(tr("connected"));
     } else {
-        Tracer::Warning(tr("Client authentication: Invalid password"));
+        m_cPeerLog.log(Tracer::LevelWarning, tr("Client authentication: Invalid password"));
         loginFailed();
     }
     // What the client sent meanwhile.
-    if (m_pClient && m_pClient->bytesAvailable() > 0)
-        handleDataRead();
+    handleDataRead();
     checkInputEnd();
 }
 
 void MonitorDlg::checkInputEnd()
 {
     // A logged-in client only reads: the end of its input changes nothing.
-    if (!m_pClient || !m_pClient->inputEnded() || m_iConnState == 3 || m_pLoginCheck)
+    if (!m_pClient || !m_pClient->inputEnded() || m_iConnState == 3 || loginWaits())
         return;
     // It can no longer log in: the end of its login time, come early.
     countFailedLogin();
-    Tracer::Warning(tr("Client at %1 ended its input before logging in; connection closed.").arg(m_sClientAddress));
+    m_cPeerLog.log(Tracer::LevelWarning,
+                   tr("Client at %1 ended its input before logging in; connection closed.").arg(m_sClientAddress));
     closeClient(true);
     clientDropped();
 }
 
-// The running check's answer is dropped; its thread ends on its own.
+// A held password is forgotten, the running check's answer dropped; its
+// thread ends on its own.
 void MonitorDlg::abandonLoginCheck()
 {
+    m_bPasswordHeld = false;
+    m_sHeldPassword.clear();
     if (!m_pLoginCheck)
         return;
     m_pLoginCheck->disconnect(this);
@@ -272,6 +301,10 @@ void MonitorDlg::checkClientTime()
         return;
     }
     if (m_iConnState != 3) {
+        if (m_bPasswordHeld) {
+            releaseHeldPassword();
+            return;
+        }
         if (CClock::nowNs() < m_uLoginDeadlineNs)
             return;
         countFailedLogin();
@@ -295,10 +328,11 @@ void MonitorDlg::checkClientTime()
     const qint64 iUnsent = noteTaken();
     if (iUnsent == 0 || CClock::nowNs() - m_uMarkedNs < static_cast<quint64>(iIdleSeconds) * 1000u * s_uNsPerMs)
         return;
-    Tracer::Warning(tr("Client at %1 has not taken what was sent to it within %2 s (%3 bytes wait); connection closed.")
-                        .arg(m_sClientAddress)
-                        .arg(iIdleSeconds)
-                        .arg(iUnsent));
+    m_cPeerLog.log(Tracer::LevelWarning,
+                   tr("Client at %1 has not taken what was sent to it within %2 s (%3 bytes wait); connection closed.")
+                       .arg(m_sClientAddress)
+                       .arg(iIdleSeconds)
+                       .arg(iUnsent));
     closeClient(false);
     clientDropped();
 }
@@ -326,7 +360,7 @@ qint64 MonitorDlg::noteTaken()
 
 void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell)
 {
-    Tracer::Warning(sWarning);
+    m_cPeerLog.log(Tracer::LevelWarning, sWarning);
     server_send(sFarewell);
     // A client that does not read is dropped by the send already.
     if (!m_pClient)
@@ -338,7 +372,7 @@ void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell
 void MonitorDlg::countFailedLogin()
 {
     LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
-    if (++cFailures.iInARow >= s_iFailuresPerAddress) {
+    if (++cFailures.iInARow >= s_iFailuresPerAddress && !isLockedOut(m_sClientAddress)) {
         cFailures.iInARow = 0;
         cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
     }
@@ -370,10 +404,10 @@ void MonitorDlg::server_send(const QString& sText)
     noteTaken();
     m_iBytesSent += qMax<qint64>(0, m_pClient->write(cBytes));
     if (m_pClient->bytesToWrite() > s_iMaxUnsent) {
-        Tracer::Error(tr("TCP/IP Server: the client at %1 does not read; %2 bytes wait to be sent. "
-                         "Connection dropped.")
-                          .arg(m_sClientAddress)
-                          .arg(m_pClient->bytesToWrite()));
+        m_cPeerLog.log(Tracer::LevelError, tr("TCP/IP Server: the client at %1 does not read; %2 bytes wait to be sent. "
+                                              "Connection dropped.")
+                                               .arg(m_sClientAddress)
+                                               .arg(m_pClient->bytesToWrite()));
         closeClient(false);
         clientDropped();
     }
@@ -390,7 +424,7 @@ void MonitorDlg::closeClient(bool bGraceful)
     CClientStream* pSocket = m_pClient;
     m_pClient = nullptr;
     m_iConnState = 0;
-    m_sLineBuffer.clear();
+    m_cLineReader.clear();
     abandonLoginCheck();
     m_cClientTimer.stop();
     if (!pSocket)
@@ -412,7 +446,7 @@ void MonitorDlg::closeClient(bool bGraceful)
 
 void MonitorDlg::clientDropped()
 {
-    Tracer::Info(tr("Client disconnected from TCP/IP server."));
+    m_cPeerLog.log(Tracer::LevelInfo, tr("Client disconnected from TCP/IP server."));
     setServerMessage(tr("disconnected"));
 }
 
@@ -431,7 +465,7 @@ void MonitorDlg::handleConnDisc()
         m_pClient->deleteLater();
     m_pClient = nullptr;
     m_iConnState = 0;
-    m_sLineBuffer.clear();
+    m_cLineReader.clear();
     abandonLoginCheck();
     m_cClientTimer.stop();
     clientDropped();

@@ -37,7 +37,8 @@
 struct MonitorDlgTestAccess {
     static MonitorDlg::ChannelData& channel(MonitorDlg& d, int i) { return d.m_vecChannels[i]; }
     static CDlgServer::ServerSettings& server(MonitorDlg& d) { return d.m_cServerSettings; }
-    static QString lineBuffer(MonitorDlg& d) { return d.m_sLineBuffer; }
+    static QString lineBuffer(MonitorDlg& d) { return QString::fromLatin1(d.m_cLineReader.partial()); }
+    static bool passwordHeld(MonitorDlg& d) { return d.m_bPasswordHeld; }
     static void event(MonitorDlg& d, const QString& sText) { d.writeTcpIpEntry(sText); }
     static void refresh(MonitorDlg& d) { d.gui_update_settings(); }
     static bool checkingPassword(MonitorDlg& d) { return d.m_pLoginCheck != nullptr; }
@@ -188,6 +189,21 @@ QString budgetCount(int iDropped)
         .arg(CPeerLogBudget::s_iWindowMs / 1000);
 }
 
+// The program clock runs to the end of the log budget's window; the lines
+// logged then, once there are any.
+QStringList linesAfterTheWindow(CLogCapture& cLog)
+{
+    CClock::advanceMs(CPeerLogBudget::s_iWindowMs);
+    QStringList lstLines;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            lstLines += cLog.take();
+            return !lstLines.isEmpty();
+        },
+        s_iWaitMs));
+    return lstLines;
+}
+
 // A client of plain system calls: it can be told to keep a small receive
 // window and never to read.
 struct RawClient {
@@ -280,9 +296,12 @@ private slots:
     void dualStackListener();
     void ipv6Client();
     void abusiveInput();
+    void linesAsTheyCome_data();
+    void linesAsTheyCome();
     void floodsOfJunkAndRefusalsShareTheBudget();
     void floodOfInboundLinesIsCounted();
     void peersFromManyAddressesShareTheBudget();
+    void loginsAndResetsFromLoopbackAddressesShareTheBudget();
     void partialLineDoesNotJoinTheNextLogin();
     void reconnectsLeaveNoDescriptors();
     void clientThatNeverReads();
@@ -290,6 +309,7 @@ private slots:
     void failedLoginsLockOut();
     void loginTimeoutsLockOut_data();
     void loginTimeoutsLockOut();
+    void floodFromTheClientsAddressCannotKeepItOut();
     void passwordCheckLeavesTheEventLoopRunning();
     void formAskingTooManyRoundsIsRefused();
     void silentClientDroppedAfterTheLoginTimeout();
@@ -303,17 +323,18 @@ private slots:
     void startFailures();
 
 private:
-    // A peer at sFrom is refused without a word, with the restriction's error.
-    bool refused(Server& s, const QString& sFrom);
+    // A client connected from sFrom sends the name and the right password,
+    // which the server holds: its address is locked out.
+    bool passwordHeld(Server& s, Client& c, const QString& sFrom);
 
     CLogCapture m_cLog;
 };
 
-bool TestMonitorServer::refused(Server& s, const QString& sFrom)
+bool TestMonitorServer::passwordHeld(Server& s, Client& c, const QString& sFrom)
 {
-    Client c;
-    return c.open(s.port(), sFrom) && c.waitClosed() && c.cSocket.readAll().isEmpty()
-        && m_cLog.takeErrors() == QStringList({"Request rejected due to server restrictions."});
+    return c.open(s.port(), sFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin
+        && c.ask("kilo\nsecret\n", s_cPassword) == s_cPassword
+        && QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs);
 }
 
 void TestMonitorServer::cleanup()
@@ -415,13 +436,16 @@ void TestMonitorServer::noPasswordNoLogin()
 
 void TestMonitorServer::oneClientAtATime()
 {
+    // The log budget's lines below are counted as the program logs by
+    // default, without debug lines.
+    showDebugLines(false);
     CClock::setManual(true);
     Server s;
     Client cFirst;
     QVERIFY(cFirst.open(s.port()));
     cFirst.readUntil(s_cGreeting);
     QList<Client*> lstOthers;
-    for (int i = 2; i <= 10; ++i) {
+    for (int i = 2; i <= 9; ++i) {
         lstOthers << new Client;
         QVERIFY(lstOthers.last()->open(s.port()));
     }
@@ -432,8 +456,8 @@ void TestMonitorServer::oneClientAtATime()
     qDeleteAll(lstOthers);
     // Within the budget every refusal is logged.
     const QStringList lstErrors = m_cLog.takeErrors();
-    QCOMPARE(lstErrors.size(), 9);
-    QCOMPARE(lstErrors.filter("Request rejected because another client is already connected.").size(), 9);
+    QCOMPARE(lstErrors.size(), 8);
+    QCOMPARE(lstErrors.filter("Request rejected because another client is already connected.").size(), 8);
     QCOMPARE(cFirst.cSocket.state(), QAbstractSocket::ConnectedState);
     Access::event(s.cDlg, "still here\n");
     QCOMPARE(cFirst.readUntil("\r\n"), QByteArray("still here\r\n"));
@@ -495,7 +519,11 @@ void TestMonitorServer::accessRules_data()
     QTest::newRow("field above 255") << "256" << "256.1.1.1" << false;
     QTest::newRow("signed field") << "+1" << "1.1.1.1" << false;
     QTest::newRow("IPv6 peer") << "0" << "::1" << false;
-    QTest::newRow("IPv6 pattern") << "::1" << "::1" << false;
+    QTest::newRow("IPv6 entry") << "::1" << "::1" << true;
+    QTest::newRow("IPv6 entry spelt out") << " 0:0:0:0:0:0:0:1 " << "::1" << true;
+    QTest::newRow("other IPv6 entry") << "::2" << "::1" << false;
+    QTest::newRow("IPv6 entry, IPv4 peer") << "::1" << "127.0.0.1" << false;
+    QTest::newRow("IPv6 prefix") << "fe80:" << "fe80::1" << false;
     QTest::newRow("empty") << "" << "1.1.1.1" << false;
 }
 
@@ -569,7 +597,14 @@ void TestMonitorServer::ipv6Client()
         QVERIFY(c.waitClosed());
         QVERIFY(m_cLog.take().contains("Connection request from IP address '::1'"));
     }
-    Server s(false, "::1", 0, "127.0.0.1", "");
+    {
+        Server s(false, "::1", 0, "127.0.0.1", "");
+        Client c;
+        QVERIFY(c.open(s.port(), QString(), QHostAddress::LocalHostIPv6));
+        QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
+    }
+    // The default deny list with the IPv6 loopback allowed.
+    Server s(false, "::1", 0, "127.0.0.1, ::1", "all");
     Client c;
     QVERIFY(c.open(s.port(), QString(), QHostAddress::LocalHostIPv6));
     QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
@@ -577,6 +612,9 @@ void TestMonitorServer::ipv6Client()
 
 void TestMonitorServer::abusiveInput()
 {
+    // The log budget's lines below are counted as the program logs by
+    // default, without debug lines.
+    showDebugLines(false);
     Server s(true);
     const auto buffered = [&](int iSize) {
         return QTest::qWaitFor([&] { return Access::lineBuffer(s.cDlg).size() == iSize; }, s_iWaitMs);
@@ -594,39 +632,35 @@ void TestMonitorServer::abusiveInput()
         QVERIFY(s.waitStatus("disconnected"));
     };
 
-    // A piece of 1024 bytes is dropped; the connection stays.
+    // A line of 1024 bytes is a line: a wrong login name.
+    withClient([](Client&) {}, QByteArray(1024, 'x') + '\n', s_cLogin);
+    // One byte more is dropped up to its end, which gets no answer; the
+    // connection stays.
     withClient(
         [&](Client& c) {
-            c.send(QByteArray(1023, 'x') + '\n');
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return m_cLog.takeErrors().contains("TCP/IP Server: Too much inbound data. Ignoring packet.");
-                },
-                s_iWaitMs));
+            c.send(QByteArray(1025, 'x'));
+            QVERIFY(QTest::qWaitFor([&] { return inputTaken(s.cDlg); }, s_iWaitMs));
+            QCOMPARE(Access::lineBuffer(s.cDlg), QString());
+            QCOMPARE(m_cLog.takeErrors(),
+                     QStringList({"TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."}));
         },
-        "kilo\n", s_cPassword);
-    // More than 1024 characters without a line feed are dropped with the next piece.
+        "rest of it\r\nkilo\n", s_cPassword);
+    // Also when it comes in pieces.
     withClient(
         [&](Client& c) {
             c.send(QByteArray(1000, 'a'));
             QVERIFY(buffered(1000));
-            c.send(QByteArray(25, 'b'));
-            QVERIFY(buffered(1025));
+            c.send(QByteArray(24, 'b'));
+            QVERIFY(buffered(1024));
             c.send("c");
             QVERIFY(buffered(0));
-            QVERIFY(m_cLog.takeErrors().contains(
-                "TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."));
+            c.send(QByteArray(5000, 'd'));
+            QVERIFY(QTest::qWaitFor([&] { return inputTaken(s.cDlg); }, s_iWaitMs));
+            QCOMPARE(m_cLog.takeErrors(),
+                     QStringList({"TCP/IP Server: Too much inbound data without linefeed. Ignoring packet."}));
         },
-        "kilo\n", s_cPassword);
-    // A piece ends at a NUL byte.
-    withClient(
-        [&](Client& c) {
-            c.send(QByteArray("ki\0junk\n", 8));
-            QVERIFY(buffered(2));
-        },
-        "lo\n", s_cPassword);
-    // CR LF, and one byte at a time.
-    withClient([](Client&) {}, "kilo\r\n", s_cPassword);
+        "d\nkilo\n", s_cPassword);
+    // One byte at a time.
     withClient(
         [&](Client& c) {
             const QByteArray cName = "kilo";
@@ -636,8 +670,48 @@ void TestMonitorServer::abusiveInput()
             }
         },
         "\n", s_cPassword);
-    // Name and password in one read are one line, which is not the name.
-    withClient([](Client&) {}, "kilo\nsecret\n", s_cLogin);
+}
+
+void TestMonitorServer::linesAsTheyCome_data()
+{
+    // The pieces are sent one after another, each read by itself.
+    QTest::addColumn<QList<QByteArray>>("lstPieces");
+    QTest::addColumn<QByteArray>("cAnswers");
+    const QByteArray cLoggedIn = s_cPassword + s_cAccepted;
+    QTest::newRow("name and password in one piece, LF") << QList<QByteArray>{"kilo\nsecret\n"} << cLoggedIn;
+    QTest::newRow("name and password in one piece, CR LF") << QList<QByteArray>{"kilo\r\nsecret\r\n"} << cLoggedIn;
+    QTest::newRow("name and password in one piece, CR") << QList<QByteArray>{"kilo\rsecret\r"} << cLoggedIn;
+    QTest::newRow("CR LF split between pieces") << QList<QByteArray>{"kilo\r", "\nsecret\r", "\n"} << cLoggedIn;
+    QList<QByteArray> lstBytes;
+    for (const char cByte : QByteArray("kilo\r\nsecret\r\n"))
+        lstBytes << QByteArray(1, cByte);
+    QTest::newRow("byte by byte") << lstBytes << cLoggedIn;
+    QTest::newRow("blanks around") << QList<QByteArray>{" kilo \t\n  secret \n"} << cLoggedIn;
+    // A NUL is a byte of its line, which still ends and is answered.
+    QTest::newRow("NUL in the name") << QList<QByteArray>{QByteArray("ki\0lo\n", 6) + "kilo\nsecret\n"}
+                                     << s_cLogin + cLoggedIn;
+    QTest::newRow("NUL in its own piece") << QList<QByteArray>{"ki", QByteArray(1, '\0'), "lo\n", "kilo\n", "secret\n"}
+                                          << s_cLogin + cLoggedIn;
+    // An empty line between them is a wrong password.
+    QTest::newRow("empty line") << QList<QByteArray>{"kilo\n\nkilo\nsecret\n"} << s_cPassword + s_cLogin + cLoggedIn;
+}
+
+void TestMonitorServer::linesAsTheyCome()
+{
+    QFETCH(QList<QByteArray>, lstPieces);
+    QFETCH(QByteArray, cAnswers);
+    Server s(true);
+    Client c;
+    QVERIFY(c.open(s.port()));
+    QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    for (const QByteArray& cPiece : lstPieces) {
+        c.send(cPiece);
+        QVERIFY(QTest::qWaitFor([&] { return inputTaken(s.cDlg); }, s_iWaitMs));
+    }
+    QCOMPARE(c.readUntil(s_cAccepted), cAnswers);
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+    Access::event(s.cDlg, "event\n");
+    QCOMPARE(c.readUntil("\r\n"), QByteArray("event\r\n"));
 }
 
 void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
@@ -645,12 +719,14 @@ void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
     // The program clock stands still: everything below falls in one window.
     CClock::setManual(true);
     Server s(true);
-    const QRegularExpression cPeerLine("^(Connection request from|Request rejected|TCP/IP Server: Too much inbound)");
+    m_cLog.take();
     {
         Client cJunk;
         QVERIFY(cJunk.open(s.port()));
         QCOMPARE(cJunk.readUntil(s_cLogin), s_cGreeting + s_cLogin);
-        cJunk.send(QByteArray(1024 * 1024, 'j'));
+        // 1 MB of over-long lines.
+        const QByteArray cLine = QByteArray(2047, 'j') + '\n';
+        cJunk.send(cLine.repeated(512));
         QVERIFY(QTest::qWaitFor([&] { return cJunk.cSocket.bytesToWrite() == 0; }, s_iWaitMs));
         cJunk.cSocket.disconnectFromHost();
         QVERIFY(s.waitStatus("disconnected"));
@@ -670,10 +746,10 @@ void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
     for (Client* pRefused : lstRefused)
         QVERIFY(pRefused->waitClosed());
     qDeleteAll(lstRefused);
-    // 1 MB is about a thousand dropped pieces, and 31 requests and 30 refusals
-    // follow: the budget's lines, then nothing of them.
+    // 512 dropped lines, and the lines of 31 requests and 30 refusals follow:
+    // the budget's lines, then nothing of them.
     QStringList lstLog = m_cLog.take();
-    QCOMPARE(lstLog.filter(cPeerLine).size(), CPeerLogBudget::s_iLines);
+    QCOMPARE(lstLog.size(), CPeerLogBudget::s_iLines);
     QVERIFY(lstLog.contains("Incomming TCP/IP connection request accepted."));
     QVERIFY(!lstLog.filter(QRegularExpression("^TCP/IP Server: Too much inbound data")).isEmpty());
 
@@ -691,7 +767,7 @@ void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
                            "60 s\\.$")
             .match(lstLog.at(0));
     QVERIFY2(cCount.hasMatch(), qPrintable(lstLog.at(0)));
-    QVERIFY(cCount.captured(1).toInt() > 500);
+    QVERIFY(cCount.captured(1).toInt() > 512 + 61 - CPeerLogBudget::s_iLines);
     // A new window: the next refusal is logged at once.
     Client cLate;
     QVERIFY(cLate.open(s.port()));
@@ -702,6 +778,9 @@ void TestMonitorServer::floodsOfJunkAndRefusalsShareTheBudget()
 
 void TestMonitorServer::floodOfInboundLinesIsCounted()
 {
+    // The log budget's lines below are counted as the program logs by
+    // default, without debug lines.
+    showDebugLines(false);
     // All lines fall in one window of the log budget: the clock stands.
     CClock::setManual(true);
     Server s;
@@ -709,41 +788,31 @@ void TestMonitorServer::floodOfInboundLinesIsCounted()
     QVERIFY(c.open(s.port()));
     QCOMPARE(c.readUntil(s_cGreeting), s_cGreeting);
     m_cLog.take();
-    // More lines than the message-log window keeps, each read by itself.
+    // More lines than the message-log window keeps, in one segment.
     const int iLines = 300;
-    for (int i = 0; i < iLines; ++i) {
-        c.send("line " + QByteArray::number(i) + '\n');
-        QElapsedTimer cWait;
-        cWait.start();
-        while (!inputTaken(s.cDlg) && cWait.elapsed() < s_iWaitMs)
-            QCoreApplication::processEvents();
-        QVERIFY(inputTaken(s.cDlg));
-    }
-    // The greeted client's request took one line of the budget.
+    QByteArray cLines;
+    for (int i = 0; i < iLines; ++i)
+        cLines += "line " + QByteArray::number(i) + '\n';
+    c.send(cLines);
+    QVERIFY(QTest::qWaitFor([&] { return inputTaken(s.cDlg); }, s_iWaitMs));
+    // The client's request, its acceptance and its address took three lines
+    // of the budget.
     const QStringList lstLogged = m_cLog.take();
-    QCOMPARE(lstLogged.size(), CPeerLogBudget::s_iLines - 1);
+    QCOMPARE(lstLogged.size(), CPeerLogBudget::s_iLines - 3);
     QCOMPARE(lstLogged.first(), QStringLiteral("Inbound message: line 0"));
-    CClock::advanceMs(CPeerLogBudget::s_iWindowMs);
-    QStringList lstCounts;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            lstCounts += m_cLog.take();
-            return !lstCounts.isEmpty();
-        },
-        s_iWaitMs));
+    const QStringList lstCounts = linesAfterTheWindow(m_cLog);
     QCOMPARE(lstCounts.size(), 1);
     const QRegularExpressionMatch cCount =
         QRegularExpression("^TCP/IP Server: (\\d+) more lines about peers were not logged").match(lstCounts.at(0));
     QVERIFY2(cCount.hasMatch(), qPrintable(lstCounts.at(0)));
-    // Lines that reached the server in one read are one line.
-    const int iDropped = cCount.captured(1).toInt();
-    QVERIFY(iDropped > iLines / 2 && iDropped + lstLogged.size() <= iLines);
+    QCOMPARE(cCount.captured(1).toInt() + lstLogged.size(), iLines);
     QCOMPARE(c.cSocket.state(), QAbstractSocket::ConnectedState);
 }
 
 void TestMonitorServer::peersFromManyAddressesShareTheBudget()
 {
-    // As the program logs by default, without debug lines; the clock stands.
+    // As the program logs by default, without debug lines, which then cost
+    // nothing; the clock stands.
     showDebugLines(false);
     CClock::setManual(true);
     Server s;
@@ -766,22 +835,67 @@ void TestMonitorServer::peersFromManyAddressesShareTheBudget()
                                             "Request rejected due to server restrictions.",
                                             "Connection request from IP address '127.0.1.2'",
                                             "Request rejected due to server restrictions."}));
-    // The client on this machine is still admitted and greeted meanwhile.
+    // The client on this machine is still admitted and greeted meanwhile;
+    // the lines about it are counted too.
     Client cUser;
     QVERIFY(cUser.open(s.port()));
     QCOMPARE(cUser.readUntil(s_cGreeting), s_cGreeting);
-    QCOMPARE(m_cLog.take(), QStringList({"Incomming TCP/IP connection request accepted.", "Peer address: 127.0.0.1"}));
+    QVERIFY(m_cLog.take().isEmpty());
 
-    CClock::advanceMs(CPeerLogBudget::s_iWindowMs);
-    QStringList lstCount;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            lstCount += m_cLog.take();
-            return !lstCount.isEmpty();
-        },
-        s_iWaitMs));
-    // Two lines for each peer and one for the user's request.
-    QCOMPARE(lstCount, QStringList({budgetCount(2 * iPeers + 1 - CPeerLogBudget::s_iLines)}));
+    const QStringList lstCount = linesAfterTheWindow(m_cLog);
+    // Two lines for each peer and three for the user.
+    QCOMPARE(lstCount, QStringList({budgetCount(2 * iPeers + 3 - CPeerLogBudget::s_iLines)}));
+}
+
+void TestMonitorServer::loginsAndResetsFromLoopbackAddressesShareTheBudget()
+{
+    // The access rules' debug lines are shown and share the budget too.
+    CClock::setManual(true);
+    Server s(true, "127.0.0.1", 0, "127.0.0", "all");
+    m_cLog.take();
+    const int iPeers = 49;
+    const auto address = [](int i) { return QStringLiteral("127.0.0.%1").arg(2 + i); };
+    // Peers that reset their connection before the server takes it.
+    for (int i = 0; i < iPeers; ++i) {
+        const int iFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(iFd >= 0);
+        sockaddr_in cAddress = {};
+        cAddress.sin_family = AF_INET;
+        cAddress.sin_addr.s_addr = htonl(QHostAddress(address(i)).toIPv4Address());
+        QCOMPARE(::bind(iFd, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)), 0);
+        cAddress.sin_port = htons(s.port());
+        cAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(iFd, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)), 0);
+        const struct linger cReset = {1, 0};
+        QCOMPARE(::setsockopt(iFd, SOL_SOCKET, SO_LINGER, &cReset, sizeof(cReset)), 0);
+        ::close(iFd);
+    }
+    // Then a wrong login from each address, and a reset or a close.
+    for (int i = 0; i < iPeers; ++i) {
+        Client c;
+        QVERIFY(c.open(s.port(), address(i)));
+        QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+        QCOMPARE(c.ask("wrong\n", s_cLogin), s_cLogin);
+        if (i % 2) {
+            const struct linger cReset = {1, 0};
+            QCOMPARE(::setsockopt(int(c.cSocket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &cReset, sizeof(cReset)), 0);
+            c.cSocket.abort();
+        } else {
+            c.cSocket.disconnectFromHost();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !Access::hasClient(s.cDlg); }, s_iWaitMs));
+    }
+    const QStringList lstLog = m_cLog.take();
+    for (const QString& sLine : lstLog)
+        QVERIFY2(!sLine.contains("''") && sLine != QStringLiteral("Peer address: "), qPrintable(sLine));
+    QCOMPARE(lstLog.size(), CPeerLogBudget::s_iLines);
+    QCOMPARE(lstLog.first(), QStringLiteral("Connection request from IP address '127.0.0.2'"));
+    const QStringList lstCount = linesAfterTheWindow(m_cLog);
+    QCOMPARE(lstCount.size(), 1);
+    QVERIFY2(lstCount.first().startsWith("TCP/IP Server: "), qPrintable(lstCount.first()));
+    QVERIFY2(lstCount.first().endsWith(" more lines about peers were not logged; at most 20 are logged in 60 s."),
+             qPrintable(lstCount.first()));
 }
 
 void TestMonitorServer::partialLineDoesNotJoinTheNextLogin()
@@ -1010,21 +1124,24 @@ void TestMonitorServer::failedLoginsLockOut()
     }
     QVERIFY(s.waitStatus("disconnected"));
     m_cLog.take();
-    // The tenth in a row locks the address out for 60 s, like a restricted peer.
-    QVERIFY(refused(s, "127.0.0.3"));
+    // The tenth in a row locks the address out for 60 s: its passwords, the
+    // right one too, wait unchecked until then. Other addresses log in at once.
     {
         Client c;
         QVERIFY(connectFrom(c, "127.0.0.4"));
+        QCOMPARE(c.ask("kilo\nsecret\n", s_cPassword + s_cAccepted), s_cPassword + s_cAccepted);
     }
-    QVERIFY(s.waitStatus("disconnected"));
-    CClock::advanceMs(59999);
-    QVERIFY(refused(s, "127.0.0.3"));
-    CClock::advanceMs(1);
+    QVERIFY(s.waitLeft());
     {
         Client c;
-        QVERIFY(connectFrom(c, "127.0.0.3"));
+        QVERIFY(passwordHeld(s, c, "127.0.0.3"));
+        CClock::advanceMs(MonitorDlg::s_iLockOutMs - 1);
+        Access::lookAtClientTime(s.cDlg);
+        QVERIFY(Access::passwordHeld(s.cDlg));
+        CClock::advanceMs(1);
+        QCOMPARE(c.readUntil(s_cAccepted), s_cAccepted);
     }
-    QVERIFY(s.waitStatus("disconnected"));
+    QVERIFY(s.waitLeft());
 
     // A login resets the count.
     for (int i = 0; i < 3; ++i) {
@@ -1093,18 +1210,86 @@ void TestMonitorServer::loginTimeoutsLockOut()
         }
         QVERIFY(c.waitClosed());
         QVERIFY(s.waitStatus("disconnected"));
-        if (iLeaves == LeavesByShutdown)
+        // Within the log budget.
+        if (iLeaves == LeavesByShutdown && i == 0)
             QVERIFY(m_cLog.take().contains("Client at 127.0.0.3 ended its input before logging in; connection closed."));
     }
     m_cLog.take();
-    // They locked its address out, like wrong passwords.
-    QVERIFY(refused(s, "127.0.0.3"));
-    // The user gets the slot.
+    // They locked its address out, like wrong passwords: even the right
+    // password waits.
+    Client cHeld;
+    QVERIFY(passwordHeld(s, cHeld, "127.0.0.3"));
+    // The user takes the slot from it.
     Client cUser;
     QVERIFY(cUser.open(s.port(), "127.0.0.4"));
     QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QVERIFY(cHeld.waitClosed());
     QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
     QCOMPARE(cUser.ask("secret\n", s_cAccepted), s_cAccepted);
+}
+
+void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
+{
+    CClock::setManual(true);
+    // Only this machine's address is allowed, as by default.
+    Server s(true);
+    const auto connectAndFail = [&](Client& c, int iTimes) {
+        if (!c.open(s.port()) || c.readUntil(s_cLogin) != s_cGreeting + s_cLogin)
+            return false;
+        for (int i = 0; i < iTimes; ++i) {
+            if (c.ask("kilo\n", s_cPassword) != s_cPassword)
+                return false;
+            c.send("wrong\n");
+            if (i < 2 && c.readUntil(s_cLogin) != s_cLogin)
+                return false;
+        }
+        return true;
+    };
+    // A local process floods wrong passwords from the client's own address:
+    // three per connection, and the tenth locks the address out.
+    for (int i = 0; i < 3; ++i) {
+        Client c;
+        QVERIFY(connectAndFail(c, 3));
+        QVERIFY(c.waitClosed());
+    }
+    Client cFlood;
+    QVERIFY(connectAndFail(cFlood, 1));
+    const quint64 uLockedNs = CClock::nowNs();
+    // Its failures during the lock-out do not extend it, and its next
+    // password waits.
+    CClock::advanceMs(20000);
+    QCOMPARE(cFlood.ask("guest\n", s_cLogin), s_cLogin);
+    QCOMPARE(cFlood.ask("kilo\n", s_cPassword), s_cPassword);
+    cFlood.send("wrong\n");
+    QVERIFY(QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs));
+    // The flood stops. The client takes the slot from the flood's connection,
+    // which never learns its answer.
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(cFlood.readUntil("never"), QByteArray());
+    QVERIFY(cFlood.waitClosed());
+    QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
+    cUser.send("secret\n");
+    QVERIFY(QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs));
+    // Its password is taken when the lock-out, which began with the tenth
+    // failure, is over.
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 20000 - 1);
+    Access::lookAtClientTime(s.cDlg);
+    QVERIFY(Access::passwordHeld(s.cDlg));
+    CClock::advanceMs(1);
+    QCOMPARE(cUser.readUntil(s_cAccepted), s_cAccepted);
+    QCOMPARE(CClock::nowNs() - uLockedNs, quint64(MonitorDlg::s_iLockOutMs) * 1000000u);
+    // The flood comes back: refused, and the client stays.
+    for (int i = 0; i < 5; ++i) {
+        Client c;
+        QVERIFY(c.open(s.port()));
+        QVERIFY(c.waitClosed());
+        QVERIFY(c.cSocket.readAll().isEmpty());
+    }
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(s.status(), QStringLiteral("connected"));
 }
 
 void TestMonitorServer::clientThatReadsIsKept_data()
