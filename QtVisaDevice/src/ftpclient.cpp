@@ -331,16 +331,17 @@ bool FtpClient::prepareTransfer(const QString& ftpResponse)
     if (pszFields.size() != 6)
         return stopWithError(tr("Expect 6 fields in response. Got %1.").arg(pszFields.size()));
 
-    for (const QString& sField : pszFields) {
+    int aiBytes[6] = {};
+    for (int iField = 0; iField < 6; ++iField) {
         bool bByte = false;
-        const int iByte = sField.trimmed().toInt(&bByte);
-        if (!bByte || iByte < 0 || iByte > 255)
+        aiBytes[iField] = pszFields.at(iField).trimmed().toInt(&bByte);
+        if (!bByte || aiBytes[iField] < 0 || aiBytes[iField] > 255)
             return stopWithError(tr("The passive-mode reply '%1' holds the field '%2', which is no number from 0 to 255.")
-                                     .arg(ftpResponse, sField));
+                                     .arg(ftpResponse, pszFields.at(iField)));
     }
     // Only the port is taken from the reply: the data goes to the server that
     // the control connection reached, never to an address the server names.
-    const quint16 iPort = quint16(pszFields.at(4).trimmed().toInt() * 256 + pszFields.at(5).trimmed().toInt());
+    const quint16 iPort = quint16(aiBytes[4] * 256 + aiBytes[5]);
     const QString sNamed = pszFields.mid(0, 4).join('.');
     const QHostAddress cHost = m_pControlSocket->peerAddress();
     if (QHostAddress(sNamed) != cHost)
