@@ -1,6 +1,7 @@
 #include "QFtpUploader.h"
 
 #include "CClock.h"
+#include "CFtpDataGate.h"
 #include "Tracer.h"
 #include "VisaSettings.h"
 
@@ -51,8 +52,8 @@ QFtpUploader::QFtpUploader(QNetworkAccessManager* pManager, QObject* pParent)
         Tracer::Error(tr("The setting VISA/ftp.port is no TCP port: port 21 is used."));
     if (m_pManager)
         connect(m_pManager, &QNetworkAccessManager::finished, this, &QFtpUploader::slotFinished);
-    m_cSizeWait.setInterval(qMax(1, int(s_iSizePollMs * CClock::scale())));
-    connect(&m_cSizeWait, &QTimer::timeout, this, &QFtpUploader::checkSizeWait);
+    m_cPeerWait.setInterval(qMax(1, int(s_iPollMs * CClock::scale())));
+    connect(&m_cPeerWait, &QTimer::timeout, this, &QFtpUploader::checkPeerWait);
 }
 
 QFtpUploader::~QFtpUploader()
@@ -103,13 +104,20 @@ bool QFtpUploader::upload()
     debugLine(QStringLiteral("URL: ") + cUrl.toString(QUrl::RemovePassword));
 
     releaseReply();
+    // A new connection, whose sockets the gate sees made.
+    m_pManager->clearAccessCache();
     m_cUrl = cUrl;
-    m_pReply = m_pManager->put(QNetworkRequest(cUrl), &m_cFile);
+    m_pGate = new CFtpDataGate(&m_cFile);
+    connect(m_pGate, &CFtpDataGate::refused, this, &QFtpUploader::slotGateRefused);
+    m_pReply = m_pManager->put(QNetworkRequest(cUrl), m_pGate);
     if (!m_pReply) {
+        releaseReply();
         m_cFile.close();
         return Tracer::Error(tr("Cannot schedule network request."));
     }
     m_bEnded = false;
+    m_lSent = 0;
+    renewPeerWait();
     connect(m_pReply, &QNetworkReply::errorOccurred, this, &QFtpUploader::slotError);
     connect(m_pReply, &QNetworkReply::metaDataChanged, this, &QFtpUploader::slotMetaDataChanged);
     connect(m_pReply, &QNetworkReply::uploadProgress, this, &QFtpUploader::uploadProgress);
@@ -135,38 +143,59 @@ void QFtpUploader::closeDown()
 void QFtpUploader::releaseReply()
 {
     releaseSizeReply();
-    if (!m_pReply)
-        return;
-    disconnect(m_pReply, nullptr, this, nullptr);
-    m_pReply->deleteLater();
-    m_pReply = nullptr;
+    m_cPeerWait.stop();
+    if (m_pReply) {
+        disconnect(m_pReply, nullptr, this, nullptr);
+        m_pReply->deleteLater();
+        m_pReply = nullptr;
+    }
+    // After the reply, which reads it up to its end.
+    if (m_pGate) {
+        disconnect(m_pGate, nullptr, this, nullptr);
+        m_pGate->deleteLater();
+        m_pGate = nullptr;
+    }
 }
 
 void QFtpUploader::uploadProgress(qint64 lDone, qint64 lTotal)
 {
     m_iProgress = lTotal < 1 ? 0 : int(double(lDone) * 100.0 / double(lTotal));
+    if (lDone > m_lSent) {
+        m_lSent = lDone;
+        renewPeerWait();
+    }
 }
 
 void QFtpUploader::slotMetaDataChanged()
 {
     debugLine(QStringLiteral("QFtpUploader::slotMetaDataChanged()"));
-    if (!m_bEnded)
-        m_bBusy = true;
+    if (m_bEnded)
+        return;
+    m_bBusy = true;
+    renewPeerWait();
 }
 
 void QFtpUploader::slotFinished(QNetworkReply* pReply)
 {
     if (m_pSizeReply && pReply == m_pSizeReply) {
         // Ended without meta data: no size to compare.
-        releaseSizeReply();
         if (!m_bEnded)
-            endTransfer(true);
+            sizeUnknown();
+        releaseSizeReply();
         return;
     }
     if (!m_pReply || pReply != m_pReply || m_bEnded || m_pSizeReply)
         return;
     debugLine(QStringLiteral("QFtpUploader::slotFinished()"));
     if (m_pReply->error() != QNetworkReply::NoError) {
+        endTransfer(false);
+        return;
+    }
+    if (m_lSent != m_lFileSize) {
+        Tracer::Error(tr("The FTP transfer of %1 to %2 ended with %3 of its %4 bytes reported sent.")
+                          .arg(m_sLocalFile, m_cUrl.path())
+                          .arg(m_lSent)
+                          .arg(m_lFileSize));
         endTransfer(false);
         return;
     }
@@ -177,28 +206,58 @@ void QFtpUploader::checkStoredSize()
 {
     m_pSizeReply = m_pManager->get(QNetworkRequest(m_cUrl));
     if (!m_pSizeReply) {
-        endTransfer(true);
+        sizeUnknown();
         return;
     }
     // The meta data come before the file's bytes would.
     connect(m_pSizeReply, &QNetworkReply::metaDataChanged, this, &QFtpUploader::slotStoredSize);
-    m_uSizeDeadlineNs = CClock::nowNs() + quint64(s_iSizeWaitMs) * 1000000u;
-    m_cSizeWait.start();
+    renewPeerWait();
 }
 
-void QFtpUploader::checkSizeWait()
+void QFtpUploader::sizeUnknown()
 {
-    if (!m_pSizeReply || m_bEnded) {
-        m_cSizeWait.stop();
+    Tracer::Error(tr("The FTP server did not tell the size of %1 after the transfer.").arg(m_cUrl.path()));
+    endTransfer(false);
+}
+
+void QFtpUploader::renewPeerWait()
+{
+    m_uPeerDeadlineNs = CClock::nowNs() + quint64(s_iPeerWaitMs) * 1000000u;
+    m_cPeerWait.start();
+}
+
+void QFtpUploader::checkPeerWait()
+{
+    if (m_bEnded || (!m_pReply && !m_pSizeReply)) {
+        m_cPeerWait.stop();
         return;
     }
-    if (CClock::nowNs() < m_uSizeDeadlineNs)
+    if (CClock::nowNs() < m_uPeerDeadlineNs)
         return;
-    Tracer::Error(tr("The FTP server did not tell the size of %1 within %2 s after the transfer.")
-                      .arg(m_cUrl.path())
-                      .arg(s_iSizeWaitMs / 1000));
-    releaseSizeReply();
+    if (m_pSizeReply) {
+        Tracer::Error(tr("The FTP server did not tell the size of %1 within %2 s after the transfer.")
+                          .arg(m_cUrl.path())
+                          .arg(s_iPeerWaitMs / 1000));
+        releaseSizeReply();
+        endTransfer(false);
+        return;
+    }
+    Tracer::Error(tr("The FTP transfer of %1 to %2 made no progress for %3 s, with %4 of its %5 bytes reported sent.")
+                      .arg(m_sLocalFile, m_cUrl.path())
+                      .arg(s_iPeerWaitMs / 1000)
+                      .arg(m_lSent)
+                      .arg(m_lFileSize));
     endTransfer(false);
+    m_pReply->abort();
+}
+
+void QFtpUploader::slotGateRefused(const QString& sReason)
+{
+    if (!m_pReply || m_bEnded)
+        return;
+    Tracer::Error(sReason);
+    endTransfer(false);
+    m_pReply->abort();
 }
 
 void QFtpUploader::slotStoredSize()
@@ -207,7 +266,11 @@ void QFtpUploader::slotStoredSize()
         return;
     const QVariant cStored = m_pSizeReply->header(QNetworkRequest::ContentLengthHeader);
     releaseSizeReply();
-    if (cStored.isValid() && cStored.toLongLong() != m_lFileSize) {
+    if (!cStored.isValid()) {
+        sizeUnknown();
+        return;
+    }
+    if (cStored.toLongLong() != m_lFileSize) {
         Tracer::Error(tr("The FTP server holds %1 bytes of %2 after the transfer; the file has %3.")
                           .arg(cStored.toLongLong())
                           .arg(m_cUrl.path())
@@ -220,7 +283,6 @@ void QFtpUploader::slotStoredSize()
 
 void QFtpUploader::releaseSizeReply()
 {
-    m_cSizeWait.stop();
     if (!m_pSizeReply)
         return;
     QNetworkReply* pReply = m_pSizeReply;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+class CFtpDataGate;
 class QNetworkAccessManager;
 
 // Sends one local file by an FTP put into a folder of a remote device, through
@@ -21,19 +22,24 @@ class QNetworkAccessManager;
 // come from the settings "VISA/ftp.user", "VISA/ftp.password" and
 // "VISA/ftp.port" (default 21).
 //
-// A put that the manager reports done counts only once the server confirms
-// the whole file: the size that a second request finds (the manager asks
-// SIZE where the server offers it) must be the file's. A server that tells
-// no size leaves the put as the manager reported it; one that does not answer
-// within s_iSizeWaitMs of the program clock fails it.
+// A put that the manager reports done counts only once every byte of the file
+// went out and the server confirms the whole file: the size that a second
+// request finds (the manager asks SIZE where the server's HELP offers it)
+// must be the file's. A server that tells no size has not confirmed it. The
+// data goes only to the control connection's peer (CFtpDataGate). Each wait on
+// the server ends after s_iPeerWaitMs of the program clock without progress.
+//
+// Qt's FTP backend ends a put whose HELP is refused (500, 502) without
+// sending the file and without an error; such a put fails here for its bytes
+// not sent.
 class QFtpUploader : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr qint64 s_iSizeWaitMs = 30000;
-    // How often the wait for the size is looked at on the program clock.
-    static constexpr int s_iSizePollMs = 100;
+    static constexpr qint64 s_iPeerWaitMs = 30000;
+    // How often the waits are looked at on the program clock.
+    static constexpr int s_iPollMs = 100;
 
     QFtpUploader(QNetworkAccessManager* pManager, QObject* pParent = nullptr);
     ~QFtpUploader() override;
@@ -75,7 +81,11 @@ private:
     // After the put: asks for the stored file's size, which slotStoredSize() takes.
     void checkStoredSize();
     void slotStoredSize();
-    void checkSizeWait();
+    void sizeUnknown();
+    // Moves the end of the wait on the server to s_iPeerWaitMs from now.
+    void renewPeerWait();
+    void checkPeerWait();
+    void slotGateRefused(const QString& sReason);
     void releaseSizeReply();
     // Detaches the current reply and lets it go at the next event-loop pass.
     void releaseReply();
@@ -84,8 +94,12 @@ private:
     QNetworkReply* m_pReply = nullptr;
     // The request for the stored size after a put reported done.
     QNetworkReply* m_pSizeReply = nullptr;
-    quint64 m_uSizeDeadlineNs = 0;
-    QTimer m_cSizeWait;
+    // The upload device of the current put, released with its reply.
+    CFtpDataGate* m_pGate = nullptr;
+    // The most the manager reported sent of the current put.
+    qint64 m_lSent = 0;
+    quint64 m_uPeerDeadlineNs = 0;
+    QTimer m_cPeerWait;
     QUrl m_cUrl;
     bool m_bEnded = false;
     QFile m_cFile;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <cerrno>
@@ -289,16 +290,26 @@ void FtpClient::handleReply(const QString& sLine)
 
 void FtpClient::takeStoredSize(int iCode, const QString& sLine)
 {
-    // A server without the command, or that cannot tell, leaves the size unchecked.
-    bool bNumber = false;
-    const qint64 lStored = sLine.mid(4).trimmed().toLongLong(&bNumber);
+    // Only the stored size shows that the server took every byte: neither its
+    // end of the data connection nor its 226 does.
     const qint64 lSize = QFileInfo(m_sLocalFile).size();
-    if (iCode == 213 && !bNumber) {
+    if (iCode >= 400) {
+        stopWithError(tr("Error occured: ") + sLine
+                      + tr(" (no size of %1/%2 after the transfer)").arg(m_sRemoteDir, m_sRemoteFile));
+        return;
+    }
+    // "213 N", also as "213 N bytes".
+    static const QRegularExpression s_cSize(QStringLiteral("^213 +(-?\\d+)( +bytes)? *$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch cMatch = s_cSize.match(sLine);
+    bool bNumber = false;
+    const qint64 lStored = cMatch.hasMatch() ? cMatch.captured(1).toLongLong(&bNumber) : 0;
+    if (!bNumber) {
         stopWithError(tr("The FTP server answered SIZE of %1/%2 with '%3', which is no size.")
                           .arg(m_sRemoteDir, m_sRemoteFile, sLine));
         return;
     }
-    if (iCode == 213 && lStored != lSize) {
+    if (lStored != lSize) {
         stopWithError(tr("The FTP server holds %1 bytes of %2/%3 after the transfer; the file has %4.")
                           .arg(lStored)
                           .arg(m_sRemoteDir, m_sRemoteFile)
@@ -320,9 +331,17 @@ bool FtpClient::prepareTransfer(const QString& ftpResponse)
     if (pszFields.size() != 6)
         return stopWithError(tr("Expect 6 fields in response. Got %1.").arg(pszFields.size()));
 
+    int aiBytes[6] = {};
+    for (int iField = 0; iField < 6; ++iField) {
+        bool bByte = false;
+        aiBytes[iField] = pszFields.at(iField).trimmed().toInt(&bByte);
+        if (!bByte || aiBytes[iField] < 0 || aiBytes[iField] > 255)
+            return stopWithError(tr("The passive-mode reply '%1' holds the field '%2', which is no number from 0 to 255.")
+                                     .arg(ftpResponse, pszFields.at(iField)));
+    }
     // Only the port is taken from the reply: the data goes to the server that
     // the control connection reached, never to an address the server names.
-    const quint16 iPort = quint16(pszFields.at(4).toInt() * 256 + pszFields.at(5).toInt());
+    const quint16 iPort = quint16(aiBytes[4] * 256 + aiBytes[5]);
     const QString sNamed = pszFields.mid(0, 4).join('.');
     const QHostAddress cHost = m_pControlSocket->peerAddress();
     if (QHostAddress(sNamed) != cHost)
@@ -330,8 +349,14 @@ bool FtpClient::prepareTransfer(const QString& ftpResponse)
     Tracer::Debug(tr("Data connection to %1:%2").arg(cHost.toString()).arg(iPort));
 
     m_pDataSocket->connectToHost(cHost, iPort, QIODevice::ReadWrite);
-    if (!waitForConnected(m_pDataSocket))
+    if (!waitForConnected(m_pDataSocket)) {
+        // A refused connection was logged and has ended the upload already.
+        if (!m_bRunning) {
+            closeConnections();
+            return false;
+        }
         return stopWithError(tr("Cannot connect to %1:%2.").arg(cHost.toString()).arg(iPort));
+    }
     m_pDataSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_pControlSocket->write(QStringLiteral("STOR %1/%2\r\n").arg(m_sRemoteDir, m_sRemoteFile).toLocal8Bit());
     m_bStorSent = true;
@@ -393,7 +418,8 @@ bool FtpClient::confirmDataEnd(qint64 lSize)
 {
     // The end of the file is a half-close: the server reads up to it and then
     // ends its side. A server that closes with bytes unread resets the
-    // connection instead, even when every byte had left this side.
+    // connection instead, even when every byte had left this side. Its end is
+    // no proof that it read them: one may half-close first.
     const QString sShort = dataEndedEarly();
     const int iSocket = int(m_pDataSocket->socketDescriptor());
     if (m_pDataSocket->state() != QAbstractSocket::ConnectedState || iSocket < 0 || ::shutdown(iSocket, SHUT_WR) != 0)
@@ -424,7 +450,8 @@ bool FtpClient::confirmDataEnd(qint64 lSize)
                                  .arg(m_sLocalFile));
     if (iError != 0)
         return stopWithError(sShort + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(iError))));
-    // Its end acknowledges every byte sent; only our own end may still be open.
+    // Bytes the server's system never acknowledged were lost for certain; the
+    // acknowledged ones may still lie unread there, which only SIZE tells.
     int iUnconfirmed = 0;
     if (::ioctl(iSocket, SIOCOUTQ, &iUnconfirmed) == 0 && iUnconfirmed > 1)
         return stopWithError(sShort + tr(" (%1 bytes unconfirmed)").arg(iUnconfirmed));

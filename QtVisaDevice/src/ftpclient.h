@@ -19,10 +19,11 @@ class QTcpSocket;
 //
 // Success needs the whole sequence: the file sent in image type, the data
 // connection half-closed after its last byte and then ended by the server
-// (within 30 s of the program clock), a 226 after that, a size from SIZE that
-// matches the file where the server answers it, then the 221 of QUIT. A 226
-// or 221 out of that order fails the upload, as does a reply of more than
-// 64 KB without a line end. Every failure is logged with its reason.
+// (within 30 s of the program clock), a 226 after that, the answer to SIZE
+// naming the file's size, then the 221 of QUIT. A server that tells no size
+// has not confirmed the file and fails the upload. A 226 or 221 out of that
+// order fails it too, as does a reply of more than 64 KB without a line end.
+// Every failure is logged with its reason.
 //
 // The control port is the setting "VISA/ftp.port" of the settings file
 // (default 21). The data connection goes to the control connection's peer,
@@ -77,7 +78,7 @@ private:
     // the server's end of it; false, logged, unless it ended cleanly.
     bool confirmDataEnd(qint64 lSize);
     QString dataEndedEarly() const;
-    // The reply to SIZE after the 226: fails the upload on a size other than the file's.
+    // The reply to SIZE after the 226: fails the upload unless it names the file's size.
     void takeStoredSize(int iCode, const QString& sLine);
     // Clears the running flag, sets the result and emits transferComplete(),
     // once per upload: later calls find the upload ended and do nothing.

@@ -1,7 +1,7 @@
 // QFtpUploader against a real FTP server (pyftpdlib) on loopback: the file
 // arrives whole, the URL forms, progress, refusals, login and connection
-// failures with one transferComplete() each, a server that does not answer
-// the size check.
+// failures with one transferComplete() each. Scripted servers: short
+// transfers, a size not told, HELP refused, the data sent elsewhere, stalls.
 #include "QFtpUploader.h"
 
 #include "CClock.h"
@@ -80,7 +80,42 @@ class TestFtpUploader : public QObject
         return iCount;
     }
 
+    // Points cUploader at cServer for one upload of cData as /share/sRemote.
+    void prepareScripted(QFtpUploader& cUploader, const FakeFtpServer& cServer, const QString& sRemote,
+                         const QByteArray& cData)
+    {
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_iPort = cServer.port();
+        cUploader.m_sLocalFile = localFile(cData);
+        cUploader.m_sRemoteFile = sRemote;
+        m_cTrace.clear();
+    }
+
+    // With the program clock held since the last sign of the server: the
+    // transfer runs on until the bound, ends exactly there, once. Concludes the
+    // upload.
+    static bool endsAtThePeerBound(QFtpUploader& cUploader, QSignalSpy& cDone)
+    {
+        CClock::advanceMs(QFtpUploader::s_iPeerWaitMs - 1);
+        QTest::qWait(3 * QFtpUploader::s_iPollMs);
+        const bool bRanOn = cDone.isEmpty();
+        CClock::advanceMs(1);
+        const bool bEnded = cDone.wait(5000);
+        QTest::qWait(200);
+        cUploader.concludeUpload();
+        return bRanOn && bEnded && cDone.count() == 1;
+    }
+
+    // The start of the error line for a put that ended before the manager reported every byte sent.
+    static QString notAllSent(const QFtpUploader& cUploader, const QString& sPath)
+    {
+        return QString("The FTP transfer of %1 to %2 ended with ").arg(cUploader.m_sLocalFile, sPath);
+    }
+
 private slots:
+    // A test that holds the program clock lets it run again, also when it fails.
+    void cleanup() { CClock::reset(); }
+
     void initTestCase()
     {
         QVERIFY(QDir(m_cRoot.path()).mkpath("share"));
@@ -181,9 +216,15 @@ private slots:
         QCOMPARE(runUpload(cUploader), 1);
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
-        QCOMPARE(m_cTrace.errors(), QStringList({ QString("The FTP server holds %1 bytes of /share/short.wv after the "
-                                                          "transfer; the file has 5242880.")
-                                                      .arg(lTake) }));
+        // The manager may not report every byte sent where the server dropped the connection.
+        const QStringList pszErrors = m_cTrace.errors();
+        QVERIFY2(pszErrors.size() == 1
+                     && (pszErrors.at(0).startsWith(notAllSent(cUploader, "/share/short.wv"))
+                         || pszErrors.at(0)
+                                == QString("The FTP server holds %1 bytes of /share/short.wv after the transfer; the "
+                                           "file has 5242880.")
+                                       .arg(lTake)),
+                 qPrintable(pszErrors.join('\n')));
     }
 
     // A scripted server that stores the file and then answers no SIZE: the
@@ -204,20 +245,145 @@ private slots:
         QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
         QVERIFY(cUploader.upload());
         QVERIFY(QTest::qWaitFor([&] { return !cServer.commands().filter(QRegExp("^SIZE ")).isEmpty(); }, 20000));
-        CClock::advanceMs(QFtpUploader::s_iSizeWaitMs - 1);
-        QTest::qWait(3 * QFtpUploader::s_iSizePollMs);
-        QCOMPARE(cDone.count(), 0);
-        CClock::advanceMs(1);
-        QVERIFY(cDone.wait(5000));
-        QTest::qWait(200);
-        QCOMPARE(cDone.count(), 1);
-        cUploader.concludeUpload();
-        CClock::reset();
+        QVERIFY(endsAtThePeerBound(cUploader, cDone));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.storedData().size(), 1000);
         QCOMPARE(m_cTrace.errors(), QStringList({ QString("The FTP server did not tell the size of /share/silent.wv "
                                                           "within 30 s after the transfer.") }));
+    }
+
+    // Qt's backend ends the put without STOR when HELP is refused: the file
+    // was not sent, which must not read as done.
+    void refusedHelpFails_data()
+    {
+        QTest::addColumn<QByteArray>("cHelp");
+        QTest::newRow("500") << QByteArray("500 Unknown command\r\n");
+        QTest::newRow("502") << QByteArray("502 Command not implemented\r\n");
+    }
+    void refusedHelpFails()
+    {
+        QFETCH(QByteArray, cHelp);
+        FtpScript cScript;
+        cScript.cReplies.insert("HELP", cHelp);
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "help.wv", pattern(1000));
+        QCOMPARE(runUpload(cUploader), 1);
+        if (cUploader.m_bSuccess) {
+            // Stored whole and confirmed, had the backend gone on.
+            QCOMPARE(cServer.storedData(), pattern(1000));
+            QVERIFY(cServer.commands().contains("SIZE /share/help.wv"));
+            return;
+        }
+        QVERIFY(!cUploader.m_bBusy);
+        QCOMPARE(m_cTrace.errors(), QStringList({ QString("The FTP transfer of %1 to /share/help.wv ended with 0 of "
+                                                          "its 1000 bytes reported sent.")
+                                                      .arg(cUploader.m_sLocalFile) }));
+    }
+
+    // A server that ends its side of the data connection with the last bytes
+    // unread, answers 226 and cannot tell the size has not stored the file.
+    void halfCloseWithBytesUnreadFails_data()
+    {
+        QTest::addColumn<int>("iUnread");
+        QTest::newRow("1000 bytes unread") << 1000;
+        QTest::newRow("1 MB unread") << 1024 * 1024;
+    }
+    void halfCloseWithBytesUnreadFails()
+    {
+        QFETCH(int, iUnread);
+        const int iSize = 5 * 1024 * 1024;
+        FtpScript cScript = FtpScript::halfClosedUnread(iSize, iUnread);
+        cScript.cReplies.insert("SIZE", "550 Could not get file size.\r\n");
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "half.wv", pattern(iSize));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(!cUploader.m_bSuccess);
+        QVERIFY(!cUploader.m_bBusy);
+        QCOMPARE(cServer.storedData().size(), iSize - iUnread);
+        // Either the manager did not report every byte sent, or the size was asked in vain.
+        const QStringList pszErrors = m_cTrace.errors();
+        QVERIFY2(pszErrors.size() == 1
+                     && (pszErrors.at(0).startsWith(notAllSent(cUploader, "/share/half.wv"))
+                         || pszErrors.at(0) == "The FTP server did not tell the size of /share/half.wv after the transfer."),
+                 qPrintable(pszErrors.join('\n')));
+    }
+
+    // The passive-mode reply names another loopback address than the control
+    // connection's peer: nothing of the file reaches it.
+    void dataGoesNowhereButToTheControlPeer()
+    {
+        FtpScript cScript;
+        cScript.cPasvHost = "127,0,0,2";
+        cScript.bTrapNamedHost = true;
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "elsewhere.wv", pattern(100 * 1024));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(!cUploader.m_bSuccess);
+        QVERIFY(!cUploader.m_bBusy);
+        QCOMPARE(cServer.trappedBytes(), qint64(0));
+        QVERIFY(cServer.storedData().isEmpty());
+        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP server 127.0.0.1 named 127.0.0.2 for the data connection "
+                                                     "of %1; nothing is sent there.")
+                                                 .arg(cUploader.m_sLocalFile));
+    }
+
+    // A greeting that never ends: the put ends at the bound of the program clock.
+    void endlessGreetingFails()
+    {
+        FtpScript cScript;
+        cScript.cBanner = "220-Welcome\r\n220-to a greeting\r\n";
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "greeting.wv", pattern(1000));
+        CClock::setManual(true);
+        QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
+        QVERIFY(cUploader.upload());
+        QTest::qWait(3 * QFtpUploader::s_iPollMs);
+        QVERIFY(endsAtThePeerBound(cUploader, cDone));
+        QVERIFY(!cUploader.m_bSuccess);
+        QVERIFY(!cUploader.m_bBusy);
+        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP transfer of %1 to /share/greeting.wv made no progress for "
+                                                     "30 s, with 0 of its 1000 bytes reported sent.")
+                                                 .arg(cUploader.m_sLocalFile));
+    }
+
+    // A server that stops reading mid-transfer: the put ends within the bound
+    // of the program clock after the last byte it took.
+    void stallMidTransferFails()
+    {
+        FtpScript cScript;
+        cScript.lTakeBytes = 1024 * 1024;
+        cScript.eAfterTake = FtpScript::AfterTake::Stall;
+        FakeFtpServer cServer(cScript);
+        QSignalSpy cTaken(&cServer, &FakeFtpServer::dataTaken);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "stall.wv", pattern(32 * 1024 * 1024));
+        CClock::setManual(true);
+        QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
+        QVERIFY(cUploader.upload());
+        QVERIFY(cTaken.wait(20000));
+        // Seconds of the program clock after the server stopped reading; the
+        // last bytes that fit the system's buffers may still count as progress.
+        int iSeconds = 0;
+        while (cDone.isEmpty() && iSeconds < 90) {
+            CClock::advanceMs(1000);
+            ++iSeconds;
+            QTest::qWait(2 * QFtpUploader::s_iPollMs);
+        }
+        QTest::qWait(200);
+        cUploader.concludeUpload();
+        QCOMPARE(cDone.count(), 1);
+        QVERIFY2(iSeconds >= 30 && iSeconds <= 60, qPrintable(QString::number(iSeconds)));
+        QVERIFY(!cUploader.m_bSuccess);
+        QVERIFY(!cUploader.m_bBusy);
+        QVERIFY2(m_cTrace.errors().value(0).startsWith(QString("The FTP transfer of %1 to /share/stall.wv made no "
+                                                               "progress for 30 s, with ")
+                                                           .arg(cUploader.m_sLocalFile)),
+                 qPrintable(m_cTrace.errors().join('\n')));
     }
 
     void refusedBeforeAnyTraffic_data()

@@ -3,6 +3,10 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 FakeFtpServer::FakeFtpServer(const FtpScript& cScript)
 {
@@ -19,6 +23,9 @@ FakeFtpServer::FakeFtpServer(const FtpScript& cScript)
     });
     connect(pSession, &FakeFtpSession::dataConnected, this, &FakeFtpServer::dataConnected);
     connect(pSession, &FakeFtpSession::controlClosed, this, &FakeFtpServer::controlClosed);
+    connect(pSession, &FakeFtpSession::dataTaken, this, &FakeFtpServer::dataTaken);
+    connect(pSession, &FakeFtpSession::trapConnected, this, [this] { ++m_iTrapConnections; });
+    connect(pSession, &FakeFtpSession::trapped, this, [this](qint64 lBytes) { m_lTrappedBytes += lBytes; });
     m_cThread.start();
     QMetaObject::invokeMethod(pSession, &FakeFtpSession::listen, Qt::BlockingQueuedConnection, &m_iPort);
 }
@@ -33,9 +40,11 @@ FakeFtpSession::FakeFtpSession(const FtpScript& cScript)
     : m_cScript(cScript)
     , m_pControlServer(new QTcpServer(this))
     , m_pDataServer(new QTcpServer(this))
+    , m_pTrapServer(new QTcpServer(this))
 {
     connect(m_pControlServer, &QTcpServer::newConnection, this, &FakeFtpSession::acceptControl);
     connect(m_pDataServer, &QTcpServer::newConnection, this, &FakeFtpSession::acceptData);
+    connect(m_pTrapServer, &QTcpServer::newConnection, this, &FakeFtpSession::acceptTrap);
 }
 
 quint16 FakeFtpSession::listen()
@@ -111,8 +120,20 @@ void FakeFtpSession::openDataPort()
         return;
     }
     const quint16 iPort = m_pDataServer->serverPort();
+    const QHostAddress cNamed(QString::fromLatin1(m_cScript.cPasvHost).replace(',', '.'));
+    if (m_cScript.bTrapNamedHost && !m_pTrapServer->isListening() && !m_pTrapServer->listen(cNamed, iPort)) {
+        send("425 Cannot listen on the named host\r\n");
+        return;
+    }
     send("227 Entering Passive Mode (" + m_cScript.cPasvHost + "," + QByteArray::number(iPort / 256) + ","
          + QByteArray::number(iPort % 256) + ")\r\n" + m_cScript.cAfterPasv);
+}
+
+void FakeFtpSession::acceptTrap()
+{
+    QTcpSocket* pTrap = m_pTrapServer->nextPendingConnection();
+    emit trapConnected();
+    connect(pTrap, &QTcpSocket::readyRead, this, [this, pTrap] { emit trapped(pTrap->readAll().size()); });
 }
 
 void FakeFtpSession::acceptData()
@@ -123,9 +144,13 @@ void FakeFtpSession::acceptData()
     // With a limit, only a little more than it leaves the system's buffers.
     if (m_cScript.lTakeBytes >= 0)
         m_pData->setReadBufferSize(64 * 1024);
+    emit dataConnected();
+    if (m_cScript.eAfterTake == FtpScript::AfterTake::HalfCloseAndConfirm) {
+        takeAndHalfClose();
+        return;
+    }
     connect(m_pData, &QTcpSocket::readyRead, this, &FakeFtpSession::takeData);
     connect(m_pData, &QTcpSocket::disconnected, this, &FakeFtpSession::endData);
-    emit dataConnected();
     if (m_bActOnAccept) {
         m_bActOnAccept = false;
         actOnTake();
@@ -146,9 +171,12 @@ void FakeFtpSession::takeData()
 void FakeFtpSession::actOnTake()
 {
     m_bTaken = true;
+    emit dataTaken();
     switch (m_cScript.eAfterTake) {
     case FtpScript::AfterTake::Stall:
         m_bSilent = true;
+        return;
+    case FtpScript::AfterTake::HalfCloseAndConfirm:
         return;
     case FtpScript::AfterTake::CloseAndConfirm:
     case FtpScript::AfterTake::CloseAll:
@@ -162,6 +190,45 @@ void FakeFtpSession::actOnTake()
         m_pControl->abort();
     else
         send("226 Transfer complete\r\n");
+}
+
+void FakeFtpSession::takeAndHalfClose()
+{
+    // Qt would end the connection at the client's end of it: the descriptor is
+    // kept apart and read here.
+    m_iRawData = ::dup(int(m_pData->socketDescriptor()));
+    disconnect(m_pData, nullptr, this, nullptr);
+    m_pData->abort();
+    auto* pPoll = new QTimer(this);
+    connect(pPoll, &QTimer::timeout, this, [this, pPoll] {
+        char acBuffer[65536];
+        while (m_lDropped < m_cScript.lUnreadBytes) {
+            const qint64 lTake = m_cScript.lTakeBytes - m_cData.size();
+            const qint64 lWant = lTake > 0 ? lTake : m_cScript.lUnreadBytes - m_lDropped;
+            const ssize_t iRead = ::recv(m_iRawData, acBuffer, size_t(qMin<qint64>(sizeof(acBuffer), lWant)), MSG_DONTWAIT);
+            if (iRead <= 0)
+                return;
+            if (lTake > 0)
+                m_cData.append(acBuffer, int(iRead));
+            else
+                m_lDropped += iRead;
+            if (!m_bTaken && m_cData.size() == m_cScript.lTakeBytes) {
+                m_bTaken = true;
+                emit dataTaken();
+            }
+        }
+        pPoll->stop();
+        ::shutdown(m_iRawData, SHUT_WR);
+        emit dataClosed(m_cData);
+        send("226 Transfer complete\r\n");
+    });
+    pPoll->start(1);
+}
+
+FakeFtpSession::~FakeFtpSession()
+{
+    if (m_iRawData >= 0)
+        ::close(m_iRawData);
 }
 
 void FakeFtpSession::endData()

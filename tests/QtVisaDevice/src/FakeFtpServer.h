@@ -20,6 +20,9 @@ struct FtpScript
         CloseAndConfirm, // drops the data connection, unread bytes and all, and answers 226
         CloseAll,        // drops the data and the control connection
         Stall,           // reads no more and answers nothing
+        // drops the next lUnreadBytes unstored, as if they stayed unread in
+        // its system, then ends its side of the data connection and answers 226
+        HalfCloseAndConfirm,
     };
 
     QByteArray cBanner = "220 Test server ready\r\n";
@@ -28,6 +31,8 @@ struct FtpScript
     QMap<QByteArray, QByteArray> cReplies;
     // The host fields of the 227 reply.
     QByteArray cPasvHost = "127,0,0,1";
+    // Also listens on the host of cPasvHost, on the data port, and counts what arrives there.
+    bool bTrapNamedHost = false;
     // Sent with the 227 reply in one write: the start of the next reply.
     QByteArray cAfterPasv;
     // The reply once the file is stored.
@@ -38,6 +43,17 @@ struct FtpScript
     // right after the 150.
     qint64 lTakeBytes = -1;
     AfterTake eAfterTake = AfterTake::CloseAndConfirm;
+    qint64 lUnreadBytes = 0;
+
+    // Takes all but the last lUnread of lSize bytes, half-closes and answers 226.
+    static FtpScript halfClosedUnread(qint64 lSize, qint64 lUnread)
+    {
+        FtpScript cScript;
+        cScript.lTakeBytes = lSize - lUnread;
+        cScript.lUnreadBytes = lUnread;
+        cScript.eAfterTake = AfterTake::HalfCloseAndConfirm;
+        return cScript;
+    }
 };
 
 // Serves one FTP client at a time, on 127.0.0.1 only, in a thread of its own,
@@ -54,18 +70,25 @@ public:
     quint16 port() const { return m_iPort; }
     QStringList commands() const { return m_pszCommands; }
     QByteArray storedData() const { return m_cStored; }
+    // What reached the host that cPasvHost names: connections and bytes.
+    int trapConnections() const { return m_iTrapConnections; }
+    qint64 trappedBytes() const { return m_lTrappedBytes; }
 
 signals:
     void commandReceived(const QString& sLine);
     void dataConnected();
     void dataClosed();
     void controlClosed();
+    // The script's cTakeBytes were taken.
+    void dataTaken();
 
 private:
     QThread m_cThread;
     quint16 m_iPort = 0;
     QStringList m_pszCommands;
     QByteArray m_cStored;
+    int m_iTrapConnections = 0;
+    qint64 m_lTrappedBytes = 0;
 };
 
 // The part of the server that lives in its thread.
@@ -75,6 +98,7 @@ class FakeFtpSession : public QObject
 
 public:
     explicit FakeFtpSession(const FtpScript& cScript);
+    ~FakeFtpSession() override;
 
 public slots:
     quint16 listen();
@@ -84,9 +108,13 @@ signals:
     void dataConnected();
     void dataClosed(const QByteArray& cData);
     void controlClosed();
+    void dataTaken();
+    void trapConnected();
+    void trapped(qint64 lBytes);
 
 private:
     void acceptControl();
+    void acceptTrap();
     void readCommands();
     void handle(const QByteArray& cLine);
     void openDataPort();
@@ -94,11 +122,14 @@ private:
     void takeData();
     void actOnTake();
     void endData();
+    // HalfCloseAndConfirm: takes cTakeBytes, drops lUnreadBytes, then half-closes.
+    void takeAndHalfClose();
     void send(const QByteArray& cReply);
 
     FtpScript m_cScript;
     QTcpServer* m_pControlServer;
     QTcpServer* m_pDataServer;
+    QTcpServer* m_pTrapServer;
     QTcpSocket* m_pControl = nullptr;
     QTcpSocket* m_pData = nullptr;
     QByteArray m_cCommandBuffer;
@@ -107,4 +138,7 @@ private:
     // The script's limit was reached, or is to be acted on once the data connection comes.
     bool m_bTaken = false;
     bool m_bActOnAccept = false;
+    // The data connection's descriptor, kept apart from Qt's socket.
+    int m_iRawData = -1;
+    qint64 m_lDropped = 0;
 };

@@ -191,12 +191,16 @@ private slots:
     }
 
     // The size the server reports after the 226 must be the file's; a server
-    // that cannot tell it leaves the upload as it is.
+    // that cannot tell it has not confirmed the file.
     void storedSizeMustMatch_data()
     {
         QTest::addColumn<QByteArray>("cReply");
         QTest::addColumn<QString>("sError"); // empty: the upload succeeds
         QTest::newRow("213 with the size") << QByteArray("213 5000\r\n") << QString();
+        QTest::newRow("213 with the size in bytes") << QByteArray("213 5000 bytes\r\n") << QString();
+        QTest::newRow("213 with a smaller size in bytes")
+            << QByteArray("213 4096 bytes\r\n")
+            << "The FTP server holds 4096 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
         QTest::newRow("213 with a smaller size")
             << QByteArray("213 4096\r\n")
             << "The FTP server holds 4096 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
@@ -212,14 +216,21 @@ private slots:
             << QByteArray("213 -5000\r\n")
             << "The FTP server holds -5000 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.";
         // A 213 whose text is no size confirms nothing.
-        for (const char* pszText : { "junk", "4096 bytes", "99999999999999999999999", "" }) {
+        for (const char* pszText : { "junk", "5000 kB", "5000 bytes left", "99999999999999999999999", "" }) {
             QTest::addRow("213 with '%s'", pszText)
                 << QByteArray("213 ") + pszText + "\r\n"
                 << QString("The FTP server answered SIZE of /share/hdd/wave.wv with '213 %1', which is no size.")
                        .arg(pszText);
         }
-        QTest::newRow("no such command") << QByteArray("502 Command not implemented\r\n") << QString();
-        QTest::newRow("cannot tell") << QByteArray("550 Could not get file size.\r\n") << QString();
+        QTest::newRow("no such command")
+            << QByteArray("502 Command not implemented\r\n")
+            << "Error occured: 502 Command not implemented (no size of /share/hdd/wave.wv after the transfer)";
+        QTest::newRow("cannot tell")
+            << QByteArray("550 Could not get file size.\r\n")
+            << "Error occured: 550 Could not get file size. (no size of /share/hdd/wave.wv after the transfer)";
+        QTest::newRow("no size code")
+            << QByteArray("200 Fine\r\n")
+            << "The FTP server answered SIZE of /share/hdd/wave.wv with '200 Fine', which is no size.";
     }
     void storedSizeMustMatch()
     {
@@ -294,6 +305,48 @@ private slots:
             return;
         }
         QVERIFY(!cUpload.cClient.m_bSuccess);
+        QCOMPARE(cLog.errors().size(), 1);
+        QVERIFY2(!placed("stopWithError", sError, cLog.errors()).isEmpty(), qPrintable(cLog.errors().join('\n')));
+    }
+
+    // A server that ends its side of the data connection with the last bytes
+    // unread and still answers 226 has not stored the file, whatever it
+    // answers to SIZE, if anything.
+    void halfCloseWithBytesUnreadFails_data()
+    {
+        QTest::addColumn<int>("iUnread");
+        QTest::addColumn<QByteArray>("cSizeReply"); // empty: the size taken
+        QTest::addColumn<QString>("sError");
+        const int iSize = 5 * 1024 * 1024;
+        for (const int iUnread : { 1000, 1024 * 1024 }) {
+            QTest::addRow("%d unread, 550 to SIZE", iUnread)
+                << iUnread << QByteArray("550 Could not get file size.\r\n")
+                << "Error occured: 550 Could not get file size. (no size of /share/hdd/wave.wv after the transfer)";
+            QTest::addRow("%d unread, size taken", iUnread)
+                << iUnread << QByteArray()
+                << QString("The FTP server holds %1 bytes of /share/hdd/wave.wv after the transfer; the file has %2.")
+                       .arg(iSize - iUnread)
+                       .arg(iSize);
+        }
+    }
+    void halfCloseWithBytesUnreadFails()
+    {
+        QFETCH(int, iUnread);
+        QFETCH(QByteArray, cSizeReply);
+        QFETCH(QString, sError);
+        const int iSize = 5 * 1024 * 1024;
+        FtpScript cScript = FtpScript::halfClosedUnread(iSize, iUnread);
+        if (!cSizeReply.isEmpty())
+            cScript.cReplies.insert("SIZE", cSizeReply);
+        Upload cUpload(localFile(), cScript, pattern(iSize));
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        QCOMPARE(cUpload.cComplete.count(), 1);
+        QVERIFY(!cUpload.cClient.m_bSuccess);
+        QCOMPARE(cUpload.cServer.storedData().size(), iSize - iUnread);
+        QVERIFY(cUpload.cServer.commands().contains("SIZE /share/hdd/wave.wv"));
+        QVERIFY(!cUpload.cServer.commands().contains("QUIT"));
         QCOMPARE(cLog.errors().size(), 1);
         QVERIFY2(!placed("stopWithError", sError, cLog.errors()).isEmpty(), qPrintable(cLog.errors().join('\n')));
     }
@@ -377,6 +430,17 @@ private slots:
         QTest::newRow("227 with five fields")
             << QByteArray("PASV") << QByteArray("227 Entering Passive Mode (1,2,3,4,5)\r\n")
             << "Expect 6 fields in response. Got 5." << 10 << false;
+        // Each field is a byte: a port field above 255 would wrap to another port.
+        for (const char* pszFields : { "127,0,0,1,4,256", "127,0,0,1,-1,7", "127,0,0,1,4,x", "127,0,0,1,4,",
+                                       "127,0,0,300,4,1" }) {
+            const QByteArray cReply = QByteArray("227 Entering Passive Mode (") + pszFields + ")";
+            const QString sField = QString(pszFields).split(',').filter(QRegularExpression("^(-1|x|256|300|)$")).value(0);
+            QTest::addRow("227 (%s)", pszFields)
+                << QByteArray("PASV") << cReply + "\r\n"
+                << QString("The passive-mode reply '%1' holds the field '%2', which is no number from 0 to 255.")
+                       .arg(QString(cReply), sField)
+                << 10 << false;
+        }
         // A 221 or a 226 stands for success only after the file went out.
         QTest::newRow("221 at login") << QByteArray("USER") << QByteArray("221 Goodbye\r\n")
                                       << "The FTP server ended the session (221 Goodbye) before the file was stored."
@@ -479,8 +543,9 @@ private slots:
         QVERIFY(cUpload.run());
         QCOMPARE(cUpload.cComplete.count(), 1);
         QVERIFY(!cUpload.cClient.m_bSuccess);
+        QCOMPARE(cLog.errors().size(), 1);
         QVERIFY(!placed("displayError", "The connection was refused by the peer.", cLog.errors()).isEmpty());
-        QVERIFY(!placed("stopWithError", QString("Cannot connect to 127.0.0.1:%1.").arg(iPort), cLog.errors()).isEmpty());
+        QCOMPARE(controlSocket(cUpload.cClient)->state(), QAbstractSocket::UnconnectedState);
     }
 
     // A source that is no regular file has no size to send: a pipe would block
