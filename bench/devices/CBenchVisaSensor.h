@@ -39,9 +39,6 @@ public:
         return cDevice.device_connect(bInUse);
     }
 
-    // Forgets what the sensor received, which would otherwise grow with every iteration.
-    bool clearTranscript() { return control(QStringLiteral("transcript %1 clear").arg(QLatin1String(s_pszResource))); }
-
 private:
     QLibrary m_cSim;
     LumetraSimVisaControlFn m_pfControl = nullptr;

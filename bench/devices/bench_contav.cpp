@@ -104,8 +104,7 @@ void BM_ContavVisaSensor(benchmark::State& cState)
         cState.SkipWithError("the simulated VISA sensor cannot be connected");
         return;
     }
-    const QString sClear = QStringLiteral("transcript %1 clear").arg(QLatin1String(s_pszVisaSensor));
-    measureLoop(cState, cDevice, [&sClear] { visaControl(sClear); });
+    measureLoop(cState, cDevice);
     cDevice.device_disconnect();
 }
 BENCHMARK(BM_ContavVisaSensor)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -113,18 +113,12 @@ void visaStatistics(benchmark::State& cState)
     CDeviceZrmZ::StatData cData;
     CPrecisionTimer cTimer;
     const CSimVisaCpuShares cCpu;
-    int64_t iResults = 0;
     for (auto _ : cState) {
         if (!cDevice.MeasureStatistics(&cData, cTimer) || cData.cValues.size() != s_iVisaPoints) {
             cState.SkipWithError("a statistics result failed");
             return;
         }
         benchmark::DoNotOptimize(cData.cValues.constFirst());
-        if (++iResults % 1000 == 0) {
-            cState.PauseTiming();
-            cSensor.clearTranscript();
-            cState.ResumeTiming();
-        }
     }
     cCpu.report(cState, double(cState.iterations()), "result");
     cDevice.device_disconnect();
@@ -141,18 +135,12 @@ void visaFetchRead(benchmark::State& cState)
     }
     QString sAnswer;
     const CSimVisaCpuShares cCpu;
-    int64_t iReads = 0;
     for (auto _ : cState) {
         if (!cDevice.m_cVisa.Read(QStringLiteral("FETCH?"), sAnswer, true)) {
             cState.SkipWithError("the read failed");
             return;
         }
         benchmark::DoNotOptimize(sAnswer.constData());
-        if (++iReads % 1000 == 0) {
-            cState.PauseTiming();
-            cSensor.clearTranscript();
-            cState.ResumeTiming();
-        }
     }
     cCpu.report(cState, double(cState.iterations()), "result");
     cDevice.device_disconnect();

@@ -156,18 +156,12 @@ void visaTrace(benchmark::State& cState)
     std::atomic<bool> bReconfigure{false};
     CPrecisionTimer cTimer;
     const CSimVisaCpuShares cCpu;
-    int64_t iTraces = 0;
     for (auto _ : cState) {
         if (cDevice.MeasureTrace(*pData, &bStop, &bReconfigure, cTimer, nullptr) != 0) {
             cState.SkipWithError("a trace failed");
             return;
         }
         benchmark::DoNotOptimize(pData->adAvg[0]);
-        if (++iTraces % 1000 == 0) {
-            cState.PauseTiming();
-            cSensor.clearTranscript();
-            cState.ResumeTiming();
-        }
     }
     cState.counters["traces"] = benchmark::Counter(double(cState.iterations()), benchmark::Counter::kIsRate);
     cCpu.report(cState, double(cState.iterations()), "trace");

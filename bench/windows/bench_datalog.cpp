@@ -1,6 +1,8 @@
 // 1,000,000 values of eight channels through the data logger's receive slot
-// into its chart and a file of 0.1 s intervals, beside a plain buffered write
-// of the same text, in the same run.
+// into its chart and a file of 0.1 s intervals, beside its floor in the same
+// run: plain code that folds the same values into the same intervals and
+// writes each as a CSV line through a buffered file. "x floor" is the
+// logger's time over the floor's.
 #include "BenchMain.h"
 #include "CClock.h"
 #include "DataLogDlg.h"
@@ -17,11 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 const int s_iValues = 1000000;
 const int s_iChannels = 8;
 const double s_dStep = 0.01; // seconds between the rounds of eight values
+const long s_lIntervalMs = 100;
 
 QTemporaryDir& folder()
 {
@@ -56,6 +62,62 @@ QString checkFile()
     return QString();
 }
 
+double valueOf(int i)
+{
+    return 1e-3 * (1 + i % 7);
+}
+
+double timeOf(int i)
+{
+    return (i / s_iChannels) * s_dStep;
+}
+
+// The floor: every value as a level in dBm folded into the minimum, maximum
+// and average of its channel's interval, and the line of each interval that
+// ended written at the next value; the seconds it took.
+double floorOnce()
+{
+    struct TStat
+    {
+        double dMin;
+        double dMax;
+        double dSum;
+        int iCount;
+    };
+    TStat aStat[s_iChannels] = {};
+    QFile cOut(folder().filePath(QStringLiteral("floor.csv")));
+    if (!cOut.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0.0;
+    char szLine[1024];
+    long lNextEndMs = s_lIntervalMs;
+    QElapsedTimer cTimer;
+    cTimer.start();
+    for (int i = 0; i < s_iValues; ++i) {
+        const long lTimeMs = long(std::trunc(timeOf(i) * 1000.0));
+        while (lNextEndMs < lTimeMs) {
+            int iLength = std::snprintf(szLine, sizeof szLine, "%g ; ", lNextEndMs / 1000.0);
+            for (TStat& cStat : aStat) {
+                iLength += std::snprintf(szLine + iLength, sizeof szLine - iLength, "%g ; %g ; %g ; ", cStat.dMin,
+                                         cStat.dMax, cStat.iCount ? cStat.dSum / cStat.iCount : 0.0);
+                cStat = TStat();
+            }
+            szLine[iLength++] = '\n';
+            cOut.write(szLine, iLength);
+            lNextEndMs += s_lIntervalMs;
+        }
+        const double dLevel = 10.0 * std::log10(std::fabs(valueOf(i)) + 1e-32) + 30.0;
+        TStat& cStat = aStat[i % s_iChannels];
+        if (cStat.iCount == 0 || dLevel < cStat.dMin)
+            cStat.dMin = dLevel;
+        if (cStat.iCount == 0 || dLevel > cStat.dMax)
+            cStat.dMax = dLevel;
+        cStat.dSum += dLevel;
+        ++cStat.iCount;
+    }
+    cOut.close();
+    return cTimer.nsecsElapsed() * 1e-9;
+}
+
 // One log of all values; the seconds it took.
 double logOnce(QStringList& lstFeeds)
 {
@@ -74,7 +136,7 @@ double logOnce(QStringList& lstFeeds)
     QElapsedTimer cTimer;
     cTimer.start();
     for (int i = 0; i < s_iValues; ++i)
-        cDlg.slot_datasink_receive_data(lstFeeds[i % s_iChannels], 1e-3 * (1 + i % 7), (i / s_iChannels) * s_dStep);
+        cDlg.slot_datasink_receive_data(lstFeeds[i % s_iChannels], valueOf(i), timeOf(i));
     const double dSeconds = cTimer.nsecsElapsed() * 1e-9;
     cDlg.gui_stop();
     return dSeconds;
@@ -87,10 +149,12 @@ void BM_DataLogReceive(benchmark::State& cState)
         lstFeeds << QStringLiteral("Bench:Ch %1:W").arg(i);
     CClock::setManual(true);
     double dSeconds = 0.0;
+    double dFloorSeconds = 0.0;
     for (auto _ : cState) {
         const double d = logOnce(lstFeeds);
         cState.SetIterationTime(d);
         dSeconds += d;
+        dFloorSeconds += floorOnce();
         const QString sFault = checkFile();
         if (!sFault.isEmpty()) {
             cState.SkipWithError(qPrintable(sFault));
@@ -99,39 +163,11 @@ void BM_DataLogReceive(benchmark::State& cState)
     }
     CClock::reset();
     cState.counters["values/s"] = double(s_iValues) * cState.iterations() / dSeconds;
+    cState.counters["floor values/s"] = double(s_iValues) * cState.iterations() / dFloorSeconds;
+    cState.counters["x floor"] = dSeconds / dFloorSeconds;
     cState.counters["file bytes"] = double(QFile(logFile()).size());
 }
-BENCHMARK(BM_DataLogReceive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The logger's file text written at once through a buffered file, counted
-// per value it stands for.
-void BM_PlainBufferedWrite(benchmark::State& cState)
-{
-    QFile cIn(logFile());
-    if (!cIn.open(QIODevice::ReadOnly)) {
-        cState.SkipWithError("run BM_DataLogReceive first");
-        return;
-    }
-    const QList<QByteArray> lstLines = cIn.readAll().split('\n');
-    const QString sOut = folder().filePath(QStringLiteral("plain.csv"));
-    double dSeconds = 0.0;
-    for (auto _ : cState) {
-        QElapsedTimer cTimer;
-        cTimer.start();
-        QFile cOut(sOut);
-        cOut.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        for (const QByteArray& cLine : lstLines) {
-            cOut.write(cLine);
-            cOut.write("\n", 1);
-        }
-        cOut.close();
-        const double d = cTimer.nsecsElapsed() * 1e-9;
-        cState.SetIterationTime(d);
-        dSeconds += d;
-    }
-    cState.counters["values/s"] = double(s_iValues) * cState.iterations() / dSeconds;
-}
-BENCHMARK(BM_PlainBufferedWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DataLogReceive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "SimText.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 namespace simvisa {
@@ -14,6 +15,14 @@ const std::vector<std::string> s_cFailingCalls = {
     "viOpen", "viClear", "viGpibControlREN", "viSetAttribute", "viGetAttribute", "viSetBuf", "viWrite", "viRead",
     "viReadSTB", "viReadAsync", "viEnableEvent", "viDisableEvent", "viWaitOnEvent",
 };
+
+// Drops the oldest entries beyond iKeep.
+template <class T>
+void keepNewest(std::deque<T>& cRecord, size_t iKeep)
+{
+    while (cRecord.size() > iKeep)
+        cRecord.pop_front();
+}
 
 bool parseFlag(const std::string& sValue, bool& bFlag)
 {
@@ -183,6 +192,19 @@ bool CSimInstrument::setProperty(const std::string& sKey, const std::string& sVa
         m_iSocketPort = ViUInt16(iPort);
         return true;
     }
+    if (sKey == "record") {
+        uint64_t iKeep = 0;
+        if (sValue == "all") {
+            iKeep = std::numeric_limits<size_t>::max();
+        } else if (!parseUnsigned(sValue, iKeep) || iKeep > std::numeric_limits<size_t>::max()) {
+            sError = "record takes a count of writes or all, not '" + sValue + "'";
+            return false;
+        }
+        m_iRecordKept = size_t(iKeep);
+        keepNewest(m_cTranscript, m_iRecordKept);
+        keepNewest(m_cReadSizes, m_iRecordKept);
+        return true;
+    }
     if (sKey == "hostname" || sKey == "address") {
         if (m_cResource.interfaceType() != VI_INTF_TCPIP) {
             sError = sKey + " is a key of TCPIP resources only";
@@ -292,7 +314,11 @@ ViStatus CSimInstrument::write(uint64_t iGeneration, const ViByte* pData, ViUInt
     iDone = iShort != 0 && iShort < iCount ? iShort : iCount;
     const bool bEndSent = bEnd && iDone == iCount;
     const char* pBytes = reinterpret_cast<const char*>(pData);
-    m_cTranscript.push_back({ std::string(pBytes, iDone), bEndSent });
+    ++m_iWrites;
+    if (m_iRecordKept > 0) {
+        m_cTranscript.push_back({ std::string(pBytes, iDone), bEndSent });
+        keepNewest(m_cTranscript, m_iRecordKept);
+    }
     m_bRemote = true;
 
     std::vector<CScpiMessage> cMessages;
@@ -375,7 +401,10 @@ ViStatus CSimInstrument::read(uint64_t iGeneration, ViByte* pBuffer, ViUInt32 iC
 {
     iDone = 0;
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    m_cReadSizes.push_back(iCount);
+    if (m_iRecordKept > 0) {
+        m_cReadSizes.push_back(iCount);
+        keepNewest(m_cReadSizes, m_iRecordKept);
+    }
     const ViStatus iStatus = beginIoLocked("viRead", iGeneration);
     if (iStatus != VI_SUCCESS)
         return iStatus;
@@ -460,6 +489,7 @@ void CSimInstrument::clearTranscript()
     std::lock_guard<std::mutex> cLock(m_cMutex);
     m_cTranscript.clear();
     m_cReadSizes.clear();
+    m_iWrites = 0;
 }
 
 std::string CSimInstrument::state()
@@ -472,7 +502,7 @@ std::string CSimInstrument::state()
            << "local=" << m_iGoToLocal << "\n"
            << "stb_reads=" << m_iStatusByteReads << "\n"
            << "terminates=" << m_iTerminates << "\n"
-           << "writes=" << m_cTranscript.size() << "\n"
+           << "writes=" << m_iWrites << "\n"
            << "input=" << m_cInput.pending() << "\n"
            << "output=" << m_cOutput.pendingBytes() << "\n"
            << "held=" << m_cHeld.size() << "\n"

@@ -25,8 +25,8 @@ struct CSimWriteRecord
 };
 
 // One simulated instrument: its resource, its SCPI model and command table,
-// its input, output and error queues, the transcript of every write, and the
-// faults injected into it. Sessions reach it from several threads; every
+// its input, output and error queues, the transcript of its latest writes,
+// and the faults injected into it. Sessions reach it from several threads; every
 // public operation takes the instrument's lock.
 //
 // A session remembers the generation under which it opened the instrument;
@@ -35,6 +35,9 @@ struct CSimWriteRecord
 class CSimInstrument
 {
 public:
+    // Writes and read counts that the record keeps unless the "record" key says otherwise.
+    static constexpr size_t s_iRecordKeptByDefault = 1000;
+
     CSimInstrument(std::string sName, CSimResourceName cResource);
     ~CSimInstrument();
 
@@ -70,7 +73,7 @@ public:
     std::string hostName() const;
     std::string address() const;
 
-    // Every write, one line each: END flag (1 or 0), a blank and the escaped bytes.
+    // The writes kept, one line each: END flag (1 or 0), a blank and the escaped bytes.
     std::string transcript() const;
     // Empties the transcript and the record of read sizes.
     void clearTranscript();
@@ -123,9 +126,13 @@ private:
     CSimErrorQueue m_cErrors;
     CSimFaults m_cFaults;
     EBlockFault m_eBlockFault = EBlockFault::E_NONE;
-    std::vector<CSimWriteRecord> m_cTranscript;
+    // The newest m_iRecordKept writes and read counts; m_iWrites counts every
+    // write since the record was last emptied.
+    std::deque<CSimWriteRecord> m_cTranscript;
     // The count asked for by every read, in order.
-    std::vector<ViUInt32> m_cReadSizes;
+    std::deque<ViUInt32> m_cReadSizes;
+    size_t m_iRecordKept = s_iRecordKeptByDefault;
+    uint64_t m_iWrites = 0;
 
     bool m_bPresent = true;
     // Start of the model's outage that broke the sessions; 0 before any.

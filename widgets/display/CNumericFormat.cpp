@@ -21,16 +21,32 @@ QString prefixLetter(int iExp)
     }
 }
 
-// Factors of the prefix letters of an entry, in the order they are tested.
+// Powers of ten of the prefix letters of an entry, in the order they are tested.
 struct TPrefixFactor
 {
     const char *pszLetters;
-    double dFactor;
+    int iExp;
 };
 const TPrefixFactor c_aPrefixFactors[] = {
-    { "Tt", 1e12 }, { "Gg", 1e9 }, { "M", 1e6 },   { "Kk", 1e3 },  { "m", 1e-3 },
-    { "u", 1e-6 },  { "n", 1e-9 }, { "p", 1e-12 }, { "f", 1e-15 },
+    { "Tt", 12 }, { "Gg", 9 }, { "M", 6 },   { "Kk", 3 },  { "m", -3 },
+    { "u", -6 },  { "n", -9 }, { "p", -12 }, { "f", -15 },
 };
+
+// The number of an entry with its prefix's power of ten, read as one literal
+// ("4.7" and "p" as "4.7e-12"): the double nearest the value the text shows,
+// which 4.7 * 1e-12 or 10 * 1e-6 miss by a rounding. A number with an
+// exponent of its own is scaled, a small prefix dividing by its exact inverse.
+double withPrefix(const QString &sNumber, double dNumber, int iExp)
+{
+    if (!sNumber.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        bool bOk = false;
+        const double dValue = (sNumber + QLatin1Char('e') + QString::number(iExp)).toDouble(&bOk);
+        if (bOk)
+            return dValue;
+    }
+    const double dPower = std::pow(10.0, std::abs(iExp));
+    return iExp < 0 ? dNumber / dPower : dNumber * dPower;
+}
 
 bool containsAnyOf(const QString &sText, const char *pszLetters)
 {
@@ -171,7 +187,7 @@ bool CNumericFormat::parseEntry(const QString &sText, double *pValue) const
         sRest = sRest.toUpper();
     for (const TPrefixFactor &cPrefix : c_aPrefixFactors) {
         if (containsAnyOf(sRest, cPrefix.pszLetters)) {
-            *pValue *= cPrefix.dFactor;
+            *pValue = withPrefix(sNumber, dNumber, cPrefix.iExp);
             break;
         }
     }

@@ -119,7 +119,16 @@ bool QtNumericEdit::rangeDiffers(double dMin, double dMax) const
 double QtNumericEdit::readBack(const QString &sText, double dFallback) const
 {
     double dRead = 0.0;
-    return parseEntry(sText, &dRead) ? dRead : dFallback;
+    if (!parseEntry(sText, &dRead))
+        dRead = dFallback;
+    // A text that shows a limit stands for the limit itself, which the owner's
+    // range check takes; a read-back a rounding beyond the range is the limit.
+    // The maximum first, as the clamp of a crossed range takes it.
+    if (dRead >= m_dMax || CNumericFormat::isEqual(dRead, m_dMax))
+        return m_dMax;
+    if (dRead <= m_dMin || CNumericFormat::isEqual(dRead, m_dMin))
+        return m_dMin;
+    return dRead;
 }
 
 void QtNumericEdit::setVal(double dVal)
@@ -209,15 +218,18 @@ void QtNumericEdit::slotToMax()
 void QtNumericEdit::increaseValue()
 {
     setStepFromCursor();
-    if (m_dValue + m_dStep <= m_dMax)
-        takeEntry(m_dValue + m_dStep);
+    // A step onto the limit may come out a rounding beyond it.
+    const double dTarget = m_dValue + m_dStep;
+    if (dTarget <= m_dMax || CNumericFormat::isEqual(dTarget, m_dMax))
+        takeEntry(std::min(dTarget, m_dMax));
 }
 
 void QtNumericEdit::decreaseValue()
 {
     setStepFromCursor();
-    if (m_dValue - m_dStep >= m_dMin)
-        takeEntry(m_dValue - m_dStep);
+    const double dTarget = m_dValue - m_dStep;
+    if (dTarget >= m_dMin || CNumericFormat::isEqual(dTarget, m_dMin))
+        takeEntry(std::max(dTarget, m_dMin));
 }
 
 void QtNumericEdit::setMinVal(double dMin)

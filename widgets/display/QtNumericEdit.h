@@ -124,6 +124,8 @@ private:
     void takeEntry(double dVal);
     // The tool tip anew when the range limits the asked value or no longer does.
     void refreshLimit();
+    // The value of a shown text (dFallback when it does not read), within the
+    // range; a text that shows a limit gives the limit exactly.
     double readBack(const QString &sText, double dFallback) const;
     void rescaleBareNumber();
 

@@ -163,7 +163,10 @@ void CSingleSensorDlg::meas_error()
     QString sError;
     if (m_pWorker)
         m_pWorker->getError(sError);
-    Tracer::Error(sError);
+    // The device's texts are in the log already; a worker without a text of
+    // its own adds no empty line after them.
+    if (!sError.isEmpty())
+        Tracer::Error(sError);
     emit showLog();
 }
 

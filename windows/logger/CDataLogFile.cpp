@@ -10,9 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char* const CDataLogFile::s_pszSeparator = ";";
@@ -119,6 +121,8 @@ QString CDataLogFile::openForWriting()
     const int iFd = ::open(cName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (iFd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat cStat;
+    m_bPipe = ::fstat(iFd, &cStat) == 0 && (S_ISFIFO(cStat.st_mode) || S_ISSOCK(cStat.st_mode));
     const int iFlags = ::fcntl(iFd, F_GETFL);
     if (iFlags < 0 || ::fcntl(iFd, F_SETFL, iFlags & ~O_NONBLOCK) != 0) {
         const QString sReason = QString::fromLocal8Bit(std::strerror(errno));
@@ -162,6 +166,12 @@ bool CDataLogFile::queueEntry(double dValue, long lTimeMs, int iChannel)
 {
     if (iChannel < 0 || iChannel >= c_iChannels)
         return false;
+    // Behind no backlog and within the interval in progress, as nearly every
+    // value is, the value is folded at once.
+    if (m_vBacklog.isEmpty() && nextEndMs() >= lTimeMs) {
+        fold(dValue, iChannel);
+        return true;
+    }
     m_vBacklog.append({dValue, lTimeMs, iChannel});
     return writeBacklog();
 }
@@ -261,7 +271,10 @@ bool CDataLogFile::writeLines(const QByteArray& cLines, const QVector<int>& vLin
 {
     // A short write sets no error; the write of the rest then fails with the system's reason.
     qint64 lDone = 0;
-    const CPipeSignalHold cHold;
+    // Four system calls per write, so only where a reader can go away.
+    std::optional<CPipeSignalHold> cHold;
+    if (m_bPipe)
+        cHold.emplace();
     while (lDone < cLines.size()) {
         const qint64 lPart = m_cFile.write(cLines.constData() + lDone, cLines.size() - lDone);
         if (lPart <= 0)

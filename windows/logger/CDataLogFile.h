@@ -120,4 +120,6 @@ private:
     // m_cFile is opened by its handle, which keeps no name.
     QString m_sName;
     QVector<CEntry> m_vBacklog;
+    // The file is a FIFO or a socket, whose reader may leave.
+    bool m_bPipe = false;
 };

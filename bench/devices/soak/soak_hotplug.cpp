@@ -15,16 +15,14 @@
 #include "CClock.h"
 #include "CDeviceVisa.h"
 #include "LumetraSimVisa.h"
+#include "ResidentMemory.h"
 #include "SimVisaLibrary.h"
 #include "SimSensors.h"
 #include "Tracer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLibrary>
-
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,24 +44,9 @@ constexpr int s_iMaxUnplugDelayUs = 20000;
 constexpr int s_iRssCycle = 100;
 // Resident memory at the end may exceed that after cycle 100 by this share at most.
 constexpr double s_dRssGrowth = 0.05;
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizer's quarantine grows the memory on its own; its leak check at the end counts instead.
-constexpr bool s_bCheckRss = false;
-#else
-constexpr bool s_bCheckRss = true;
-#endif
 // The ending of a reading that lost its sensor that counts as reported: the
 // text of a kind behind its "failure, " or "time-out, ".
 const QString s_sExpectedKind = QStringLiteral("the sensor's loss reported");
-
-long residentKb()
-{
-    QFile cStatm(QStringLiteral("/proc/self/statm"));
-    if (!cStatm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> cFields = cStatm.readAll().split(' ');
-    return cFields.size() > 1 ? cFields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
 
 bool visaControl(const QString& sRequest)
 {
@@ -319,12 +302,7 @@ int main(int argc, char** argv)
                       QStringLiteral("Device has been disconnected.")}};
     const QString sVisa = QLatin1String(s_pszVisaResource);
     const CPeer cVisa{"visa", QStringLiteral("ZRM18S"), QStringLiteral("100937"),
-                      // The library keeps a transcript of every write; emptied so that it
-                      // does not count as the program's memory.
-                      [&sVisa] {
-                          return visaControl(QStringLiteral("set %1 present = yes").arg(sVisa))
-                              && visaControl(QStringLiteral("transcript %1 clear").arg(sVisa));
-                      },
+                      [&sVisa] { return visaControl(QStringLiteral("set %1 present = yes").arg(sVisa)); },
                       [&sVisa] { return visaControl(QStringLiteral("set %1 present = no").arg(sVisa)); },
                       {QStringLiteral("VI_ERROR_CONN_LOST")}};
     if (!visaControl(QStringLiteral("define\n[%1]\nmodel = sensor\nidn = VALDMARK,ZRM18S,1424.0005K02/100937,"

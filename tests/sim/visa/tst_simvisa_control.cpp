@@ -252,6 +252,46 @@ private slots:
         QCOMPARE(m_cApi.stateValue(s_pszUsb, "read_sizes"), QString());
     }
 
+    // The record keeps the newest writes and read counts only, 1000 unless the
+    // "record" key asks for another number or all, so that a long run stays
+    // within its memory; "writes" counts them all.
+    void recordKeepsTheNewestWrites_data()
+    {
+        QTest::addColumn<QString>("sRecord");
+        QTest::addColumn<int>("iKept");
+        QTest::newRow("default") << QString() << 1000;
+        QTest::newRow("three") << "3" << 3;
+        QTest::newRow("none") << "0" << 0;
+        QTest::newRow("all") << "all" << 1200;
+    }
+    void recordKeepsTheNewestWrites()
+    {
+        QFETCH(QString, sRecord);
+        QFETCH(int, iKept);
+        define();
+        if (!sRecord.isEmpty())
+            QCOMPARE(set(s_pszUsb, "record = " + sRecord), QString());
+        const ViSession iSession = openSession(s_pszUsb);
+        const int iWrites = 1200;
+        for (int i = 0; i < iWrites; ++i) {
+            QCOMPARE(m_cApi.writeBytes(iSession, QByteArray("*CLS;*ESE ") + QByteArray::number(i) + "\n"), VI_SUCCESS);
+            m_cApi.readBytes(iSession, 1 + i % 9);
+        }
+        const QList<QPair<bool, QByteArray>> cWrites = m_cApi.transcript(s_pszUsb);
+        QCOMPARE(cWrites.size(), iKept);
+        if (iKept > 0) {
+            QCOMPARE(cWrites.first().second, QByteArray("*CLS;*ESE ") + QByteArray::number(iWrites - iKept) + "\n");
+            QCOMPARE(cWrites.last().second, QByteArray("*CLS;*ESE ") + QByteArray::number(iWrites - 1) + "\n");
+        }
+        const QString sSizes = m_cApi.stateValue(s_pszUsb, "read_sizes");
+        QCOMPARE(sSizes.isEmpty() ? 0 : sSizes.split(',').size(), iKept);
+        QCOMPARE(m_cApi.stateValue(s_pszUsb, "writes"), QString::number(iWrites));
+        // A smaller bound drops the oldest of what is kept at once.
+        QCOMPARE(set(s_pszUsb, "record = 2"), QString());
+        QCOMPARE(m_cApi.transcript(s_pszUsb).size(), std::min(iKept, 2));
+        QVERIFY(set(s_pszUsb, "record = some").contains("record takes a count of writes or all, not 'some'"));
+    }
+
     void injectedFailuresFollowTheirCounts_data()
     {
         QTest::addColumn<QString>("sRule");

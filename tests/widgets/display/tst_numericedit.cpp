@@ -58,6 +58,18 @@ class TestNumericEdit : public QObject
         QTest::keyClick(m_pField, eKey);
     }
 
+    // Puts the cursor on the digit whose place value is dStep.
+    bool placeCursorForStep(double dStep)
+    {
+        for (int i = 0; i <= m_pField->text().size(); ++i) {
+            m_pField->setCursorPosition(i);
+            m_pField->setStepFromCursor();
+            if (CNumericFormat::isEqual(m_pField->getStepping(), dStep))
+                return true;
+        }
+        return false;
+    }
+
     QList<double> emitted() const
     {
         QList<double> lst;
@@ -195,12 +207,14 @@ private slots:
         QCOMPARE(m_pField->getDoubleValue(), 0.5);
     }
 
-    void roundedValueMayPassTheLimit()
+    // The text rounds past the limit; the value stays the limit, which the
+    // owner's range check takes, and equals the text to the digits shown.
+    void roundedValueStaysWithinTheLimit()
     {
         m_pField->setModeLinVal(0, 1.006, 0.5, 2, "", false);
         m_pField->setVal(5.0);
         QCOMPARE(m_pField->text(), QString(" 1.01"));
-        QCOMPARE(m_pField->getDoubleValue(), 1.01);
+        QVERIFY(m_pField->getDoubleValue() == 1.006);
     }
 
     void integerValues_data()
@@ -312,6 +326,80 @@ private slots:
         // Leaving the field after the entry enters nothing more.
         m_pOther->setFocus();
         QCOMPARE(cAsked.count(), 1);
+    }
+
+    // A limit with a prefix is taken as the very number the owner checks
+    // against, however it is reached: "10 us" read as 10 * 1e-6 lies a
+    // rounding below 1e-5, and the sensor refused it.
+    void limitIsTakenExactly_data()
+    {
+        QTest::addColumn<int>("eMode");
+        QTest::addColumn<QString>("sSuffix");
+        QTest::addColumn<double>("dMin");
+        QTest::addColumn<double>("dMax");
+        QTest::addColumn<bool>("bMin");
+        QTest::addColumn<QString>("sAction");
+        struct TField
+        {
+            const char *pszName;
+            int eMode;
+            const char *pszSuffix;
+            double dMin;
+            double dMax;
+        };
+        const TField aFields[] = {
+            { "aperture 10 us to 1 s", ModeTime, "", 1e-5, 1.0 },
+            { "trace time 10 us to 1 s", ModeTime, "", 1e-5, 1.0 },
+            { "trigger delay -5 ms to 1 s", ModeTime, "", -5e-3, 1.0 },
+            { "slot width 300 ns to 100 ms", ModeTime, "", 3e-7, 0.1 },
+            { "frequency 50 MHz to 6 GHz", ModeClock, "", 50e6, 6e9 },
+            { "frequency 10 MHz to 18 GHz", ModeClock, "", 10e6, 18e9 },
+            { "level -67.3 dBm to 23 dBm", ModeLinVal, "dBm", -67.3, 23.0 },
+        };
+        for (const TField &cField : aFields) {
+            for (const bool bMin : { true, false }) {
+                for (const char *pszAction : { "typed", "typed beyond", "menu", "step" }) {
+                    QTest::addRow("%s: %s %s", cField.pszName, bMin ? "min" : "max", pszAction)
+                        << cField.eMode << QString(cField.pszSuffix) << cField.dMin << cField.dMax << bMin
+                        << QString(pszAction);
+                }
+            }
+        }
+    }
+    void limitIsTakenExactly()
+    {
+        QFETCH(int, eMode);
+        QFETCH(QString, sSuffix);
+        QFETCH(double, dMin);
+        QFETCH(double, dMax);
+        QFETCH(bool, bMin);
+        QFETCH(QString, sAction);
+        const double dLimit = bMin ? dMin : dMax;
+        applyMode(*m_pField, eMode, dMin, dMax, (dMin + dMax) / 2, 3, sSuffix, false);
+        if (sAction == "typed") {
+            enter(m_pField->fmtValue(dLimit).trimmed(), Qt::Key_Return);
+        } else if (sAction == "typed beyond") {
+            enter(bMin ? "-1e12" : "1e12", Qt::Key_Return);
+        } else if (sAction == "menu") {
+            std::unique_ptr<QMenu> pMenu(m_pField->createStandardContextMenu());
+            pMenu->actions().at(bMin ? 2 : 3)->trigger();
+        } else {
+            // One step of the tenths of the limit's prefix away from the limit,
+            // then the same step back onto it from the digit that makes it.
+            m_pField->setVal(dLimit);
+            m_pField->setFocus(Qt::TabFocusReason);
+            m_pField->setCursorPosition(m_pField->text().indexOf('.') + 2);
+            m_pField->setStepFromCursor();
+            const double dStep = m_pField->getStepping();
+            QTest::keyClick(m_pField, bMin ? Qt::Key_Up : Qt::Key_Down);
+            QVERIFY(m_pField->getDoubleValue() != dLimit);
+            QVERIFY(placeCursorForStep(dStep));
+            QTest::keyClick(m_pField, bMin ? Qt::Key_Down : Qt::Key_Up);
+        }
+        const double dValue = m_pField->getDoubleValue();
+        QVERIFY2(dValue == dLimit, qPrintable(QString::number(dValue, 'g', 17) + " for " + m_pField->text()));
+        QVERIFY(dValue >= dMin && dValue <= dMax);
+        QVERIFY(!m_pField->isLimited());
     }
 
     void steppedValueIsAsked()

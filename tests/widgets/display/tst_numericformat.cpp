@@ -161,6 +161,32 @@ private slots:
         QCOMPARE(dValue, stored);
     }
 
+    // A prefixed entry reads as the very double of its literal: "10 us" is
+    // 1e-05 and not 10 * 1e-6, which lies a rounding below the limit it shows.
+    void prefixedEntryReadsAsItsLiteral_data()
+    {
+        QTest::addColumn<TSettings>("settings");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<double>("literal");
+        QTest::newRow("10 us") << suffixed("s", 3) << "10 us" << 1e-5;
+        QTest::newRow("10.000 us") << suffixed("s", 3) << " 10.000 us" << 10.000e-6;
+        QTest::newRow("300 ns") << suffixed("s", 3) << "300 ns" << 300e-9;
+        QTest::newRow("-5 ms") << suffixed("s", 3) << "-5 ms" << -5e-3;
+        QTest::newRow("0.3 ms") << suffixed("s", 3) << "0.3 ms" << 0.3e-3;
+        QTest::newRow("4.7 pW") << suffixed("W", 1) << "4.7 pW" << 4.7e-12;
+        QTest::newRow("50 MHz") << hz() << "50 MHz" << 50e6;
+        QTest::newRow("5.9 GHz") << hz() << "5.9 GHz" << 5.9e9;
+    }
+    void prefixedEntryReadsAsItsLiteral()
+    {
+        QFETCH(TSettings, settings);
+        QFETCH(QString, entry);
+        QFETCH(double, literal);
+        double dValue = 0.0;
+        QVERIFY(makeFormat(settings).parseEntry(entry, &dValue));
+        QVERIFY2(dValue == literal, qPrintable(QString::number(dValue, 'g', 17)));
+    }
+
     void readsWithLimits()
     {
         const CNumericFormat cFormat = makeFormat(hz());

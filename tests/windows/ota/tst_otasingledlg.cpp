@@ -623,7 +623,11 @@ void TestOTASingleDlg::sensorVanishingMidRun()
     QVERIFY(QTest::qWaitFor([&]() { return cStopped.size() == 1; }, 20000));
     QVERIFY(!cDlg.isRunning());
     QVERIFY(cShowLog.size() >= 1);
-    QVERIFY(!m_cLog.takeErrors().isEmpty());
+    // The device's error block, and no empty line after it.
+    const QStringList lstErrors = m_cLog.takeErrors();
+    QVERIFY(!lstErrors.isEmpty());
+    for (const QString& sError : lstErrors)
+        QVERIFY2(!sError.trimmed().isEmpty(), qPrintable(lstErrors.join('|')));
 }
 
 QTEST_MAIN(TestOTASingleDlg)
