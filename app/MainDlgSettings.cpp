@@ -88,7 +88,9 @@ void MainDlg::readSettings(QSettings* pSettings)
             pSubWindow->showMaximized();
         } else {
             pSubWindow->move(s->value(QStringLiteral("pos"), firstPlace(i).topLeft()).toPoint());
-            pSubWindow->resize(s->value(QStringLiteral("size"), firstPlace(i).size()).toSize());
+            // A size stored too small for the window's content is enlarged.
+            pSubWindow->resize(
+                s->value(QStringLiteral("size"), firstPlace(i).size()).toSize().expandedTo(useSize(*pSubWindow)));
         }
         // Classic mode always shows the continuous-average window, maximized.
         const bool bClassicMain = bClassic && isContinuous(sName);

@@ -284,6 +284,12 @@ QSize CWidgetLog::minimumSizeHint() const
     return QSize(std::max(200, iBesidePlot + iPlotWidth), std::max(200, iBelowStrips + enabledCount() * iStripPitch));
 }
 
+QSize CWidgetLog::sizeHint() const
+{
+    const QSize cLeast = minimumSizeHint();
+    return QSize(std::max(cLeast.width(), 480), cLeast.height() + enabledCount() * 70);
+}
+
 void CWidgetLog::SetYMin(double dValue, int iTrace)
 {
     if (m_bStoreMissing)
