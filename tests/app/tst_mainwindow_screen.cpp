@@ -326,13 +326,14 @@ private slots:
         QCoreApplication::processEvents();
         m.actionCascade->trigger();
         QCoreApplication::processEvents();
-        const QRect cView = cArea.viewport()->rect();
         for (int i = 1; i < m.windows().size(); ++i) {
             QAction* pAction = m.menuActions().at(i);
             if (!pAction)
                 continue;
             pAction->trigger();
             QCoreApplication::processEvents();
+            // The settings panel comes and goes with the chosen window, and the view with it.
+            const QRect cView = cArea.viewport()->rect();
             const QMdiSubWindow* pSub = m.subWindows().at(i);
             const QRect cWindow = pSub->geometry();
             // In view as far as the view can hold it, its top left first.
