@@ -145,7 +145,8 @@ bool MainDlg::writeSettings(QSettings* pSettings)
 
     forEachWindowGroup(s, [&](int, QMdiSubWindowX* pSubWindow, const QString&) {
         s->setValue(QStringLiteral("pos"), pSubWindow->pos());
-        s->setValue(QStringLiteral("size"), pSubWindow->size());
+        // A window dragged smaller than its content is stored at the size it is restored at.
+        s->setValue(QStringLiteral("size"), pSubWindow->size().expandedTo(useSize(*pSubWindow)));
         s->setValue(QStringLiteral("show"), !pSubWindow->isHidden());
         s->setValue(QStringLiteral("maximized"), pSubWindow->isMaximized());
     });

@@ -303,6 +303,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);
     }
 
+    // A window dragged smaller than its content is stored at the size it is
+    // restored at, never at the dragged one.
+    void draggedSizeIsStoredWhole()
+    {
+        removeSettingsFiles();
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(waitForRunFlag(m));
+        placeMainWindow(m, QSize(1024, 768));
+        for (const QString& sName : {QStringLiteral("Gauge"), QStringLiteral("Data Log")}) {
+            const int i = m.windows().indexOf(windowNamed(m, sName));
+            QVERIFY2(i > 0, qPrintable(sName));
+            m.gui_meas_select(i);
+            QMdiSubWindow* pSub = m.subWindows().at(i);
+            pSub->resize(118, 25);
+            QSettings cSettings(settingsFile("settings"), QSettings::IniFormat);
+            QVERIFY(m.writeSettings(&cSettings));
+            const QSize cStored = cSettings.value(QStringLiteral("MDI-") + sName + QStringLiteral("/size")).toSize();
+            const QSize cUse = pSub->sizeHint();
+            QVERIFY2(cStored.width() >= cUse.width() && cStored.height() >= cUse.height(),
+                     qPrintable(QStringLiteral("%1 stored %2 x %3, its content is for %4 x %5")
+                                    .arg(sName).arg(cStored.width()).arg(cStored.height())
+                                    .arg(cUse.width()).arg(cUse.height())));
+        }
+    }
+
     // Tile in a small main window, the area scrolled to its far corner, then
     // Cascade: the windows lie where the area shows them, and each window
     // chosen from its menu comes into view.
