@@ -114,8 +114,17 @@ void MainDlg::tileWindows()
         const QSize cSize = pSubWindow->size();
         bFits = bFits && cSize.expandedTo(useSize(*pSubWindow)) == cSize;
     }
-    if (bFits)
+    if (bFits) {
+        // The area tiles tiled windows again, to smaller tiles, when it
+        // shrinks; a window's geometry changed outside its tiling ends that.
+        QMdiSubWindow* pFirst = lstTiles.value(0);
+        if (pFirst) {
+            const QRect cTile = pFirst->geometry();
+            pFirst->setGeometry(cTile.adjusted(0, 0, 0, -1));
+            pFirst->setGeometry(cTile);
+        }
         return;
+    }
     std::stable_sort(lstTiles.begin(), lstTiles.end(), [](const QMdiSubWindow* pA, const QMdiSubWindow* pB) {
         return std::make_pair(pA->y(), pA->x()) < std::make_pair(pB->y(), pB->x());
     });

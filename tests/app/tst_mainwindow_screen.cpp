@@ -303,6 +303,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);
     }
 
+    // The windows of the first start tiled in a large main window, which then
+    // shrinks to a small screen's size: the area scrolls, the windows stay whole.
+    void tiledWindowsStayWholeWhenTheAreaShrinks()
+    {
+        removeSettingsFiles();
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(waitForRunFlag(m));
+        placeMainWindow(m, QSize(1920, 1080));
+        m.actionTile->trigger();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
+        placeMainWindow(m, QSize(800, 600));
+        QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);
+    }
+
     // A window dragged smaller than its content is stored at the size it is
     // restored at, never at the dragged one.
     void draggedSizeIsStoredWhole()
