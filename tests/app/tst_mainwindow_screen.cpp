@@ -114,6 +114,18 @@ void placeMainWindow(MainDlg& m, const QSize& cSize)
     QCoreApplication::processEvents();
 }
 
+// A first start without settings, the main window at a common screen's
+// size; null where it does not come up.
+std::unique_ptr<MainDlg> firstStartAt(const QSize& cMain)
+{
+    removeSettingsFiles();
+    std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+    if (!pMain || !waitForRunFlag(*pMain))
+        return nullptr;
+    placeMainWindow(*pMain, cMain);
+    return pMain;
+}
+
 QString frameText(const QRect& r)
 {
     return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -269,13 +281,10 @@ private slots:
     {
         QFETCH(QSize, cMain);
         QFETCH(bool, bTile);
-        removeSettingsFiles();
         {
-            std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+            std::unique_ptr<MainDlg> pMain = firstStartAt(cMain);
             QVERIFY(pMain);
             MainDlg& m = *pMain;
-            QVERIFY(waitForRunFlag(m));
-            placeMainWindow(m, cMain);
             QVERIFY(openEveryWindow(m) > 11);
             const QRect cFrame = m.frameGeometry();
             (bTile ? m.actionTile : m.actionCascade)->trigger();
@@ -307,12 +316,9 @@ private slots:
     // shrinks to a small screen's size: the area scrolls, the windows stay whole.
     void tiledWindowsStayWholeWhenTheAreaShrinks()
     {
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        std::unique_ptr<MainDlg> pMain = firstStartAt(QSize(1920, 1080));
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        QVERIFY(waitForRunFlag(m));
-        placeMainWindow(m, QSize(1920, 1080));
         m.actionTile->trigger();
         QCoreApplication::processEvents();
         QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
@@ -325,12 +331,9 @@ private slots:
     // restored at, never at the dragged one.
     void draggedSizeIsStoredWhole()
     {
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        std::unique_ptr<MainDlg> pMain = firstStartAt(QSize(1024, 768));
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        QVERIFY(waitForRunFlag(m));
-        placeMainWindow(m, QSize(1024, 768));
         for (const QString& sName : {QStringLiteral("Gauge"), QStringLiteral("Data Log")}) {
             const int i = m.windows().indexOf(windowNamed(m, sName));
             QVERIFY2(i > 0, qPrintable(sName));
@@ -353,12 +356,9 @@ private slots:
     // chosen from its menu comes into view.
     void chosenWindowComesIntoView()
     {
-        removeSettingsFiles();
-        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        std::unique_ptr<MainDlg> pMain = firstStartAt(QSize(1024, 768));
         QVERIFY(pMain);
         MainDlg& m = *pMain;
-        QVERIFY(waitForRunFlag(m));
-        placeMainWindow(m, QSize(1024, 768));
         QVERIFY(openEveryWindow(m) > 11);
         m.actionTile->trigger();
         QCoreApplication::processEvents();
