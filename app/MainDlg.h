@@ -210,8 +210,15 @@ private:
     void showSettingsPage(int i);
     // Window i's place and size when no settings give them.
     static QRect firstPlace(int i);
+    // The size at which a sub-window shows its window whole and usable: what
+    // its content asks for, never below the least it needs.
+    static QSize useSize(const QMdiSubWindow& cSubWindow);
     void keepInsideArea(QMdiSubWindow* pSubWindow);
-    void shrinkIntoArea();
+    void scrollAreaHome();
+    void scrollIntoView(QMdiSubWindow* pSubWindow);
+    // Window > Tile and Cascade: Qt's arrangements, each window at least its use size.
+    void tileWindows();
+    void cascadeWindows();
     // The main window's size when no settings give it: it shows the settings
     // page beside the Continuous and the Trace window, within the screen's
     // work area.

@@ -178,10 +178,8 @@ void MainDlg::wireActions()
     };
     for (const ActionSlot& cEntry : aActions)
         wire(cEntry.pSender, cEntry.pszSignal, this, cEntry.pszSlot);
-    wire(actionTile, "triggered()", m_pMdiArea, "tileSubWindows()");
-    wire(actionCascade, "triggered()", m_pMdiArea, "cascadeSubWindows()");
-    // After the area's cascade, which gives every window its preferred size.
-    connect(actionCascade, &QAction::triggered, this, &MainDlg::shrinkIntoArea);
+    connect(actionTile, &QAction::triggered, this, &MainDlg::tileWindows);
+    connect(actionCascade, &QAction::triggered, this, &MainDlg::cascadeWindows);
 }
 
 void MainDlg::wireWindow(int i, BaseDlg* pWindow)

@@ -272,6 +272,7 @@ bool MainDlg::raiseSensorWindow()
     pSubWindow->show();
     m_pMdiArea->setActiveSubWindow(pSubWindow);
     pSubWindow->raise();
+    scrollIntoView(pSubWindow);
     return true;
 }
 
@@ -352,6 +353,7 @@ void MainDlg::gui_meas_select(const int& iId)
         if (bOpening)
             keepInsideArea(pSubWindow);
         m_pMdiArea->setActiveSubWindow(pSubWindow);
+        scrollIntoView(pSubWindow);
         return;
     }
     w_stacked->hide();

@@ -92,7 +92,9 @@ void MainDlg::readSettings(QSettings* pSettings)
             pSubWindow->showMaximized();
         } else {
             pSubWindow->move(s->value(QStringLiteral("pos"), firstPlace(i).topLeft()).toPoint());
-            pSubWindow->resize(s->value(QStringLiteral("size"), firstPlace(i).size()).toSize());
+            // A size stored too small for the window's content is enlarged.
+            pSubWindow->resize(
+                s->value(QStringLiteral("size"), firstPlace(i).size()).toSize().expandedTo(useSize(*pSubWindow)));
         }
         // Classic mode always shows the continuous-average window, maximized.
         const bool bClassicMain = bClassic && isContinuous(sName);
@@ -147,7 +149,8 @@ bool MainDlg::writeSettings(QSettings* pSettings)
 
     forEachWindowGroup(s, [&](int, QMdiSubWindowX* pSubWindow, const QString&) {
         s->setValue(QStringLiteral("pos"), pSubWindow->pos());
-        s->setValue(QStringLiteral("size"), pSubWindow->size());
+        // A window dragged smaller than its content is stored at the size it is restored at.
+        s->setValue(QStringLiteral("size"), pSubWindow->size().expandedTo(useSize(*pSubWindow)));
         s->setValue(QStringLiteral("show"), !pSubWindow->isHidden());
         s->setValue(QStringLiteral("maximized"), pSubWindow->isMaximized());
     });

@@ -48,7 +48,8 @@ private slots:
     }
 
     // The sinks open where the list puts them, 5 px further for each window:
-    // the data logger, far down the list, inside the area all the same.
+    // the data logger, far down the list, inside the area all the same, as
+    // far as the area holds its content.
     void windowsOpenInsideTheArea()
     {
         removeSettingsFiles();
@@ -63,7 +64,18 @@ private slots:
             m.gui_meas_select(i);
             QCoreApplication::processEvents();
             QVERIFY(pSub->isVisible());
-            QCOMPARE(LayoutCheck::outsideWorkArea(*pSub), QString());
+            // Inside the area as far as the area holds the window's content;
+            // a window that needs more starts at the area's edge and the area scrolls.
+            const QSize cView = m.mdiArea()->viewport()->size();
+            const QSize cUse = pSub->sizeHint().expandedTo(pSub->minimumSizeHint());
+            const QRect r = pSub->geometry();
+            const auto fitsAlong = [](int iFirst, int iLength, int iView, int iUse) {
+                return iFirst >= 0 && (iFirst + iLength <= iView || (iFirst == 0 && iLength <= iUse));
+            };
+            QVERIFY2(fitsAlong(r.x(), r.width(), cView.width(), cUse.width())
+                         && fitsAlong(r.y(), r.height(), cView.height(), cUse.height()),
+                     qPrintable(LayoutCheck::outsideWorkArea(*pSub)
+                                + QStringLiteral(", its content is for %1 x %2").arg(cUse.width()).arg(cUse.height())));
             if (QLatin1String(pszName) == QLatin1String("Data Log"))
                 QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_datalog")), QString());
         }

@@ -1,9 +1,10 @@
-// The main window with every real window on a 1600 x 1000 screen of its own
+// The main window with every real window on a 1920 x 1080 screen of its own
 // X server: the first start at the default size shows the Continuous and the
 // Trace window and their settings pages whole, and Tile and Cascade lay the
 // windows out inside the MDI area, with the settings panel shown or not,
-// while the main window keeps its frame; and stored places beyond the
-// screen.
+// while the main window keeps its frame, each window whole at main window
+// sizes of common screens, also after a restart; a window chosen from a menu
+// comes into view; and stored places beyond the screen.
 #include "CLayoutCheck.h"
 #include "CMainWindowFixture.h"
 #include "CScreenshot.h"
@@ -25,7 +26,7 @@ using namespace MainWindowFixture;
 
 namespace {
 
-const QSize s_cScreen(1600, 1000);
+const QSize s_cScreen(1920, 1080);
 
 // What of the sub-windows the area neither shows nor scrolls to, and which
 // of them are smaller than their content needs.
@@ -62,6 +63,67 @@ QString outOfReach(const QMdiArea& cArea)
                        .arg(cNeeded.height());
     }
     return lst.join(QLatin1Char('\n'));
+}
+
+// The shown sub-windows smaller than their window's size hint, or with a
+// text cut off.
+QString notWhole(const QMdiArea& cArea)
+{
+    QStringList lst;
+    for (const QMdiSubWindow* pSub : cArea.subWindowList()) {
+        if (!pSub->isVisible())
+            continue;
+        const QString sName = pSub->windowTitle();
+        const QSize cUse = pSub->sizeHint();
+        if (pSub->width() < cUse.width() || pSub->height() < cUse.height())
+            lst << QStringLiteral("%1 is %2 x %3, its content is for %4 x %5")
+                       .arg(sName)
+                       .arg(pSub->width())
+                       .arg(pSub->height())
+                       .arg(cUse.width())
+                       .arg(cUse.height());
+        QStringList lstCut = LayoutCheck::headerTexts(*pSub);
+        const QString sCut = LayoutCheck::cutOff(*pSub);
+        if (!sCut.isEmpty())
+            lstCut.prepend(sCut);
+        if (!lstCut.isEmpty())
+            lst << sName + QStringLiteral(": ") + lstCut.join(QStringLiteral("; "));
+    }
+    return lst.join(QLatin1Char('\n'));
+}
+
+// Shows every window that has a menu entry; their number.
+int openEveryWindow(MainDlg& m)
+{
+    int iOpen = 0;
+    for (int i = 1; i < m.windows().size(); ++i) {
+        if (!m.menuActions().at(i))
+            continue;
+        m.gui_meas_select(i);
+        ++iOpen;
+    }
+    QCoreApplication::processEvents();
+    return iOpen;
+}
+
+// The main window at a common screen's size, at the screen's top left.
+void placeMainWindow(MainDlg& m, const QSize& cSize)
+{
+    m.move(0, 0);
+    m.resize(cSize - (m.frameGeometry().size() - m.size()));
+    QCoreApplication::processEvents();
+}
+
+// A first start without settings, the main window at a common screen's
+// size; null where it does not come up.
+std::unique_ptr<MainDlg> firstStartAt(const QSize& cMain)
+{
+    removeSettingsFiles();
+    std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+    if (!pMain || !waitForRunFlag(*pMain))
+        return nullptr;
+    placeMainWindow(*pMain, cMain);
+    return pMain;
 }
 
 QString frameText(const QRect& r)
@@ -198,6 +260,137 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(outOfReach(*m.mdiArea()).isEmpty(),
                                       qPrintable(sStep + ":\n" + outOfReach(*m.mdiArea())), 5000);
         }
+    }
+
+    // Every window open, Tile or Cascade in a main window as large as a small
+    // and a large screen: each window at least its content's size, its
+    // texts whole, beyond the area where the area scrolls. Stored and read
+    // again, with one window stored collapsed to its title bar, every window
+    // is as whole.
+    void arrangedWindowsStayWhole_data()
+    {
+        QTest::addColumn<QSize>("cMain");
+        QTest::addColumn<bool>("bTile");
+        for (const QSize& cSize : {QSize(1024, 768), QSize(1920, 1080)}) {
+            const QByteArray cName = QByteArray::number(cSize.width()) + 'x' + QByteArray::number(cSize.height());
+            QTest::newRow(cName + " tile") << cSize << true;
+            QTest::newRow(cName + " cascade") << cSize << false;
+        }
+    }
+    void arrangedWindowsStayWhole()
+    {
+        QFETCH(QSize, cMain);
+        QFETCH(bool, bTile);
+        {
+            std::unique_ptr<MainDlg> pMain = firstStartAt(cMain);
+            QVERIFY(pMain);
+            MainDlg& m = *pMain;
+            QVERIFY(openEveryWindow(m) > 11);
+            const QRect cFrame = m.frameGeometry();
+            (bTile ? m.actionTile : m.actionCascade)->trigger();
+            QCoreApplication::processEvents();
+            const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+            QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_arranged_") + sTag), QString());
+            QCOMPARE(m.frameGeometry(), cFrame);
+            QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);
+            QSettings cSettings(settingsFile("settings"), QSettings::IniFormat);
+            QVERIFY(m.writeSettings(&cSettings));
+            cSettings.setValue("MDI-Gauge/size", QSize(118, 25));
+            cSettings.sync();
+        }
+        std::unique_ptr<MainDlg> pMain(newActiveMainWindow());
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(waitForRunFlag(m));
+        QVERIFY(windowNamed(m, QStringLiteral("Gauge")));
+        QCoreApplication::processEvents();
+        QCOMPARE(m.size(), cMain - (m.frameGeometry().size() - m.size()));
+        const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_restored_") + sTag), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);
+    }
+
+    // The windows of the first start tiled in a large main window, which then
+    // shrinks to a small screen's size: the area scrolls, the windows stay whole.
+    void tiledWindowsStayWholeWhenTheAreaShrinks()
+    {
+        std::unique_ptr<MainDlg> pMain = firstStartAt(QSize(1920, 1080));
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        m.actionTile->trigger();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
+        placeMainWindow(m, QSize(800, 600));
+        QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);
+    }
+
+    // A window dragged smaller than its content is stored at the size it is
+    // restored at, never at the dragged one.
+    void draggedSizeIsStoredWhole()
+    {
+        std::unique_ptr<MainDlg> pMain = firstStartAt(QSize(1024, 768));
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        for (const QString& sName : {QStringLiteral("Gauge"), QStringLiteral("Data Log")}) {
+            const int i = m.windows().indexOf(windowNamed(m, sName));
+            QVERIFY2(i > 0, qPrintable(sName));
+            m.gui_meas_select(i);
+            QMdiSubWindow* pSub = m.subWindows().at(i);
+            pSub->resize(118, 25);
+            QSettings cSettings(settingsFile("settings"), QSettings::IniFormat);
+            QVERIFY(m.writeSettings(&cSettings));
+            const QSize cStored = cSettings.value(QStringLiteral("MDI-") + sName + QStringLiteral("/size")).toSize();
+            const QSize cUse = pSub->sizeHint();
+            QVERIFY2(cStored.width() >= cUse.width() && cStored.height() >= cUse.height(),
+                     qPrintable(QStringLiteral("%1 stored %2 x %3, its content is for %4 x %5")
+                                    .arg(sName).arg(cStored.width()).arg(cStored.height())
+                                    .arg(cUse.width()).arg(cUse.height())));
+        }
+    }
+
+    // Tile in a small main window, the area scrolled to its far corner, then
+    // Cascade: the windows lie where the area shows them, and each window
+    // chosen from its menu comes into view.
+    void chosenWindowComesIntoView()
+    {
+        std::unique_ptr<MainDlg> pMain = firstStartAt(QSize(1024, 768));
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QVERIFY(openEveryWindow(m) > 11);
+        m.actionTile->trigger();
+        QCoreApplication::processEvents();
+        QMdiArea& cArea = *m.mdiArea();
+        QScrollBar* pH = cArea.horizontalScrollBar();
+        QScrollBar* pV = cArea.verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(pH->maximum() > 0 && pV->maximum() > 0, 5000);
+        pH->setValue(pH->maximum());
+        pV->setValue(pV->maximum());
+        QCoreApplication::processEvents();
+        m.actionCascade->trigger();
+        QCoreApplication::processEvents();
+        for (int i = 1; i < m.windows().size(); ++i) {
+            QAction* pAction = m.menuActions().at(i);
+            if (!pAction)
+                continue;
+            pAction->trigger();
+            QCoreApplication::processEvents();
+            // The settings panel comes and goes with the chosen window, and the view with it.
+            const QRect cView = cArea.viewport()->rect();
+            const QMdiSubWindow* pSub = m.subWindows().at(i);
+            const QRect cWindow = pSub->geometry();
+            // In view as far as the view can hold it, its top left first.
+            const QRect cShown = cWindow.intersected(cView);
+            QVERIFY2(cView.contains(cWindow.topLeft()) && cShown.width() == std::min(cWindow.width(), cView.width())
+                         && cShown.height() == std::min(cWindow.height(), cView.height()),
+                     qPrintable(QStringLiteral("%1 at %2, the view %3, H %4..%5=%6 V %7..%8=%9")
+                                    .arg(pSub->windowTitle(), frameText(cWindow), frameText(cView))
+                                    .arg(pH->minimum()).arg(pH->maximum()).arg(pH->value())
+                                    .arg(pV->minimum()).arg(pV->maximum()).arg(pV->value())));
+        }
+        QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_chosen_in_view")), QString());
     }
 };
 

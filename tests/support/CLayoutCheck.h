@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -202,6 +203,26 @@ inline QStringList tabBars(const QWidget& cRoot)
                            .arg(pBar->sizeHint().width());
                 break;
             }
+        }
+    }
+    return lst;
+}
+
+// Column headers whose section is narrower than its text with the style's margins.
+inline QStringList headerTexts(const QWidget& cRoot)
+{
+    QStringList lst;
+    for (QHeaderView* pHeader : shown<QHeaderView>(cRoot)) {
+        if (pHeader->orientation() != Qt::Horizontal || !pHeader->model())
+            continue;
+        const int iMargins = 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+        for (int i = 0; i < pHeader->count(); ++i) {
+            if (pHeader->isSectionHidden(i))
+                continue;
+            const QString sText = pHeader->model()->headerData(i, Qt::Horizontal).toString();
+            const int iNeeded = pHeader->fontMetrics().horizontalAdvance(sText) + iMargins;
+            if (!sText.isEmpty() && iNeeded > pHeader->sectionSize(i))
+                lst << cutText(pHeader, sText, iNeeded, pHeader->sectionSize(i));
         }
     }
     return lst;

@@ -21,6 +21,8 @@ namespace {
 
 const int c_iStoreSize = CWidgetLog::c_iTraces * CWidgetLog::c_iPoints;
 const char c_szTitle[] = "V&K Lumetra";
+// The least height of one enabled strip.
+const int c_iStripPitch = 70;
 
 void *zeroedAllocation(std::size_t uBytes)
 {
@@ -269,7 +271,6 @@ QSize CWidgetLog::minimumSizeHint() const
     // level labels at the left, a margin at the right; in the plot, MAX and
     // the whole legend side by side.
     const int iBelowStrips = 134;
-    const int iStripPitch = 70;
     const int iBesidePlot = 70;
     const QFontMetrics cMetrics(unkernedFont(14));
     int iPlotWidth = 0;
@@ -281,7 +282,13 @@ QSize CWidgetLog::minimumSizeHint() const
                                                                           : QStringLiteral("MAX -888.888 m");
         iPlotWidth = std::max(iPlotWidth, CLogStripLayout::neededPlotWidth(cMetrics, sWidest, legendText(i)));
     }
-    return QSize(std::max(200, iBesidePlot + iPlotWidth), std::max(200, iBelowStrips + enabledCount() * iStripPitch));
+    return QSize(std::max(200, iBesidePlot + iPlotWidth), std::max(200, iBelowStrips + enabledCount() * c_iStripPitch));
+}
+
+QSize CWidgetLog::sizeHint() const
+{
+    const QSize cLeast = minimumSizeHint();
+    return QSize(std::max(cLeast.width(), 480), cLeast.height() + enabledCount() * c_iStripPitch);
 }
 
 void CWidgetLog::SetYMin(double dValue, int iTrace)

@@ -70,6 +70,8 @@ public:
     // Tall enough that every enabled strip holds its title, extremes, end
     // level labels and waiting box.
     QSize minimumSizeHint() const override;
+    // Room to read the traces: a wider plot and strips twice as high.
+    QSize sizeHint() const override;
     void SetYMin(double dValue, int iTrace);
     void SetYMax(double dValue, int iTrace);
     void SetYDiv(double dValue, int iTrace);

@@ -6,9 +6,12 @@
 #include "LimitMonResources.h"
 #include "SettingsPanel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTableWidgetItem>
+
+#include <algorithm>
 
 MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     : BaseDlg(pParent, eFlags),
@@ -61,6 +64,7 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     tw_status->setHorizontalHeaderLabels({tr("Ch"), tr("Measurand"), tr("Status"), tr("Last Incident")});
     tw_status->verticalHeader()->hide();
     tw_status->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    fitStatusHeader();
     for (QtNumericEdit* pField : {le_warnmax, le_warnmin, le_errormax, le_errormin})
         pField->setModeLinVal(-1e9, 1e9, 0.0, 3, QString(), true);
 
@@ -93,6 +97,30 @@ bool MonitorDlg::hasToolbarButton() { return false; }
 bool MonitorDlg::isMeasurementWindow() { return false; }
 bool MonitorDlg::isDataSink() { return true; }
 void MonitorDlg::wait_for_stop_and_terminate(int) {}
+
+void MonitorDlg::fitStatusHeader()
+{
+    // The columns share the width evenly, so each is as wide as the widest header needs.
+    QHeaderView* pHeader = tw_status->horizontalHeader();
+    const QFontMetrics cMetrics = pHeader->fontMetrics();
+    int iWidest = 0;
+    for (int i = 0; i < tw_status->columnCount(); ++i) {
+        const QTableWidgetItem* pItem = tw_status->horizontalHeaderItem(i);
+        if (pItem)
+            iWidest = std::max(iWidest, cMetrics.horizontalAdvance(pItem->text()));
+    }
+    const int iSection = iWidest + 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+    pHeader->setMinimumSectionSize(iSection);
+    tw_status->setMinimumWidth(tw_status->columnCount() * iSection + 2 * tw_status->frameWidth()
+                               + tw_status->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tw_status));
+}
+
+void MonitorDlg::changeEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::StyleChange || pEvent->type() == QEvent::FontChange)
+        fitStatusHeader();
+    BaseDlg::changeEvent(pEvent);
+}
 
 void MonitorDlg::hideEvent(QHideEvent* pEvent)
 {

@@ -142,11 +142,14 @@ private slots:
 
 protected:
     void hideEvent(QHideEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     friend struct MonitorDlgTestAccess;
 
     void setupTable();
+    // The status table at least as wide as its column headers need.
+    void fitStatusHeader();
     void gui_setup_connections(bool bConnect);
     void readBack();
     void setRunControlsEnabled(bool bEnabled);

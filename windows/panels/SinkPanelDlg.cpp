@@ -21,6 +21,14 @@ SinkPanelDlg::SinkPanelDlg(QWidget* pParent, Qt::WindowFlags eFlags, const Trait
 {
 }
 
+QSize SinkPanelDlg::sizeHint() const
+{
+    QSize cSize = BaseDlg::sizeHint();
+    for (const QWidget* pFrame : m_cFrames.lstFrames)
+        cSize = cSize.expandedTo(pFrame->sizeHint());
+    return cSize;
+}
+
 QWidget* SinkPanelDlg::newSettingsWidget()
 {
     auto* pWidget = new QWidget(CSettingsHost::parentFor(this));

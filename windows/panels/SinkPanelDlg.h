@@ -70,6 +70,9 @@ public:
 
     bool running() const { return m_bRunning; }
     const QStringList& feedNames() const { return m_cFeeds.names(); }
+    // At least one channel frame's size, also while every channel is off, so
+    // that a channel switched on is usable.
+    QSize sizeHint() const override;
 
 signals:
     void send_message(QString sTxt);
