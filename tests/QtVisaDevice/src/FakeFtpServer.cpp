@@ -217,6 +217,10 @@ void FakeFtpSession::takeAndHalfClose()
                 emit dataTaken();
             }
         }
+        // Half-closed only after the client's end, which it reaches in its own
+        // wait for the server's: earlier, the client may see the end first.
+        if (::recv(m_iRawData, acBuffer, 1, MSG_DONTWAIT | MSG_PEEK) != 0)
+            return;
         pPoll->stop();
         ::shutdown(m_iRawData, SHUT_WR);
         emit dataClosed(m_cData);

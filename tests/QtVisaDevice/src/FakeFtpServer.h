@@ -122,7 +122,8 @@ private:
     void takeData();
     void actOnTake();
     void endData();
-    // HalfCloseAndConfirm: takes cTakeBytes, drops lUnreadBytes, then half-closes.
+    // HalfCloseAndConfirm: takes cTakeBytes, drops lUnreadBytes, then half-closes
+    // once the client has ended its side.
     void takeAndHalfClose();
     void send(const QByteArray& cReply);
 
