@@ -49,7 +49,8 @@ FakeFtpSession::FakeFtpSession(const FtpScript& cScript)
 
 quint16 FakeFtpSession::listen()
 {
-    return m_pControlServer->listen(QHostAddress::LocalHost, 0) ? m_pControlServer->serverPort() : 0;
+    const QHostAddress cHost(m_cScript.bControlOnIpv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+    return m_pControlServer->listen(cHost, 0) ? m_pControlServer->serverPort() : 0;
 }
 
 void FakeFtpSession::acceptControl()
