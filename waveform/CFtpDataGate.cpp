@@ -48,7 +48,9 @@ QString CFtpDataGate::checkPeers() const
         return tr("The data connection of the FTP transfer of %1 cannot be told from its control connection; "
                   "nothing is sent.")
             .arg(m_pFile->fileName());
-    if (!pData->peerAddress().isEqual(pControl->peerAddress(), QHostAddress::TolerantConversion))
+    // The same address also in its IPv4-mapped form; the two loopback addresses
+    // (::1, 127.0.0.1) are not, since they may lead to different servers.
+    if (!pData->peerAddress().isEqual(pControl->peerAddress(), QHostAddress::ConvertV4MappedToIPv4))
         return tr("The FTP server %1 named %2 for the data connection of %3; nothing is sent there.")
             .arg(pControl->peerAddress().toString(), pData->peerAddress().toString(), m_pFile->fileName());
     return QString();

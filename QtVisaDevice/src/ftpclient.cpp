@@ -291,8 +291,9 @@ void FtpClient::handleReply(const QString& sLine)
 void FtpClient::takeStoredSize(int iCode, const QString& sLine)
 {
     // Only the stored size shows that the server took every byte: neither its
-    // end of the data connection nor its 226 does.
-    const qint64 lSize = QFileInfo(m_sLocalFile).size();
+    // end of the data connection nor its 226 does. It is matched with what was
+    // sent, which the file on disk may no longer be.
+    const qint64 lSize = qint64(m_lBytesSent);
     if (iCode >= 400) {
         stopWithError(tr("Error occured: ") + sLine
                       + tr(" (no size of %1/%2 after the transfer)").arg(m_sRemoteDir, m_sRemoteFile));

@@ -313,22 +313,37 @@ private slots:
 
     // The passive-mode reply names another loopback address than the control
     // connection's peer: nothing of the file reaches it.
+    void dataGoesNowhereButToTheControlPeer_data()
+    {
+        QTest::addColumn<bool>("bControlOnIpv6");
+        QTest::addColumn<QByteArray>("cPasvHost");
+        QTest::addColumn<QString>("sControlPeer");
+        QTest::newRow("another IPv4 address") << false << QByteArray("127,0,0,2") << "127.0.0.1";
+        QTest::newRow("IPv4 loopback for the IPv6 one") << true << QByteArray("127,0,0,1") << "::1";
+    }
     void dataGoesNowhereButToTheControlPeer()
     {
+        QFETCH(bool, bControlOnIpv6);
+        QFETCH(QByteArray, cPasvHost);
+        QFETCH(QString, sControlPeer);
         FtpScript cScript;
-        cScript.cPasvHost = "127,0,0,2";
-        cScript.bTrapNamedHost = true;
+        cScript.cPasvHost = cPasvHost;
+        // Where the named host is the test server's own, its data port is the trap.
+        cScript.bTrapNamedHost = !bControlOnIpv6;
+        cScript.bControlOnIpv6 = bControlOnIpv6;
         FakeFtpServer cServer(cScript);
         QFtpUploader cUploader(&m_cManager);
         prepareScripted(cUploader, cServer, "elsewhere.wv", pattern(100 * 1024));
+        cUploader.m_sHost = sControlPeer;
         QCOMPARE(runUpload(cUploader), 1);
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.trappedBytes(), qint64(0));
         QVERIFY(cServer.storedData().isEmpty());
-        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP server 127.0.0.1 named 127.0.0.2 for the data connection "
-                                                     "of %1; nothing is sent there.")
-                                                 .arg(cUploader.m_sLocalFile));
+        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP server %1 named %2 for the data connection "
+                                                     "of %3; nothing is sent there.")
+                                                 .arg(sControlPeer, QString(cPasvHost).replace(',', '.'),
+                                                      cUploader.m_sLocalFile));
     }
 
     // A greeting that never ends: the put ends at the bound of the program clock.

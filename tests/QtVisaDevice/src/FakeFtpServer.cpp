@@ -49,7 +49,8 @@ FakeFtpSession::FakeFtpSession(const FtpScript& cScript)
 
 quint16 FakeFtpSession::listen()
 {
-    return m_pControlServer->listen(QHostAddress::LocalHost, 0) ? m_pControlServer->serverPort() : 0;
+    const QHostAddress cHost(m_cScript.bControlOnIpv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+    return m_pControlServer->listen(cHost, 0) ? m_pControlServer->serverPort() : 0;
 }
 
 void FakeFtpSession::acceptControl()
@@ -217,6 +218,10 @@ void FakeFtpSession::takeAndHalfClose()
                 emit dataTaken();
             }
         }
+        // Half-closed only after the client's end, which it reaches in its own
+        // wait for the server's: earlier, the client may see the end first.
+        if (::recv(m_iRawData, acBuffer, 1, MSG_DONTWAIT | MSG_PEEK) != 0)
+            return;
         pPoll->stop();
         ::shutdown(m_iRawData, SHUT_WR);
         emit dataClosed(m_cData);

@@ -33,6 +33,8 @@ struct FtpScript
     QByteArray cPasvHost = "127,0,0,1";
     // Also listens on the host of cPasvHost, on the data port, and counts what arrives there.
     bool bTrapNamedHost = false;
+    // Serves the control connection on ::1; the data port stays on 127.0.0.1.
+    bool bControlOnIpv6 = false;
     // Sent with the 227 reply in one write: the start of the next reply.
     QByteArray cAfterPasv;
     // The reply once the file is stored.
@@ -56,7 +58,7 @@ struct FtpScript
     }
 };
 
-// Serves one FTP client at a time, on 127.0.0.1 only, in a thread of its own,
+// Serves one FTP client at a time, on loopback only, in a thread of its own,
 // so that the client's blocking waits in the test thread find a live peer.
 // Signals arrive in the thread that built the server.
 class FakeFtpServer : public QObject
@@ -122,7 +124,8 @@ private:
     void takeData();
     void actOnTake();
     void endData();
-    // HalfCloseAndConfirm: takes cTakeBytes, drops lUnreadBytes, then half-closes.
+    // HalfCloseAndConfirm: takes cTakeBytes, drops lUnreadBytes, then half-closes
+    // once the client has ended its side.
     void takeAndHalfClose();
     void send(const QByteArray& cReply);
 

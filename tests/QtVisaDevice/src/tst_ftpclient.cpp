@@ -255,6 +255,27 @@ private slots:
         QVERIFY(!cUpload.cServer.commands().contains("QUIT"));
     }
 
+    // The size told must be that of the bytes sent, also when another program
+    // has changed the local file to that size meanwhile.
+    void storedSizeIsThatOfTheBytesSent()
+    {
+        FtpScript cScript;
+        cScript.cReplies.insert("SIZE", "213 1000\r\n");
+        const QString sLocal = localFile();
+        Upload cUpload(sLocal, cScript, pattern(5000));
+        connect(&cUpload.cServer, &FakeFtpServer::dataClosed, this, [sLocal] { QVERIFY(write(sLocal, pattern(1000))); });
+        TraceCapture cLog;
+
+        QVERIFY(cUpload.run());
+        QCOMPARE(cUpload.cServer.storedData(), pattern(5000));
+        QVERIFY(!cUpload.cClient.m_bSuccess);
+        QVERIFY2(!placed("stopWithError",
+                         "The FTP server holds 1000 bytes of /share/hdd/wave.wv after the transfer; the file has 5000.",
+                         cLog.errors())
+                      .isEmpty(),
+                 qPrintable(cLog.errors().join('\n')));
+    }
+
     // A reply in several lines counts once, when its last line has come; a
     // stored file may be confirmed by 226 or 250.
     void repliesCountOnceWhole_data()
