@@ -337,6 +337,28 @@ private slots:
         QTest::newRow("a paragraph separator")
             << project(QStringLiteral("lma.print('a');\n\u2029lma.print('b');")) << "lma.print('a');\n\nlma.print('b');"
             << "does not keep its character U+2029 in line 2";
+        // Parts of the project that the loader passes over and a save would drop.
+        QTest::newRow("an element of its own")
+            << project(QStringLiteral("lma.print('mine');")).replace("<Panel/>", "<Notes>calibrated</Notes>\n <Panel/>")
+            << "lma.print('mine');" << "this program does not write back its SCP/Notes";
+        QTest::newRow("a window setting")
+            << project(QStringLiteral("lma.print('mine');")).replace("<Window/>", "<Window w=\"640\"/>")
+            << "lma.print('mine');" << "this program does not write back its SCP/Settings/Window/@w";
+        QTest::newRow("a newer version")
+            << project(QStringLiteral("lma.print('mine');")).replace("Script=\"2\"", "Script=\"3\"")
+            << "lma.print('mine');" << "this program does not write back its SCP/Version/@Script";
+        QTest::newRow("a panel too narrow to load")
+            << project(QStringLiteral("lma.print('mine');"))
+                   .replace("<Panel/>", "<Panel>\n  <Entry Type=\"Numeric\" Ref=\"a\" Comm=\"A\" Rx=\"0\" Ry=\"0\" Rw=\"80\" "
+                                        "Rh=\"40\"/>\n  <Entry Type=\"Numeric\" Ref=\"b\" Comm=\"B\" Rx=\"0\" Ry=\"50\" "
+                                        "Rw=\"19\" Rh=\"40\"/>\n </Panel>")
+            << "lma.print('mine');" << "this program does not write back its SCP/Panel/Entry[2]";
+        QTest::newRow("markup in the script") << project(QStringLiteral("lma.print(<b>'mine'</b>);"))
+                                              << "lma.print('mine');"
+                                              << "this program does not write back its SCP/Script/Main/b";
+        QTest::newRow("a comment in the script") << project(QStringLiteral("lma.print('mine');<!-- tested -->"))
+                                                 << "lma.print('mine');"
+                                                 << "this program does not write back its SCP/Script/Main/comment()";
         QTest::newRow("a non-breaking space") << project(QStringLiteral("lma.print('5\u00a0W');"))
                                                << "lma.print('5 W');"
                                                << "does not keep its character U+00a0 in line 1";
