@@ -349,9 +349,10 @@ private slots:
             << "lma.print('mine');" << "this program does not write back its SCP/Version/@Script";
         QTest::newRow("a panel too narrow to load")
             << project(QStringLiteral("lma.print('mine');"))
-                   .replace("<Panel/>", "<Panel>\n  <Entry Type=\"Numeric\" Ref=\"a\" Comm=\"A\" Rx=\"0\" Ry=\"0\" Rw=\"80\" "
-                                        "Rh=\"40\"/>\n  <Entry Type=\"Numeric\" Ref=\"b\" Comm=\"B\" Rx=\"0\" Ry=\"50\" "
-                                        "Rw=\"19\" Rh=\"40\"/>\n </Panel>")
+                   .replace("<Panel/>",
+                            "<Panel>\n  <Entry Type=\"Numeric\" Ref=\"a\" Comm=\"A\" Rx=\"0\" Ry=\"0\" Rw=\"80\" "
+                            "Rh=\"40\"/>\n  <Entry Type=\"Numeric\" Ref=\"b\" Comm=\"B\" Rx=\"0\" Ry=\"50\" "
+                            "Rw=\"19\" Rh=\"40\"/>\n </Panel>")
             << "lma.print('mine');" << "this program does not write back its SCP/Panel/Entry[2]";
         QTest::newRow("markup in the script") << project(QStringLiteral("lma.print(<b>'mine'</b>);"))
                                               << "lma.print('mine');"
