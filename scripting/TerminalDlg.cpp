@@ -70,6 +70,10 @@ TerminalDlg::TerminalDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(cb_readonly, &QCheckBox::stateChanged, this, &TerminalDlg::slot_readonly);
 
     m_sFolder = defaultFolder();
+    // The project that the exit writes, as it stands before anything is
+    // read: a start that reads another project's settings leaves it unread.
+    const QString sExitProject = automaticProject(CUserSettings::userFile(QStringLiteral("settings")));
+    m_hashStamps.insert(sExitProject, CFileStamp::of(sExitProject, s_iMaxProjectBytes));
     // The line limit is checked on every change instead of the document's
     // block limit, which would drop lines from the top of a longer script.
     new CHighlighter(te_commands->document());
