@@ -331,6 +331,14 @@ private slots:
             << project(QStringLiteral("// %1\nlma.print('5 \u00b5W');").arg(QString(60000, QLatin1Char('x'))))
                    .replace("\xc2\xb5", "\xb5")
             << QString() << "could not be loaded";
+        // A codec outside Unicode's own marks bytes it lacks by U+FFFD alone.
+        QTest::newRow("Shift_JIS declared, a byte it lacks")
+            << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+                   + project(QStringLiteral("lma.print('5 W');")).replace("5 W", "5\xffW")
+            << QString() << "could not be loaded";
+        QTest::newRow("ISO-2022-JP declared, UTF-8 bytes")
+            << "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n" + project(QStringLiteral("lma.print('5 \u00b5W');"))
+            << QString() << "could not be loaded";
         QTest::newRow("a line separator")
             << project(QStringLiteral("lma.print('a');\u2028lma.print('b');")) << "lma.print('a');\nlma.print('b');"
             << "does not keep its character U+2028 in line 1";
