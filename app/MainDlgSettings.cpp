@@ -28,8 +28,6 @@
 #include <QSettings>
 #include <QStatusBar>
 
-#include <algorithm>
-
 namespace {
 
 const int s_iShutdownWaitMSec = 10000;
@@ -244,6 +242,8 @@ void MainDlg::gui_savesettings()
         sFile += QStringLiteral(".ini");
     if (!mayReplace(projectFiles(sFile)))
         return;
+    if (TerminalDlg* pScript = scriptWindow())
+        pScript->replaceAgreed(TerminalDlg::automaticProject(sFile));
     CUserSettings cSettings(sFile);
     if (cSettings.isRefused()) {
         showStatus(cSettings.refusalText());
@@ -253,12 +253,19 @@ void MainDlg::gui_savesettings()
     writeSettings(&cSettings.settings());
 }
 
+TerminalDlg* MainDlg::scriptWindow() const
+{
+    for (BaseDlg* pWindow : m_lstWindows) {
+        if (auto* pScript = qobject_cast<TerminalDlg*>(pWindow))
+            return pScript;
+    }
+    return nullptr;
+}
+
 QStringList MainDlg::projectFiles(const QString& sFile) const
 {
     QStringList lstFiles{sFile};
-    const bool bScript = std::any_of(m_lstWindows.cbegin(), m_lstWindows.cend(),
-                                     [](BaseDlg* pWindow) { return qobject_cast<TerminalDlg*>(pWindow); });
-    if (bScript)
+    if (scriptWindow())
         lstFiles << TerminalDlg::automaticProject(sFile);
     return lstFiles;
 }

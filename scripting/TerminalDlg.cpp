@@ -70,10 +70,6 @@ TerminalDlg::TerminalDlg(QWidget* pParent, Qt::WindowFlags eFlags)
     connect(cb_readonly, &QCheckBox::stateChanged, this, &TerminalDlg::slot_readonly);
 
     m_sFolder = defaultFolder();
-    // The project that the exit writes, as it stands before anything is
-    // read: a start that reads another project's settings leaves it unread.
-    const QString sExitProject = automaticProject(CUserSettings::userFile(QStringLiteral("settings")));
-    m_hashStamps.insert(sExitProject, CFileStamp::of(sExitProject, s_iMaxProjectBytes));
     // The line limit is checked on every change instead of the document's
     // block limit, which would drop lines from the top of a longer script.
     new CHighlighter(te_commands->document());
@@ -378,6 +374,11 @@ QString TerminalDlg::automaticProject(const QString& sSettingsFile)
     return sFolder + cInfo.completeBaseName() + QStringLiteral(".Lumetra.scp");
 }
 
+void TerminalDlg::replaceAgreed(const QString& sProject)
+{
+    m_hashStamps.insert(sProject, CFileStamp::of(sProject, s_iMaxProjectBytes));
+}
+
 void TerminalDlg::writeSettings(QSettings* pSettings)
 {
     if (!pSettings)
@@ -406,17 +407,20 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
         keepBeside(sPath);
         return;
     }
-    // A file that someone else wrote since it was read holds their work.
+    // A file that someone else wrote since it was read holds their work; one
+    // that this session never read, as a start with another project's
+    // settings leaves the one beside the user's, holds what no one saw here.
     const auto itRead = m_hashStamps.constFind(sPath);
-    if (itRead != m_hashStamps.cend()) {
-        const CFileStamp cNow = CFileStamp::of(sPath, s_iMaxProjectBytes);
-        if (!cNow.isMissing() && cNow != *itRead) {
-            Tracer::Warning(tr("The script project '%1' was changed on disk since it was read; the script is not "
-                               "saved over it.")
-                                .arg(sPath));
-            keepBeside(sPath);
-            return;
-        }
+    const CFileStamp cNow = CFileStamp::of(sPath, s_iMaxProjectBytes);
+    if (!cNow.isMissing() && (itRead == m_hashStamps.cend() || cNow != *itRead)) {
+        Tracer::Warning((itRead == m_hashStamps.cend()
+                             ? tr("The script project '%1' was not read in this session; the script is not saved "
+                                  "over it.")
+                             : tr("The script project '%1' was changed on disk since it was read; the script is not "
+                                  "saved over it."))
+                            .arg(sPath));
+        keepBeside(sPath);
+        return;
     }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Saving script project: ") + sPath);

@@ -410,12 +410,20 @@ private slots:
         checkOffersSensorAndEndsOnSigterm(programPath(), LUMETRA_START_PROBE, lstArgs, cSimBus, sType, sSerial);
     }
 
-    // Started with a project, the program writes at exit the script project
-    // beside its own settings, which it has not loaded: one that an editor
-    // changes while the program runs is not written over, and the session's
-    // script goes into a new file beside it.
-    void projectStartKeepsAnEditedScriptProject()
+    void projectStartKeepsTheUsersScriptProject_data()
     {
+        QTest::addColumn<bool>("bEdited");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("edited while the program runs") << true;
+    }
+
+    // Started with a project, the program never loads the script project
+    // beside its own settings, which the exit writes: it is not written over,
+    // left alone or changed by an editor meanwhile, and the session's script
+    // goes into a new file beside it.
+    void projectStartKeepsTheUsersScriptProject()
+    {
+        QFETCH(bool, bEdited);
         CHome cHome;
         QTemporaryDir cRuntime;
         QVERIFY(QDir().mkpath(cHome.config()));
@@ -444,13 +452,15 @@ private slots:
             cProgram.waitForFinished(-1);
             QFAIL(("no main window; the program said: " + cOutput).constData());
         }
-        const QByteArray baEdited = QByteArray(baProject).replace("%1", "lma.print('edited meanwhile');");
-        QVERIFY(write(sOwn, baEdited));
+        const QByteArray baOwn =
+            QByteArray(baProject).replace("%1", bEdited ? "lma.print('edited meanwhile');" : "lma.print('usual');");
+        if (bEdited)
+            QVERIFY(write(sOwn, baOwn));
         QVERIFY(endBySignal(cProgram, cProgram.processId(), SIGTERM));
         QCOMPARE(cProgram.exitCode(), 0);
         QFile cOwn(sOwn);
         QVERIFY(cOwn.open(QIODevice::ReadOnly));
-        QCOMPARE(cOwn.readAll(), baEdited);
+        QCOMPARE(cOwn.readAll(), baOwn);
         const QStringList lstKept = QDir(cHome.config()).entryList({"Lumetra-*.scp"}, QDir::Files);
         QCOMPARE(lstKept.size(), 1);
         QFile cKept(cHome.config() + lstKept.first());
