@@ -39,6 +39,7 @@ class QSignalMapper;
 class QSplashScreen;
 class QToolBar;
 class SensorDlg;
+class TerminalDlg;
 struct CFqxSettings;
 struct CPrgSettings;
 
@@ -238,6 +239,8 @@ private:
     // The files that Save Project As writes for the project sFile: the file
     // itself and the script project kept beside it.
     QStringList projectFiles(const QString& sFile) const;
+    // The script window, when the program has one.
+    TerminalDlg* scriptWindow() const;
     // True when none of lstFiles exists, or the user agrees to replace them.
     bool mayReplace(const QStringList& lstFiles);
 

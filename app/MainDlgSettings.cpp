@@ -28,8 +28,6 @@
 #include <QSettings>
 #include <QStatusBar>
 
-#include <algorithm>
-
 namespace {
 
 const int s_iShutdownWaitMSec = 10000;
@@ -262,6 +260,8 @@ void MainDlg::gui_savesettings()
         sFile += QStringLiteral(".ini");
     if (!mayReplace(projectFiles(sFile)))
         return;
+    if (TerminalDlg* pScript = scriptWindow())
+        pScript->replaceAgreed(TerminalDlg::automaticProject(sFile));
     CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
     if (cSettings.isRefused()) {
         showStatus(cSettings.refusalText());
@@ -272,12 +272,19 @@ void MainDlg::gui_savesettings()
         saveSettingsFile(cSettings, nullptr);
 }
 
+TerminalDlg* MainDlg::scriptWindow() const
+{
+    for (BaseDlg* pWindow : m_lstWindows) {
+        if (auto* pScript = qobject_cast<TerminalDlg*>(pWindow))
+            return pScript;
+    }
+    return nullptr;
+}
+
 QStringList MainDlg::projectFiles(const QString& sFile) const
 {
     QStringList lstFiles{sFile};
-    const bool bScript = std::any_of(m_lstWindows.cbegin(), m_lstWindows.cend(),
-                                     [](BaseDlg* pWindow) { return qobject_cast<TerminalDlg*>(pWindow); });
-    if (bScript)
+    if (scriptWindow())
         lstFiles << TerminalDlg::automaticProject(sFile);
     return lstFiles;
 }

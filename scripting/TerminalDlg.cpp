@@ -374,6 +374,11 @@ QString TerminalDlg::automaticProject(const QString& sSettingsFile)
     return sFolder + cInfo.completeBaseName() + QStringLiteral(".Lumetra.scp");
 }
 
+void TerminalDlg::replaceAgreed(const QString& sProject)
+{
+    m_hashStamps.insert(sProject, CFileStamp::of(sProject, s_iMaxProjectBytes));
+}
+
 void TerminalDlg::writeSettings(QSettings* pSettings)
 {
     if (!pSettings)
@@ -402,17 +407,20 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
         keepBeside(sPath);
         return;
     }
-    // A file that someone else wrote since it was read holds their work.
+    // A file that someone else wrote since it was read holds their work; one
+    // that this session never read, as a start with another project's
+    // settings leaves the one beside the user's, holds what no one saw here.
     const auto itRead = m_hashStamps.constFind(sPath);
-    if (itRead != m_hashStamps.cend()) {
-        const CFileStamp cNow = CFileStamp::of(sPath, s_iMaxProjectBytes);
-        if (!cNow.isMissing() && cNow != *itRead) {
-            Tracer::Warning(tr("The script project '%1' was changed on disk since it was read; the script is not "
-                               "saved over it.")
-                                .arg(sPath));
-            keepBeside(sPath);
-            return;
-        }
+    const CFileStamp cNow = CFileStamp::of(sPath, s_iMaxProjectBytes);
+    if (!cNow.isMissing() && (itRead == m_hashStamps.cend() || cNow != *itRead)) {
+        Tracer::Warning((itRead == m_hashStamps.cend()
+                             ? tr("The script project '%1' was not read in this session; the script is not saved "
+                                  "over it.")
+                             : tr("The script project '%1' was changed on disk since it was read; the script is not "
+                                  "saved over it."))
+                            .arg(sPath));
+        keepBeside(sPath);
+        return;
     }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Saving script project: ") + sPath);

@@ -60,6 +60,9 @@ public:
     static QString defaultFolder();
     // The project kept beside a settings or project file.
     static QString automaticProject(const QString& sSettingsFile);
+    // The user agreed that the automatic project sProject, as it stands
+    // now, be written over, though this session may not have read it.
+    void replaceAgreed(const QString& sProject);
 
     void add_log_text(int iLine, QString sText, double dTime);
     void add_log_err(int iLine, QString sText, double dTime);
@@ -154,8 +157,9 @@ private:
     // Why the project loaded last would not be written back as it was
     // found; empty when it would.
     QString m_sUnlikeSaved;
-    // The automatic projects as they were read or last written: one changed
-    // on disk since is not saved over.
+    // The automatic projects as they were read, last written or agreed to
+    // be replaced: one changed on disk since, or one with none, is not
+    // saved over.
     QHash<QString, CFileStamp> m_hashStamps;
     static bool s_bHideWarned;
 };

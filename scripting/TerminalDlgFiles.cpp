@@ -4,6 +4,7 @@
 #include "CFileDialogs.h"
 #include "CSafeFile.h"
 #include "ProjectDecoding.h"
+#include "ProjectLayout.h"
 #include "ScriptFileRead.h"
 #include "Tracer.h"
 
@@ -291,6 +292,12 @@ bool TerminalDlg::loadProject(const QByteArray& baBytes)
         m_sUnlikeSaved = tr("the editor does not keep its character U+%1 in line %2")
                              .arg(sText.at(qMin(iAt, sText.size() - 1)).unicode(), 4, 16, QLatin1Char('0'))
                              .arg(sText.leftRef(iAt).count(QLatin1Char('\n')) + 1);
+    } else {
+        QDomDocument cWritten;
+        cWritten.setContent(projectBytes());
+        const QString sUnwritten = firstUnwritten(cDocument, cWritten);
+        if (!sUnwritten.isEmpty())
+            m_sUnlikeSaved = tr("this program does not write back its %1").arg(sUnwritten);
     }
     return true;
 }

@@ -1,7 +1,7 @@
 // The program entry: the style-sheet test of the command line, the entry
 // function started in a child of this test with checks armed at start-up, the
-// built program stopped by SIGTERM, and the single-instance guard between
-// processes of one user.
+// built program stopped by SIGTERM, started with a project, and the
+// single-instance guard between processes of one user.
 #include "CColorRepository.h"
 #include "CLegacyBus.h"
 #include "CMessageBoxes.h"
@@ -410,6 +410,64 @@ private slots:
         QFETCH(QString, sType);
         QFETCH(QString, sSerial);
         checkOffersSensorAndEndsOnSigterm(programPath(), LUMETRA_START_PROBE, lstArgs, cSimBus, sType, sSerial);
+    }
+
+    void projectStartKeepsTheUsersScriptProject_data()
+    {
+        QTest::addColumn<bool>("bEdited");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("edited while the program runs") << true;
+    }
+
+    // Started with a project, the program never loads the script project
+    // beside its own settings, which the exit writes: it is not written over,
+    // left alone or changed by an editor meanwhile, and the session's script
+    // goes into a new file beside it.
+    void projectStartKeepsTheUsersScriptProject()
+    {
+        QFETCH(bool, bEdited);
+        CHome cHome;
+        QTemporaryDir cRuntime;
+        QVERIFY(QDir().mkpath(cHome.config()));
+        const QByteArray baProject = "<!DOCTYPE LMA-Scripting>\n<SCP>\n <Version Script=\"2\"/>\n"
+                                     " <Script protect=\"0\">\n  <Main>%1</Main>\n </Script>\n"
+                                     " <Settings>\n  <Window/>\n </Settings>\n <Panel/>\n</SCP>\n";
+        const auto write = [](const QString& sName, const QByteArray& baBytes) {
+            QFile cFile(sName);
+            return cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size();
+        };
+        const QString sOwn = cHome.config() + "Lumetra.scp";
+        QVERIFY(write(sOwn, QByteArray(baProject).replace("%1", "lma.print('usual');")));
+        QVERIFY(write(cHome.cDir.filePath("proj.ini"), "[Global]\nmisc.rf.freq=2000000000\n"));
+        QVERIFY(write(cHome.cDir.filePath("proj.Lumetra.scp"),
+                      QByteArray(baProject).replace("%1", "lma.print('project');")));
+        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+        cEnv.insert("LD_PRELOAD", LUMETRA_START_PROBE);
+        QProcess cProgram;
+        cProgram.setProcessEnvironment(cEnv);
+        cProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cProgram.start(programPath(), {"--PROJECT", cHome.cDir.filePath("proj.ini")});
+        QVERIFY(cProgram.waitForStarted(-1));
+        QByteArray cOutput;
+        if (!waitForOutput(cProgram, cOutput, "offered ")) {
+            cProgram.kill();
+            cProgram.waitForFinished(-1);
+            QFAIL(("no main window; the program said: " + cOutput).constData());
+        }
+        const QByteArray baOwn =
+            QByteArray(baProject).replace("%1", bEdited ? "lma.print('edited meanwhile');" : "lma.print('usual');");
+        if (bEdited)
+            QVERIFY(write(sOwn, baOwn));
+        QVERIFY(endBySignal(cProgram, cProgram.processId(), SIGTERM));
+        QCOMPARE(cProgram.exitCode(), 0);
+        QFile cOwn(sOwn);
+        QVERIFY(cOwn.open(QIODevice::ReadOnly));
+        QCOMPARE(cOwn.readAll(), baOwn);
+        const QStringList lstKept = QDir(cHome.config()).entryList({"Lumetra-*.scp"}, QDir::Files);
+        QCOMPARE(lstKept.size(), 1);
+        QFile cKept(cHome.config() + lstKept.first());
+        QVERIFY(cKept.open(QIODevice::ReadOnly));
+        QVERIFY(cKept.readAll().contains("lma.print('project');"));
     }
 
     void secondInstanceIsRefused()

@@ -332,12 +332,43 @@ private slots:
             << project(QStringLiteral("// %1\nlma.print('5 \u00b5W');").arg(QString(60000, QLatin1Char('x'))))
                    .replace("\xc2\xb5", "\xb5")
             << QString() << "could not be loaded";
+        // A codec outside Unicode's own marks bytes it lacks by U+FFFD alone.
+        QTest::newRow("Shift_JIS declared, a byte it lacks")
+            << "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+                   + project(QStringLiteral("lma.print('5 W');")).replace("5 W", "5\xffW")
+            << QString() << "could not be loaded";
+        QTest::newRow("ISO-2022-JP declared, UTF-8 bytes")
+            << "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n" + project(QStringLiteral("lma.print('5 \u00b5W');"))
+            << QString() << "could not be loaded";
         QTest::newRow("a line separator")
             << project(QStringLiteral("lma.print('a');\u2028lma.print('b');")) << "lma.print('a');\nlma.print('b');"
             << "does not keep its character U+2028 in line 1";
         QTest::newRow("a paragraph separator")
             << project(QStringLiteral("lma.print('a');\n\u2029lma.print('b');")) << "lma.print('a');\n\nlma.print('b');"
             << "does not keep its character U+2029 in line 2";
+        // Parts of the project that the loader passes over and a save would drop.
+        QTest::newRow("an element of its own")
+            << project(QStringLiteral("lma.print('mine');")).replace("<Panel/>", "<Notes>calibrated</Notes>\n <Panel/>")
+            << "lma.print('mine');" << "this program does not write back its SCP/Notes";
+        QTest::newRow("a window setting")
+            << project(QStringLiteral("lma.print('mine');")).replace("<Window/>", "<Window w=\"640\"/>")
+            << "lma.print('mine');" << "this program does not write back its SCP/Settings/Window/@w";
+        QTest::newRow("a newer version")
+            << project(QStringLiteral("lma.print('mine');")).replace("Script=\"2\"", "Script=\"3\"")
+            << "lma.print('mine');" << "this program does not write back its SCP/Version/@Script";
+        QTest::newRow("a panel too narrow to load")
+            << project(QStringLiteral("lma.print('mine');"))
+                   .replace("<Panel/>",
+                            "<Panel>\n  <Entry Type=\"Numeric\" Ref=\"a\" Comm=\"A\" Rx=\"0\" Ry=\"0\" Rw=\"80\" "
+                            "Rh=\"40\"/>\n  <Entry Type=\"Numeric\" Ref=\"b\" Comm=\"B\" Rx=\"0\" Ry=\"50\" "
+                            "Rw=\"19\" Rh=\"40\"/>\n </Panel>")
+            << "lma.print('mine');" << "this program does not write back its SCP/Panel/Entry[2]";
+        QTest::newRow("markup in the script") << project(QStringLiteral("lma.print(<b>'mine'</b>);"))
+                                              << "lma.print('mine');"
+                                              << "this program does not write back its SCP/Script/Main/b";
+        QTest::newRow("a comment in the script") << project(QStringLiteral("lma.print('mine');<!-- tested -->"))
+                                                 << "lma.print('mine');"
+                                                 << "this program does not write back its SCP/Script/Main/comment()";
         QTest::newRow("a non-breaking space") << project(QStringLiteral("lma.print('5\u00a0W');"))
                                                << "lma.print('5 W');"
                                                << "does not keep its character U+00a0 in line 1";
