@@ -310,6 +310,37 @@ private slots:
         QVERIFY(!readFile(cHome.config() + "colors.ini").isEmpty());
     }
 
+    void damagedDuringSession_data()
+    {
+        QTest::addColumn<QString>("sName");
+        QTest::newRow("settings") << "settings.ini";
+        QTest::newRow("colours") << "colors.ini";
+    }
+
+    // Another program leaves a file damaged while the session runs: the exit
+    // does not write over those bytes before they are kept.
+    void damagedDuringSession()
+    {
+        QFETCH(QString, sName);
+        CHome cHome;
+        const QString sFile = cHome.config() + sName;
+        QVERIFY(runSession(cHome, Room, false).isEmpty());
+        QVERIFY(!SettingsFileCheck::isDamaged(readFile(sFile)));
+        QTemporaryDir cRuntime;
+        QProcess cProgram;
+        startProgram(cProgram, cHome.env(newRuntime(cRuntime)));
+        QVERIFY(cProgram.waitForStarted(-1));
+        QByteArray baOutput;
+        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bWritten = writeFile(sFile, s_baDamaged);
+        const bool bEnded = bUp && endAnsweringBoxes(cProgram, baOutput);
+        QVERIFY2(bUp && bWritten && bEnded, baOutput.constData());
+        QCOMPARE(cProgram.exitCode(), 0);
+        QVERIFY2(readFile(sFile) == s_baDamaged || readFile(sFile + ".damaged") == s_baDamaged,
+                 qPrintable("the damaged bytes are lost; " + sName + " holds:\n" + QString::fromUtf8(readFile(sFile))));
+        QVERIFY2(!SettingsFileCheck::isDamaged(readFile(sFile)), qPrintable(sName + " is left damaged"));
+    }
+
     // A settings folder that cannot be made is said at start, not only when
     // the exit fails to write.
     void unusableConfigFolderIsSaidAtStart()
