@@ -24,14 +24,21 @@ QString programPath()
     return QCoreApplication::applicationDirPath() + "/Lumetra";
 }
 
-// Starts the built program with cEnv, told by the start probe.
-void startProgram(QProcess& cProgram, QProcessEnvironment cEnv,
+// Starts the built program with cEnv, told by the start probe, and waits
+// for its main window; what it says goes into baOutput. False when it did
+// not come up.
+bool startProgram(QProcess& cProgram, QProcessEnvironment cEnv, QByteArray& baOutput,
                   QProcess::ProcessChannelMode eChannels = QProcess::ForwardedErrorChannel)
 {
     cEnv.insert("LD_PRELOAD", LUMETRA_START_PROBE);
     cProgram.setProcessEnvironment(cEnv);
     cProgram.setProcessChannelMode(eChannels);
     cProgram.start(programPath(), {"--NO-SPLASH"});
+    if (!cProgram.waitForStarted(-1)) {
+        baOutput = "not started: " + cProgram.errorString().toLocal8Bit();
+        return false;
+    }
+    return waitForOutput(cProgram, baOutput, "offered ");
 }
 
 QByteArray readFile(const QString& sFile)
@@ -176,11 +183,8 @@ class TestUserFiles : public QObject
         if (!bTmpfs && iRoom != Room)
             cEnv.insert("LUMETRA_DISK_SPACE", QString::number(iRoom));
         QProcess cProgram;
-        startProgram(cProgram, cEnv);
-        if (!cProgram.waitForStarted(-1))
-            return {"not started: " + cProgram.errorString()};
         QByteArray baOutput;
-        if (!waitForOutput(cProgram, baOutput, "offered ")) {
+        if (!startProgram(cProgram, cEnv, baOutput)) {
             cProgram.kill();
             cProgram.waitForFinished(-1);
             return {"no main window: " + QString::fromLocal8Bit(baOutput)};
@@ -294,10 +298,8 @@ private slots:
         CHome cHome;
         QTemporaryDir cRuntime;
         QProcess cProgram;
-        startProgram(cProgram, cHome.env(newRuntime(cRuntime)));
-        QVERIFY(cProgram.waitForStarted(-1));
         QByteArray baOutput;
-        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bUp = startProgram(cProgram, cHome.env(newRuntime(cRuntime)), baOutput);
         const bool bEnded = bUp && endBySignal(cProgram, cProgram.processId(), iSignal);
         cProgram.kill();
         cProgram.waitForFinished(-1);
@@ -328,10 +330,8 @@ private slots:
         QVERIFY(!SettingsFileCheck::isDamaged(readFile(sFile)));
         QTemporaryDir cRuntime;
         QProcess cProgram;
-        startProgram(cProgram, cHome.env(newRuntime(cRuntime)));
-        QVERIFY(cProgram.waitForStarted(-1));
         QByteArray baOutput;
-        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bUp = startProgram(cProgram, cHome.env(newRuntime(cRuntime)), baOutput);
         const bool bWritten = writeFile(sFile, s_baDamaged);
         const bool bEnded = bUp && endAnsweringBoxes(cProgram, baOutput);
         QVERIFY2(bUp && bWritten && bEnded, baOutput.constData());
@@ -352,10 +352,8 @@ private slots:
         QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
         cEnv.insert("XDG_CONFIG_HOME", sFile);
         QProcess cProgram;
-        startProgram(cProgram, cEnv, QProcess::SeparateChannels);
-        QVERIFY(cProgram.waitForStarted(-1));
         QByteArray baOutput;
-        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bUp = startProgram(cProgram, cEnv, baOutput, QProcess::SeparateChannels);
         const QString sSaid = QString::fromLocal8Bit(cProgram.readAllStandardError());
         const bool bEnded = bUp && endAnsweringBoxes(cProgram, baOutput);
         cProgram.kill();
@@ -381,10 +379,8 @@ private slots:
         QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
         cEnv.insert("QT_QPA_PLATFORM", "xcb");
         QProcess cProgram;
-        startProgram(cProgram, cEnv);
-        QVERIFY(cProgram.waitForStarted(-1));
         QByteArray baOutput;
-        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bUp = startProgram(cProgram, cEnv, baOutput);
         pScreen.reset();
         const bool bEnded = cProgram.waitForFinished(60000);
         cProgram.kill();
