@@ -366,15 +366,32 @@ private slots:
         QVERIFY2(sSaid.contains(sText), qPrintable(sSaid));
     }
 
+    void displayLossSavesLikeTerm_data()
+    {
+        QTest::addColumn<bool>("bSettingsBlocked");
+        QTest::newRow("everything saved") << false;
+        QTest::newRow("settings cannot be saved") << true;
+    }
+
     // The X display gone (its server ended): Qt ends the program, after the
-    // same save.
+    // same save; a file that cannot be saved then (no box can say so) does
+    // not keep the others from being saved.
     void displayLossSavesLikeTerm()
     {
+        QFETCH(bool, bSettingsBlocked);
         auto pScreen = std::make_unique<CXvfbScreen>();
         const QString sNoScreen = pScreen->start(QSize(1280, 1024));
         if (!sNoScreen.isEmpty())
             QSKIP(qPrintable(sNoScreen));
         CHome cHome;
+        const QString sSettings = cHome.config() + "settings.ini";
+        const QString sColors = cHome.config() + "colors.ini";
+        if (bSettingsBlocked) {
+            QVERIFY(runSession(cHome, Room, false).isEmpty());
+            QVERIFY(QDir().mkdir(sSettings + ".saving"));
+        }
+        const QByteArray baSettingsBefore = readFile(sSettings);
+        const ino_t iColorsBefore = inodeOf(sColors);
         QTemporaryDir cRuntime;
         QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
         cEnv.insert("QT_QPA_PLATFORM", "xcb");
@@ -388,9 +405,14 @@ private slots:
         QVERIFY2(bUp, baOutput.constData());
         QVERIFY(bEnded);
         QCOMPARE(cProgram.exitStatus(), QProcess::NormalExit);
-        QSettings cSettings(cHome.config() + "settings.ini", QSettings::IniFormat);
+        QVERIFY(!readFile(sColors).isEmpty());
+        QVERIFY2(inodeOf(sColors) != iColorsBefore, "the colours were not saved");
+        if (bSettingsBlocked) {
+            QCOMPARE(readFile(sSettings), baSettingsBefore);
+            return;
+        }
+        QSettings cSettings(sSettings, QSettings::IniFormat);
         QCOMPARE(cSettings.value("MainWindow/settings.toolbar.state").toInt(), 1);
-        QVERIFY(!readFile(cHome.config() + "colors.ini").isEmpty());
     }
 };
 
