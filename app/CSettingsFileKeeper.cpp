@@ -34,7 +34,7 @@ bool holds(const QString& sFile, const QByteArray& baBytes)
 
 } // namespace
 
-CSettingsFileKeeper::CSettingsFileKeeper(const QString& sFile, const QString& sKind) : m_sFile(sFile)
+CSettingsFileKeeper::CSettingsFileKeeper(const QString& sFile, const QString& sKind) : m_sFile(sFile), m_sKind(sKind)
 {
     // A pipe, a device or a huge file is left unread and named.
     if (!QFile::exists(sFile) || !CUserSettings::refuse(sFile).isEmpty())
@@ -45,18 +45,35 @@ CSettingsFileKeeper::CSettingsFileKeeper(const QString& sFile, const QString& sK
         return;
     }
     m_bDamaged = SettingsFileCheck::isDamaged(m_baRead);
-    if (!m_bDamaged)
-        return;
+    if (m_bDamaged)
+        keepDamagedNow();
+}
+
+void CSettingsFileKeeper::keepDamagedNow()
+{
     // Kept at once, before anything can write over the file.
     QString sError;
     if (keepDamaged(sError))
-        Tracer::Warning(SettingsFileCheck::damagedText(sKind, sFile) + QLatin1Char(' ')
+        Tracer::Warning(SettingsFileCheck::damagedText(m_sKind, m_sFile) + QLatin1Char(' ')
                         + tr("The file as it was is kept in '%1'.").arg(m_sDamagedCopy));
     else
-        Tracer::Warning(SettingsFileCheck::damagedText(sKind, sFile) + QLatin1Char(' ')
+        Tracer::Warning(SettingsFileCheck::damagedText(m_sKind, m_sFile) + QLatin1Char(' ')
                         + tr("No copy of it could be kept in '%1': %2").arg(m_sDamagedCopy, sError));
     if (!sError.isEmpty())
         m_sDamagedCopy.clear();
+}
+
+void CSettingsFileKeeper::judgeAgain()
+{
+    bool bRead = false;
+    const QByteArray baNow = QFile::exists(m_sFile) ? contentsOf(m_sFile, bRead) : QByteArray();
+    if (!bRead || baNow == m_baRead || !SettingsFileCheck::isDamaged(baNow))
+        return;
+    m_baRead = baNow;
+    m_bRead = true;
+    m_bDamaged = true;
+    m_sDamagedCopy.clear();
+    keepDamagedNow();
 }
 
 bool CSettingsFileKeeper::keepDamaged(QString& sError)
@@ -78,6 +95,8 @@ bool CSettingsFileKeeper::save(CUserSettings& cSettings, QString& sError)
 {
     if (!CUserSettings::refusal(m_sFile).isEmpty())
         return true;
+    // Another program may have left the file damaged since it was read.
+    judgeAgain();
     if (m_bDamaged && m_sDamagedCopy.isEmpty() && !keepDamaged(sError)) {
         sError = tr("the damaged file could not be kept in '%1' (%2), so it is left as it is")
                      .arg(m_sDamagedCopy, sError);

@@ -32,7 +32,8 @@ public:
 
     // Writes cSettings (made for writing on fileName()) over the file, unless
     // it is no file the settings library may open (see CUserSettings). Before
-    // that its folder is made, a damaged file is kept (tried again when that
+    // that its folder is made, a damaged file (as read, or as another program
+    // left it since) is kept (tried again when that
     // failed when it was read: the file is not written over until it is) and
     // a file read whole is kept as the copy. False with the reason in sError,
     // the file as it was.
@@ -41,8 +42,14 @@ public:
 private:
     // Keeps the damaged bytes in a new file, or finds them kept already.
     bool keepDamaged(QString& sError);
+    // Keeps them so and names the file and its copy in the log.
+    void keepDamagedNow();
+    // Takes the file's bytes as they are now when they are damaged and not
+    // the ones read.
+    void judgeAgain();
 
     QString m_sFile;
+    QString m_sKind;
     QString m_sDamagedCopy;
     QByteArray m_baRead;
     bool m_bRead = false;

@@ -162,6 +162,10 @@ int lumetraMain(int& argc, char** argv)
     // Nothing is closed first: that would run Qt's event loop, which ends
     // the program at once without a display.
     s_fnSaveAtDisplayLoss = [pMain, &cColorsKeeper] {
+        // No box can be shown now, and the event loop of one would end the
+        // program before the rest is saved: a failure is said in the log
+        // and on stderr alone.
+        *CMessageBoxes::handlerSlot() = [](const CMessageBoxes::Request&) { return QMessageBox::NoButton; };
         pMain->saveSession();
         saveColors(cColorsKeeper);
     };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,33 @@ bool holds(int iFd, const QByteArray& baExpected)
     return iDone == baExpected.size() && std::memcmp(baRead.constData(), baExpected.constData(), size_t(iDone)) == 0;
 }
 
+// Whether a save holds the copy baCopy locked; a copy of a killed save is
+// removed. A folder or the like under the name stays, and creating the copy fails.
+bool copyInUse(const QByteArray& baCopy)
+{
+    struct stat cStat = {};
+    if (::lstat(baCopy.constData(), &cStat) != 0 || !(S_ISREG(cStat.st_mode) || S_ISLNK(cStat.st_mode)))
+        return false;
+    if (S_ISREG(cStat.st_mode)) {
+        const int iFd = ::open(baCopy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool bLocked = iFd >= 0 && ::flock(iFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (iFd >= 0)
+            ::close(iFd);
+        if (bLocked)
+            return true;
+    }
+    ::unlink(baCopy.constData());
+    return false;
+}
+
+// Whether sCopy still names the file of cStat.
+bool names(const QString& sCopy, const struct stat& cStat)
+{
+    struct stat cNamed = {};
+    return ::lstat(QFile::encodeName(sCopy).constData(), &cNamed) == 0 && cNamed.st_dev == cStat.st_dev
+           && cNamed.st_ino == cStat.st_ino;
+}
+
 // Syncs the folder of sFile, so that the rename outlives a power cut; the
 // new bytes are in place already when this fails.
 void syncFolder(const QString& sFile)
@@ -132,11 +160,12 @@ bool CSafeFile::open(OpenMode eMode)
     }
     m_sCopy = m_sTarget + QStringLiteral(".saving");
     const QByteArray baCopy = QFile::encodeName(m_sCopy);
-    // A copy left by a killed save is replaced; a folder or the like in its
-    // place is not.
-    struct stat cCopyStat = {};
-    if (::lstat(baCopy.constData(), &cCopyStat) == 0 && (S_ISREG(cCopyStat.st_mode) || S_ISLNK(cCopyStat.st_mode)))
-        ::unlink(baCopy.constData());
+    // A copy left by a killed save is replaced; one that another save holds
+    // locked, or a folder or the like in its place, is not.
+    if (copyInUse(baCopy)) {
+        m_sCopy.clear();
+        return fail(tr("'%1' is being saved by another program").arg(m_sTarget));
+    }
     const mode_t iMode = m_eAccess == EAccess::Private ? s_iPrivateMode : mode_t(0666);
     m_iFd = ::open(baCopy.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode);
     if (m_iFd < 0) {
@@ -144,6 +173,7 @@ bool CSafeFile::open(OpenMode eMode)
         m_sCopy.clear();
         return fail(tr("cannot create '%1': %2").arg(QFile::decodeName(baCopy), sWhy));
     }
+    ::flock(m_iFd, LOCK_EX | LOCK_NB);
     if (bExists) {
         const mode_t iKept = cStat.st_mode & 07777;
         ::fchmod(m_iFd, m_eAccess == EAccess::Private ? (iKept & s_iPrivateMode) : iKept);
@@ -208,6 +238,11 @@ bool CSafeFile::finish(const QByteArray* pExpected)
         return fail(tr("'%1' holds %2 of the %3 bytes written").arg(m_sCopy).arg(qint64(cStat.st_size)).arg(m_iWritten));
     if (pExpected && !holds(m_iFd, *pExpected))
         return fail(tr("'%1' does not read back as written").arg(m_sCopy));
+    if (!m_bNew && !names(m_sCopy, cStat)) {
+        const QString sCopy = m_sCopy;
+        m_sCopy.clear(); // another save's now
+        return fail(tr("'%1' was replaced by another program while it was written").arg(sCopy));
+    }
     const int iFd = m_iFd;
     m_iFd = -1;
     if (::close(iFd) != 0)

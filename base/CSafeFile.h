@@ -5,11 +5,12 @@
 #include <QString>
 
 // A file of the user written so that it is replaced only when its new bytes
-// are whole on disk. The bytes go unbuffered into "<file>.saving" beside it
-// (a copy left by a killed save is replaced), and commit() syncs that copy,
-// checks its size on disk against what was written and renames it over the
-// file. When anything fails the copy is removed, the file keeps its old bytes
-// and errorString() says what failed with the file's name. A link is written
+// are whole on disk. The bytes go unbuffered into "<file>.saving" beside it,
+// held locked while it is written (a copy left by a killed save is replaced,
+// one that another save holds is not), and commit() syncs that copy, checks
+// its size on disk against what was written and renames it over the file.
+// When anything fails the copy is removed, the file keeps its old bytes and
+// errorString() says what failed with the file's name. A link is written
 // through to the file it names. GUI or worker thread; one object per file at
 // a time.
 class CSafeFile : public QIODevice

@@ -94,6 +94,13 @@ bool CUserSettings::save(QString& sError, bool bPrivate)
         sError = tr("the settings library could not write its copy '%1'").arg(sStage);
         return false;
     }
+    // A start would refuse a larger file, and its settings with it.
+    if (baText.size() > s_iMaxBytes) {
+        sError = tr("the settings take %1 bytes, and a file of more than %2 bytes is not read")
+                     .arg(baText.size())
+                     .arg(s_iMaxBytes);
+        return false;
+    }
     // Read back by a library object of its own: one on the same name would
     // share what the writer holds.
     const QString sReadBack = m_pStandIn->filePath(QStringLiteral("read-back.ini"));

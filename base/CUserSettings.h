@@ -55,8 +55,9 @@ public:
     bool isRefused() const { return !m_sRefusal.isEmpty(); }
     const QString& refusalText() const { return m_sRefusal; }
 
-    // Writes what the library holds over the file (made for writing only);
-    // false with the reason in sError, the file as it was. A private file is
+    // Writes what the library holds over the file (made for writing only),
+    // unless that is more than s_iMaxBytes; false with the reason in sError,
+    // the file as it was. A private file is
     // readable by the user alone (see CSafeFile).
     bool save(QString& sError, bool bPrivate = true);
     // The folder where the user's settings files are kept cannot hold them:

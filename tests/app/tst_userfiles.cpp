@@ -24,14 +24,21 @@ QString programPath()
     return QCoreApplication::applicationDirPath() + "/Lumetra";
 }
 
-// Starts the built program with cEnv, told by the start probe.
-void startProgram(QProcess& cProgram, QProcessEnvironment cEnv,
+// Starts the built program with cEnv, told by the start probe, and waits
+// for its main window; what it says goes into baOutput. False when it did
+// not come up.
+bool startProgram(QProcess& cProgram, QProcessEnvironment cEnv, QByteArray& baOutput,
                   QProcess::ProcessChannelMode eChannels = QProcess::ForwardedErrorChannel)
 {
     cEnv.insert("LD_PRELOAD", LUMETRA_START_PROBE);
     cProgram.setProcessEnvironment(cEnv);
     cProgram.setProcessChannelMode(eChannels);
     cProgram.start(programPath(), {"--NO-SPLASH"});
+    if (!cProgram.waitForStarted(-1)) {
+        baOutput = "not started: " + cProgram.errorString().toLocal8Bit();
+        return false;
+    }
+    return waitForOutput(cProgram, baOutput, "offered ");
 }
 
 QByteArray readFile(const QString& sFile)
@@ -176,11 +183,8 @@ class TestUserFiles : public QObject
         if (!bTmpfs && iRoom != Room)
             cEnv.insert("LUMETRA_DISK_SPACE", QString::number(iRoom));
         QProcess cProgram;
-        startProgram(cProgram, cEnv);
-        if (!cProgram.waitForStarted(-1))
-            return {"not started: " + cProgram.errorString()};
         QByteArray baOutput;
-        if (!waitForOutput(cProgram, baOutput, "offered ")) {
+        if (!startProgram(cProgram, cEnv, baOutput)) {
             cProgram.kill();
             cProgram.waitForFinished(-1);
             return {"no main window: " + QString::fromLocal8Bit(baOutput)};
@@ -294,10 +298,8 @@ private slots:
         CHome cHome;
         QTemporaryDir cRuntime;
         QProcess cProgram;
-        startProgram(cProgram, cHome.env(newRuntime(cRuntime)));
-        QVERIFY(cProgram.waitForStarted(-1));
         QByteArray baOutput;
-        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bUp = startProgram(cProgram, cHome.env(newRuntime(cRuntime)), baOutput);
         const bool bEnded = bUp && endBySignal(cProgram, cProgram.processId(), iSignal);
         cProgram.kill();
         cProgram.waitForFinished(-1);
@@ -308,6 +310,35 @@ private slots:
         QSettings cSettings(cHome.config() + "settings.ini", QSettings::IniFormat);
         QCOMPARE(cSettings.value("MainWindow/settings.toolbar.state").toInt(), 1);
         QVERIFY(!readFile(cHome.config() + "colors.ini").isEmpty());
+    }
+
+    void damagedDuringSession_data()
+    {
+        QTest::addColumn<QString>("sName");
+        QTest::newRow("settings") << "settings.ini";
+        QTest::newRow("colours") << "colors.ini";
+    }
+
+    // Another program leaves a file damaged while the session runs: the exit
+    // does not write over those bytes before they are kept.
+    void damagedDuringSession()
+    {
+        QFETCH(QString, sName);
+        CHome cHome;
+        const QString sFile = cHome.config() + sName;
+        QVERIFY(runSession(cHome, Room, false).isEmpty());
+        QVERIFY(!SettingsFileCheck::isDamaged(readFile(sFile)));
+        QTemporaryDir cRuntime;
+        QProcess cProgram;
+        QByteArray baOutput;
+        const bool bUp = startProgram(cProgram, cHome.env(newRuntime(cRuntime)), baOutput);
+        const bool bWritten = writeFile(sFile, s_baDamaged);
+        const bool bEnded = bUp && endAnsweringBoxes(cProgram, baOutput);
+        QVERIFY2(bUp && bWritten && bEnded, baOutput.constData());
+        QCOMPARE(cProgram.exitCode(), 0);
+        QVERIFY2(readFile(sFile) == s_baDamaged || readFile(sFile + ".damaged") == s_baDamaged,
+                 qPrintable("the damaged bytes are lost; " + sName + " holds:\n" + QString::fromUtf8(readFile(sFile))));
+        QVERIFY2(!SettingsFileCheck::isDamaged(readFile(sFile)), qPrintable(sName + " is left damaged"));
     }
 
     // A settings folder that cannot be made is said at start, not only when
@@ -321,10 +352,8 @@ private slots:
         QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
         cEnv.insert("XDG_CONFIG_HOME", sFile);
         QProcess cProgram;
-        startProgram(cProgram, cEnv, QProcess::SeparateChannels);
-        QVERIFY(cProgram.waitForStarted(-1));
         QByteArray baOutput;
-        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bUp = startProgram(cProgram, cEnv, baOutput, QProcess::SeparateChannels);
         const QString sSaid = QString::fromLocal8Bit(cProgram.readAllStandardError());
         const bool bEnded = bUp && endAnsweringBoxes(cProgram, baOutput);
         cProgram.kill();
@@ -337,23 +366,38 @@ private slots:
         QVERIFY2(sSaid.contains(sText), qPrintable(sSaid));
     }
 
+    void displayLossSavesLikeTerm_data()
+    {
+        QTest::addColumn<bool>("bSettingsBlocked");
+        QTest::newRow("everything saved") << false;
+        QTest::newRow("settings cannot be saved") << true;
+    }
+
     // The X display gone (its server ended): Qt ends the program, after the
-    // same save.
+    // same save; a file that cannot be saved then (no box can say so) does
+    // not keep the others from being saved.
     void displayLossSavesLikeTerm()
     {
+        QFETCH(bool, bSettingsBlocked);
         auto pScreen = std::make_unique<CXvfbScreen>();
         const QString sNoScreen = pScreen->start(QSize(1280, 1024));
         if (!sNoScreen.isEmpty())
             QSKIP(qPrintable(sNoScreen));
         CHome cHome;
+        const QString sSettings = cHome.config() + "settings.ini";
+        const QString sColors = cHome.config() + "colors.ini";
+        if (bSettingsBlocked) {
+            QVERIFY(runSession(cHome, Room, false).isEmpty());
+            QVERIFY(QDir().mkdir(sSettings + ".saving"));
+        }
+        const QByteArray baSettingsBefore = readFile(sSettings);
+        const ino_t iColorsBefore = inodeOf(sColors);
         QTemporaryDir cRuntime;
         QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
         cEnv.insert("QT_QPA_PLATFORM", "xcb");
         QProcess cProgram;
-        startProgram(cProgram, cEnv);
-        QVERIFY(cProgram.waitForStarted(-1));
         QByteArray baOutput;
-        const bool bUp = waitForOutput(cProgram, baOutput, "offered ");
+        const bool bUp = startProgram(cProgram, cEnv, baOutput);
         pScreen.reset();
         const bool bEnded = cProgram.waitForFinished(60000);
         cProgram.kill();
@@ -361,9 +405,14 @@ private slots:
         QVERIFY2(bUp, baOutput.constData());
         QVERIFY(bEnded);
         QCOMPARE(cProgram.exitStatus(), QProcess::NormalExit);
-        QSettings cSettings(cHome.config() + "settings.ini", QSettings::IniFormat);
+        QVERIFY(!readFile(sColors).isEmpty());
+        QVERIFY2(inodeOf(sColors) != iColorsBefore, "the colours were not saved");
+        if (bSettingsBlocked) {
+            QCOMPARE(readFile(sSettings), baSettingsBefore);
+            return;
+        }
+        QSettings cSettings(sSettings, QSettings::IniFormat);
         QCOMPARE(cSettings.value("MainWindow/settings.toolbar.state").toInt(), 1);
-        QVERIFY(!readFile(cHome.config() + "colors.ini").isEmpty());
     }
 };
 

@@ -152,6 +152,37 @@ private slots:
         QVERIFY(!QFile::exists(sFile + ".saving"));
     }
 
+    // Two saves of one file at once (two programs on one settings folder):
+    // a commit puts its own whole bytes in place or fails, never the part
+    // that the other one has written so far.
+    void twoSavesAtOnce()
+    {
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        QVERIFY(writeFile(sFile, "old"));
+        const QByteArray baFirst(3000, 'a');
+        const QByteArray baSecond(3000, 'b');
+        CSafeFile cFirst(sFile);
+        QVERIFY2(cFirst.open(QIODevice::WriteOnly), qPrintable(cFirst.errorString()));
+        QCOMPARE(cFirst.write(baFirst), qint64(baFirst.size()));
+        CSafeFile cSecond(sFile);
+        const bool bSecondOpen = cSecond.open(QIODevice::WriteOnly);
+        if (bSecondOpen)
+            QCOMPARE(cSecond.write(baSecond.left(100)), qint64(100));
+        const bool bFirstSaved = cFirst.commit(baFirst);
+        if (bFirstSaved)
+            QCOMPARE(readFile(sFile), baFirst);
+        else
+            QCOMPARE(readFile(sFile), QByteArray("old"));
+        if (bSecondOpen) {
+            QCOMPARE(cSecond.write(baSecond.mid(100)), qint64(baSecond.size() - 100));
+            if (cSecond.commit(baSecond))
+                QCOMPARE(readFile(sFile), baSecond);
+        }
+        QVERIFY(readFile(sFile) == baFirst || readFile(sFile) == baSecond || readFile(sFile) == "old");
+        QVERIFY(bFirstSaved || bSecondOpen);
+    }
+
     void refusedTargets_data()
     {
         QTest::addColumn<QString>("sKind");

@@ -12,6 +12,16 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+namespace {
+
+bool writeFile(const QString& sFile, const QByteArray& baBytes)
+{
+    QFile cFile(sFile);
+    return cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size();
+}
+
+} // namespace
+
 class TestUserSettings : public QObject
 {
     Q_OBJECT
@@ -109,6 +119,41 @@ private slots:
         QCOMPARE(CUserSettings::fileOf(cSettings.settings()), sFile);
     }
 
+    // Settings that would make a file larger than a start reads are not
+    // written: the next start would refuse it and use the defaults.
+    void fileBeyondTheReadBoundIsNotWritten_data()
+    {
+        QTest::addColumn<int>("iChars");
+        QTest::addColumn<bool>("bSaved");
+        // Each line separator is written as six bytes, "\x2028".
+        const int iAtBound = int((CUserSettings::s_iMaxBytes - 64) / 6);
+        QTest::newRow("within the bound") << iAtBound << true;
+        QTest::newRow("beyond the bound") << int(CUserSettings::s_iMaxBytes / 6) + 1 << false;
+    }
+
+    void fileBeyondTheReadBoundIsNotWritten()
+    {
+        QFETCH(int, iChars);
+        QFETCH(bool, bSaved);
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        const QByteArray baOld = "[Global]\nkept=old\n";
+        QVERIFY(writeFile(sFile, baOld));
+        CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
+        cSettings->setValue("Global/label", QString(iChars, QChar(0x2028)));
+        QString sError;
+        QCOMPARE(cSettings.save(sError), bSaved);
+        CUserSettings cRead(sFile);
+        QVERIFY2(!cRead.isRefused(), qPrintable(cRead.refusalText()));
+        if (bSaved) {
+            QCOMPARE(cRead->value("Global/label").toString().size(), iChars);
+            return;
+        }
+        QCOMPARE(cRead->value("Global/kept").toString(), QString("old"));
+        QVERIFY(!cRead->contains("Global/label"));
+        QVERIFY2(sError.contains(QString::number(CUserSettings::s_iMaxBytes)), qPrintable(sError));
+    }
+
     void writeKeepsTheOldFileUntilTheNewIsWhole_data()
     {
         QTest::addColumn<qint64>("iSpace");
@@ -128,11 +173,7 @@ private slots:
         QTemporaryDir cDir;
         const QString sFile = cDir.filePath("settings.ini");
         const QByteArray baOld = "[Global]\nkept=old\nkey=old\n";
-        {
-            QFile cFile(sFile);
-            QVERIFY(cFile.open(QIODevice::WriteOnly));
-            cFile.write(baOld);
-        }
+        QVERIFY(writeFile(sFile, baOld));
         CUserSettings cSettings(sFile, CUserSettings::EUse::Write);
         QCOMPARE(CUserSettings::fileOf(cSettings.settings()), sFile);
         QCOMPARE(cSettings->value("Global/kept").toString(), QString("old"));
