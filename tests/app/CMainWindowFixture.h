@@ -148,6 +148,19 @@ inline std::unique_ptr<MainDlg> newRealTimeMainWindowWith(std::initializer_list<
     return newMainWindowWith(lstRealRows);
 }
 
+// newRealTimeMainWindowWith() whose lower panel selects the sensor: the one
+// its first scan chose, or else picked as the sensor window's manual entry
+// does; null when it is not selected.
+inline std::unique_ptr<MainDlg> newRealTimeMainWindowSelecting(std::initializer_list<const char*> lstRealRows,
+                                                               const char* pszType, const char* pszSerial)
+{
+    std::unique_ptr<MainDlg> pMain = newRealTimeMainWindowWith(lstRealRows);
+    const QString sWanted = QLatin1String(pszType) + QStringLiteral(", ") + QLatin1String(pszSerial);
+    if (pMain && selection(*pMain) != sWanted && !pickSensor(*pMain, pszType, pszSerial))
+        pMain.reset();
+    return pMain;
+}
+
 // Selects the window and starts it with F10: its title says it runs.
 inline bool startWith(MainDlg& cMain, const QString& sWindow)
 {

@@ -4,13 +4,16 @@
 // panel, started with F10 and stopped with F11, its feeds reaching a sink.
 // What the user chose and a sensor in use had to limit (the frequency, the
 // averaging mode of a frequency-selective sensor) is kept across sessions
-// and given back to the sensor that allows it.
+// and given back to the sensor that allows it. An aperture entered at its
+// limit is one the sensor's own range check takes.
 #include "CLegacyBus.h"
 #include "CMainWindowFixture.h"
+#include "CNumericEntry.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetNumeric.h"
 #include "QtNumericEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QtTest>
 
@@ -87,6 +90,12 @@ private:
     CLegacyBus m_cBus;
 
 private slots:
+    void cleanup()
+    {
+        m_cBus.cleanup();
+        CVisaSensorTest::cleanup();
+    }
+
     void legacySensorFoundByTheScan()
     {
         m_cBus.plug("ZRM-Z81", "100001");
@@ -247,6 +256,48 @@ private slots:
         QVERIFY(stop(m));
         const QStringList lstSent = commands(s_pszUsb);
         QVERIFY2(lstSent.contains("SENS:AVER:COUN:AUTO ON"), qPrintable(lstSent.filter("AVER").join('|')));
+    }
+
+    // The manual aperture at its shortest, 10 us, by each entry of the field,
+    // with a legacy sensor on the simulated bus and one of the simulated VISA
+    // library: the field shows the limit, and the start passes the sensor's
+    // range check and gives results.
+    void apertureAtItsLimitPassesTheSensorsCheck_data()
+    {
+        QTest::addColumn<bool>("bVisa");
+        QTest::addColumn<int>("iEntry");
+        QTest::addColumn<QString>("sTyped");
+        QTest::addColumn<QString>("sShown");
+        for (const bool bVisa : {false, true}) {
+            const char* pszSensor = bVisa ? "ZRM18S" : "ZRM-Z81";
+            QTest::addRow("%s Set to Min", pszSensor) << bVisa << int(NumericEntry::SetToMin) << QString() << "10 us";
+            QTest::addRow("%s typed 0", pszSensor) << bVisa << int(NumericEntry::Typed) << "0" << "10 us";
+            QTest::addRow("%s typed 10 us", pszSensor) << bVisa << int(NumericEntry::Typed) << "10 us" << "10 us";
+        }
+    }
+    void apertureAtItsLimitPassesTheSensorsCheck()
+    {
+        QFETCH(bool, bVisa);
+        QFETCH(int, iEntry);
+        QFETCH(QString, sTyped);
+        QFETCH(QString, sShown);
+        if (!bVisa)
+            m_cBus.plug("ZRM-Z81", "100001");
+        std::unique_ptr<MainDlg> pMain = bVisa ? newRealTimeMainWindowSelecting({"ContAvDlg"}, "ZRM18S", "100937")
+                                               : newRealTimeMainWindowSelecting({"ContAvDlg"}, "ZRM-Z81", "100001");
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        QWidget* pSettings = windowNamed(m, "Continuous")->getSettingsWidget();
+        pSettings->findChild<QCheckBox*>(QStringLiteral("cb_winmanual"))->click();
+        QtNumericEdit* pField = pSettings->findChild<QtNumericEdit*>(QStringLiteral("le_win"));
+        QVERIFY(pField->isEnabled());
+        QVERIFY(NumericEntry::enter(pField, NumericEntry::EKind(iEntry), sTyped));
+        QCOMPARE(pField->text().trimmed(), sShown);
+        const bool bMeasured = measure(m);
+        QVERIFY(stop(m));
+        const QStringList lstRefused = logLines(m).filter("out of range");
+        QVERIFY2(lstRefused.isEmpty(), qPrintable(lstRefused.join('\n')));
+        QVERIFY(bMeasured);
     }
 };
 

@@ -1,9 +1,12 @@
 // The trace window end to end through the main window with its real row:
 // the simulated sensor that the first scan offers, started with F10 and
 // stopped with F11, a time gate feeding a sink; a time base that one sensor
-// had to limit is kept across sessions for the sensor that allows it.
+// had to limit is kept across sessions for the sensor that allows it, and a
+// time base entered at its limit gives a trace time the sensor's own range
+// check takes.
 #include "CLegacyBus.h"
 #include "CMainWindowFixture.h"
+#include "CNumericEntry.h"
 #include "CVisaSensorTest.h"
 #include "CWidgetTrace.h"
 #include "QtNumericEdit.h"
@@ -114,6 +117,76 @@ private slots:
         }, 20000));
         QVERIFY(stopWith(m, "Trace"));
         QVERIFY2(lstSent.count("SENS:TRAC:TIME 1.000000e-04") == lstSent.size(), qPrintable(lstSent.join('|')));
+    }
+
+    // The time base at each of its limits (a tenth of the sensor's shortest
+    // and longest trace) by each entry of the field, with a legacy sensor on
+    // the simulated bus and one of the simulated VISA library: the field
+    // shows the limit, and the start passes the sensor's range check and
+    // feeds a gate of one division on each side of the trigger. The simulated
+    // legacy sensor takes about half a minute for a trace of 1 s, so there
+    // the trace time that follows the check reaching the sensor stands for
+    // the results.
+    void timeBaseAtItsLimitPassesTheSensorsCheck_data()
+    {
+        QTest::addColumn<bool>("bVisa");
+        QTest::addColumn<int>("iEntry");
+        QTest::addColumn<QString>("sTyped");
+        QTest::addColumn<QString>("sShown");
+        QTest::addColumn<bool>("bFed");
+        const struct {
+            bool bVisa;
+            const char* pszSensor;
+            const char* pszMin;
+        } acSensors[] = {{false, "ZRM-Z81", "100 ns"}, {true, "ZRM18S", "1 us"}};
+        for (const auto& c : acSensors) {
+            const QString sMin = QLatin1String(c.pszMin);
+            const QString sMax = QStringLiteral("100 ms");
+            const auto row = [&](const char* pszEntry) -> QTestData& {
+                return QTest::addRow("%s %s", c.pszSensor, pszEntry) << c.bVisa;
+            };
+            row("Set to Min") << int(NumericEntry::SetToMin) << QString() << sMin << true;
+            row("typed 0") << int(NumericEntry::Typed) << "0" << sMin << true;
+            row(qPrintable("typed " + sMin)) << int(NumericEntry::Typed) << sMin << sMin << true;
+            row("Set to Max") << int(NumericEntry::SetToMax) << QString() << sMax << c.bVisa;
+            row("typed 100 ms") << int(NumericEntry::Typed) << sMax << sMax << c.bVisa;
+        }
+    }
+    void timeBaseAtItsLimitPassesTheSensorsCheck()
+    {
+        QFETCH(bool, bVisa);
+        QFETCH(int, iEntry);
+        QFETCH(QString, sTyped);
+        QFETCH(QString, sShown);
+        QFETCH(bool, bFed);
+        const std::string sSensor = bVisa ? std::string() : m_cBus.plug("ZRM-Z81", "100001");
+        std::unique_ptr<MainDlg> pMain = bVisa ? newRealTimeMainWindowSelecting({"TraceDlg"}, "ZRM18S", "100937")
+                                               : newRealTimeMainWindowSelecting({"TraceDlg"}, "ZRM-Z81", "100001");
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        auto* pWindow = qobject_cast<TraceDlg*>(windowNamed(m, "Trace"));
+        QVERIFY(pWindow);
+        QtNumericEdit* pField = pWindow->getSettingsWidget()->findChild<QtNumericEdit*>(QStringLiteral("le_xdiv"));
+        QVERIFY(NumericEntry::enter(pField, NumericEntry::EKind(iEntry), sTyped));
+        QCOMPARE(pField->text().trimmed(), sShown);
+
+        QTemporaryDir cDir;
+        QSettings cGate(cDir.filePath(QStringLiteral("gate.ini")), QSettings::IniFormat);
+        cGate.setValue(QStringLiteral("TraceView/trcv.val.csrven"), 1);
+        cGate.setValue(QStringLiteral("TraceView/trcv.val.csrv1"), -pField->getDoubleValue());
+        cGate.setValue(QStringLiteral("TraceView/trcv.val.csrv2"), pField->getDoubleValue());
+        pWindow->chart()->readSettings(&cGate, QString());
+
+        if (!bVisa)
+            m_cBus.sensors().clear(sSensor);
+        const bool bMeasured = bFed ? measureWith(m, "Trace", "Trace:Gate Pav:W")
+                                    : startWith(m, "Trace") && QTest::qWaitFor([&] {
+                                          return !m_cBus.sensors().commands(sSensor).filter("TRAC:TIME").isEmpty();
+                                      }, 20000);
+        QVERIFY(stopWith(m, "Trace"));
+        const QStringList lstRefused = logLines(m).filter("out of range");
+        QVERIFY2(lstRefused.isEmpty(), qPrintable(lstRefused.join('\n')));
+        QVERIFY(bMeasured);
     }
 };
 

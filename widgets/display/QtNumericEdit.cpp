@@ -159,14 +159,15 @@ void QtNumericEdit::showVal(double dVal)
     if (std::isinf(dClamped))
         return;
     const QString sText = fmtValue(dClamped);
-    if (sText == m_sShown)
-        return;
-
-    m_sShown = sText;
-    m_bToolTipRefresh = true;
     const double dOld = m_dValue;
+    // Read back even when the text stays: a limit moved by a rounding moves
+    // the value of the same text.
     m_dValue = readBack(sText, dClamped);
-    showText(sText);
+    if (sText != m_sShown) {
+        m_sShown = sText;
+        m_bToolTipRefresh = true;
+        showText(sText);
+    }
     if (!CNumericFormat::isEqual(m_dValue, dOld))
         emit valueUpdated(m_dValue);
 }
@@ -234,22 +235,29 @@ void QtNumericEdit::decreaseValue()
 
 void QtNumericEdit::setMinVal(double dMin)
 {
-    if (CNumericFormat::isEqual(dMin, m_dMin))
+    // A limit a rounding away is still taken: the owner checks against it.
+    if (dMin == m_dMin)
         return;
+    const bool bMoved = !CNumericFormat::isEqual(dMin, m_dMin);
     m_dMin = dMin;
     if (dMin > m_dValue)
         showVal(dMin);
+    if (!bMoved)
+        return;
     m_bToolTipRefresh = true;
     setToolTip();
 }
 
 void QtNumericEdit::setMaxVal(double dMax)
 {
-    if (CNumericFormat::isEqual(dMax, m_dMax))
+    if (dMax == m_dMax)
         return;
+    const bool bMoved = !CNumericFormat::isEqual(dMax, m_dMax);
     m_dMax = dMax;
     if (m_dValue > dMax)
         showVal(dMax);
+    if (!bMoved)
+        return;
     m_bToolTipRefresh = true;
     setToolTip();
 }

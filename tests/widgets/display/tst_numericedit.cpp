@@ -402,6 +402,38 @@ private slots:
         QVERIFY(!m_pField->isLimited());
     }
 
+    // A limit that moves by a rounding (another sensor's, or one computed
+    // anew) is the limit from then on: the value it leaves outside comes in,
+    // and Set to Min or Max gives the new limit, not the old one.
+    void limitMovedByARoundingIsTaken_data()
+    {
+        QTest::addColumn<bool>("bMin");
+        QTest::addColumn<double>("dOld");
+        QTest::addColumn<double>("dNew");
+        QTest::addRow("min up onto 10 us") << true << 10 * 1e-6 << 1e-5;
+        QTest::addRow("min down onto 10 us") << true << 1e-5 * (1 + 1e-15) << 1e-5;
+        QTest::addRow("max down onto 100 us") << false << 0.1 * 1e-3 * (1 + 1e-15) << 1e-4;
+        QTest::addRow("max up onto 100 us") << false << 0.1 * 1e-3 * (1 - 1e-15) << 1e-4;
+    }
+    void limitMovedByARoundingIsTaken()
+    {
+        QFETCH(bool, bMin);
+        QFETCH(double, dOld);
+        QFETCH(double, dNew);
+        QVERIFY(dOld != dNew);
+        applyMode(*m_pField, ModeTime, bMin ? dOld : 1e-6, bMin ? 1.0 : dOld, dOld, 3);
+        QVERIFY(m_pField->getDoubleValue() == dOld);
+        if (bMin)
+            m_pField->setMinVal(dNew);
+        else
+            m_pField->setMaxVal(dNew);
+        const double dHeld = m_pField->getDoubleValue();
+        QVERIFY2(bMin ? dHeld >= dNew : dHeld <= dNew, qPrintable(QString::number(dHeld, 'g', 17)));
+        std::unique_ptr<QMenu> pMenu(m_pField->createStandardContextMenu());
+        pMenu->actions().at(bMin ? 2 : 3)->trigger();
+        QVERIFY2(m_pField->getDoubleValue() == dNew, qPrintable(QString::number(m_pField->getDoubleValue(), 'g', 17)));
+    }
+
     void steppedValueIsAsked()
     {
         m_pField->setModeLinVal(0, 100, 50, 1, "V", false);
