@@ -224,7 +224,7 @@ private slots:
         QTest::addColumn<bool>("bError");
         QTest::newRow("missing") << QVariant() << CSensorDbCodec::defaultKey() << false;
         QTest::newRow("own key") << QVariant("Own-Key!42") << QByteArray("Own-Key!42\0", 11) << false;
-        QTest::newRow("too short") << QVariant("Zq") << CSensorDbCodec::defaultKey() << true;
+        QTest::newRow("too short") << QVariant("Z!") << CSensorDbCodec::defaultKey() << true;
         QTest::newRow("too long") << QVariant(QString(56, 'k')) << CSensorDbCodec::defaultKey() << true;
         QTest::newRow("not printable") << QVariant("key\twith tab") << CSensorDbCodec::defaultKey() << true;
     }

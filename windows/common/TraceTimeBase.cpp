@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TraceTimeBase {
@@ -34,12 +35,14 @@ long long multiplesOf(double dDiv, double dUnit)
     return static_cast<long long>(dDiv / dUnit + 0.5);
 }
 
-// x snapped to the whole number it lies within 1e-10 of, else moved by
-// fRound (floor or ceil) to the grid.
+// x snapped to the whole number it lies within a rounding of (1e-10 of its
+// size, at least 1e-10), else moved by fRound (floor or ceil) to the grid. A
+// trigger a second early is a million divisions of 1 us away, where the
+// rounding of a product is some 1e-10.
 double snapped(double x, double (*fRound)(double))
 {
     const double dNearest = std::round(x);
-    return std::fabs(x - dNearest) < 1e-10 ? dNearest : fRound(x);
+    return std::fabs(x - dNearest) < 1e-10 * std::max(1.0, std::fabs(x)) ? dNearest : fRound(x);
 }
 
 const char* const pszValueCorrected = "Limit reached. Value corrected.";

@@ -148,6 +148,10 @@ void TestTraceTimeBase::move_data()
     QTest::newRow("left to -1 s silently") << true << 100e-3 << -0.9 << dFar << -1.0 << QString();
     QTest::newRow("left beyond -1 s") << true << 100e-3 << -1.0 << dFar << -1.0
                                       << "Limit reached. Value corrected.";
+    // -1 s as the window's fraction gives it back at 1 us per division: a
+    // million divisions less a rounding.
+    QTest::newRow("left beyond -1 s, a rounding short") << true << 1e-6 << -0.99999999999999978 << dFar << -1.0
+                                                        << "Limit reached. Value corrected.";
     QTest::newRow("right up to the smallest offset") << false << 1e-3 << 5e-3 << -6e-3 << 6e-3 << QString();
     QTest::newRow("right beyond the smallest offset") << false << 1e-3 << 5e-3 << -5.5e-3 << 5.5e-3
                                                       << "Limit reached. Value corrected.";
