@@ -46,6 +46,7 @@ public:
     void setSimulation(bool bOn)
     {
         m_bSimulation = bOn;
+        updateGeometry();
         update();
     }
     // A hosting window hands its menu bar so that a chart can add its menus.
@@ -120,6 +121,13 @@ public:
     bool m_bNoAntiAliasing;  // read by the derived charts' painting
 
 protected:
+    // The left edge of the "SIMULATION" mark in the top band, 18 px high.
+    static const int c_iSimulationMarkLeft = 115;
+    // The least width at which the simulation mark stays clear of sCentred,
+    // centred in the top band between the margins iLeft and iRight; 0 while
+    // no simulation is shown.
+    int widthBesideSimulationMark(const QString &sCentred, int iLeft, int iRight) const;
+
     int m_iTopMargin;
     int m_iBottomMargin;
     int m_iLeftMargin;
