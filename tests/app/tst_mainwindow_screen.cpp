@@ -274,7 +274,7 @@ private slots:
     {
         QTest::addColumn<QSize>("cMain");
         QTest::addColumn<bool>("bTile");
-        for (const QSize& cSize : {QSize(1024, 768), QSize(1920, 1080)}) {
+        for (const QSize& cSize : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
             const QByteArray cName = QByteArray::number(cSize.width()) + 'x' + QByteArray::number(cSize.height());
             QTest::newRow(cName + " tile") << cSize << true;
             QTest::newRow(cName + " cascade") << cSize << false;

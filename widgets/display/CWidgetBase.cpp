@@ -46,8 +46,6 @@ QSize CWidgetBase::sizeHint() const
 
 int CWidgetBase::widthBesideSimulationMark(const QString &sCentred, int iLeft, int iRight) const
 {
-    if (!m_bSimulation)
-        return 0;
     const int iGap = 8;
     const QFontMetrics cMetrics(CFontRepository::GetExactFont(14));
     const int iMarkRight = c_iSimulationMarkLeft + cMetrics.horizontalAdvance(QStringLiteral("SIMULATION")) + iGap;

@@ -46,7 +46,6 @@ public:
     void setSimulation(bool bOn)
     {
         m_bSimulation = bOn;
-        updateGeometry();
         update();
     }
     // A hosting window hands its menu bar so that a chart can add its menus.
@@ -124,8 +123,9 @@ protected:
     // The left edge of the "SIMULATION" mark in the top band, 18 px high.
     static const int c_iSimulationMarkLeft = 115;
     // The least width at which the simulation mark stays clear of sCentred,
-    // centred in the top band between the margins iLeft and iRight; 0 while
-    // no simulation is shown.
+    // centred in the top band between the margins iLeft and iRight; also
+    // while no simulation is shown, so that a window's use size stays the
+    // same when the sensor changes.
     int widthBesideSimulationMark(const QString &sCentred, int iLeft, int iRight) const;
 
     int m_iTopMargin;
