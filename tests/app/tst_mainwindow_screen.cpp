@@ -4,11 +4,14 @@
 // windows out inside the MDI area, with the settings panel shown or not,
 // while the main window keeps its frame, each window whole at main window
 // sizes of common screens, also after a restart; a window chosen from a menu
-// comes into view; and stored places beyond the screen.
+// comes into view, a chart at its window's use size keeps its simulation mark
+// clear of its texts; and stored places beyond the screen.
 #include "CLayoutCheck.h"
 #include "CMainWindowFixture.h"
+#include "CFontRepository.h"
 #include "CScreenshot.h"
 #include "CVisaSensorTest.h"
+#include "CWidgetBase.h"
 #include "CXvfbScreen.h"
 
 #include <QApplication>
@@ -271,7 +274,7 @@ private slots:
     {
         QTest::addColumn<QSize>("cMain");
         QTest::addColumn<bool>("bTile");
-        for (const QSize& cSize : {QSize(1024, 768), QSize(1920, 1080)}) {
+        for (const QSize& cSize : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
             const QByteArray cName = QByteArray::number(cSize.width()) + 'x' + QByteArray::number(cSize.height());
             QTest::newRow(cName + " tile") << cSize << true;
             QTest::newRow(cName + " cascade") << cSize << false;
@@ -391,6 +394,45 @@ private slots:
                                     .arg(pV->minimum()).arg(pV->maximum()).arg(pV->value())));
         }
         QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_chosen_in_view")), QString());
+    }
+
+    // A chart whose window is at its use size keeps the place of its
+    // "SIMULATION" mark, at x 115 of the top band, clear of its other texts:
+    // painted without the mark, the chart shows only its background there.
+    void simulationMarkStaysClearAtTheUseSize_data()
+    {
+        QTest::addColumn<QString>("sWindow");
+        QTest::newRow("statistics") << QStringLiteral("Statistics");
+        QTest::newRow("timeslot") << QStringLiteral("Timeslot");
+    }
+    void simulationMarkStaysClearAtTheUseSize()
+    {
+        QFETCH(QString, sWindow);
+        std::unique_ptr<MainDlg> pMain = firstStartAt(QSize(1920, 1080));
+        QVERIFY(pMain);
+        MainDlg& m = *pMain;
+        const int i = m.windows().indexOf(windowNamed(m, sWindow));
+        QVERIFY(i > 0);
+        m.gui_meas_select(i);
+        QMdiSubWindow* pSub = m.subWindows().at(i);
+        pSub->resize(pSub->sizeHint());
+        QCoreApplication::processEvents();
+        CWidgetBase* pChart = pSub->findChild<CWidgetBase*>();
+        QVERIFY(pChart && pChart->isVisible() && pChart->m_bSimulation);
+        pChart->setSimulation(false);
+        const QImage cImage = pChart->grab().toImage();
+        pChart->setSimulation(true);
+        const int iMark = QFontMetrics(CFontRepository::GetExactFont(14)).horizontalAdvance(QStringLiteral("SIMULATION"));
+        const QRgb uBackground = cImage.pixel(1, 1);
+        int iTaken = 0;
+        for (int x = 115; x < 115 + iMark; ++x)
+            for (int y = 0; y < 18; ++y)
+                iTaken += cImage.pixel(x, y) != uBackground;
+        QCOMPARE(saveScreenshot(pSub->grab().toImage(), QStringLiteral("mainwindow_use_size_") + sWindow.toLower()),
+                 QString());
+        QVERIFY2(iTaken == 0, qPrintable(QStringLiteral("%1 pixels of other texts under the mark in a %2 px wide chart")
+                                             .arg(iTaken)
+                                             .arg(pChart->width())));
     }
 };
 

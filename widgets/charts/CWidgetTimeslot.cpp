@@ -82,6 +82,16 @@ CWidgetTimeslot::CWidgetTimeslot(QWidget *pParent, Qt::WindowFlags eFlags)
 
 CWidgetTimeslot::~CWidgetTimeslot() = default;
 
+QSize CWidgetTimeslot::sizeHint() const
+{
+    QSize cSize = CWidgetBase::sizeHint();
+    if (bLabelsEn) {
+        const QString sStep = LevelToString(dYDiv, true, 3, true) + QStringLiteral("/div");
+        cSize.setWidth(std::max(cSize.width(), widthBesideSimulationMark(sStep, 15, 15)));
+    }
+    return cSize;
+}
+
 void CWidgetTimeslot::SetYMax(double dMax)
 {
     dYMax = dMax;

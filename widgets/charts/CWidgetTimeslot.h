@@ -34,6 +34,9 @@ public:
     explicit CWidgetTimeslot(QWidget *pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~CWidgetTimeslot() override;
 
+    // Wide enough that the simulation mark stays clear of the level step.
+    QSize sizeHint() const override;
+
     void SetYMax(double dMax);
     void SetYMin(double dMin);
     // Ignored unless positive and finite; the minor step follows as a fifth.

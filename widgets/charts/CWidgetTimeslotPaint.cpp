@@ -115,7 +115,7 @@ void CWidgetTimeslot::paintTexts(PaintContext &c)
     if (m_bSimulation) {
         const QString sSim = QStringLiteral("SIMULATION");
         p.setPen(plainPen(color(CColorRepository::CursorLine)));
-        p.drawText(QRect(c.x0 + 115, c.y0, cMetrics.horizontalAdvance(sSim), 18), Qt::AlignCenter, sSim);
+        p.drawText(QRect(c.x0 + c_iSimulationMarkLeft, c.y0, cMetrics.horizontalAdvance(sSim), 18), Qt::AlignCenter, sSim);
     }
 
     p.setPen(plainPen(color(CColorRepository::Text)));

@@ -44,6 +44,14 @@ QSize CWidgetBase::sizeHint() const
     return QSize(250, 250);
 }
 
+int CWidgetBase::widthBesideSimulationMark(const QString &sCentred, int iLeft, int iRight) const
+{
+    const int iGap = 8;
+    const QFontMetrics cMetrics(CFontRepository::GetExactFont(14));
+    const int iMarkRight = c_iSimulationMarkLeft + cMetrics.horizontalAdvance(QStringLiteral("SIMULATION")) + iGap;
+    return 2 * iMarkRight - iLeft + iRight + cMetrics.horizontalAdvance(sCentred);
+}
+
 QSize CWidgetBase::minimumSizeHint() const
 {
     return QSize(250, 250);

@@ -120,6 +120,14 @@ public:
     bool m_bNoAntiAliasing;  // read by the derived charts' painting
 
 protected:
+    // The left edge of the "SIMULATION" mark in the top band, 18 px high.
+    static const int c_iSimulationMarkLeft = 115;
+    // The least width at which the simulation mark stays clear of sCentred,
+    // centred in the top band between the margins iLeft and iRight; also
+    // while no simulation is shown, so that a window's use size stays the
+    // same when the sensor changes.
+    int widthBesideSimulationMark(const QString &sCentred, int iLeft, int iRight) const;
+
     int m_iTopMargin;
     int m_iBottomMargin;
     int m_iLeftMargin;

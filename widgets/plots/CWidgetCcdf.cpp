@@ -93,6 +93,16 @@ CWidgetCcdf::CWidgetCcdf(QWidget *pParent, Qt::WindowFlags eFlags)
 
 CWidgetCcdf::~CWidgetCcdf() = default;
 
+QSize CWidgetCcdf::sizeHint() const
+{
+    QSize cSize = CWidgetBase::sizeHint();
+    if (!tableMode()) {
+        const QString sStep = LevelToString(m_dXStep, true, 3, true) + QStringLiteral("/div");
+        cSize.setWidth(std::max(cSize.width(), widthBesideSimulationMark(sStep, 15, 15)));
+    }
+    return cSize;
+}
+
 void CWidgetCcdf::resetData()
 {
     m_cProbabilities.clear();

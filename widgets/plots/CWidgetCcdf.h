@@ -45,6 +45,9 @@ public:
     explicit CWidgetCcdf(QWidget *pParent = nullptr, Qt::WindowFlags eFlags = Qt::WindowFlags());
     ~CWidgetCcdf() override;
 
+    // Wide enough that the simulation mark stays clear of the level step.
+    QSize sizeHint() const override;
+
     void setMode(CWidgetCcdf::Mode eMode);
     void setYLin(bool bLinear);
     void setYMax(double dMax);

@@ -78,7 +78,7 @@ void CWidgetCcdf::paintEvent_Int(QPaintEvent *pEvent, QPainter &p, QRect *pRect)
     if (m_bSimulation) {
         const QString s = QStringLiteral("SIMULATION");
         p.setPen(solidPen(colour(CColorRepository::CursorLine)));
-        p.drawText(QRect(X0 + 115, Y0, p.fontMetrics().horizontalAdvance(s), c_iTop), Qt::AlignCenter, s);
+        p.drawText(QRect(X0 + c_iSimulationMarkLeft, Y0, p.fontMetrics().horizontalAdvance(s), c_iTop), Qt::AlignCenter, s);
     }
 
     // Labels of the bands above and below the plot.
