@@ -192,6 +192,8 @@ private slots:
     void noFirmwareImageIsRefusedBeforeTheBootLoader_data();
     void noFirmwareImageIsRefusedBeforeTheBootLoader();
     void threeEntriesOfInfoZipAreFlashedOnceEach();
+    void slowReEnumerationTimesNothingOut_data();
+    void slowReEnumerationTimesNothingOut();
     void filesChangedAfterTheCheckAreNotFlashed_data();
     void filesChangedAfterTheCheckAreNotFlashed();
     void cancelAndCloseInEveryOrderReturn_data();
@@ -869,6 +871,60 @@ void TestFwUpdater::threeEntriesOfInfoZipAreFlashedOnceEach()
     QCOMPARE(cOutcome.lError, 0L);
     QCOMPARE(flashed(lastName()),
              imageOf(cImages[0]) + '\n' + imageOf(cImages[1]) + '\n' + imageOf(cImages[2]));
+}
+
+void TestFwUpdater::slowReEnumerationTimesNothingOut_data()
+{
+    QTest::addColumn<QByteArray>("cKeys");
+    QTest::addColumn<QByteArray>("cFile");
+    QTest::addColumn<long>("lError");
+    QTest::addColumn<QByteArray>("cFlashed");
+    const QByteArray cGood = firmwareFile(2200);
+    QTest::newRow("boot loader coming up") << QByteArray("bootloader=ok") << cGood << 0L << imageOf(cGood);
+    // Refused before the boot loader: the held request is the sensor's restart.
+    QTest::newRow("restart after a refusal held")
+        << QByteArray("bootloader=held-start") << firmwareFile(0) << 0xC0000021L << QByteArray();
+}
+
+// The sensor's re-enumeration (or its request to restart) is held for longer in real
+// time than the updater's deadlines last at the suite's clock scale, as on a loaded
+// machine: it takes no time on the library clock, so the update ends as it would at
+// once.
+void TestFwUpdater::slowReEnumerationTimesNothingOut()
+{
+    QFETCH(QByteArray, cKeys);
+    QFETCH(QByteArray, cFile);
+    QFETCH(long, lError);
+    QFETCH(QByteArray, cFlashed);
+    QVERIFY(sim("point reset"));
+    struct Released
+    {
+        ~Released() { sim("point reset"); }
+    } cReleased;
+    const bool bHeldRequest = cKeys == "bootloader=held-start";
+    if (!bHeldRequest)
+        QVERIFY(sim("point hold sim-replug"));
+    const QString sFile = m_cFiles.filePath("slow.zrm");
+    QVERIFY(writeFile(sFile, cFile));
+    const QByteArray cSensor = plug(cKeys);
+    const QByteArray cName = lastName();
+    ZrmUpdateHandle pHandle = nullptr;
+    QCOMPARE(ZrmUpdateOpen(cSensor.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
+    QByteArray cRequest;
+    QVERIFY(bHeldRequest ? sim("step " + cName, &cRequest) : sim("point await sim-replug"));
+    QByteArray cBefore, cAfter;
+    QVERIFY(sim("clock now", &cBefore));
+    // Twelve seconds on the clock at its scale of 0.05, were it running.
+    QTest::qWait(600);
+    QVERIFY(sim("clock now", &cAfter));
+    QVERIFY(bHeldRequest ? sim("step " + cName + " end") : sim("point release sim-replug"));
+    const Outcome cOutcome = finishUpdate(pHandle);
+    if (bHeldRequest)
+        QCOMPARE(cRequest, QByteArray("1 1"));
+    QCOMPARE(cOutcome.lError, lError);
+    QCOMPARE(flashed(cName), cFlashed);
+    QCOMPARE(cAfter, cBefore);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
 void TestFwUpdater::filesChangedAfterTheCheckAreNotFlashed_data()
