@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -557,9 +558,20 @@ int CFwUpdater::refuseImage(size_t iFile, const ImageRefusal& cRefusal)
     return RESTART;
 }
 
+bool CFwUpdater::IsFwUpdateDevice(const std::string& sResource)
+{
+    const size_t iFirst = sResource.find("::");
+    const size_t iSecond = iFirst == std::string::npos ? iFirst : sResource.find("::", iFirst + 2);
+    if (iSecond == std::string::npos)
+        return false;
+    const unsigned long iProductId = strtoul(sResource.c_str() + iSecond + 2, nullptr, 16);
+    return iProductId == 0x04 || iProductId == 0x23;
+}
+
 int CFwUpdater::waitForBootLoader()
 {
-    if (!arrived().empty()) {
+    // Another sensor plugged in meanwhile is no boot loader: it is not sent the image.
+    if (IsFwUpdateDevice(arrived())) {
         sleepMs(500);
         return OPEN_BOOT_LOADER;
     }

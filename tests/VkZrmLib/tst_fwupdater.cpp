@@ -194,6 +194,7 @@ private slots:
     void threeEntriesOfInfoZipAreFlashedOnceEach();
     void slowReEnumerationTimesNothingOut_data();
     void slowReEnumerationTimesNothingOut();
+    void sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone();
     void filesChangedAfterTheCheckAreNotFlashed_data();
     void filesChangedAfterTheCheckAreNotFlashed();
     void cancelAndCloseInEveryOrderReturn_data();
@@ -924,6 +925,54 @@ void TestFwUpdater::slowReEnumerationTimesNothingOut()
     QCOMPARE(cOutcome.lError, lError);
     QCOMPARE(flashed(cName), cFlashed);
     QCOMPARE(cAfter, cBefore);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+// While the updater waits for the boot loader of a sensor that has none, another
+// sensor is plugged in: it is no boot loader, so it is not sent the download, and
+// the update times out waiting for the boot loader. On the manual clock, so that
+// the wait lasts until the other sensor is there.
+void TestFwUpdater::sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone()
+{
+    struct Scaled
+    {
+        ~Scaled() { sim("clock manual off"); }
+    } cScaled;
+    QVERIFY(sim("clock manual on"));
+    const QString sFile = m_cFiles.filePath("plain.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(2000)));
+    const QByteArray cSensor = plug(QByteArray());
+    ZrmUpdateHandle pHandle = nullptr;
+    QCOMPARE(ZrmUpdateOpen(cSensor.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
+    // Steps the clock until the updater is in iWanted; each text it shows meanwhile
+    // goes to lstTexts.
+    QByteArrayList lstTexts;
+    const auto stepUntil = [&pHandle, &lstTexts](int iWanted) {
+        QElapsedTimer cTimer;
+        cTimer.start();
+        int iState = -1;
+        while (ZrmUpdateGetState(pHandle, &iState) == 0 && iState != iWanted && cTimer.elapsed() < s_iHangMs) {
+            sim("clock advance 10");
+            QTest::qWait(1);
+            const QByteArray cText = ZrmUpdateGetInfoText(pHandle);
+            if (lstTexts.isEmpty() || lstTexts.last() != cText)
+                lstTexts << cText;
+        }
+        return iState == iWanted;
+    };
+    QVERIFY2(stepUntil(6), ZrmUpdateGetInfoText(pHandle));
+    plug("bootloader=ok");
+    const QByteArray cOtherName = lastName();
+    QVERIFY(stepUntil(0));
+    // The close waits for the thread on the clock.
+    QVERIFY(sim("clock manual off"));
+    const Outcome cOutcome = finishUpdate(pHandle);
+    const QByteArray cTexts = lstTexts.join(" | ");
+    QVERIFY2(!cTexts.contains("Opening firmware update device") && !cTexts.contains("Downloading data"),
+             cTexts.constData());
+    QCOMPARE(cOutcome.lError, 0xC0000004L);
+    QCOMPARE(cOutcome.cText, QByteArray("Failed"));
+    QCOMPARE(flashed(cOtherName), QByteArray());
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
