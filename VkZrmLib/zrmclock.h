@@ -43,7 +43,9 @@ public:
 // While one lives, the clock stands still in the real and scaled modes: what happens
 // meanwhile takes no time on the clock, however long it takes in real time. The
 // simulated bus holds one while a sensor re-enumerates, so that a loaded machine
-// cannot make an update's deadline pass before the sensor is back.
+// cannot make an update's deadline pass before the sensor is back. A timed wait
+// that only its deadline can end lasts until the pause is over; steps of the
+// manual clock still count.
 class ClockPause : private noncopyable
 {
 public:
