@@ -474,8 +474,9 @@ int CFwUpdater::searchSensor()
             SetProgressInfo("Timeout while searching sensor %s", m_sResource.c_str());
             return TIMEOUT;
         }
+        // The boot loader of a sensor left in it; another sensor is not taken for it.
         const std::string sArrived = arrived();
-        if (!sArrived.empty()) {
+        if (IsFwUpdateDevice(sArrived)) {
             ZrmOpenSensor(sArrived.c_str(), &m_lSession);
             installHook(false);
             clearArrived();
@@ -570,7 +571,7 @@ bool CFwUpdater::IsFwUpdateDevice(const std::string& sResource)
 
 int CFwUpdater::waitForBootLoader()
 {
-    // Another sensor plugged in meanwhile is no boot loader: it is not sent the image.
+    // Another sensor plugged in meanwhile is not taken for the boot loader.
     if (IsFwUpdateDevice(arrived())) {
         sleepMs(500);
         return OPEN_BOOT_LOADER;

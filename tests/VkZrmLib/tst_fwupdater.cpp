@@ -194,6 +194,7 @@ private slots:
     void threeEntriesOfInfoZipAreFlashedOnceEach();
     void slowReEnumerationTimesNothingOut_data();
     void slowReEnumerationTimesNothingOut();
+    void sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone_data();
     void sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone();
     void filesChangedAfterTheCheckAreNotFlashed_data();
     void filesChangedAfterTheCheckAreNotFlashed();
@@ -928,12 +929,22 @@ void TestFwUpdater::slowReEnumerationTimesNothingOut()
     QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
-// While the updater waits for the boot loader of a sensor that has none, another
-// sensor is plugged in: it is no boot loader, so it is not sent the download, and
-// the update times out waiting for the boot loader. On the manual clock, so that
-// the wait lasts until the other sensor is there.
+void TestFwUpdater::sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("bSensorThere"); // else the update's sensor is never found
+    QTest::addColumn<QByteArray>("cWaiting"); // the text shown once the updater waits for a boot loader
+    QTest::newRow("waiting for the started boot loader") << true << QByteArray("Starting bootloader");
+    QTest::newRow("searching, asking for the boot loader") << false << QByteArray("Bootloader of ");
+}
+
+// While the updater waits for a boot loader that never comes (the sensor has none,
+// or is not there), another sensor is plugged in: it is no boot loader, so it is
+// neither sent the download nor flashed, and the update times out. On the manual
+// clock, so that the wait lasts until the other sensor is there.
 void TestFwUpdater::sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone()
 {
+    QFETCH(bool, bSensorThere);
+    QFETCH(QByteArray, cWaiting);
     struct Scaled
     {
         ~Scaled() { sim("clock manual off"); }
@@ -941,34 +952,37 @@ void TestFwUpdater::sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone()
     QVERIFY(sim("clock manual on"));
     const QString sFile = m_cFiles.filePath("plain.zrm");
     QVERIFY(writeFile(sFile, firmwareFile(2000)));
-    const QByteArray cSensor = plug(QByteArray());
+    const QByteArray cSensor = bSensorThere ? plug(QByteArray()) : QByteArray("USB::0x1D7E::0x0003::nobody");
     ZrmUpdateHandle pHandle = nullptr;
     QCOMPARE(ZrmUpdateOpen(cSensor.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
-    // Steps the clock until the updater is in iWanted; each text it shows meanwhile
-    // goes to lstTexts.
+    // Steps the clock until the updater is idle or shows a text that begins with
+    // cUntil; each text it shows meanwhile goes to lstTexts.
     QByteArrayList lstTexts;
-    const auto stepUntil = [&pHandle, &lstTexts](int iWanted) {
+    const auto stepUntil = [&pHandle, &lstTexts](const QByteArray& cUntil) {
         QElapsedTimer cTimer;
         cTimer.start();
         int iState = -1;
-        while (ZrmUpdateGetState(pHandle, &iState) == 0 && iState != iWanted && cTimer.elapsed() < s_iHangMs) {
-            sim("clock advance 10");
-            QTest::qWait(1);
+        while (ZrmUpdateGetState(pHandle, &iState) == 0 && iState != 0 && cTimer.elapsed() < s_iHangMs) {
             const QByteArray cText = ZrmUpdateGetInfoText(pHandle);
             if (lstTexts.isEmpty() || lstTexts.last() != cText)
                 lstTexts << cText;
+            if (!cUntil.isEmpty() && cText.startsWith(cUntil))
+                return true;
+            sim("clock advance 10");
+            QTest::qWait(1);
         }
-        return iState == iWanted;
+        return cUntil.isEmpty() && iState == 0;
     };
-    QVERIFY2(stepUntil(6), ZrmUpdateGetInfoText(pHandle));
+    QVERIFY2(stepUntil(cWaiting), ZrmUpdateGetInfoText(pHandle));
     plug("bootloader=ok");
     const QByteArray cOtherName = lastName();
-    QVERIFY(stepUntil(0));
+    QVERIFY(stepUntil(QByteArray()));
     // The close waits for the thread on the clock.
     QVERIFY(sim("clock manual off"));
     const Outcome cOutcome = finishUpdate(pHandle);
     const QByteArray cTexts = lstTexts.join(" | ");
-    QVERIFY2(!cTexts.contains("Opening firmware update device") && !cTexts.contains("Downloading data"),
+    QVERIFY2(!cTexts.contains("Starting bootloader | Opening firmware update device")
+                 && !cTexts.contains("Downloading data"),
              cTexts.constData());
     QCOMPARE(cOutcome.lError, 0xC0000004L);
     QCOMPARE(cOutcome.cText, QByteArray("Failed"));
