@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -473,8 +474,9 @@ int CFwUpdater::searchSensor()
             SetProgressInfo("Timeout while searching sensor %s", m_sResource.c_str());
             return TIMEOUT;
         }
+        // The boot loader of a sensor left in it; another sensor is not taken for it.
         const std::string sArrived = arrived();
-        if (!sArrived.empty()) {
+        if (IsFwUpdateDevice(sArrived)) {
             ZrmOpenSensor(sArrived.c_str(), &m_lSession);
             installHook(false);
             clearArrived();
@@ -557,9 +559,20 @@ int CFwUpdater::refuseImage(size_t iFile, const ImageRefusal& cRefusal)
     return RESTART;
 }
 
+bool CFwUpdater::IsFwUpdateDevice(const std::string& sResource)
+{
+    const size_t iFirst = sResource.find("::");
+    const size_t iSecond = iFirst == std::string::npos ? iFirst : sResource.find("::", iFirst + 2);
+    if (iSecond == std::string::npos)
+        return false;
+    const unsigned long iProductId = strtoul(sResource.c_str() + iSecond + 2, nullptr, 16);
+    return iProductId == 0x04 || iProductId == 0x23;
+}
+
 int CFwUpdater::waitForBootLoader()
 {
-    if (!arrived().empty()) {
+    // Another sensor plugged in meanwhile is not taken for the boot loader.
+    if (IsFwUpdateDevice(arrived())) {
         sleepMs(500);
         return OPEN_BOOT_LOADER;
     }

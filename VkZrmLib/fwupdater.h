@@ -65,6 +65,9 @@ private:
     // The steps of the state machine; each answers the next state.
     int searchSensor();
     int checkSensor();
+    // Whether the resource names a device that takes a download: product id 4 (the
+    // boot loader) or 0x23, read as hexadecimal after the second "::".
+    static bool IsFwUpdateDevice(const std::string& sResource);
     int waitForBootLoader();
     int prepareDownload();
     int download();

@@ -13,9 +13,10 @@ namespace zrmlib {
 
 namespace {
 
-// A manual-mode waiter checks the clock at least this often in real time, which
-// covers a step that lands between its check and the start of its wait.
-constexpr uint64_t kManualSliceNs = 10000000;
+// A waiter on a clock that stands still (manual mode, or paused) checks it at least
+// this often in real time, which covers a step or a resumption that lands between
+// its check and the start of its wait.
+constexpr uint64_t kStillSliceNs = 10000000;
 // Longest single real wait, so that huge time-outs stay within timespec.
 constexpr double kLongestRealWaitNs = 86400e9;
 
@@ -37,8 +38,9 @@ double initialScale()
     return (*pszEnd == '\0' && dScale > 0.0) ? dScale : 1.0;
 }
 
-// The reading is base + (real - realBase) / scale, or base alone in manual mode.
-// Changing the mode re-anchors both bases, so the reading never jumps back.
+// The reading is base + (real - realBase) / scale, or base alone in manual mode and
+// while paused. Changing the mode or the pause re-anchors both bases, so the reading
+// never jumps.
 struct ClockState
 {
     std::mutex cMutex;
@@ -46,12 +48,13 @@ struct ClockState
     std::vector<pthread_cond_t*> cWaiters;
     double dScale = initialScale();
     bool bManual = false;
+    int iPauses = 0; // ClockPause objects alive
     uint64_t iRealBase = monotonicNs();
     uint64_t iBase = iRealBase;
 
     uint64_t readLocked() const
     {
-        if (bManual)
+        if (bManual || iPauses > 0)
             return iBase;
         const uint64_t iReal = monotonicNs();
         if (dScale == 1.0)
@@ -193,6 +196,23 @@ void Clock::reset()
     cState.wakeWaitersLocked();
 }
 
+ClockPause::ClockPause()
+{
+    ClockState& cState = state();
+    std::lock_guard<std::mutex> cLock(cState.cMutex);
+    cState.reanchorLocked();
+    ++cState.iPauses;
+}
+
+ClockPause::~ClockPause()
+{
+    ClockState& cState = state();
+    std::lock_guard<std::mutex> cLock(cState.cMutex);
+    cState.reanchorLocked();
+    --cState.iPauses;
+    cState.wakeWaitersLocked();
+}
+
 ClockWait::ClockWait(pthread_cond_t& cCond, uint64_t iDurationNs) : m_cCond(cCond)
 {
     ClockState& cState = state();
@@ -217,7 +237,7 @@ bool ClockWait::nextWake(timespec& cWake) const
     const uint64_t iNow = cState.readLocked();
     if (iNow >= m_iDeadlineNs)
         return false;
-    const double dRealNs = cState.bManual ? double(kManualSliceNs)
+    const double dRealNs = cState.bManual || cState.iPauses > 0 ? double(kStillSliceNs)
                                           : std::min(double(m_iDeadlineNs - iNow) * cState.dScale, kLongestRealWaitNs);
     timespec cNow;
     clock_gettime(CLOCK_MONOTONIC, &cNow);

@@ -40,6 +40,19 @@ public:
     Clock() = delete;
 };
 
+// While one lives, the clock stands still in the real and scaled modes: what happens
+// meanwhile takes no time on the clock, however long it takes in real time. The
+// simulated bus holds one while a sensor re-enumerates, so that a loaded machine
+// cannot make an update's deadline pass before the sensor is back. A timed wait
+// that only its deadline can end lasts until the pause is over; steps of the
+// manual clock still count.
+class ClockPause : private noncopyable
+{
+public:
+    ClockPause();
+    ~ClockPause();
+};
+
 // One timed wait on a POSIX condition variable (created for CLOCK_MONOTONIC),
 // measured on the library clock. While it lives its thread counts as a sleeper, and
 // stepping the manual clock wakes the condition so that the waiter checks again.

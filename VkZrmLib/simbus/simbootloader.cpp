@@ -1,6 +1,8 @@
 #include "simbootloader.h"
 
+#include "simholdpoints.h"
 #include "simusbbus.h"
+#include "zrmclock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,12 +52,15 @@ void SimBootLoader::attachApplication(SimSensor& cSensor)
                                      const auto pThis = pWeak.lock();
                                      if (!pThis || cRequest.wIndex != 1)
                                          return UsbStatus::Success;
+                                     // Held or not, the request and the re-enumeration
+                                     // take no time on the library clock.
+                                     auto pPause = std::make_shared<ClockPause>();
                                      {
                                          std::unique_lock<std::mutex> cLock(pThis->m_cMutex);
                                          if (pThis->m_bHoldStart)
                                              pThis->hold(cLock, iRequest, cRequest.wIndex);
                                      }
-                                     pThis->replug(cSensor.shared_from_this(), iRequest == 0);
+                                     pThis->replug(cSensor.shared_from_this(), iRequest == 0, std::move(pPause));
                                      return UsbStatus::Success;
                                  });
     }
@@ -90,7 +95,7 @@ void SimBootLoader::attachBootLoader(SimSensor& cSensor)
     cSensor.setVendorHandler(iOut, 1, [pWeak, &cSensor](const usb_control_req& cRequest, uint8_t*, uint32_t& iDone) {
         iDone = 0;
         if (const auto pThis = pWeak.lock(); pThis && cRequest.wIndex == 1)
-            pThis->replug(cSensor.shared_from_this(), false);
+            pThis->replug(cSensor.shared_from_this(), false, std::make_shared<ClockPause>());
         return UsbStatus::Success;
     });
     for (uint8_t iRequest : {uint8_t(4), uint8_t(5)}) {
@@ -178,7 +183,8 @@ std::vector<std::string> SimBootLoader::flashed() const
     return m_cFlashed;
 }
 
-void SimBootLoader::replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBootLoader)
+void SimBootLoader::replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBootLoader,
+                           std::shared_ptr<ClockPause> pPause)
 {
     SimSensorConfig cConfig;
     {
@@ -190,7 +196,8 @@ void SimBootLoader::replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBoo
         cConfig.sFirmwareInfo = "Boot loader";
     }
     const std::shared_ptr<SimBootLoader> pThis = shared_from_this();
-    std::thread([pThis, pLeaving, cConfig, bBootLoader] {
+    std::thread([pThis, pLeaving, cConfig, bBootLoader, pPause = std::move(pPause)] {
+        HoldPoints::pass("sim-replug");
         pThis->m_cBus.unplug(pLeaving);
         if (!bBootLoader && pThis->m_eFault == SimUpdateFault::NeverBack)
             return;

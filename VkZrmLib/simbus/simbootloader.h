@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace zrmlib {
+
+class ClockPause;
+
 namespace sim {
 
 class SimUsbBus;
@@ -35,7 +38,9 @@ enum class SimUpdateFault {
 // A stepwise boot loader holds each erasing, programming and manifestation status
 // query until step() lets it go, so that a test sees every state the updater passes;
 // with bStart also the application's requests to start the boot loader or to
-// restart, on the thread that sent them.
+// restart, on the thread that sent them. A re-enumeration, and a request held
+// before it, take no time on the library clock; its thread passes the hold point
+// "sim-replug" first.
 class SimBootLoader : public std::enable_shared_from_this<SimBootLoader>
 {
 public:
@@ -58,7 +63,9 @@ public:
 private:
     void attachBootLoader(SimSensor& cSensor);
     // Unplugs the sensor and plugs the boot loader or the application in its place.
-    void replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBootLoader);
+    // Takes the sensor off the bus and plugs its boot loader or application in its
+    // place, on a thread of its own that keeps pPause until the library has seen both.
+    void replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBootLoader, std::shared_ptr<ClockPause> pPause);
     uint8_t status(SimSensor& cSensor, uint16_t iIndex);
     uint8_t flashStatus(uint16_t iIndex);
     // Holds the query "<request> <index>" while the boot loader is stepwise.

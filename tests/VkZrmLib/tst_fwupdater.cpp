@@ -192,6 +192,10 @@ private slots:
     void noFirmwareImageIsRefusedBeforeTheBootLoader_data();
     void noFirmwareImageIsRefusedBeforeTheBootLoader();
     void threeEntriesOfInfoZipAreFlashedOnceEach();
+    void slowReEnumerationTimesNothingOut_data();
+    void slowReEnumerationTimesNothingOut();
+    void sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone_data();
+    void sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone();
     void filesChangedAfterTheCheckAreNotFlashed_data();
     void filesChangedAfterTheCheckAreNotFlashed();
     void cancelAndCloseInEveryOrderReturn_data();
@@ -869,6 +873,121 @@ void TestFwUpdater::threeEntriesOfInfoZipAreFlashedOnceEach()
     QCOMPARE(cOutcome.lError, 0L);
     QCOMPARE(flashed(lastName()),
              imageOf(cImages[0]) + '\n' + imageOf(cImages[1]) + '\n' + imageOf(cImages[2]));
+}
+
+void TestFwUpdater::slowReEnumerationTimesNothingOut_data()
+{
+    QTest::addColumn<QByteArray>("cKeys");
+    QTest::addColumn<QByteArray>("cFile");
+    QTest::addColumn<long>("lError");
+    QTest::addColumn<QByteArray>("cFlashed");
+    const QByteArray cGood = firmwareFile(2200);
+    QTest::newRow("boot loader coming up") << QByteArray("bootloader=ok") << cGood << 0L << imageOf(cGood);
+    // Refused before the boot loader: the held request is the sensor's restart.
+    QTest::newRow("restart after a refusal held")
+        << QByteArray("bootloader=held-start") << firmwareFile(0) << 0xC0000021L << QByteArray();
+}
+
+// The sensor's re-enumeration (or its request to restart) is held for longer in real
+// time than the updater's deadlines last at the suite's clock scale, as on a loaded
+// machine: it takes no time on the library clock, so the update ends as it would at
+// once.
+void TestFwUpdater::slowReEnumerationTimesNothingOut()
+{
+    QFETCH(QByteArray, cKeys);
+    QFETCH(QByteArray, cFile);
+    QFETCH(long, lError);
+    QFETCH(QByteArray, cFlashed);
+    QVERIFY(sim("point reset"));
+    struct Released
+    {
+        ~Released() { sim("point reset"); }
+    } cReleased;
+    const bool bHeldRequest = cKeys == "bootloader=held-start";
+    if (!bHeldRequest)
+        QVERIFY(sim("point hold sim-replug"));
+    const QString sFile = m_cFiles.filePath("slow.zrm");
+    QVERIFY(writeFile(sFile, cFile));
+    const QByteArray cSensor = plug(cKeys);
+    const QByteArray cName = lastName();
+    ZrmUpdateHandle pHandle = nullptr;
+    QCOMPARE(ZrmUpdateOpen(cSensor.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
+    QByteArray cRequest;
+    QVERIFY(bHeldRequest ? sim("step " + cName, &cRequest) : sim("point await sim-replug"));
+    QByteArray cBefore, cAfter;
+    QVERIFY(sim("clock now", &cBefore));
+    // Twelve seconds on the clock at its scale of 0.05, were it running.
+    QTest::qWait(600);
+    QVERIFY(sim("clock now", &cAfter));
+    QVERIFY(bHeldRequest ? sim("step " + cName + " end") : sim("point release sim-replug"));
+    const Outcome cOutcome = finishUpdate(pHandle);
+    if (bHeldRequest)
+        QCOMPARE(cRequest, QByteArray("1 1"));
+    QCOMPARE(cOutcome.lError, lError);
+    QCOMPARE(flashed(cName), cFlashed);
+    QCOMPARE(cAfter, cBefore);
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
+}
+
+void TestFwUpdater::sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("bSensorThere"); // else the update's sensor is never found
+    QTest::addColumn<QByteArray>("cWaiting"); // the text shown once the updater waits for a boot loader
+    QTest::newRow("waiting for the started boot loader") << true << QByteArray("Starting bootloader");
+    QTest::newRow("searching, asking for the boot loader") << false << QByteArray("Bootloader of ");
+}
+
+// While the updater waits for a boot loader that never comes (the sensor has none,
+// or is not there), another sensor is plugged in: it is no boot loader, so it is
+// neither sent the download nor flashed, and the update times out. On the manual
+// clock, so that the wait lasts until the other sensor is there.
+void TestFwUpdater::sensorArrivingInPlaceOfTheBootLoaderIsLeftAlone()
+{
+    QFETCH(bool, bSensorThere);
+    QFETCH(QByteArray, cWaiting);
+    struct Scaled
+    {
+        ~Scaled() { sim("clock manual off"); }
+    } cScaled;
+    QVERIFY(sim("clock manual on"));
+    const QString sFile = m_cFiles.filePath("plain.zrm");
+    QVERIFY(writeFile(sFile, firmwareFile(2000)));
+    const QByteArray cSensor = bSensorThere ? plug(QByteArray()) : QByteArray("USB::0x1D7E::0x0003::nobody");
+    ZrmUpdateHandle pHandle = nullptr;
+    QCOMPARE(ZrmUpdateOpen(cSensor.constData(), QFile::encodeName(sFile).constData(), &pHandle), 0L);
+    // Steps the clock until the updater is idle or shows a text that begins with
+    // cUntil; each text it shows meanwhile goes to lstTexts.
+    QByteArrayList lstTexts;
+    const auto stepUntil = [&pHandle, &lstTexts](const QByteArray& cUntil) {
+        QElapsedTimer cTimer;
+        cTimer.start();
+        int iState = -1;
+        while (ZrmUpdateGetState(pHandle, &iState) == 0 && iState != 0 && cTimer.elapsed() < s_iHangMs) {
+            const QByteArray cText = ZrmUpdateGetInfoText(pHandle);
+            if (lstTexts.isEmpty() || lstTexts.last() != cText)
+                lstTexts << cText;
+            if (!cUntil.isEmpty() && cText.startsWith(cUntil))
+                return true;
+            sim("clock advance 10");
+            QTest::qWait(1);
+        }
+        return cUntil.isEmpty() && iState == 0;
+    };
+    QVERIFY2(stepUntil(cWaiting), ZrmUpdateGetInfoText(pHandle));
+    plug("bootloader=ok");
+    const QByteArray cOtherName = lastName();
+    QVERIFY(stepUntil(QByteArray()));
+    // The close waits for the thread on the clock.
+    QVERIFY(sim("clock manual off"));
+    const Outcome cOutcome = finishUpdate(pHandle);
+    const QByteArray cTexts = lstTexts.join(" | ");
+    QVERIFY2(!cTexts.contains("Starting bootloader | Opening firmware update device")
+                 && !cTexts.contains("Downloading data"),
+             cTexts.constData());
+    QCOMPARE(cOutcome.lError, 0xC0000004L);
+    QCOMPARE(cOutcome.cText, QByteArray("Failed"));
+    QCOMPARE(flashed(cOtherName), QByteArray());
+    QVERIFY(QDir(m_cTemp.path()).isEmpty());
 }
 
 void TestFwUpdater::filesChangedAfterTheCheckAreNotFlashed_data()
