@@ -692,6 +692,14 @@ void TestMonitorServer::linesAsTheyCome_data()
                                      << s_cLogin + cLoggedIn;
     QTest::newRow("NUL in its own piece") << QList<QByteArray>{"ki", QByteArray(1, '\0'), "lo\n", "kilo\n", "secret\n"}
                                           << s_cLogin + cLoggedIn;
+    // Telnet in character mode ends a line with CR NUL, and its first line
+    // begins with its option requests, which make it a wrong name.
+    QTest::newRow("CR NUL") << QList<QByteArray>{QByteArray("kilo\r\0secret\r\0", 14)} << cLoggedIn;
+    QTest::newRow("CR NUL split between pieces")
+        << QList<QByteArray>{"kilo\r", QByteArray("\0secret\r", 8), QByteArray(1, '\0')} << cLoggedIn;
+    QTest::newRow("telnet in character mode")
+        << QList<QByteArray>{QByteArray("\xff\xfd\x03\xff\xfd\x01kilo\r\0kilo\r\0secret\r\0", 26)}
+        << s_cLogin + cLoggedIn;
     // An empty line between them is a wrong password.
     QTest::newRow("empty line") << QList<QByteArray>{"kilo\n\nkilo\nsecret\n"} << s_cPassword + s_cLogin + cLoggedIn;
 }
