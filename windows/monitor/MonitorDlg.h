@@ -45,8 +45,9 @@ class CStreamServer;
 // refuses no one: a password from a locked-out address is held, unchecked,
 // until the lock-out is over, and while it lasts such a client that has not
 // logged in gives up the slot to a new connection. Failures during a lock-out
-// do not extend it. A password is checked on a pool thread while the client's
-// input waits. So that no client holds the only slot for ever, one that has
+// are not counted: they neither extend it nor begin the next. A password is
+// checked on a pool thread while the client's input waits. So that no client
+// holds the only slot for ever, one that has
 // not logged in within s_iLoginTimeoutMs of the program clock is told and
 // dropped, and a logged-in one is dropped when what is sent to it stops
 // draining for the idle limit of the settings; a client that takes what it is
@@ -191,7 +192,7 @@ private:
     // A wrong login name or password.
     void loginFailed();
     // One failed login of the client's address; the tenth in a row locks it
-    // out, unless it is locked out already.
+    // out. One while it is locked out is not counted.
     void countFailedLogin();
     bool isLockedOut(const QString& sAddress) const;
     // Forgets the client; a graceful close sends what waits first, the other

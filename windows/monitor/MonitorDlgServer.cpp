@@ -371,8 +371,12 @@ void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell
 
 void MonitorDlg::countFailedLogin()
 {
+    // Counted during a lock-out, failures would lock the address out again
+    // at the first one after it.
+    if (isLockedOut(m_sClientAddress))
+        return;
     LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
-    if (++cFailures.iInARow >= s_iFailuresPerAddress && !isLockedOut(m_sClientAddress)) {
+    if (++cFailures.iInARow >= s_iFailuresPerAddress) {
         cFailures.iInARow = 0;
         cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
     }

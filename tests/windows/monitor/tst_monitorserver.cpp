@@ -310,6 +310,7 @@ private slots:
     void loginTimeoutsLockOut_data();
     void loginTimeoutsLockOut();
     void floodFromTheClientsAddressCannotKeepItOut();
+    void failuresDuringALockOutDoNotCount();
     void passwordCheckLeavesTheEventLoopRunning();
     void formAskingTooManyRoundsIsRefused();
     void silentClientDroppedAfterTheLoginTimeout();
@@ -1298,6 +1299,53 @@ void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
     Access::event(s.cDlg, "still here\n");
     QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
     QCOMPARE(s.status(), QStringLiteral("connected"));
+}
+
+// A flood that goes on failing during a lock-out and then leaves a silent
+// connection behind: once that connection's login time is over, the client
+// logs in at once, since what failed during the lock-out counts toward no
+// further one.
+void TestMonitorServer::failuresDuringALockOutDoNotCount()
+{
+    CClock::setManual(true);
+    Server s(true);
+    const auto connectAndFail = [&](Client& c, int iTimes) {
+        if (!c.open(s.port()) || c.readUntil(s_cLogin) != s_cGreeting + s_cLogin)
+            return false;
+        for (int i = 0; i < iTimes; ++i) {
+            c.send("guest\n");
+            if (i < 2 && c.readUntil(s_cLogin) != s_cLogin)
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) {
+        Client c;
+        QVERIFY(connectAndFail(c, 3));
+        QVERIFY(c.waitClosed());
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    // The tenth failure locked the address out; the flood goes on.
+    CClock::advanceMs(20000);
+    for (int i = 0; i < 4; ++i) {
+        Client c;
+        QVERIFY(connectAndFail(c, 3));
+        QVERIFY(c.waitClosed());
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 20000);
+    // The lock-out is over. The flood's last connection stays silent.
+    Client cSilent;
+    QVERIFY(cSilent.open(s.port()));
+    QCOMPARE(cSilent.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs);
+    Access::lookAtClientTime(s.cDlg);
+    QVERIFY(cSilent.waitClosed());
+    QVERIFY(s.waitStatus("disconnected"));
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(cUser.ask("kilo\nsecret\n", s_cAccepted), s_cPassword + s_cAccepted);
 }
 
 void TestMonitorServer::clientThatReadsIsKept_data()
