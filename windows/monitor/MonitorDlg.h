@@ -47,11 +47,11 @@ class CStreamServer;
 // logged in gives up the slot to a new connection. Failures during a lock-out
 // are not counted: they neither extend it nor begin the next. A password is
 // checked on a pool thread while the client's input waits. So that no client
-// holds the only slot for ever, one that has
-// not logged in within s_iLoginTimeoutMs of the program clock is told and
-// dropped, and a logged-in one is dropped when what is sent to it stops
-// draining for the idle limit of the settings; a client that takes what it is
-// sent stays, whatever it sends, also once it has shut down its sending side.
+// holds the only slot for ever, one that has not logged in within
+// s_iLoginTimeoutMs of the program clock is told and dropped, and a logged-in
+// one is dropped when what is sent to it stops draining for the idle limit of
+// the settings; a client that takes what it is sent stays, whatever it sends,
+// also once it has shut down its sending side.
 // One whose input ends before it logged in is dropped as a failed login. TCP
 // keep-alive and the user time-out find a peer that vanished. Every line the
 // server logs about a peer shares one log budget. GUI thread only.

@@ -149,6 +149,32 @@ struct Client {
     }
 };
 
+// A connected client fails iTimes to log in: wrong passwords, or wrong login
+// names. The answer to the last is not read.
+bool failLogins(Client& c, int iTimes, bool bWrongNames)
+{
+    for (int i = 0; i < iTimes; ++i) {
+        if (bWrongNames) {
+            c.send("guest\n");
+        } else {
+            if (c.ask("kilo\n", s_cPassword) != s_cPassword)
+                return false;
+            c.send("wrong\n");
+        }
+        if (i + 1 < iTimes && c.readUntil(s_cLogin) != s_cLogin)
+            return false;
+    }
+    return true;
+}
+
+// A client from this machine's address fails iTimes to log in; the login
+// prompt after the last is read unless the connection is closed.
+bool connectAndFailFromHere(Server& s, Client& c, int iTimes, bool bWrongNames)
+{
+    return c.open(s.port()) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin && failLogins(c, iTimes, bWrongNames)
+        && (iTimes >= MonitorDlg::s_iFailuresPerConnection || c.readUntil(s_cLogin) == s_cLogin);
+}
+
 // The server has read everything its client sent so far.
 bool inputTaken(MonitorDlg& d)
 {
@@ -1100,20 +1126,7 @@ void TestMonitorServer::failedLoginsLockOut()
     QFETCH(bool, bWrongNames);
     CClock::setManual(true);
     Server s(true, "127.0.0.1", 0, "127.0.0", "all");
-    const auto fail = [&](Client& c, int iTimes) {
-        for (int i = 0; i < iTimes; ++i) {
-            if (bWrongNames) {
-                c.send("guest\n");
-            } else {
-                if (c.ask("kilo\n", s_cPassword) != s_cPassword)
-                    return false;
-                c.send("wrong\n");
-            }
-            if (i + 1 < iTimes && c.readUntil(s_cLogin) != s_cLogin)
-                return false;
-        }
-        return true;
-    };
+    const auto fail = [&](Client& c, int iTimes) { return failLogins(c, iTimes, bWrongNames); };
     const auto connectFrom = [&](Client& c, const char* pszFrom) {
         return c.open(s.port(), pszFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin;
     };
@@ -1242,18 +1255,7 @@ void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
     CClock::setManual(true);
     // Only this machine's address is allowed, as by default.
     Server s(true);
-    const auto connectAndFail = [&](Client& c, int iTimes) {
-        if (!c.open(s.port()) || c.readUntil(s_cLogin) != s_cGreeting + s_cLogin)
-            return false;
-        for (int i = 0; i < iTimes; ++i) {
-            if (c.ask("kilo\n", s_cPassword) != s_cPassword)
-                return false;
-            c.send("wrong\n");
-            if (i < 2 && c.readUntil(s_cLogin) != s_cLogin)
-                return false;
-        }
-        return true;
-    };
+    const auto connectAndFail = [&](Client& c, int iTimes) { return connectAndFailFromHere(s, c, iTimes, false); };
     // A local process floods wrong passwords from the client's own address:
     // three per connection, and the tenth locks the address out.
     for (int i = 0; i < 3; ++i) {
@@ -1309,16 +1311,7 @@ void TestMonitorServer::failuresDuringALockOutDoNotCount()
 {
     CClock::setManual(true);
     Server s(true);
-    const auto connectAndFail = [&](Client& c, int iTimes) {
-        if (!c.open(s.port()) || c.readUntil(s_cLogin) != s_cGreeting + s_cLogin)
-            return false;
-        for (int i = 0; i < iTimes; ++i) {
-            c.send("guest\n");
-            if (i < 2 && c.readUntil(s_cLogin) != s_cLogin)
-                return false;
-        }
-        return true;
-    };
+    const auto connectAndFail = [&](Client& c, int iTimes) { return connectAndFailFromHere(s, c, iTimes, true); };
     for (int i = 0; i < 4; ++i) {
         Client c;
         QVERIFY(connectAndFail(c, 3));
