@@ -40,7 +40,8 @@ class CStreamServer;
 // the event file and, while the server listens, to its one logged-in client.
 // The server admits a peer by its allow and deny lists, asks for login name
 // and password when required, and locks an address out for a minute after
-// ten failed logins (wrong names or passwords, or login time-outs) in a row.
+// ten failed logins (wrong names or passwords, or login time-outs) in a row;
+// an address that has not failed for a lock-out period is forgotten.
 // The address cannot be told from the configured client's, so a lock-out
 // refuses no one: a password from a locked-out address is held, unchecked,
 // until the lock-out is over, and while it lasts such a client that has not
@@ -194,6 +195,9 @@ private:
     // One failed login of the client's address; the tenth in a row locks it
     // out. One while it is locked out is not counted.
     void countFailedLogin();
+    // Once a lock-out period, forgets the addresses that have neither failed
+    // nor been locked out for a lock-out period.
+    void forgetOldFailures();
     bool isLockedOut(const QString& sAddress) const;
     // Forgets the client; a graceful close sends what waits first, the other
     // resets the connection.
@@ -204,6 +208,7 @@ private:
     {
         int iInARow = 0;
         quint64 uLockedUntilNs = 0;
+        quint64 uLastNs = 0;
     };
 
     QWidget* m_pSettingsWidget;
@@ -231,6 +236,7 @@ private:
     QString m_sClientAddress;
     int m_iClientFailures;
     QHash<QString, LoginFailures> m_mapFailures;
+    quint64 m_uFailuresSweptNs = 0;
     QFutureWatcher<bool>* m_pLoginCheck = nullptr;
     quint64 m_uLoginDeadlineNs = 0;
     // The password that waits for the end of its address's lock-out.

@@ -375,10 +375,27 @@ void MonitorDlg::countFailedLogin()
     // at the first one after it.
     if (isLockedOut(m_sClientAddress))
         return;
+    forgetOldFailures();
     LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
+    cFailures.uLastNs = CClock::nowNs();
     if (++cFailures.iInARow >= s_iFailuresPerAddress) {
         cFailures.iInARow = 0;
         cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
+    }
+}
+
+void MonitorDlg::forgetOldFailures()
+{
+    const quint64 uNow = CClock::nowNs();
+    const quint64 uPeriodNs = static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
+    if (uNow - m_uFailuresSweptNs < uPeriodNs)
+        return;
+    m_uFailuresSweptNs = uNow;
+    for (auto it = m_mapFailures.begin(); it != m_mapFailures.end();) {
+        if (uNow >= qMax(it->uLastNs, it->uLockedUntilNs) + uPeriodNs)
+            it = m_mapFailures.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -48,6 +48,7 @@ struct MonitorDlgTestAccess {
     static bool inputEnded(MonitorDlg& d) { return d.m_pClient && d.m_pClient->inputEnded(); }
     static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
     static qint64 unsent(MonitorDlg& d) { return d.unsentBytes(); }
+    static int addressesWithFailures(MonitorDlg& d) { return d.m_mapFailures.size(); }
 };
 
 namespace {
@@ -337,6 +338,7 @@ private slots:
     void loginTimeoutsLockOut();
     void floodFromTheClientsAddressCannotKeepItOut();
     void failuresDuringALockOutDoNotCount();
+    void failuresOfManyAddressesAreForgotten();
     void passwordCheckLeavesTheEventLoopRunning();
     void formAskingTooManyRoundsIsRefused();
     void silentClientDroppedAfterTheLoginTimeout();
@@ -1339,6 +1341,56 @@ void TestMonitorServer::failuresDuringALockOutDoNotCount()
     QVERIFY(cUser.open(s.port()));
     QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
     QCOMPARE(cUser.ask("kilo\nsecret\n", s_cAccepted), s_cPassword + s_cAccepted);
+}
+
+// Peers that fail a login from an address of their own each leave a record
+// of it; those that have not failed for a lock-out period are forgotten, so
+// peers cannot grow the records without bound.
+void TestMonitorServer::failuresOfManyAddressesAreForgotten()
+{
+    showDebugLines(false);
+    CClock::setManual(true);
+    Server s(true, "127.0.0.1", 0, "127", "all");
+    const auto address = [](int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250); };
+    const auto failOnce = [&](const QString& sFrom) {
+        Client c;
+        return c.open(s.port(), sFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin
+            && c.ask("guest\n", s_cLogin) == s_cLogin;
+    };
+    const int iPeers = 300;
+    for (int i = 0; i < iPeers; ++i) {
+        QVERIFY(failOnce(address(i)));
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), iPeers);
+    // Near the end of the lock-out period, one more fails and another is
+    // locked out: five connections, each a wrong name and a close.
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 1);
+    QVERIFY(failOnce(address(iPeers)));
+    QVERIFY(s.waitStatus("disconnected"));
+    const QString sLocked = address(iPeers + 1);
+    for (int i = 0; i < MonitorDlg::s_iFailuresPerAddress / 2; ++i) {
+        QVERIFY(failOnce(sLocked));
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), iPeers + 2);
+    // Past it, the first ones are forgotten; the recent one and the locked
+    // one are kept.
+    CClock::advanceMs(2);
+    QVERIFY(failOnce(address(iPeers + 2)));
+    QVERIFY(s.waitStatus("disconnected"));
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), 3);
+    {
+        Client c;
+        QVERIFY(passwordHeld(s, c, sLocked));
+        CClock::advanceMs(MonitorDlg::s_iLockOutMs);
+        QCOMPARE(c.readUntil(s_cAccepted), s_cAccepted);
+    }
+    QVERIFY(s.waitLeft());
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs);
+    QVERIFY(failOnce(address(iPeers + 3)));
+    QVERIFY(s.waitStatus("disconnected"));
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), 1);
 }
 
 void TestMonitorServer::clientThatReadsIsKept_data()
