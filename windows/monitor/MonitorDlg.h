@@ -90,8 +90,8 @@ public:
     ~MonitorDlg() override;
 
     // One access-rule entry: "ALL" (any case, blanks around), an IPv6 address
-    // that matches itself, or up to four decimal fields 0 to 255 that match
-    // the address's first fields.
+    // that matches itself (an IPv4-mapped one the IPv4 address), or up to
+    // four decimal fields 0 to 255 that match the address's first fields.
     static bool checkIpAddress(const QString& sPattern, const QString& sAddress);
     // The debug lines of the list test and of the access rules go to pLog
     // when one is given.

@@ -504,6 +504,9 @@ void TestMonitorServer::accessOnRealSockets_data()
     QTest::newRow("allow-deny, allowed") << "127.0.0" << "127.0.0.7" << false << "127.0.0.5" << true;
     QTest::newRow("allow-deny, denied") << "127.0.0" << "127.0.0.7" << false << "127.0.0.7" << false;
     QTest::newRow("deny-allow, allow wins") << "127.0.0.7" << "127.0.0" << true << "127.0.0.7" << true;
+    // An IPv4 address in its IPv6 spelling names that address.
+    QTest::newRow("allow-deny, denied in IPv6 spelling")
+        << "127.0.0" << "::ffff:127.0.0.7" << false << "127.0.0.7" << false;
 }
 
 void TestMonitorServer::accessOnRealSockets()
@@ -553,6 +556,8 @@ void TestMonitorServer::accessRules_data()
     QTest::newRow("other IPv6 entry") << "::2" << "::1" << false;
     QTest::newRow("IPv6 entry, IPv4 peer") << "::1" << "127.0.0.1" << false;
     QTest::newRow("IPv6 prefix") << "fe80:" << "fe80::1" << false;
+    QTest::newRow("IPv4-mapped entry") << "::ffff:10.0.0.5" << "10.0.0.5" << true;
+    QTest::newRow("IPv4-mapped entry, other IPv4 peer") << "::ffff:10.0.0.5" << "10.0.0.6" << false;
     QTest::newRow("empty") << "" << "1.1.1.1" << false;
 }
 
