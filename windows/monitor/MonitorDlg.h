@@ -44,11 +44,12 @@ class CStreamServer;
 // an address that has not failed for a lock-out period is forgotten.
 // The address cannot be told from the configured client's, so a lock-out
 // refuses no one: a password from a locked-out address is held, unchecked,
-// until the lock-out is over, and while it lasts such a client that has not
-// logged in gives up the slot to a new connection. Failures during a lock-out
-// are not counted: they neither extend it nor begin the next. A password is
-// checked on a pool thread while the client's input waits. So that no client
-// holds the only slot for ever, one that has not logged in within
+// until the lock-out is over. Failures during a lock-out are not counted:
+// they neither extend it nor begin the next. A password is checked on a pool
+// thread while the client's input waits. A client that has not logged in and
+// whose password is neither checked nor held gives up the slot to a new
+// admitted connection, which counts as a failed login of its address. So that
+// no client holds the only slot for ever, one that has not logged in within
 // s_iLoginTimeoutMs of the program clock is told and dropped, and a logged-in
 // one is dropped when what is sent to it stops draining for the idle limit of
 // the settings; a client that takes what it is sent stays, whatever it sends,
@@ -172,9 +173,12 @@ private:
     void releaseHeldPassword();
     // The client's input waits for the answer to its password.
     bool loginWaits() const;
-    // The client has not logged in and its address is locked out: a new
-    // connection takes its place.
+    // The client has not logged in and its password is neither checked nor
+    // held: a new connection takes its place.
     bool clientYields() const;
+    // Tells the client that yields, counts a failed login of its address and
+    // closes the connection for the request from sAddress.
+    void displaceClient(const QString& sAddress);
     void passwordChecked(QFutureWatcher<bool>* pCheck);
     void abandonLoginCheck();
     // The login time-out before the login, the idle limit after it.
