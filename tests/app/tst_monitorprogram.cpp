@@ -55,11 +55,11 @@ struct CClient
     bool gone() const { return cSocket.state() == QAbstractSocket::UnconnectedState; }
     // Sends cLine and waits for the answer, which must start with cAnswer;
     // the input then starts after it.
-    bool answers(const QByteArray& cLine, const QByteArray& cAnswer)
+    bool answers(const QByteArray& cLine, const QByteArray& cAnswer, int iMs = s_iLimitMs)
     {
         cIn.clear();
         cSocket.write(cLine);
-        const bool bAnswered = waitFor([&] { return cIn.size() >= cAnswer.size() || gone(); });
+        const bool bAnswered = waitFor([&] { return cIn.size() >= cAnswer.size() || gone(); }, iMs);
         if (!bAnswered || !cIn.startsWith(cAnswer)) {
             qWarning() << "answer to" << cLine << "is" << cIn.left(200);
             return false;
@@ -339,8 +339,10 @@ void TestMonitorProgram::floodOfLinesLeavesEventsFlowing()
           residentKb(m_cProgram.processId()));
 }
 
-// Of 50 clients that connect at once one is greeted; the others are closed
-// without a byte.
+// Of 50 clients that connect at once from this machine's address each is
+// greeted and, but for the last, displaced by the next one, with a closing
+// line. Being displaced is a failed login: the tenth locks the address out,
+// and the last one's password is taken once the lock-out is over.
 void TestMonitorProgram::fiftyClientsAtOnce()
 {
     std::vector<std::unique_ptr<CClient>> vecClients;
@@ -351,32 +353,31 @@ void TestMonitorProgram::fiftyClientsAtOnce()
     QElapsedTimer cSince;
     cSince.start();
     const QByteArray cExpected = s_cGreeting + s_cLogin;
-    const auto settled = [&](CClient& c) { return c.cIn.size() >= cExpected.size() || c.gone(); };
+    const QByteArray cDisplaced =
+        cExpected + "\r\nAnother client connected before this one logged in. Connection closed by server.\r\n";
+    CClient* pGreeted = nullptr;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            bool bAll = true;
+            int iLeft = 0;
             for (auto& p : vecClients) {
                 p->cIn += p->cSocket.readAll();
-                bAll = bAll && settled(*p);
+                if (!p->gone()) {
+                    ++iLeft;
+                    pGreeted = p.get();
+                }
             }
-            return bAll;
+            return iLeft == 1 && pGreeted->cIn.size() >= cExpected.size();
         },
         s_iLimitMs));
     qInfo("figure: 50 clients at once answered within %lld ms", cSince.elapsed());
-    CClient* pGreeted = nullptr;
     for (auto& p : vecClients) {
-        if (p->gone()) {
-            QVERIFY2(p->cIn.isEmpty(), p->cIn.constData());
-            continue;
-        }
-        QCOMPARE(p->cIn, cExpected);
-        QVERIFY(!pGreeted);
-        pGreeted = p.get();
+        if (p.get() != pGreeted)
+            QCOMPARE(p->cIn, cDisplaced);
     }
-    QVERIFY(pGreeted);
+    QCOMPARE(pGreeted->cIn, cExpected);
     QVERIFY(waitForStatus("authentication"));
     QVERIFY(pGreeted->answers("kilo\n", s_cPassword));
-    QVERIFY(pGreeted->answers("secret\n", s_cAccepted));
+    QVERIFY(pGreeted->answers("secret\n", s_cAccepted, 2 * s_iLimitMs));
     QVERIFY(receivesEvents(*pGreeted, 50));
     QVERIFY(closed(*pGreeted));
 }

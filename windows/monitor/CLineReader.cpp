@@ -6,7 +6,8 @@ int CLineReader::append(const QByteArray& cPiece)
     for (const char cByte : cPiece) {
         const bool bAfterCr = m_bAfterCr;
         m_bAfterCr = cByte == '\r';
-        if (cByte == '\n' && bAfterCr)
+        // CR LF and Telnet's CR NUL are one line end.
+        if ((cByte == '\n' || cByte == '\0') && bAfterCr)
             continue;
         if (cByte == '\r' || cByte == '\n') {
             if (!m_bTooLong)

@@ -5,10 +5,10 @@
 #include <QString>
 
 // Splits a peer's bytes into lines as they come, however they are split into
-// pieces: CR LF, LF or CR ends a line (an LF right after a CR is part of that
-// end, also in the next piece); a NUL is a byte like others. Each line is
-// decoded as Latin-1 and simplified. A line of more than s_iMaxLine bytes is
-// dropped, up to its end, and counted.
+// pieces: CR LF, LF or CR ends a line (an LF or a NUL right after a CR is
+// part of that end, also in the next piece: Telnet's CR NUL); any other NUL
+// is a byte like others. Each line is decoded as Latin-1 and simplified. A
+// line of more than s_iMaxLine bytes is dropped, up to its end, and counted.
 class CLineReader
 {
 public:

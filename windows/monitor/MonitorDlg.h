@@ -40,17 +40,20 @@ class CStreamServer;
 // the event file and, while the server listens, to its one logged-in client.
 // The server admits a peer by its allow and deny lists, asks for login name
 // and password when required, and locks an address out for a minute after
-// ten failed logins (wrong names or passwords, or login time-outs) in a row.
+// ten failed logins (wrong names or passwords, or login time-outs) in a row;
+// an address that has not failed for a lock-out period is forgotten.
 // The address cannot be told from the configured client's, so a lock-out
 // refuses no one: a password from a locked-out address is held, unchecked,
-// until the lock-out is over, and while it lasts such a client that has not
-// logged in gives up the slot to a new connection. Failures during a lock-out
-// do not extend it. A password is checked on a pool thread while the client's
-// input waits. So that no client holds the only slot for ever, one that has
-// not logged in within s_iLoginTimeoutMs of the program clock is told and
-// dropped, and a logged-in one is dropped when what is sent to it stops
-// draining for the idle limit of the settings; a client that takes what it is
-// sent stays, whatever it sends, also once it has shut down its sending side.
+// until the lock-out is over. Failures during a lock-out are not counted:
+// they neither extend it nor begin the next. A password is checked on a pool
+// thread while the client's input waits. A client that has not logged in and
+// whose password is neither checked nor held gives up the slot to a new
+// admitted connection, which counts as a failed login of its address. So that
+// no client holds the only slot for ever, one that has not logged in within
+// s_iLoginTimeoutMs of the program clock is told and dropped, and a logged-in
+// one is dropped when what is sent to it stops draining for the idle limit of
+// the settings; a client that takes what it is sent stays, whatever it sends,
+// also once it has shut down its sending side.
 // One whose input ends before it logged in is dropped as a failed login. TCP
 // keep-alive and the user time-out find a peer that vanished. Every line the
 // server logs about a peer shares one log budget. GUI thread only.
@@ -88,8 +91,8 @@ public:
     ~MonitorDlg() override;
 
     // One access-rule entry: "ALL" (any case, blanks around), an IPv6 address
-    // that matches itself, or up to four decimal fields 0 to 255 that match
-    // the address's first fields.
+    // that matches itself (an IPv4-mapped one the IPv4 address), or up to
+    // four decimal fields 0 to 255 that match the address's first fields.
     static bool checkIpAddress(const QString& sPattern, const QString& sAddress);
     // The debug lines of the list test and of the access rules go to pLog
     // when one is given.
@@ -173,9 +176,12 @@ private:
     void releaseHeldPassword();
     // The client's input waits for the answer to its password.
     bool loginWaits() const;
-    // The client has not logged in and its address is locked out: a new
-    // connection takes its place.
+    // The client has not logged in and its password is neither checked nor
+    // held: a new connection takes its place.
     bool clientYields() const;
+    // Tells the client that yields, counts a failed login of its address and
+    // closes the connection for the request from sAddress.
+    void displaceClient(const QString& sAddress);
     void passwordChecked(QFutureWatcher<bool>* pCheck);
     void abandonLoginCheck();
     // The login time-out before the login, the idle limit after it.
@@ -194,8 +200,11 @@ private:
     // A wrong login name or password.
     void loginFailed();
     // One failed login of the client's address; the tenth in a row locks it
-    // out, unless it is locked out already.
+    // out. One while it is locked out is not counted.
     void countFailedLogin();
+    // Once a lock-out period, forgets the addresses that have neither failed
+    // nor been locked out for a lock-out period.
+    void forgetOldFailures();
     bool isLockedOut(const QString& sAddress) const;
     // Forgets the client; a graceful close sends what waits first, the other
     // resets the connection.
@@ -206,6 +215,7 @@ private:
     {
         int iInARow = 0;
         quint64 uLockedUntilNs = 0;
+        quint64 uLastNs = 0;
     };
 
     QWidget* m_pSettingsWidget;
@@ -233,6 +243,7 @@ private:
     QString m_sClientAddress;
     int m_iClientFailures;
     QHash<QString, LoginFailures> m_mapFailures;
+    quint64 m_uFailuresSweptNs = 0;
     QFutureWatcher<bool>* m_pLoginCheck = nullptr;
     quint64 m_uLoginDeadlineNs = 0;
     // The password that waits for the end of its address's lock-out.

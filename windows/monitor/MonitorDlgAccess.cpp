@@ -36,11 +36,12 @@ bool MonitorDlg::checkIpAddress(const QString& sPattern, const QString& sAddress
     const QString sEntry = sPattern.simplified().toUpper();
     if (sEntry == QLatin1String("ALL"))
         return true;
-    // An IPv6 entry matches that address only, in any of its spellings.
+    // An IPv6 entry matches that address only, in any of its spellings; one
+    // of an IPv4 address mapped into IPv6 matches that IPv4 address.
     if (sEntry.contains(QLatin1Char(':'))) {
         const QHostAddress cEntry(sEntry);
         return !cEntry.isNull() && cEntry.protocol() == QAbstractSocket::IPv6Protocol
-            && cEntry.isEqual(QHostAddress(sAddress), QHostAddress::StrictConversion);
+            && cEntry.isEqual(QHostAddress(sAddress), QHostAddress::ConvertV4MappedToIPv4);
     }
     const QStringList lstParts = sEntry.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     const QStringList lstFields = sAddress.split(QLatin1Char('.'), Qt::KeepEmptyParts);

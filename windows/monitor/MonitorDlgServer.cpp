@@ -108,7 +108,7 @@ bool MonitorDlg::isLockedOut(const QString& sAddress) const
 
 bool MonitorDlg::clientYields() const
 {
-    return m_iConnState != 3 && isLockedOut(m_sClientAddress);
+    return m_iConnState != 3 && !loginWaits();
 }
 
 bool MonitorDlg::loginWaits() const
@@ -130,6 +130,9 @@ void MonitorDlg::handleConnRequest()
         }
         const QString sAddress = peerAddressText(pSocket->peerAddress());
         m_cPeerLog.log(Tracer::LevelInfo, tr("Connection request from IP address '") + sAddress + QLatin1Char('\''));
+        // A password the client has sent already is taken before it is judged.
+        if (m_pClient && m_iConnState != 3)
+            handleDataRead();
         if (m_pClient && !clientYields()) {
             pSocket->abort();
             pSocket->deleteLater();
@@ -142,13 +145,8 @@ void MonitorDlg::handleConnRequest()
             m_cPeerLog.log(Tracer::LevelError, tr("Request rejected due to server restrictions."));
             continue;
         }
-        if (m_pClient) {
-            m_cPeerLog.log(Tracer::LevelWarning,
-                           tr("Client at %1 has not logged in while its address is locked out; connection closed "
-                              "for the request from %2.")
-                               .arg(m_sClientAddress, sAddress));
-            closeClient(true);
-        }
+        if (m_pClient)
+            displaceClient(sAddress);
         m_pClient = pSocket;
         m_sClientAddress = sAddress;
         m_iClientFailures = 0;
@@ -369,12 +367,45 @@ void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell
     clientDropped();
 }
 
+void MonitorDlg::displaceClient(const QString& sAddress)
+{
+    // It can no longer log in: the end of its login time, come early.
+    countFailedLogin();
+    m_cPeerLog.log(Tracer::LevelWarning,
+                   tr("Client at %1 had not logged in; connection closed for the request from %2.")
+                       .arg(m_sClientAddress, sAddress));
+    server_send(tr("\nAnother client connected before this one logged in. Connection closed by server.\n"));
+    if (m_pClient)
+        closeClient(true);
+}
+
 void MonitorDlg::countFailedLogin()
 {
+    // Counted during a lock-out, failures would lock the address out again
+    // at the first one after it.
+    if (isLockedOut(m_sClientAddress))
+        return;
+    forgetOldFailures();
     LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
-    if (++cFailures.iInARow >= s_iFailuresPerAddress && !isLockedOut(m_sClientAddress)) {
+    cFailures.uLastNs = CClock::nowNs();
+    if (++cFailures.iInARow >= s_iFailuresPerAddress) {
         cFailures.iInARow = 0;
         cFailures.uLockedUntilNs = CClock::nowNs() + static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
+    }
+}
+
+void MonitorDlg::forgetOldFailures()
+{
+    const quint64 uNow = CClock::nowNs();
+    const quint64 uPeriodNs = static_cast<quint64>(s_iLockOutMs) * s_uNsPerMs;
+    if (uNow - m_uFailuresSweptNs < uPeriodNs)
+        return;
+    m_uFailuresSweptNs = uNow;
+    for (auto it = m_mapFailures.begin(); it != m_mapFailures.end();) {
+        if (uNow >= qMax(it->uLastNs, it->uLockedUntilNs) + uPeriodNs)
+            it = m_mapFailures.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -1,7 +1,8 @@
 // The limit monitor's TCP server with real loopback sockets: greeting,
 // login, events, stop, one client at a time, the access rules, abusive
 // input, the one log budget of all peers, lock-outs after failed logins and
-// login time-outs, the login time-out, clients that read (also after they
+// login time-outs, a client that has not logged in giving up the slot to a
+// new connection, the login time-out, clients that read (also after they
 // shut down their sending side) and clients that stop reading, start
 // failures and descriptors.
 #include "CClientStream.h"
@@ -48,6 +49,7 @@ struct MonitorDlgTestAccess {
     static bool inputEnded(MonitorDlg& d) { return d.m_pClient && d.m_pClient->inputEnded(); }
     static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
     static qint64 unsent(MonitorDlg& d) { return d.unsentBytes(); }
+    static int addressesWithFailures(MonitorDlg& d) { return d.m_mapFailures.size(); }
 };
 
 namespace {
@@ -58,6 +60,7 @@ const QByteArray s_cGreeting = "\r\n\r\nWelcome to the Valdmark Lumetra\r\nLimit
 const QByteArray s_cLogin = "\r\nLogin: ";
 const QByteArray s_cPassword = "\r\nPassword: ";
 const QByteArray s_cAccepted = "\r\nConnection accepted. Sending limit violations...\r\n\r\n";
+const QByteArray s_cDisplaced = "\r\nAnother client connected before this one logged in. Connection closed by server.\r\n";
 const int s_iWaitMs = 5000;
 
 // The monitor on the host with the server switched on, started.
@@ -148,6 +151,39 @@ struct Client {
         return readUntil(cEnd);
     }
 };
+
+// A peer connects and is closed before it is greeted: refused.
+bool refused(quint16 uPort, const QString& sFrom = QString())
+{
+    Client c;
+    return c.open(uPort, sFrom) && c.waitClosed() && c.cSocket.readAll().isEmpty();
+}
+
+// A connected client fails iTimes to log in: wrong passwords, or wrong login
+// names. The answer to the last is not read.
+bool failLogins(Client& c, int iTimes, bool bWrongNames)
+{
+    for (int i = 0; i < iTimes; ++i) {
+        if (bWrongNames) {
+            c.send("guest\n");
+        } else {
+            if (c.ask("kilo\n", s_cPassword) != s_cPassword)
+                return false;
+            c.send("wrong\n");
+        }
+        if (i + 1 < iTimes && c.readUntil(s_cLogin) != s_cLogin)
+            return false;
+    }
+    return true;
+}
+
+// A client from this machine's address fails iTimes to log in; the login
+// prompt after the last is read unless the connection is closed.
+bool connectAndFailFromHere(Server& s, Client& c, int iTimes, bool bWrongNames)
+{
+    return c.open(s.port()) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin && failLogins(c, iTimes, bWrongNames)
+        && (iTimes >= MonitorDlg::s_iFailuresPerConnection || c.readUntil(s_cLogin) == s_cLogin);
+}
 
 // The server has read everything its client sent so far.
 bool inputTaken(MonitorDlg& d)
@@ -310,6 +346,13 @@ private slots:
     void loginTimeoutsLockOut_data();
     void loginTimeoutsLockOut();
     void floodFromTheClientsAddressCannotKeepItOut();
+    void silentFloodFromTheClientsAddressCannotKeepItOut_data();
+    void silentFloodFromTheClientsAddressCannotKeepItOut();
+    void heldPasswordIsNotDisplaced_data();
+    void heldPasswordIsNotDisplaced();
+    void passwordSentBeforeANewConnectionIsTaken();
+    void failuresDuringALockOutDoNotCount();
+    void failuresOfManyAddressesAreForgotten();
     void passwordCheckLeavesTheEventLoopRunning();
     void formAskingTooManyRoundsIsRefused();
     void silentClientDroppedAfterTheLoginTimeout();
@@ -475,6 +518,9 @@ void TestMonitorServer::accessOnRealSockets_data()
     QTest::newRow("allow-deny, allowed") << "127.0.0" << "127.0.0.7" << false << "127.0.0.5" << true;
     QTest::newRow("allow-deny, denied") << "127.0.0" << "127.0.0.7" << false << "127.0.0.7" << false;
     QTest::newRow("deny-allow, allow wins") << "127.0.0.7" << "127.0.0" << true << "127.0.0.7" << true;
+    // An IPv4 address in its IPv6 spelling names that address.
+    QTest::newRow("allow-deny, denied in IPv6 spelling")
+        << "127.0.0" << "::ffff:127.0.0.7" << false << "127.0.0.7" << false;
 }
 
 void TestMonitorServer::accessOnRealSockets()
@@ -524,6 +570,8 @@ void TestMonitorServer::accessRules_data()
     QTest::newRow("other IPv6 entry") << "::2" << "::1" << false;
     QTest::newRow("IPv6 entry, IPv4 peer") << "::1" << "127.0.0.1" << false;
     QTest::newRow("IPv6 prefix") << "fe80:" << "fe80::1" << false;
+    QTest::newRow("IPv4-mapped entry") << "::ffff:10.0.0.5" << "10.0.0.5" << true;
+    QTest::newRow("IPv4-mapped entry, other IPv4 peer") << "::ffff:10.0.0.5" << "10.0.0.6" << false;
     QTest::newRow("empty") << "" << "1.1.1.1" << false;
 }
 
@@ -692,6 +740,14 @@ void TestMonitorServer::linesAsTheyCome_data()
                                      << s_cLogin + cLoggedIn;
     QTest::newRow("NUL in its own piece") << QList<QByteArray>{"ki", QByteArray(1, '\0'), "lo\n", "kilo\n", "secret\n"}
                                           << s_cLogin + cLoggedIn;
+    // Telnet in character mode ends a line with CR NUL, and its first line
+    // begins with its option requests, which make it a wrong name.
+    QTest::newRow("CR NUL") << QList<QByteArray>{QByteArray("kilo\r\0secret\r\0", 14)} << cLoggedIn;
+    QTest::newRow("CR NUL split between pieces")
+        << QList<QByteArray>{"kilo\r", QByteArray("\0secret\r", 8), QByteArray(1, '\0')} << cLoggedIn;
+    QTest::newRow("telnet in character mode")
+        << QList<QByteArray>{QByteArray("\xff\xfd\x03\xff\xfd\x01kilo\r\0kilo\r\0secret\r\0", 26)}
+        << s_cLogin + cLoggedIn;
     // An empty line between them is a wrong password.
     QTest::newRow("empty line") << QList<QByteArray>{"kilo\n\nkilo\nsecret\n"} << s_cPassword + s_cLogin + cLoggedIn;
 }
@@ -1091,20 +1147,7 @@ void TestMonitorServer::failedLoginsLockOut()
     QFETCH(bool, bWrongNames);
     CClock::setManual(true);
     Server s(true, "127.0.0.1", 0, "127.0.0", "all");
-    const auto fail = [&](Client& c, int iTimes) {
-        for (int i = 0; i < iTimes; ++i) {
-            if (bWrongNames) {
-                c.send("guest\n");
-            } else {
-                if (c.ask("kilo\n", s_cPassword) != s_cPassword)
-                    return false;
-                c.send("wrong\n");
-            }
-            if (i + 1 < iTimes && c.readUntil(s_cLogin) != s_cLogin)
-                return false;
-        }
-        return true;
-    };
+    const auto fail = [&](Client& c, int iTimes) { return failLogins(c, iTimes, bWrongNames); };
     const auto connectFrom = [&](Client& c, const char* pszFrom) {
         return c.open(s.port(), pszFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin;
     };
@@ -1216,16 +1259,11 @@ void TestMonitorServer::loginTimeoutsLockOut()
     }
     m_cLog.take();
     // They locked its address out, like wrong passwords: even the right
-    // password waits.
+    // password waits, until the lock-out is over.
     Client cHeld;
     QVERIFY(passwordHeld(s, cHeld, "127.0.0.3"));
-    // The user takes the slot from it.
-    Client cUser;
-    QVERIFY(cUser.open(s.port(), "127.0.0.4"));
-    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
-    QVERIFY(cHeld.waitClosed());
-    QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
-    QCOMPARE(cUser.ask("secret\n", s_cAccepted), s_cAccepted);
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs);
+    QCOMPARE(cHeld.readUntil(s_cAccepted), s_cAccepted);
 }
 
 void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
@@ -1233,18 +1271,7 @@ void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
     CClock::setManual(true);
     // Only this machine's address is allowed, as by default.
     Server s(true);
-    const auto connectAndFail = [&](Client& c, int iTimes) {
-        if (!c.open(s.port()) || c.readUntil(s_cLogin) != s_cGreeting + s_cLogin)
-            return false;
-        for (int i = 0; i < iTimes; ++i) {
-            if (c.ask("kilo\n", s_cPassword) != s_cPassword)
-                return false;
-            c.send("wrong\n");
-            if (i < 2 && c.readUntil(s_cLogin) != s_cLogin)
-                return false;
-        }
-        return true;
-    };
+    const auto connectAndFail = [&](Client& c, int iTimes) { return connectAndFailFromHere(s, c, iTimes, false); };
     // A local process floods wrong passwords from the client's own address:
     // three per connection, and the tenth locks the address out.
     for (int i = 0; i < 3; ++i) {
@@ -1262,23 +1289,22 @@ void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
     QCOMPARE(cFlood.ask("kilo\n", s_cPassword), s_cPassword);
     cFlood.send("wrong\n");
     QVERIFY(QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs));
-    // The flood stops. The client takes the slot from the flood's connection,
-    // which never learns its answer.
-    Client cUser;
-    QVERIFY(cUser.open(s.port()));
-    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
-    QCOMPARE(cFlood.readUntil("never"), QByteArray());
-    QVERIFY(cFlood.waitClosed());
-    QCOMPARE(cUser.ask("kilo\n", s_cPassword), s_cPassword);
-    cUser.send("secret\n");
-    QVERIFY(QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs));
-    // Its password is taken when the lock-out, which began with the tenth
-    // failure, is over.
+    // The flood stops. A held password keeps the slot until the lock-out,
+    // which began with the tenth failure, is over: the client is refused.
+    QVERIFY(refused(s.port()));
     CClock::advanceMs(MonitorDlg::s_iLockOutMs - 20000 - 1);
     Access::lookAtClientTime(s.cDlg);
     QVERIFY(Access::passwordHeld(s.cDlg));
+    QVERIFY(refused(s.port()));
+    // Then the flood's password is found wrong, the third failure of its
+    // connection, which is closed; the client logs in at once.
     CClock::advanceMs(1);
-    QCOMPARE(cUser.readUntil(s_cAccepted), s_cAccepted);
+    QCOMPARE(cFlood.readUntil("never"), QByteArray());
+    QVERIFY(cFlood.waitClosed());
+    QVERIFY(s.waitStatus("disconnected"));
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.ask("kilo\nsecret\n", s_cAccepted), s_cGreeting + s_cLogin + s_cPassword + s_cAccepted);
     QCOMPARE(CClock::nowNs() - uLockedNs, quint64(MonitorDlg::s_iLockOutMs) * 1000000u);
     // The flood comes back: refused, and the client stays.
     for (int i = 0; i < 5; ++i) {
@@ -1290,6 +1316,214 @@ void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
     Access::event(s.cDlg, "still here\n");
     QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
     QCOMPARE(s.status(), QStringLiteral("connected"));
+}
+
+void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut_data()
+{
+    QTest::addColumn<int>("iFlood");
+    QTest::addColumn<bool>("bLockedOut");
+    // The client's connection displaces the flood's last one: that is the
+    // flood's iFlood-th failed login.
+    QTest::newRow("nine silent connections") << 9 << false;
+    QTest::newRow("ten silent connections") << 10 << true;
+    QTest::newRow("a flood that goes on") << 25 << true;
+}
+
+// A local process connects from the client's own address, says nothing and
+// connects again each time it is dropped. Each new connection displaces the
+// silent one before it, which counts as its failed login; the tenth locks the
+// address out. The client's password is then held, not displaced, and taken
+// when the lock-out that began with the flood is over.
+void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut()
+{
+    QFETCH(int, iFlood);
+    QFETCH(bool, bLockedOut);
+    CClock::setManual(true);
+    Server s(true);
+    const quint64 uFloodNs = CClock::nowNs();
+    auto pSilent = std::make_unique<Client>();
+    QVERIFY(pSilent->open(s.port()));
+    QCOMPARE(pSilent->readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    for (int i = 1; i < iFlood; ++i) {
+        auto pNext = std::make_unique<Client>();
+        QVERIFY(pNext->open(s.port()));
+        QCOMPARE(pNext->readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        QCOMPARE(pSilent->readUntil(s_cDisplaced), s_cDisplaced);
+        QVERIFY(pSilent->waitClosed());
+        if (i == 1)
+            QVERIFY(m_cLog.take().contains(
+                "Client at 127.0.0.1 had not logged in; connection closed for the request from 127.0.0.1."));
+        pSilent = std::move(pNext);
+    }
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    cUser.send("kilo\nsecret\n");
+    QCOMPARE(pSilent->readUntil(s_cDisplaced), s_cDisplaced);
+    QVERIFY(pSilent->waitClosed());
+    if (bLockedOut) {
+        QVERIFY(QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs));
+        // The flood goes on while the password waits: refused.
+        for (int iMs = 0; iMs < MonitorDlg::s_iLockOutMs - 1; iMs += 10000) {
+            CClock::advanceMs(qMin<qint64>(10000, MonitorDlg::s_iLockOutMs - 1 - iMs));
+            QVERIFY(refused(s.port()));
+        }
+        Access::lookAtClientTime(s.cDlg);
+        QVERIFY(Access::passwordHeld(s.cDlg));
+        CClock::advanceMs(1);
+    }
+    QCOMPARE(cUser.readUntil(s_cAccepted), s_cGreeting + s_cLogin + s_cPassword + s_cAccepted);
+    QCOMPARE(CClock::nowNs() - uFloodNs, bLockedOut ? quint64(MonitorDlg::s_iLockOutMs) * 1000000u : 0u);
+    // A logged-in client is never displaced.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(refused(s.port()));
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(s.status(), QStringLiteral("connected"));
+}
+
+void TestMonitorServer::heldPasswordIsNotDisplaced_data()
+{
+    QTest::addColumn<QString>("sFrom");
+    QTest::newRow("newer connections from its address") << "127.0.0.3";
+    QTest::newRow("newer connections from another address") << "127.0.0.4";
+}
+
+void TestMonitorServer::heldPasswordIsNotDisplaced()
+{
+    QFETCH(QString, sFrom);
+    CClock::setManual(true);
+    Server s(true, "127.0.0.1", 0, "127.0.0", "all");
+    for (int i = 0; i < 3; ++i) {
+        Client c;
+        QVERIFY(c.open(s.port(), "127.0.0.3"));
+        QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        QVERIFY(failLogins(c, 3, true));
+        QVERIFY(c.waitClosed());
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    {
+        Client c;
+        QVERIFY(c.open(s.port(), "127.0.0.3"));
+        QCOMPARE(c.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        QCOMPARE(c.ask("guest\n", s_cLogin), s_cLogin);
+    }
+    QVERIFY(s.waitStatus("disconnected"));
+    // The tenth failure locked 127.0.0.3 out: the right password waits.
+    Client cHeld;
+    QVERIFY(passwordHeld(s, cHeld, "127.0.0.3"));
+    for (int i = 0; i < 5; ++i) {
+        CClock::advanceMs(MonitorDlg::s_iLockOutMs / 10);
+        QVERIFY(refused(s.port(), sFrom));
+        QVERIFY(Access::passwordHeld(s.cDlg));
+    }
+    QCOMPARE(cHeld.cSocket.state(), QAbstractSocket::ConnectedState);
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs / 2);
+    QCOMPARE(cHeld.readUntil(s_cAccepted), s_cAccepted);
+}
+
+// A client that sent its name and password in one go keeps the slot against
+// a connection that arrives before its input was read.
+void TestMonitorServer::passwordSentBeforeANewConnectionIsTaken()
+{
+    CClock::setManual(true);
+    Server s(true);
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    cUser.send("kilo\nsecret\n");
+    RawClient cOther;
+    QVERIFY(cOther.open(s.port(), 65536));
+    QCOMPARE(cUser.readUntil(s_cAccepted), s_cPassword + s_cAccepted);
+    QVERIFY(QTest::qWaitFor([&] { return cOther.closedByServer(); }, s_iWaitMs));
+    QVERIFY(cOther.read().isEmpty());
+}
+
+// A flood that goes on failing during a lock-out and then leaves a silent
+// connection behind: once that connection's login time is over, the client
+// logs in at once, since what failed during the lock-out counts toward no
+// further one.
+void TestMonitorServer::failuresDuringALockOutDoNotCount()
+{
+    CClock::setManual(true);
+    Server s(true);
+    const auto connectAndFail = [&](Client& c, int iTimes) { return connectAndFailFromHere(s, c, iTimes, true); };
+    for (int i = 0; i < 4; ++i) {
+        Client c;
+        QVERIFY(connectAndFail(c, 3));
+        QVERIFY(c.waitClosed());
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    // The tenth failure locked the address out; the flood goes on.
+    CClock::advanceMs(20000);
+    for (int i = 0; i < 4; ++i) {
+        Client c;
+        QVERIFY(connectAndFail(c, 3));
+        QVERIFY(c.waitClosed());
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 20000);
+    // The lock-out is over. The flood's last connection stays silent.
+    Client cSilent;
+    QVERIFY(cSilent.open(s.port()));
+    QCOMPARE(cSilent.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    CClock::advanceMs(MonitorDlg::s_iLoginTimeoutMs);
+    Access::lookAtClientTime(s.cDlg);
+    QVERIFY(cSilent.waitClosed());
+    QVERIFY(s.waitStatus("disconnected"));
+    Client cUser;
+    QVERIFY(cUser.open(s.port()));
+    QCOMPARE(cUser.readUntil(s_cLogin), s_cGreeting + s_cLogin);
+    QCOMPARE(cUser.ask("kilo\nsecret\n", s_cAccepted), s_cPassword + s_cAccepted);
+}
+
+// Peers that fail a login from an address of their own each leave a record
+// of it; those that have not failed for a lock-out period are forgotten, so
+// peers cannot grow the records without bound.
+void TestMonitorServer::failuresOfManyAddressesAreForgotten()
+{
+    showDebugLines(false);
+    CClock::setManual(true);
+    Server s(true, "127.0.0.1", 0, "127", "all");
+    const auto address = [](int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250); };
+    const auto failOnce = [&](const QString& sFrom) {
+        Client c;
+        return c.open(s.port(), sFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin
+            && c.ask("guest\n", s_cLogin) == s_cLogin;
+    };
+    const int iPeers = 300;
+    for (int i = 0; i < iPeers; ++i) {
+        QVERIFY(failOnce(address(i)));
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), iPeers);
+    // Near the end of the lock-out period, one more fails and another is
+    // locked out: five connections, each a wrong name and a close.
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 1);
+    QVERIFY(failOnce(address(iPeers)));
+    QVERIFY(s.waitStatus("disconnected"));
+    const QString sLocked = address(iPeers + 1);
+    for (int i = 0; i < MonitorDlg::s_iFailuresPerAddress / 2; ++i) {
+        QVERIFY(failOnce(sLocked));
+        QVERIFY(s.waitStatus("disconnected"));
+    }
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), iPeers + 2);
+    // Past it, the first ones are forgotten; the recent one and the locked
+    // one are kept.
+    CClock::advanceMs(2);
+    QVERIFY(failOnce(address(iPeers + 2)));
+    QVERIFY(s.waitStatus("disconnected"));
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), 3);
+    {
+        Client c;
+        QVERIFY(passwordHeld(s, c, sLocked));
+        CClock::advanceMs(MonitorDlg::s_iLockOutMs);
+        QCOMPARE(c.readUntil(s_cAccepted), s_cAccepted);
+    }
+    QVERIFY(s.waitLeft());
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs);
+    QVERIFY(failOnce(address(iPeers + 3)));
+    QVERIFY(s.waitStatus("disconnected"));
+    QCOMPARE(Access::addressesWithFailures(s.cDlg), 1);
 }
 
 void TestMonitorServer::clientThatReadsIsKept_data()
