@@ -1,5 +1,21 @@
 # Helpers that every subsystem, test and benchmark folder uses.
 
+# CTest's limit for a test is given as the time it may take in a normal build
+# and scaled by this factor: a program runs five to fifteen times slower under
+# ThreadSanitizer, and on a loaded machine more, so that build allows three
+# times as long (a test should still end within a third of its normal limit).
+if(LUMETRA_TSAN)
+    set(LUMETRA_TIMEOUT_FACTOR 3)
+else()
+    set(LUMETRA_TIMEOUT_FACTOR 1)
+endif()
+
+# lumetra_test_timeout(<test> <seconds>): the limit of <test>, scaled for the build.
+function(lumetra_test_timeout test seconds)
+    math(EXPR scaled "${seconds} * ${LUMETRA_TIMEOUT_FACTOR}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})
+endfunction()
+
 # lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>] [GUI]
 #                  [ENV <VAR=value...>])
 #
@@ -52,8 +68,8 @@ function(lumetra_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"
-        LABELS "${labels}"
-        TIMEOUT 300)
+        LABELS "${labels}")
+    lumetra_test_timeout(${name} 300)
 endfunction()
 
 # lumetra_cpu_kernels(<sources...>): sources, in the calling folder, of row
