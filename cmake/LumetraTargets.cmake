@@ -25,14 +25,19 @@ endfunction()
 # and the LAN instrument search reaches loopback only.
 # GUI tests run on the offscreen platform and are left out of sanitizer builds
 # (not of the ThreadSanitizer build).
-# Every test joins the target lumetra_tests, which builds the suite and no more.
+# Every test joins the target lumetra_tests, which builds the suite and no more;
+# with LUMETRA_CORE_TESTS off a non-GUI test's program is not built at all.
 function(lumetra_add_test name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
     if(T_GUI AND LUMETRA_SANITIZE)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
-    lumetra_add_to_suite(${name})
+    if(T_GUI OR LUMETRA_CORE_TESTS)
+        lumetra_add_to_suite(${name})
+    else()
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     # The code under test keeps the build's optimisation; the tests' own code
     # gains nothing from it and compiles much faster without. A test's sources
     # compile one by one: they parse the precompiled headers, and batching them
