@@ -200,6 +200,13 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
                          return true;
                      },
                      "a command header"};
+    cKeys["release-on"] = {[fLocked](const std::string& sValue) {
+                               if (sValue.empty())
+                                   return false;
+                               fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.releaseOn(sValue); });
+                               return true;
+                           },
+                           "a command header"};
     cKeys["level"] = {[fLocked](const std::string& sValue) {
                           double dLevel = 0.0;
                           if (!parsePositiveReal(sValue, dLevel) || dLevel > 1e3)
