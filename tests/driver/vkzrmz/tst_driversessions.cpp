@@ -334,8 +334,9 @@ private slots:
 
     // A measurement started just before the sensor was closed, whose answer is
     // still on its way when the sensor is opened again: it arrives as the new
-    // opening asks for the identification, after the queues were emptied. The
-    // new opening's first measurement must be its own.
+    // opening asks for the identification, after the library's queues were
+    // emptied, and is filed against the new channel. The new opening's first
+    // measurement must still be its own, not that one.
     void resultOfTheLastOpeningIsNotTheNextOnes()
     {
         QFETCH(bool, bAdded);
