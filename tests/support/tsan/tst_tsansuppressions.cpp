@@ -79,7 +79,7 @@ void TestTsanSuppressions::raceUnderTheX11PluginIsReported()
     QVERIFY2(cChild.exitCode() == 66, qPrintable(QStringLiteral("exit code %1, stderr:\n%2")
                                                      .arg(cChild.exitCode()).arg(sErrors)));
     QVERIFY2(sErrors.contains(QLatin1String("ThreadSanitizer: data race")), qPrintable(sErrors));
-    QVERIFY2(sErrors.contains(QLatin1String("CRacyMimeData::~CRacyMimeData")), qPrintable(sErrors));
+    QVERIFY2(sErrors.contains(QLatin1String("~CRacyMimeData ")), qPrintable(sErrors));
 }
 
 int main(int argc, char** argv)
