@@ -53,7 +53,7 @@ void TestDataLogCapture::captureTimeOnTheProgramClock()
     QVERIFY(cDlg.logRunning());
     CClock::advanceMs(1);
     // The periodic check, not a call of the test, ends it.
-    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
+    QVERIFY(waitFor([&]() { return !cDlg.logRunning(); }));
 }
 
 void TestDataLogCapture::timedLogEndsWhole_data()
@@ -90,7 +90,7 @@ void TestDataLogCapture::timedLogEndsWhole()
         cDlg.slot_datasink_receive_data("Continuous:Average:1", iMs / 1000.0, iMs / 1000.0);
     }
     CClock::advanceMs(std::max(0, 61000 - iNowMs));
-    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
+    QVERIFY(waitFor([&]() { return !cDlg.logRunning(); }));
     QCOMPARE(cStopped.size(), 1);
     QCOMPARE(errors(), QStringList());
 
@@ -141,7 +141,7 @@ void TestDataLogCapture::timedLogLinesHoldEveryChannel()
             cDlg.slot_datasink_receive_data(feeds()[i], iMs / 1000.0, iMs / 1000.0);
     }
     CClock::advanceMs(std::max(0, 62000 - iNowMs));
-    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
+    QVERIFY(waitFor([&]() { return !cDlg.logRunning(); }));
     QCOMPARE(errors(), QStringList());
 
     const CLogTable cTable = readLog(sFile);
@@ -221,7 +221,7 @@ void TestDataLogCapture::captureEndByAValueMidBacklog()
         cDlg.slot_datasink_receive_data(feeds()[1], 3.0, 181.05);
         if (bStop)
             control<QToolButton>(cDlg, "pb_stop")->click();
-        QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 20000));
+        QVERIFY(waitFor([&]() { return !cDlg.logRunning(); }));
         QCOMPARE(cStopped.size(), 1);
         QCOMPARE(errors(), QStringList());
         const CLogTable cTable = readLog(sFile);

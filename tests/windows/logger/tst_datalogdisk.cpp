@@ -33,7 +33,7 @@ int fullDiskChild(const QString& sFile, const QString& sLimit, bool bGap)
         cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 1.0, 0.0);
         CClock::advanceMs(500000);
         cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 2.0, 500.0);
-        if (!QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 60000))
+        if (!waitFor([&]() { return !cDlg.logRunning(); }))
             return 5;
     }
     for (int i = 0; i < 100000 && cDlg.logRunning(); ++i)

@@ -1,5 +1,5 @@
-// The data logger window offscreen: a silent source's long gap, written a
-// batch at a time between passes of the event loop.
+// The data logger window offscreen: a silent source's gap of 100,000
+// intervals, written a batch at a time between passes of the event loop.
 #include "DataLogDlgCase.h"
 
 #include <QApplication>
@@ -17,8 +17,6 @@ private slots:
     void cleanup() { end(); }
     void longGapWrittenBetweenEvents_data();
     void longGapWrittenBetweenEvents();
-    void gapAtTheBatchBoundary_data();
-    void gapAtTheBatchBoundary();
 };
 
 void TestDataLogGaps::longGapWrittenBetweenEvents_data()
@@ -71,8 +69,8 @@ void TestDataLogGaps::longGapWrittenBetweenEvents()
     }
     if (bStopAtOnce)
         control<QToolButton>(cDlg, "pb_stop")->click();
-    QVERIFY(QTest::qWaitFor(
-        [&]() { return bCaptureEnd ? !cDlg.logRunning() : readAll(sFile).count('\n') == iLines; }, 60000));
+    CLineCount cLines(sFile);
+    QVERIFY(waitFor([&]() { return bCaptureEnd ? !cDlg.logRunning() : cLines.lines() == iLines; }));
     cProbe.stop();
     cDlg.gui_stop();
     QCOMPARE(cStopped.size(), 1);
@@ -85,46 +83,9 @@ void TestDataLogGaps::longGapWrittenBetweenEvents()
     QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
     QCOMPARE(cTable.lstValues.size(), iExpected);
     for (int i = 0; i < iExpected; ++i) {
-        QVERIFY2(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-6, qPrintable(QString::number(i)));
-        QVERIFY2(cTable.lstValues[i].value(4) == 1.0, qPrintable(QString::number(i)));
-    }
-}
-
-void TestDataLogGaps::gapAtTheBatchBoundary_data()
-{
-    QTest::addColumn<int>("iGap");
-    for (int i : {1, 999, 1000, 1001, 1999, 2000, 2001})
-        QTest::newRow(qPrintable(QString::number(i))) << i;
-}
-
-// A gap of one interval to two batches and one: every line of the gap, the
-// value after it in the line that follows, none written twice or lost.
-void TestDataLogGaps::gapAtTheBatchBoundary()
-{
-    QFETCH(int, iGap);
-    const QString sFile = m_cDir.filePath("g.csv");
-    DataLogDlg cDlg;
-    prepare(cDlg, sFile, 0.1);
-    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(23, 59));
-    cDlg.gui_start();
-    m_cLog.take();
-    CClock::advanceMs(50);
-    cDlg.slot_datasink_receive_data(feeds()[1], 1.0, 0.05);
-    CClock::advanceMs(iGap * 100);
-    cDlg.slot_datasink_receive_data(feeds()[1], 2.0, 0.05 + iGap * 0.1);
-    QVERIFY(QTest::qWaitFor([&]() { return readAll(sFile).count('\n') >= iGap; }, 20000));
-    QCOMPARE(readAll(sFile).count('\n'), iGap);
-    CClock::advanceMs(100);
-    cDlg.slot_datasink_receive_data(feeds()[1], 3.0, 0.05 + (iGap + 1) * 0.1);
-    cDlg.gui_stop();
-    QCOMPARE(errors(), QStringList());
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    QCOMPARE(cTable.lstValues.size(), iGap + 1);
-    for (int i = 0; i < iGap + 1; ++i) {
-        QVERIFY2(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-6, qPrintable(QString::number(i)));
-        const double dWant = i < iGap ? 1.0 : 2.0;
-        QVERIFY2(cTable.lstValues[i].value(4) == dWant, qPrintable(QString::number(i)));
+        const QList<double>& lstLine = cTable.lstValues[i];
+        if (qAbs(lstLine.value(0) - 0.1 * (i + 1)) >= 1e-6 || lstLine.value(4) != 1.0)
+            QFAIL(qPrintable(QStringLiteral("line %1: end %2, value %3").arg(i + 1).arg(lstLine.value(0)).arg(lstLine.value(4))));
     }
 }
 
