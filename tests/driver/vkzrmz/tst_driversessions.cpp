@@ -335,8 +335,8 @@ private slots:
     // A measurement started just before the sensor was closed, whose answer is
     // still on its way when the sensor is opened again: it arrives as the new
     // opening asks for the identification, after the library's queues were
-    // emptied, and is filed against the new channel. The new opening's first
-    // measurement must still be its own, not that one.
+    // emptied. The new opening has no result until it measures, and its first
+    // measurement is its own.
     void resultOfTheLastOpeningIsNotTheNextOnes()
     {
         QFETCH(bool, bAdded);
@@ -362,8 +362,12 @@ private slots:
 
         sensors().set(m_sName, "level=0.004");
         QCOMPARE(open(), 0);
+        quint16 bComplete = 2;
+        QCOMPARE(vkzrmz_chan_isMeasurementComplete(1, iChannel, &bComplete), 0);
+        QCOMPARE(bComplete, quint16(0));
+        double dEarlier = -1.0;
+        QCOMPARE(vkzrmz_meass_fetchMeasurement(1, iChannel, &dEarlier), VKZRMZ_ERROR_MEAS_NOT_AVAILABLE);
         QCOMPARE(vkzrmz_chan_initiate(1, iChannel), 0);
-        quint16 bComplete = 0;
         QVERIFY(QTest::qWaitFor([&] {
             return vkzrmz_chan_isMeasurementComplete(1, iChannel, &bComplete) != 0 || bComplete == 1;
         }, 20000));
