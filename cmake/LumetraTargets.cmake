@@ -17,7 +17,7 @@ function(lumetra_test_timeout test seconds)
 endfunction()
 
 # lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>] [GUI]
-#                  [ENV <VAR=value...>])
+#                  [ENV <VAR=value...>] [ARGS <arguments...>])
 #
 # Adds one Qt Test executable and registers it with CTest. Every test runs with
 # its own HOME and XDG folders inside the build tree, so settings files are real
@@ -28,7 +28,7 @@ endfunction()
 # Every test joins the target lumetra_tests, which builds the suite and no more;
 # with LUMETRA_CORE_TESTS off a non-GUI test's program is not built at all.
 function(lumetra_add_test name)
-    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV;ARGS" ${ARGN})
     if(T_GUI AND LUMETRA_SANITIZE)
         return()
     endif()
@@ -50,7 +50,7 @@ function(lumetra_add_test name)
         target_link_libraries(${name} PRIVATE lumetra_tsan_qtsync)
     endif()
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
     file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -75,6 +75,26 @@ function(lumetra_add_test name)
         ENVIRONMENT "${env}"
         LABELS "${labels}")
     lumetra_test_timeout(${name} 300)
+endfunction()
+
+# lumetra_add_test_case(<name> <test> ARGS <arguments...>): the program of
+# <test> once more as the test <name>, with other arguments (a test function
+# and its row), with <test>'s environment, labels and limit and a home of its own.
+function(lumetra_add_test_case name test)
+    cmake_parse_arguments(C "" "" "ARGS" ${ARGN})
+    if(NOT TARGET ${test})
+        return()
+    endif()
+    add_test(NAME ${name} COMMAND ${test} ${C_ARGS})
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    get_test_property(${test} ENVIRONMENT env)
+    string(REPLACE "${CMAKE_BINARY_DIR}/test-home/${test}/" "${home}/" env "${env}")
+    string(REPLACE "${CMAKE_BINARY_DIR}/test-home/${test};" "${home};" env "${env}")
+    get_test_property(${test} LABELS labels)
+    get_test_property(${test} TIMEOUT timeout)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${timeout})
 endfunction()
 
 # lumetra_cpu_kernels(<sources...>): sources, in the calling folder, of row
