@@ -15,6 +15,7 @@
  *   set z11 identification=VALDMARK,ZRM-Z81,100124,2.00 uptime=7261 silent=0
  *   set z11 fail-next=INIT:IMM,0x88 hold=CAL:ZERO:AUTO
  *   release z11                 (sends the answers that "hold" kept back)
+ *   set z11 release-on=*IDN?    (sends them ahead of the answer to the next "*IDN?")
  *
  * ("\n" in info is a line feed; unanswered=n makes the next n identification
  * queries answer "??????????"; silent=1 answers nothing at all.) A sensor can also

@@ -1,7 +1,23 @@
 # Helpers that every subsystem, test and benchmark folder uses.
 
+# CTest's limit for a test is given as the time it may take in a normal build
+# and scaled by this factor: a program runs five to fifteen times slower under
+# ThreadSanitizer, and on a loaded machine more, so that build allows three
+# times as long (a test should still end within a third of its normal limit).
+if(LUMETRA_TSAN)
+    set(LUMETRA_TIMEOUT_FACTOR 3)
+else()
+    set(LUMETRA_TIMEOUT_FACTOR 1)
+endif()
+
+# lumetra_test_timeout(<test> <seconds>): the limit of <test>, scaled for the build.
+function(lumetra_test_timeout test seconds)
+    math(EXPR scaled "${seconds} * ${LUMETRA_TIMEOUT_FACTOR}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})
+endfunction()
+
 # lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>] [GUI]
-#                  [ENV <VAR=value...>])
+#                  [ENV <VAR=value...>] [ARGS <arguments...>])
 #
 # Adds one Qt Test executable and registers it with CTest. Every test runs with
 # its own HOME and XDG folders inside the build tree, so settings files are real
@@ -9,14 +25,19 @@
 # and the LAN instrument search reaches loopback only.
 # GUI tests run on the offscreen platform and are left out of sanitizer builds
 # (not of the ThreadSanitizer build).
-# Every test joins the target lumetra_tests, which builds the suite and no more.
+# Every test joins the target lumetra_tests, which builds the suite and no more;
+# with LUMETRA_CORE_TESTS off a non-GUI test's program is not built at all.
 function(lumetra_add_test name)
-    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;INCLUDES;ENV;ARGS" ${ARGN})
     if(T_GUI AND LUMETRA_SANITIZE)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
-    lumetra_add_to_suite(${name})
+    if(T_GUI OR LUMETRA_CORE_TESTS)
+        lumetra_add_to_suite(${name})
+    else()
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     # The code under test keeps the build's optimisation; the tests' own code
     # gains nothing from it and compiles much faster without. A test's sources
     # compile one by one: they parse the precompiled headers, and batching them
@@ -29,7 +50,7 @@ function(lumetra_add_test name)
         target_link_libraries(${name} PRIVATE lumetra_tsan_qtsync)
     endif()
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
     file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -52,8 +73,28 @@ function(lumetra_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${env}"
-        LABELS "${labels}"
-        TIMEOUT 300)
+        LABELS "${labels}")
+    lumetra_test_timeout(${name} 300)
+endfunction()
+
+# lumetra_add_test_case(<name> <test> ARGS <arguments...>): the program of
+# <test> once more as the test <name>, with other arguments (a test function
+# and its row), with <test>'s environment, labels and limit and a home of its own.
+function(lumetra_add_test_case name test)
+    cmake_parse_arguments(C "" "" "ARGS" ${ARGN})
+    if(NOT TARGET ${test})
+        return()
+    endif()
+    add_test(NAME ${name} COMMAND ${test} ${C_ARGS})
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    get_test_property(${test} ENVIRONMENT env)
+    string(REPLACE "${CMAKE_BINARY_DIR}/test-home/${test}/" "${home}/" env "${env}")
+    string(REPLACE "${CMAKE_BINARY_DIR}/test-home/${test};" "${home};" env "${env}")
+    get_test_property(${test} LABELS labels)
+    get_test_property(${test} TIMEOUT timeout)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${timeout})
 endfunction()
 
 # lumetra_cpu_kernels(<sources...>): sources, in the calling folder, of row

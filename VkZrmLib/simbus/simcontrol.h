@@ -64,6 +64,9 @@ class SimUsbBus;
 //                                   fail-next=<header>,<code> (the next answer to
 //                                   that header carries the sensor error code),
 //                                   hold=<header> (its answers wait for "release"),
+//                                   release-on=<header> (what hold kept back goes
+//                                   out ahead of the answer to that header, and
+//                                   the hold ends),
 //                                   level=<W> (the power of its continuous-average
 //                                   results, which come the aperture times the
 //                                   averaging count after "INIT:IMM"),

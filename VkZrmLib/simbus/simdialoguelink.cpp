@@ -193,13 +193,20 @@ void SimDialogueLink::addKeys(KeySetters& cKeys)
                               return true;
                           },
                           "a header and an error code from 1 to 255, as INIT:IMM,0x88"};
-    cKeys["hold"] = {[fLocked](const std::string& sValue) {
-                         if (sValue.empty())
-                             return false;
-                         fLocked([&sValue](SimDriverDialogue& cDialogue) { cDialogue.hold(sValue); });
-                         return true;
-                     },
-                     "a command header"};
+    // A key whose value is a command header, handed to the dialogue's pSet.
+    const auto headerKey = [fLocked](void (SimDriverDialogue::*pSet)(const std::string&)) {
+        return std::pair<KeySetter, const char*>{[fLocked, pSet](const std::string& sValue) {
+                                                     if (sValue.empty())
+                                                         return false;
+                                                     fLocked([&](SimDriverDialogue& cDialogue) {
+                                                         (cDialogue.*pSet)(sValue);
+                                                     });
+                                                     return true;
+                                                 },
+                                                 "a command header"};
+    };
+    cKeys["hold"] = headerKey(&SimDriverDialogue::hold);
+    cKeys["release-on"] = headerKey(&SimDriverDialogue::releaseOn);
     cKeys["level"] = {[fLocked](const std::string& sValue) {
                           double dLevel = 0.0;
                           if (!parsePositiveReal(sValue, dLevel) || dLevel > 1e3)

@@ -404,6 +404,11 @@ std::vector<Packet> SimDriverDialogue::releaseHeld()
     return cPackets;
 }
 
+void SimDriverDialogue::releaseOn(const std::string& sHeader)
+{
+    m_sReleaseOn = upperCase(sHeader);
+}
+
 void SimDriverDialogue::setBuildOfProduct(uint16_t iProductId)
 {
     // The diode and thermal types (ZRM-Z11, ZRM-Z21, ZRM-Z51) take builds from
@@ -444,6 +449,12 @@ std::vector<Packet> SimDriverDialogue::answer(const std::string& sCommand)
         }
         m_cHeldPackets.insert(m_cHeldPackets.end(), cPackets.begin(), cPackets.end());
         return {};
+    }
+    if (sHeader == m_sReleaseOn && !m_cHeldPackets.empty()) {
+        m_cHeld.clear();
+        std::vector<Packet> cFirst = releaseHeld();
+        cFirst.insert(cFirst.end(), cPackets.begin(), cPackets.end());
+        return cFirst;
     }
     return cPackets;
 }

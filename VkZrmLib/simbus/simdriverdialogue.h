@@ -76,6 +76,10 @@ public:
     // Answers to commands of that header are kept back until releaseHeld().
     void hold(const std::string& sHeader);
     std::vector<Packet> releaseHeld();
+    // What hold() kept back also goes out when a command of that header comes,
+    // ahead of its own answer, and the hold ends: an answer still on its way
+    // when the host asks anew.
+    void releaseOn(const std::string& sHeader);
 
     // The power of a continuous-average result, in W, before the offset.
     void setLevel(double dLevel) { m_dLevel = dLevel; }
@@ -178,6 +182,7 @@ private:
     std::map<std::string, uint8_t> m_cFailures; // by upper-case header
     std::set<std::string> m_cHeld;
     std::vector<Packet> m_cHeldPackets;
+    std::string m_sReleaseOn;
     double m_dLevel = 1e-3;
     bool m_bOverload = false;
     uint8_t m_iResultError = 0;

@@ -42,6 +42,9 @@ constexpr long s_lSensorRemoved = long(quint32(VKZRMZ_LIBRARY_DISCONNECTED));
 // What it reports when the sensor sent more results than it keeps.
 constexpr long s_lResultOverrun = 0xC0000023L;
 constexpr int s_iTraceMeasGroup = 16;
+// Group and parameter of "*IDN", the first query of every opening.
+constexpr quint16 s_iIdentificationGroup = 11;
+constexpr quint16 s_iIdentificationParameter = 3;
 
 bool isActive(const CSessionRecord& cSession)
 {
@@ -155,6 +158,20 @@ void storeString(long lHandle, CChannelRecord& cChannel, int iRow)
     setCachedText(cEntry, cBuffer.data());
 }
 
+// Takes the oldest measurement result out of the library without filing it
+// (an array goes whole, whatever part of it is copied).
+void dropOldestResult(long lHandle, long lType)
+{
+    float adValues[3] = {};
+    long lCopied = 0;
+    if (lType == DataSingleValue)
+        ZrmGetFloatResult(lHandle, &adValues[0], &adValues[1], &adValues[2]);
+    else if (lType == DataFloatArray)
+        ZrmGetFloatArray(lHandle, adValues, 1, &lCopied);
+    else
+        ZrmGetAuxFloatArray(lHandle, &adValues[0], &adValues[1], &adValues[2], 1, &lCopied);
+}
+
 // Files the oldest result; the wait pair to signal afterwards, or 0.
 quint16 fileOldestResult(long lHandle, CChannelRecord& cChannel)
 {
@@ -163,6 +180,11 @@ quint16 fileOldestResult(long lHandle, CChannelRecord& cChannel)
     long lParam = 0;
     if (ZrmGetData(lHandle, &lType, &lGroup, &lParam) != 0 || lType < 0 || lType > DataAuxArray)
         return 0;
+    const bool bMeasurement = lType == DataSingleValue || lType == DataFloatArray || lType == DataAuxArray;
+    if (bMeasurement && !cChannel.bOpeningAnswered) {
+        dropOldestResult(lHandle, lType);
+        return 0;
+    }
     const int iRow = vkzrmz_GetIndexFromPacket(quint16(lGroup), quint16(lParam));
     CValueCacheEntry* pEntry = iRow >= 0 ? &cChannel.cCache[size_t(iRow)] : nullptr;
     switch (lType) {
@@ -376,6 +398,10 @@ void ZrmCommandAcceptedCallback(long lHandle, long lCode, long lContext)
     CChannelRecord* pChannel = FindChannelRecord(lHandle, &iChannel, &iSession);
     if (!pChannel || !isActive(*pChannel->pSession))
         return;
+    if (iGroup == s_iIdentificationGroup && iParameter == s_iIdentificationParameter) {
+        CRecursiveLock cLock(pChannel->cMutex);
+        pChannel->bOpeningAnswered = 1;
+    }
     if (UpdateCommandStatus(iSession, iChannel, iGroup, iParameter, true) != 0)
         return;
     CSessionRecord& cSession = *pChannel->pSession;

@@ -55,6 +55,11 @@ struct CChannelRecord
     quint32 iLastTraceMeasParameter = 0;
     // Set by vkzrmz_chan_mode for the statistics modes, whose result is an array.
     quint16 bArrayMode = 0;
+    // Set once the receipt of the first identification query of this record
+    // has come. The sensor answers in order and the query is the first thing
+    // an opening sends, so a measurement result before that receipt was started
+    // by an earlier opening of the sensor: it is taken from the library and dropped.
+    quint16 bOpeningAnswered = 0;
 };
 
 struct CWaitEntry

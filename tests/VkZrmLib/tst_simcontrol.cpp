@@ -177,7 +177,7 @@ private slots:
         QTest::newRow("unknown key")
             << QByteArray("plug q colour=red")
             << QByteArray("plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, dialogue, fail-next, firmware, "
-                          "hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
+                          "hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, release-on, "
                           "result-error, serial, short, silent, start-error, subclass, text, trigger-imm-only, type, unanswered, uptime, "
                           "vendor, without)");
         QTest::newRow("number too large")
@@ -329,7 +329,7 @@ private slots:
         const QByteArray aError = cError.text();
         QCOMPARE(aError, "VkZrmLib: " + sPath.toUtf8() +
                              ":4: plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, dialogue, fail-next, "
-                             "firmware, hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, "
+                             "firmware, hold, hub, identification, info, level, manufacturer, overload, port, product, ready, release, release-on, "
                              "result-error, serial, short, silent, start-error, subclass, text, trigger-imm-only, type, unanswered, uptime, "
                              "vendor, without)\n"
                              "VkZrmLib: cannot read the simulated bus description \"/nonexistent/bus.simbus\": No such "

@@ -20,7 +20,7 @@ private slots:
         const QByteArray aError = cError.text();
         QVERIFY2(aError.endsWith("two-sensors.simbus:6: plug: unknown key \"colour\" (known: answer, bootloader, class, configurations, "
                                  "dialogue, fail-next, firmware, hold, hub, identification, info, level, manufacturer, overload, port, "
-                                 "product, ready, release, result-error, serial, short, silent, start-error, subclass, text, "
+                                 "product, ready, release, release-on, result-error, serial, short, silent, start-error, subclass, text, "
                                  "trigger-imm-only, type, unanswered, uptime, vendor, without)\n"),
                  aError.constData());
         QVERIFY(aError.startsWith("VkZrmLib: "));

@@ -325,6 +325,57 @@ private slots:
         QCOMPARE(vkzrmz_chan_reset(1, 2), VKZRMZ_ERROR_PARAMETER2);
     }
 
+    void resultOfTheLastOpeningIsNotTheNextOnes_data()
+    {
+        QTest::addColumn<bool>("bAdded");
+        QTest::newRow("opened as the device layer opens") << false;
+        QTest::newRow("added to a session") << true;
+    }
+
+    // A measurement started just before the sensor was closed, whose answer is
+    // still on its way when the sensor is opened again: it arrives as the new
+    // opening asks for the identification, after the library's queues were
+    // emptied. The new opening has no result until it measures, and its first
+    // measurement is its own.
+    void resultOfTheLastOpeningIsNotTheNextOnes()
+    {
+        QFETCH(bool, bAdded);
+        const std::string sName = bAdded ? m_pFixture->plug() : std::string();
+        m_sName = plug("level=0.001 hold=INIT:IMM release-on=*IDN?");
+        const QByteArray cResource = m_pFixture->resource(m_sName);
+        const qint32 iChannel = bAdded ? 2 : 1;
+        const auto open = [&] {
+            quint32 iSession = 0;
+            if (!bAdded)
+                return m_pFixture->open(m_sName, &iSession);
+            return vkzrmz_AddSensor(1, iChannel, cResource.constData(), 1, 0);
+        };
+        if (bAdded) {
+            quint32 iSession = 0;
+            QCOMPARE(m_pFixture->open(sName, &iSession), 0);
+        }
+        QCOMPARE(open(), 0);
+        // Its receipt and result are held: the start waits in vain.
+        QCOMPARE(vkzrmz_setTimeout(2000), 0);
+        vkzrmz_chan_initiate(1, iChannel);
+        QCOMPARE(bAdded ? vkzrmz_CloseSensor(1, iChannel) : vkzrmz_close(1), 0);
+
+        sensors().set(m_sName, "level=0.004");
+        QCOMPARE(open(), 0);
+        quint16 bComplete = 2;
+        QCOMPARE(vkzrmz_chan_isMeasurementComplete(1, iChannel, &bComplete), 0);
+        QCOMPARE(bComplete, quint16(0));
+        double dEarlier = -1.0;
+        QCOMPARE(vkzrmz_meass_fetchMeasurement(1, iChannel, &dEarlier), VKZRMZ_ERROR_MEAS_NOT_AVAILABLE);
+        QCOMPARE(vkzrmz_chan_initiate(1, iChannel), 0);
+        QVERIFY(QTest::qWaitFor([&] {
+            return vkzrmz_chan_isMeasurementComplete(1, iChannel, &bComplete) != 0 || bComplete == 1;
+        }, 20000));
+        double dResult = 0.0;
+        QCOMPARE(vkzrmz_meass_fetchMeasurement(1, iChannel, &dResult), 0);
+        QVERIFY2(qAbs(dResult - 0.004) < 1e-6, qPrintable(QString::number(dResult)));
+    }
+
     void timeoutIsDriverWide()
     {
         quint32 iMs = 0;

@@ -1,29 +1,18 @@
 // The data logger window offscreen: its answers to the main window, the
-// source and channel lists, the start checks, the receive rules, the ends of
-// a log, the settings group on disk, the enabling rules, and its file on a
-// full disk, on /dev/full and when the window goes mid-log.
-#include "CClock.h"
+// source and channel lists, the start checks, the receive rules, the settings
+// group on disk, the enabling rules, the feed boxes and the chart.
 #include "CLayoutCheck.h"
-#include "CLogCapture.h"
 #include "CMessageBoxes.h"
 #include "CScreenshot.h"
 #include "CStyleSheetRepository.h"
-#include "DataLogFixture.h"
-#include "LogReader.h"
+#include "DataLogDlgCase.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <sys/resource.h>
 
 using namespace DataLogFixture;
 
@@ -36,21 +25,6 @@ struct CTelegram
     double dTime;
     qint64 iAdvanceMs; // program clock step before the telegram
 };
-
-QByteArray readAll(const QString& sFile)
-{
-    QFile cFile(sFile);
-    return cFile.open(QIODevice::ReadOnly) ? cFile.readAll() : QByteArray();
-}
-
-// Times from iFromMs to iToMs in steps of iStepMs.
-QList<int> steps(int iFromMs, int iToMs, int iStepMs)
-{
-    QList<int> lst;
-    for (int i = iFromMs; i <= iToMs; i += iStepMs)
-        lst << i;
-    return lst;
-}
 
 // The averages of the fresh (not old) channels of every line, in order.
 QList<double> freshAverages(const CLogTable& cTable, int iChannels)
@@ -66,46 +40,17 @@ QList<double> freshAverages(const CLogTable& cTable, int iChannels)
     return lstAverages;
 }
 
-// In a child process: a log at 0.1 s steps on a disk that takes sLimit
-// bytes, value by value or (bGap) with a silent source whose gap is written
-// in batches between passes of the event loop.
-int fullDiskChild(const QString& sFile, const QString& sLimit, bool bGap)
-{
-    signal(SIGXFSZ, SIG_IGN);
-    const rlim_t uLimit = sLimit.toULong();
-    const rlimit cLimit{uLimit, uLimit};
-    CClock::setManual(true);
-    if (setrlimit(RLIMIT_FSIZE, &cLimit) != 0)
-        return 3;
-    CLogCapture cLog;
-    DataLogDlg cDlg;
-    prepare(cDlg, sFile, 0.1);
-    cDlg.gui_start();
-    if (bGap) {
-        cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 1.0, 0.0);
-        CClock::advanceMs(500000);
-        cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 2.0, 500.0);
-        if (!QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 60000))
-            return 5;
-    }
-    for (int i = 0; i < 100000 && cDlg.logRunning(); ++i)
-        cDlg.slot_datasink_receive_data(QStringLiteral("Continuous:Pav:W"), 0.001 * i, 0.1 * i);
-    for (const QString& sLine : cLog.take())
-        printf("%s\n", qPrintable(sLine));
-    return cDlg.logRunning() ? 4 : 0;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<CTelegram>)
 
-class TestDataLogDlg : public QObject
+class TestDataLogDlg : public QObject, private CDataLogDlgCase
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { begin(); }
+    void cleanup() { end(); }
     void answersTheMainWindow();
     void sourcesAndChannelItems();
     void refusedStartsKeepThePreviousLog_data();
@@ -113,49 +58,15 @@ private slots:
     void receiveRules_data();
     void receiveRules();
     void allStoppedAndClearingStop();
-    void captureTimeOnTheProgramClock();
-    void timedLogEndsWhole_data();
-    void timedLogEndsWhole();
-    void timedLogLinesHoldEveryChannel_data();
-    void timedLogLinesHoldEveryChannel();
-    void stopPastTheCaptureTimeKeepsTheLastInterval();
-    void longGapWrittenBetweenEvents_data();
-    void longGapWrittenBetweenEvents();
     void chartWithoutStoreStopsWithError();
     void settingsDefaultsAndRoundTrip();
     void boxNamesTheSourceAndTheLogStart();
     void enablingRules();
-    void windowGoneMidLogLeavesWholeFile();
-    void devFullFailsAtTheFirstLine();
-    void fullDiskKeepsWholeLines_data();
-    void fullDiskKeepsWholeLines();
     void feedBoxesShowTheirEntries();
     void chartGivesEachChannelRoom();
     void chartAtTheNarrowestWindow();
     void screenshots();
-    void gapAtTheBatchBoundary_data();
-    void gapAtTheBatchBoundary();
-    void captureEndByAValueMidBacklog();
-
-private:
-    QStringList errors() { return m_cLog.takeErrors(); }
-
-    CLogCapture m_cLog;
-    QTemporaryDir m_cDir;
 };
-
-void TestDataLogDlg::init()
-{
-    // The stopwatch stands still: a source's time stamps are the log's times.
-    CClock::reset();
-    CClock::setManual(true);
-    m_cLog.take();
-}
-
-void TestDataLogDlg::cleanup()
-{
-    CClock::reset();
-}
 
 void TestDataLogDlg::answersTheMainWindow()
 {
@@ -392,236 +303,6 @@ void TestDataLogDlg::allStoppedAndClearingStop()
     QCOMPARE(cBoxes.requests().size(), 2);
 }
 
-void TestDataLogDlg::captureTimeOnTheProgramClock()
-{
-    CClock::setManual(true);
-    DataLogDlg cDlg;
-    prepare(cDlg);
-    control<QSpinBox>(cDlg, "sb_days")->setValue(99);
-    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(23, 59));
-    m_cLog.take();
-    cDlg.gui_start();
-    QVERIFY(m_cLog.take().contains("   Log will turn off after 8.63994e+06 seconds"));
-    const qint64 iEndMs = 8639941LL * 1000;
-    CClock::advanceMs(iEndMs - 1);
-    QVERIFY(QMetaObject::invokeMethod(&cDlg, "check_capture_time"));
-    QVERIFY(cDlg.logRunning());
-    CClock::advanceMs(1);
-    // The periodic check, not a call of the test, ends it.
-    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
-}
-
-void TestDataLogDlg::timedLogEndsWhole_data()
-{
-    QTest::addColumn<QList<int>>("lstTimesMs");
-    QTest::addColumn<QList<double>>("lstLastLine");
-    // Channel 2 takes each time in seconds as its value; the clock runs with the values.
-    QTest::newRow("values past the end") << steps(100, 61000, 100) << QList<double>{59.1, 60.0, 59.55};
-    QTest::newRow("source silent before the end, the clock ends it")
-        << steps(100, 59500, 100) << QList<double>{59.1, 59.5, 59.3};
-    QTest::newRow("values on the chart's last point")
-        << steps(100, 59900, 100) + QList<int>{59998, 59999} << QList<double>{59.1, 59.999, 655.497 / 11};
-}
-
-// A log of one minute (the shortest capture time) at 1 s: its end is a
-// normal stop, and the file holds the line of every interval, the one
-// that ends at the capture time included.
-void TestDataLogDlg::timedLogEndsWhole()
-{
-    QFETCH(QList<int>, lstTimesMs);
-    QFETCH(QList<double>, lstLastLine);
-    const QString sFile = m_cDir.filePath("timed.csv");
-    DataLogDlg cDlg;
-    prepare(cDlg, sFile, 1.0);
-    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
-    QSignalSpy cStopped(&cDlg, &DataLogDlg::log_stopped);
-    cDlg.gui_start();
-    QVERIFY(cDlg.logRunning());
-    m_cLog.take();
-    int iNowMs = 0;
-    for (const int iMs : lstTimesMs) {
-        CClock::advanceMs(iMs - iNowMs);
-        iNowMs = iMs;
-        cDlg.slot_datasink_receive_data("Continuous:Average:1", iMs / 1000.0, iMs / 1000.0);
-    }
-    CClock::advanceMs(std::max(0, 61000 - iNowMs));
-    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
-    QCOMPARE(cStopped.size(), 1);
-    QCOMPARE(errors(), QStringList());
-
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    QCOMPARE(cTable.lstValues.size(), 60);
-    for (int i = 0; i < 60; ++i)
-        QCOMPARE(cTable.lstValues[i].value(0), double(i + 1));
-    const QList<double> lstLast = cTable.lstValues.last().mid(4, 3);
-    QCOMPARE(lstLast.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY2(qAbs(lstLast[i] - lstLastLine[i]) < 1e-4, qPrintable(QString::number(lstLast[i], 'g', 8)));
-    QCOMPARE(cTable.lstStatus.last(), QString("Old Data 1 3"));
-}
-
-void TestDataLogDlg::timedLogLinesHoldEveryChannel_data()
-{
-    QTest::addColumn<double>("dInterval");
-    QTest::addColumn<int>("iStepMs");
-    QTest::addColumn<int>("iLines");
-    QTest::newRow("1 s, a measurement on every second") << 1.0 << 1000 << 60;
-    QTest::newRow("0.1 s, a measurement on every interval end") << 0.1 << 100 << 600;
-    QTest::newRow("0.3 s, a measurement every 0.1 s") << 0.3 << 100 << 200;
-    QTest::newRow("7 s, not dividing the capture time") << 7.0 << 1000 << 8;
-    QTest::newRow("interval equal to the capture time") << 60.0 << 1000 << 1;
-}
-
-// A source sends its three feeds with the time of its measurement, up to
-// and past the capture time of 60 s: every line holds the values of the
-// times in its interval on every channel, the interval's end included.
-void TestDataLogDlg::timedLogLinesHoldEveryChannel()
-{
-    QFETCH(double, dInterval);
-    QFETCH(int, iStepMs);
-    QFETCH(int, iLines);
-    const QString sFile = m_cDir.filePath("channels.csv");
-    DataLogDlg cDlg;
-    prepare(cDlg, sFile, dInterval);
-    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
-    cDlg.gui_start();
-    QVERIFY(cDlg.logRunning());
-    m_cLog.take();
-    int iNowMs = 0;
-    for (int iMs = iStepMs; iMs <= 61000 && cDlg.logRunning(); iMs += iStepMs) {
-        CClock::advanceMs(iMs - iNowMs);
-        iNowMs = iMs;
-        for (int i = 0; i < 3; ++i)
-            cDlg.slot_datasink_receive_data(feeds()[i], iMs / 1000.0, iMs / 1000.0);
-    }
-    CClock::advanceMs(std::max(0, 62000 - iNowMs));
-    QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 5000));
-    QCOMPARE(errors(), QStringList());
-
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    QCOMPARE(cTable.lstValues.size(), iLines);
-    const qint64 iIntervalMs = qRound64(dInterval * 1000.0);
-    for (int iRow = 0; iRow < iLines; ++iRow) {
-        const qint64 iEndMs = (iRow + 1) * iIntervalMs;
-        // The times iStepMs apart in (end - interval, end].
-        const qint64 iFirstMs = ((iEndMs - iIntervalMs) / iStepMs + 1) * iStepMs;
-        const qint64 iLastMs = iEndMs / iStepMs * iStepMs;
-        const double dAvg = (iFirstMs + iLastMs) / 2000.0;
-        const QList<double>& lstRow = cTable.lstValues[iRow];
-        QCOMPARE(cTable.lstStatus[iRow], QString());
-        QCOMPARE(lstRow.value(0), iEndMs / 1000.0);
-        for (int k = 0; k < 3; ++k) {
-            const QString sWhere = QString("line %1 channel %2: %3 %4 %5")
-                                       .arg(iRow + 1)
-                                       .arg(k + 1)
-                                       .arg(lstRow.value(1 + 3 * k))
-                                       .arg(lstRow.value(2 + 3 * k))
-                                       .arg(lstRow.value(3 + 3 * k));
-            QVERIFY2(qAbs(lstRow.value(1 + 3 * k) - iFirstMs / 1000.0) < 1e-6, qPrintable(sWhere));
-            QVERIFY2(qAbs(lstRow.value(2 + 3 * k) - iLastMs / 1000.0) < 1e-6, qPrintable(sWhere));
-            QVERIFY2(qAbs(lstRow.value(3 + 3 * k) - dAvg) < 1e-4, qPrintable(sWhere));
-        }
-    }
-}
-
-// Stop pressed after the capture time, before the log has ended by
-// itself: the interval that ended at the capture time is written.
-void TestDataLogDlg::stopPastTheCaptureTimeKeepsTheLastInterval()
-{
-    const QString sFile = m_cDir.filePath("stopped.csv");
-    DataLogDlg cDlg;
-    prepare(cDlg, sFile, 1.0);
-    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 1));
-    cDlg.gui_start();
-    QVERIFY(cDlg.logRunning());
-    m_cLog.take();
-    int iNowMs = 0;
-    for (const int iMs : steps(1000, 59000, 1000) + QList<int>{59999}) {
-        CClock::advanceMs(iMs - iNowMs);
-        iNowMs = iMs;
-        cDlg.slot_datasink_receive_data(feeds()[1], iMs / 1000.0, iMs / 1000.0);
-    }
-    CClock::advanceMs(60300 - iNowMs);
-    control<QToolButton>(cDlg, "pb_stop")->click();
-    QVERIFY(!cDlg.logRunning());
-    QCOMPARE(errors(), QStringList());
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    QCOMPARE(cTable.lstValues.size(), 60);
-    QCOMPARE(cTable.lstValues.last().value(6), 59.999);
-}
-
-void TestDataLogDlg::longGapWrittenBetweenEvents_data()
-{
-    QTest::addColumn<bool>("bCaptureEnd");
-    QTest::addColumn<bool>("bStopAtOnce");
-    QTest::newRow("a value after the gap") << false << false;
-    QTest::newRow("the capture time ends a silent source") << true << false;
-    QTest::newRow("Stop pressed while the gap is written") << false << true;
-}
-
-// Channel 2 at 0.1 s, silent for 100,000 intervals on the program clock:
-// the lines of the gap go out in batches between which the event loop runs
-// (a probe timer sees the file grow while the log runs), and every line is
-// there in the end, in order, with no error; a stop in between writes them.
-void TestDataLogDlg::longGapWrittenBetweenEvents()
-{
-    QFETCH(bool, bCaptureEnd);
-    QFETCH(bool, bStopAtOnce);
-    const QString sFile = m_cDir.filePath("gap.csv");
-    const int iLines = 100000;
-    DataLogDlg cDlg;
-    prepare(cDlg, sFile, 0.1);
-    // 2:47 is 100,200 intervals.
-    control<QTimeEdit>(cDlg, "te_logtime")->setTime(bCaptureEnd ? QTime(2, 47) : QTime(23, 59));
-    QSignalSpy cStopped(&cDlg, &DataLogDlg::log_stopped);
-    cDlg.gui_start();
-    QVERIFY(cDlg.logRunning());
-    m_cLog.take();
-    const int iExpected = bCaptureEnd ? 100200 : iLines;
-    CClock::advanceMs(50);
-    cDlg.slot_datasink_receive_data(feeds()[1], 1.0, 0.05);
-
-    // The file's size at the first pass of the event loop that finds lines in it while the log runs.
-    qint64 lSeen = -1;
-    QTimer cProbe;
-    connect(&cProbe, &QTimer::timeout, [&]() {
-        const qint64 lSize = QFileInfo(sFile).size();
-        if (cDlg.logRunning() && lSize > 0)
-            lSeen = lSize;
-        if (!cDlg.logRunning() || lSize > 0)
-            cProbe.stop();
-    });
-    cProbe.start(0);
-    if (bCaptureEnd) {
-        CClock::advanceMs(10020000 + 2000);
-    } else {
-        CClock::advanceMs(iLines * 100);
-        cDlg.slot_datasink_receive_data(feeds()[1], 2.0, 0.05 + iLines * 0.1);
-    }
-    if (bStopAtOnce)
-        control<QToolButton>(cDlg, "pb_stop")->click();
-    QVERIFY(QTest::qWaitFor(
-        [&]() { return bCaptureEnd ? !cDlg.logRunning() : readAll(sFile).count('\n') == iLines; }, 60000));
-    cProbe.stop();
-    cDlg.gui_stop();
-    QCOMPARE(cStopped.size(), 1);
-    QCOMPARE(errors(), QStringList());
-
-    // (A stop writes what is due at once.)
-    QVERIFY2(bStopAtOnce || (lSeen > 0 && lSeen < QFileInfo(sFile).size()),
-             qPrintable(QStringLiteral("no pass of the event loop while the gap was written (%1 bytes seen)").arg(lSeen)));
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    QCOMPARE(cTable.lstValues.size(), iExpected);
-    for (int i = 0; i < iExpected; ++i) {
-        QVERIFY2(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-6, qPrintable(QString::number(i)));
-        QVERIFY2(cTable.lstValues[i].value(4) == 1.0, qPrintable(QString::number(i)));
-    }
-}
-
 void TestDataLogDlg::chartWithoutStoreStopsWithError()
 {
     CScriptedMessageBoxes cBoxes;
@@ -785,84 +466,6 @@ void TestDataLogDlg::enablingRules()
     QCOMPARE(enabled(lstFileControls), QVector<bool>(3, false));
 }
 
-void TestDataLogDlg::windowGoneMidLogLeavesWholeFile()
-{
-    const QString sFile = m_cDir.filePath("gone.csv");
-    {
-        DataLogDlg cDlg;
-        prepare(cDlg, sFile, 0.5);
-        cDlg.gui_start();
-        for (int i = 0; i <= 10; ++i)
-            cDlg.slot_datasink_receive_data("Continuous:Pav:W", 0.25 * i, 0.25 * i);
-        QVERIFY(cDlg.logRunning());
-    }
-    const QByteArray cBytes = readAll(sFile);
-    QVERIFY(cBytes.endsWith('\n'));
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    // Values up to 2.5 s: the intervals ending 0.5 to 2.0 closed.
-    QCOMPARE(cTable.lstValues.size(), 4);
-    QCOMPARE(cTable.lstValues.last().value(0), 2.0);
-}
-
-void TestDataLogDlg::devFullFailsAtTheFirstLine()
-{
-    if (!QFileInfo::exists("/dev/full"))
-        QSKIP("no /dev/full on this machine");
-    DataLogDlg cDlg;
-    prepare(cDlg, "/dev/full", 0.1);
-    cDlg.gui_start();
-    QVERIFY(cDlg.logRunning());
-    QVERIFY(m_cLog.take().contains("OVERWRITING EXISTING FILE"));
-    cDlg.slot_datasink_receive_data("Continuous:Pav:W", 1.0, 0.0);
-    QVERIFY(cDlg.logRunning());
-    cDlg.slot_datasink_receive_data("Continuous:Pav:W", 1.0, 0.5);
-    QVERIFY(!cDlg.logRunning());
-    QStringList lstErrors = errors();
-    QCOMPARE(lstErrors.size(), 2);
-    QCOMPARE(lstErrors[0], QString("Cannot write data telegram to log file."));
-    QVERIFY2(lstErrors[1].startsWith("Log file '/dev/full': ") && lstErrors[1].size() > 24, qPrintable(lstErrors[1]));
-    // What was logged stays in the chart.
-    QCOMPARE(cDlg.chart()->newestTime(), 0.5);
-}
-
-void TestDataLogDlg::fullDiskKeepsWholeLines_data()
-{
-    QTest::addColumn<QString>("sMode");
-    QTest::addColumn<int>("iLimit");
-    QTest::newRow("value by value") << "steps" << 1500;
-    // More than a batch of lines fits.
-    QTest::newRow("a long gap's batches") << "gap" << 100000;
-}
-
-// The file takes whole lines only, and the error names the system's reason
-// also where the disk took a part of the lines' write.
-void TestDataLogDlg::fullDiskKeepsWholeLines()
-{
-    QFETCH(QString, sMode);
-    QFETCH(int, iLimit);
-    const QString sFile = m_cDir.filePath("full.csv");
-    QProcess cChild;
-    cChild.start(QCoreApplication::applicationFilePath(),
-                 {"--full-disk-child", sFile, QString::number(iLimit), sMode});
-    QVERIFY(cChild.waitForFinished(-1));
-    const QString sOutput = QString::fromLocal8Bit(cChild.readAllStandardOutput());
-    QVERIFY2(cChild.exitStatus() == QProcess::NormalExit && cChild.exitCode() == 0,
-             qPrintable(sOutput + cChild.readAllStandardError()));
-    QVERIFY2(sOutput.contains("Cannot write data telegram to log file.\n"), qPrintable(sOutput));
-    QVERIFY2(sOutput.contains("Log file '" + sFile + "': " + QString::fromLocal8Bit(std::strerror(EFBIG)) + "\n"),
-             qPrintable(sOutput));
-    const QByteArray cBytes = readAll(sFile);
-    QVERIFY(cBytes.size() <= iLimit);
-    QVERIFY(cBytes.size() > iLimit * 2 / 3);
-    QVERIFY(cBytes.endsWith('\n'));
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    QCOMPARE(cTable.lstValues.size(), cBytes.count('\n'));
-    for (int i = 0; i < cTable.lstValues.size(); ++i)
-        QVERIFY(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-9);
-}
-
 void TestDataLogDlg::feedBoxesShowTheirEntries()
 {
     // The settings page as the main window hosts it, in a scroll area under
@@ -982,88 +585,6 @@ void TestDataLogDlg::screenshots()
     pSettings->setParent(&cDlg);
 }
 
-
-void TestDataLogDlg::gapAtTheBatchBoundary_data()
-{
-    QTest::addColumn<int>("iGap");
-    for (int i : {1, 999, 1000, 1001, 1999, 2000, 2001})
-        QTest::newRow(qPrintable(QString::number(i))) << i;
-}
-
-// A gap of one interval to two batches and one: every line of the gap, the
-// value after it in the line that follows, none written twice or lost.
-void TestDataLogDlg::gapAtTheBatchBoundary()
-{
-    QFETCH(int, iGap);
-    const QString sFile = m_cDir.filePath("g.csv");
-    DataLogDlg cDlg;
-    prepare(cDlg, sFile, 0.1);
-    control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(23, 59));
-    cDlg.gui_start();
-    m_cLog.take();
-    CClock::advanceMs(50);
-    cDlg.slot_datasink_receive_data(feeds()[1], 1.0, 0.05);
-    CClock::advanceMs(iGap * 100);
-    cDlg.slot_datasink_receive_data(feeds()[1], 2.0, 0.05 + iGap * 0.1);
-    QVERIFY(QTest::qWaitFor([&]() { return readAll(sFile).count('\n') >= iGap; }, 20000));
-    QCOMPARE(readAll(sFile).count('\n'), iGap);
-    CClock::advanceMs(100);
-    cDlg.slot_datasink_receive_data(feeds()[1], 3.0, 0.05 + (iGap + 1) * 0.1);
-    cDlg.gui_stop();
-    QCOMPARE(errors(), QStringList());
-    const CLogTable cTable = readLog(sFile);
-    QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-    QCOMPARE(cTable.lstValues.size(), iGap + 1);
-    for (int i = 0; i < iGap + 1; ++i) {
-        QVERIFY2(qAbs(cTable.lstValues[i].value(0) - 0.1 * (i + 1)) < 1e-6, qPrintable(QString::number(i)));
-        const double dWant = i < iGap ? 1.0 : 2.0;
-        QVERIFY2(cTable.lstValues[i].value(4) == dWant, qPrintable(QString::number(i)));
-    }
-}
-
-// A value past the capture time arrives while a gap's lines are still being
-// written: the log ends once they and the capture end's are out, with or
-// without Stop pressed at once.
-void TestDataLogDlg::captureEndByAValueMidBacklog()
-{
-    for (bool bStop : {false, true}) {
-        const QString sFile = m_cDir.filePath(bStop ? "e1.csv" : "e0.csv");
-        CClock::reset();
-        CClock::setManual(true);
-        DataLogDlg cDlg;
-        prepare(cDlg, sFile, 0.1);
-        control<QTimeEdit>(cDlg, "te_logtime")->setTime(QTime(0, 3));
-        QSignalSpy cStopped(&cDlg, &DataLogDlg::log_stopped);
-        cDlg.gui_start();
-        m_cLog.take();
-        CClock::advanceMs(50);
-        cDlg.slot_datasink_receive_data(feeds()[1], 1.0, 0.05);
-        CClock::advanceMs(150000);
-        cDlg.slot_datasink_receive_data(feeds()[1], 2.0, 150.05);
-        CClock::advanceMs(31000);
-        cDlg.slot_datasink_receive_data(feeds()[1], 3.0, 181.05);
-        if (bStop)
-            control<QToolButton>(cDlg, "pb_stop")->click();
-        QVERIFY(QTest::qWaitFor([&]() { return !cDlg.logRunning(); }, 20000));
-        QCOMPARE(cStopped.size(), 1);
-        QCOMPARE(errors(), QStringList());
-        const CLogTable cTable = readLog(sFile);
-        QVERIFY2(cTable.sError.isEmpty(), qPrintable(cTable.sError));
-        QCOMPARE(cTable.lstValues.size(), 1800);
-        QCOMPARE(cTable.lstValues[1499].value(4), 1.0);
-        QCOMPARE(cTable.lstValues[1500].value(4), 2.0);
-        QCOMPARE(cTable.lstValues[1799].value(4), 2.0);
-    }
-}
-
-int main(int argc, char** argv)
-{
-    QApplication cApp(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--full-disk-child")
-        return fullDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                             QByteArray(argv[4]) == "gap");
-    TestDataLogDlg cTest;
-    return QTest::qExec(&cTest, argc, argv);
-}
+QTEST_MAIN(TestDataLogDlg)
 
 #include "tst_datalogdlg.moc"
