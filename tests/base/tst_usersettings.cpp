@@ -133,6 +133,11 @@ private slots:
 
     void fileBeyondTheReadBoundIsNotWritten()
     {
+#ifdef __SANITIZE_ADDRESS__
+        // 16 MiB of settings text written and read back takes minutes under
+        // AddressSanitizer; the normal build runs this test.
+        QSKIP("16 MiB of settings text is too slow under AddressSanitizer");
+#endif
         QFETCH(int, iChars);
         QFETCH(bool, bSaved);
         QTemporaryDir cDir;
