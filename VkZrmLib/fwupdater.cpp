@@ -181,11 +181,11 @@ bool CFwUpdater::ReadZrmFileToMemory(const std::string& sPath, std::string& sRea
     return sReason.empty() && m_cImage.size() >= ZRM_FILE_HEADER_SIZE;
 }
 
-bool CFwUpdater::WriteBinFile(bool bContainer)
+bool CFwUpdater::WriteBinFile()
 {
     if (!m_cFolder.Create())
         return false;
-    const size_t iSkip = bContainer ? size_t(ZRM_FILE_HEADER_SIZE) : size_t(0);
+    const size_t iSkip = m_bContainer ? size_t(ZRM_FILE_HEADER_SIZE) : size_t(0);
     const int iFd = open(m_cFolder.BinFilePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0)
         return false;
@@ -198,10 +198,10 @@ bool CFwUpdater::WriteBinFile(bool bContainer)
     return close(iFd) == 0;
 }
 
-bool CFwUpdater::BuildInstallFileList(bool bContainer, std::string& sError)
+bool CFwUpdater::BuildInstallFileList(std::string& sError)
 {
     m_cInstallFiles.clear();
-    if (!bContainer) {
+    if (!m_bContainer) {
         m_cInstallFiles.push_back(m_cFolder.BinFilePath());
         return true;
     }
@@ -273,11 +273,9 @@ bool CFwUpdater::Update()
             SetProgressInfo("Firmware file \"%s\" %s", m_sFile.c_str(), sRefusal.c_str());
         return false;
     }
-    const bool bContainer =
-        memcmp(m_cImage.data(), "fuhdr_01", 8) == 0 && m_cImage[232] == ZRM_MODE_CONTAINER;
-    m_bContainer = bContainer;
+    m_bContainer = memcmp(m_cImage.data(), "fuhdr_01", 8) == 0 && m_cImage[232] == ZRM_MODE_CONTAINER;
     errno = 0;
-    if (!WriteBinFile(bContainer)) {
+    if (!WriteBinFile()) {
         const int iError = errno ? errno : EIO;
         RemoveInstallFileList();
         m_lError = ZRM_ERR_INVALID_FILE;
@@ -286,7 +284,7 @@ bool CFwUpdater::Update()
         return false;
     }
     std::string sReason;
-    if (!BuildInstallFileList(bContainer, sReason) || !ReadInstallImages(sReason)) {
+    if (!BuildInstallFileList(sReason) || !ReadInstallImages(sReason)) {
         RemoveInstallFileList();
         m_lError = ZRM_ERR_INVALID_FILE;
         SetProgressInfo("Invalid firmware container: %s", sReason.c_str());

@@ -99,8 +99,8 @@ private:
     int refuseImage(size_t iFile, const ImageRefusal& cRefusal);
     // The entry name of install file iFile inside the container, or the firmware file.
     std::string imageName(size_t iFile) const;
-    bool WriteBinFile(bool bContainer);
-    bool BuildInstallFileList(bool bContainer, std::string& sError);
+    bool WriteBinFile();
+    bool BuildInstallFileList(std::string& sError);
     // Reads every extracted file into m_cImages, the images checked and sent from
     // then on; false with the entry and the reason in sError.
     bool ReadInstallImages(std::string& sError);
@@ -134,7 +134,7 @@ private:
     std::vector<std::string> m_cInstallFiles;
     // The image of each install file, read once: what is checked is what is sent.
     std::vector<std::vector<uint8_t>> m_cImages;
-    bool m_bContainer = false;
+    bool m_bContainer = false; // the firmware file is a container of install files
     int m_iIndex = 0;
     bool m_bCancelled = false; // the run ends as cancelled
     std::vector<uint8_t> m_cImage; // the firmware file while it is prepared

@@ -52,9 +52,11 @@ struct ClockState
     uint64_t iRealBase = monotonicNs();
     uint64_t iBase = iRealBase;
 
+    bool standsStillLocked() const { return bManual || iPauses > 0; }
+
     uint64_t readLocked() const
     {
-        if (bManual || iPauses > 0)
+        if (standsStillLocked())
             return iBase;
         const uint64_t iReal = monotonicNs();
         if (dScale == 1.0)
@@ -237,8 +239,9 @@ bool ClockWait::nextWake(timespec& cWake) const
     const uint64_t iNow = cState.readLocked();
     if (iNow >= m_iDeadlineNs)
         return false;
-    const double dRealNs = cState.bManual || cState.iPauses > 0 ? double(kStillSliceNs)
-                                          : std::min(double(m_iDeadlineNs - iNow) * cState.dScale, kLongestRealWaitNs);
+    const double dRealNs = cState.standsStillLocked()
+                               ? double(kStillSliceNs)
+                               : std::min(double(m_iDeadlineNs - iNow) * cState.dScale, kLongestRealWaitNs);
     timespec cNow;
     clock_gettime(CLOCK_MONOTONIC, &cNow);
     cWake = addNs(cNow, std::max<uint64_t>(1, uint64_t(dRealNs)));

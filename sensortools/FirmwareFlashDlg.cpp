@@ -58,11 +58,8 @@ FirmwareFlashDlg::FirmwareFlashDlg(QWidget* pParent, Qt::WindowFlags eFlags) : B
 FirmwareFlashDlg::~FirmwareFlashDlg()
 {
     // A start still preparing ends first, so that abort and cleanup find its update.
-    if (m_pStartThread) {
-        m_pStartThread->wait();
-        delete m_pStartThread;
-        m_pStartThread = nullptr;
-    }
+    if (m_pStartThread)
+        endStartThread();
     if (m_bRunning)
         abort_on_close();
     delete m_pPollTimer;
@@ -271,12 +268,17 @@ void FirmwareFlashDlg::meas_ack_start(long)
     m_pStartThread->start();
 }
 
-void FirmwareFlashDlg::startFinished()
+void FirmwareFlashDlg::endStartThread()
 {
-    // finished() comes just before the thread's very end.
     m_pStartThread->wait();
     delete m_pStartThread;
     m_pStartThread = nullptr;
+}
+
+void FirmwareFlashDlg::startFinished()
+{
+    // finished() comes just before the thread's very end.
+    endStartThread();
     if (m_bStarted) {
         m_pPollTimer->start(qMax(1, int(s_iPollMs * CClock::scale())));
         return;

@@ -69,6 +69,8 @@ private slots:
     void startFinished();
 
 private:
+    // Waits for the start's thread to end, frees it and forgets it.
+    void endStartThread();
     void connectSensorBox(bool bConnect);
     void enableControls(bool bEnabled);
     // "Type", "Serial", "SW Build" and "FPGA Build" of the connected sensor into the value labels.

@@ -62,7 +62,6 @@ public:
 
 private:
     void attachBootLoader(SimSensor& cSensor);
-    // Unplugs the sensor and plugs the boot loader or the application in its place.
     // Takes the sensor off the bus and plugs its boot loader or application in its
     // place, on a thread of its own that keeps pPause until the library has seen both.
     void replug(const std::shared_ptr<SimSensor>& pLeaving, bool bBootLoader, std::shared_ptr<ClockPause> pPause);
