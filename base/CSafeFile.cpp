@@ -115,6 +115,16 @@ void syncFolder(const QString& sFile)
     ::close(iFd);
 }
 
+// Writes baBytes through cFile and commits them, read back; the reason in
+// sError when that fails.
+bool writeWhole(CSafeFile& cFile, const QByteArray& baBytes, QString& sError)
+{
+    if (cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size() && cFile.commit(baBytes))
+        return true;
+    sError = cFile.errorString();
+    return false;
+}
+
 } // namespace
 
 CSafeFile::CSafeFile(const QString& sFile, EAccess eAccess) : m_sFile(sFile), m_eAccess(eAccess)
@@ -281,17 +291,11 @@ bool CSafeFile::saveNew(const QString& sFile, const QByteArray& baBytes, QString
 {
     CSafeFile cFile(sFile, EAccess::Private);
     cFile.m_bNew = true;
-    if (cFile.open(WriteOnly) && cFile.write(baBytes) == baBytes.size() && cFile.commit(baBytes))
-        return true;
-    sError = cFile.errorString();
-    return false;
+    return writeWhole(cFile, baBytes, sError);
 }
 
 bool CSafeFile::saveBytes(const QString& sFile, const QByteArray& baBytes, QString& sError, EAccess eAccess)
 {
     CSafeFile cFile(sFile, eAccess);
-    if (cFile.open(WriteOnly) && cFile.write(baBytes) == baBytes.size() && cFile.commit(baBytes))
-        return true;
-    sError = cFile.errorString();
-    return false;
+    return writeWhole(cFile, baBytes, sError);
 }

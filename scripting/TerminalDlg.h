@@ -122,12 +122,9 @@ private:
     bool loadPlain(QByteArray baBytes);
     bool loadProject(const QByteArray& baBytes);
     QByteArray projectBytes();
-    // Writes baBytes into sName, or into the file that the link sName leads
-    // to; refuses anything but a regular file the user may write. With
-    // bUserOnly set the file is readable by the user alone.
-    static bool saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError, bool bUserOnly);
-    // Saves the script or project into sName; false, with the error in the
-    // log, when it was not saved.
+    // Saves the script or project into sName (see CSafeFile), with bUserOnly
+    // set readable by the user alone; false, with the error in the log, when
+    // it was not saved.
     bool saveTo(const QString& sName, bool bUserOnly);
     // Saves a script changed since the automatic project sProject was loaded
     // or refused into a new file beside it, named by the time.

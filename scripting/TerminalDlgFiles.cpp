@@ -122,17 +122,12 @@ bool TerminalDlg::saveTo(const QString& sName, bool bUserOnly)
                           .arg(iLimit));
         return false;
     }
-    if (!saveBytes(sName, baBytes, sError, bUserOnly)) {
+    if (!CSafeFile::saveBytes(sName, baBytes, sError,
+                              bUserOnly ? CSafeFile::EAccess::Private : CSafeFile::EAccess::Shared)) {
         Tracer::Error(QStringLiteral("Cannot save the script to '%1': %2").arg(sName, sError));
         return false;
     }
     return true;
-}
-
-bool TerminalDlg::saveBytes(const QString& sName, const QByteArray& baBytes, QString& sError, bool bUserOnly)
-{
-    return CSafeFile::saveBytes(sName, baBytes, sError,
-                                bUserOnly ? CSafeFile::EAccess::Private : CSafeFile::EAccess::Shared);
 }
 
 void TerminalDlg::keepBeside(const QString& sProject)
