@@ -242,19 +242,22 @@ void QFtpUploader::checkPeerWait()
         endTransfer(false);
         return;
     }
-    Tracer::Error(tr("The FTP transfer of %1 to %2 made no progress for %3 s, with %4 of its %5 bytes reported sent.")
-                      .arg(m_sLocalFile, m_cUrl.path())
-                      .arg(s_iPeerWaitMs / 1000)
-                      .arg(m_lSent)
-                      .arg(m_lFileSize));
-    endTransfer(false);
-    m_pReply->abort();
+    abortPut(tr("The FTP transfer of %1 to %2 made no progress for %3 s, with %4 of its %5 bytes reported sent.")
+                 .arg(m_sLocalFile, m_cUrl.path())
+                 .arg(s_iPeerWaitMs / 1000)
+                 .arg(m_lSent)
+                 .arg(m_lFileSize));
 }
 
 void QFtpUploader::slotGateRefused(const QString& sReason)
 {
     if (!m_pReply || m_bEnded)
         return;
+    abortPut(sReason);
+}
+
+void QFtpUploader::abortPut(const QString& sReason)
+{
     Tracer::Error(sReason);
     endTransfer(false);
     m_pReply->abort();

@@ -78,6 +78,9 @@ public slots:
 private:
     // Ends the current transfer once: later reports of the same reply are ignored.
     void endTransfer(bool bSuccess);
+    // Logs sReason, ends the put as failed and then stops its reply, whose
+    // error is then not reported again.
+    void abortPut(const QString& sReason);
     // After the put: asks for the stored file's size, which slotStoredSize() takes.
     void checkStoredSize();
     void slotStoredSize();

@@ -206,6 +206,8 @@ private:
     // nor been locked out for a lock-out period.
     void forgetOldFailures();
     bool isLockedOut(const QString& sAddress) const;
+    // Forgets the client and its login; the socket, if any, is the caller's.
+    CClientStream* forgetClient();
     // Forgets the client; a graceful close sends what waits first, the other
     // resets the connection.
     void closeClient(bool bGraceful);

@@ -450,7 +450,7 @@ void MonitorDlg::writeTcpIpEntry(const QString& sText)
         server_send(sText);
 }
 
-void MonitorDlg::closeClient(bool bGraceful)
+CClientStream* MonitorDlg::forgetClient()
 {
     CClientStream* pSocket = m_pClient;
     m_pClient = nullptr;
@@ -458,6 +458,12 @@ void MonitorDlg::closeClient(bool bGraceful)
     m_cLineReader.clear();
     abandonLoginCheck();
     m_cClientTimer.stop();
+    return pSocket;
+}
+
+void MonitorDlg::closeClient(bool bGraceful)
+{
+    CClientStream* pSocket = forgetClient();
     if (!pSocket)
         return;
     disconnect(pSocket, nullptr, this, nullptr);
@@ -492,12 +498,7 @@ void MonitorDlg::handleConnDisc()
     // end of its login time, come early.
     if (m_pClient && m_iConnState != 3)
         countFailedLogin();
-    if (m_pClient)
-        m_pClient->deleteLater();
-    m_pClient = nullptr;
-    m_iConnState = 0;
-    m_cLineReader.clear();
-    abandonLoginCheck();
-    m_cClientTimer.stop();
+    if (CClientStream* pClient = forgetClient())
+        pClient->deleteLater();
     clientDropped();
 }
