@@ -16,6 +16,15 @@ function(lumetra_test_timeout test seconds)
     set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})
 endfunction()
 
+# lumetra_test_home(<test> <var>): makes <test>'s own HOME folder, with its
+# XDG folders inside, and sets <var> to its path.
+function(lumetra_test_home test var)
+    set(home ${CMAKE_BINARY_DIR}/test-home/${test})
+    file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(${var} ${home} PARENT_SCOPE)
+endfunction()
+
 # lumetra_add_test(<name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>] [GUI]
 #                  [ENV <VAR=value...>] [ARGS <arguments...>])
 #
@@ -51,9 +60,7 @@ function(lumetra_add_test name)
     endif()
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
-    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-    file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
-    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    lumetra_test_home(${name} home)
     set(env
         "QT_QPA_PLATFORM=offscreen"
         "HOME=${home}"
@@ -86,9 +93,7 @@ function(lumetra_add_test_case name test)
         return()
     endif()
     add_test(NAME ${name} COMMAND ${test} ${C_ARGS})
-    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-    file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/runtime)
-    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    lumetra_test_home(${name} home)
     get_test_property(${test} ENVIRONMENT env)
     string(REPLACE "${CMAKE_BINARY_DIR}/test-home/${test}/" "${home}/" env "${env}")
     string(REPLACE "${CMAKE_BINARY_DIR}/test-home/${test};" "${home};" env "${env}")

@@ -129,7 +129,7 @@ private:
     // The newest m_iRecordKept writes and read counts; m_iWrites counts every
     // write since the record was last emptied.
     std::deque<CSimWriteRecord> m_cTranscript;
-    // The count asked for by every read, in order.
+    // The count asked for by each read kept, in order.
     std::deque<ViUInt32> m_cReadSizes;
     size_t m_iRecordKept = s_iRecordKeptByDefault;
     uint64_t m_iWrites = 0;

@@ -284,6 +284,7 @@ private slots:
     {
         QFETCH(QSize, cMain);
         QFETCH(bool, bTile);
+        const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         {
             std::unique_ptr<MainDlg> pMain = firstStartAt(cMain);
             QVERIFY(pMain);
@@ -292,7 +293,6 @@ private slots:
             const QRect cFrame = m.frameGeometry();
             (bTile ? m.actionTile : m.actionCascade)->trigger();
             QCoreApplication::processEvents();
-            const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
             QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_arranged_") + sTag), QString());
             QCOMPARE(m.frameGeometry(), cFrame);
             QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
@@ -309,7 +309,6 @@ private slots:
         QVERIFY(windowNamed(m, QStringLiteral("Gauge")));
         QCoreApplication::processEvents();
         QCOMPARE(m.size(), cMain - (m.frameGeometry().size() - m.size()));
-        const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         QCOMPARE(saveScreenshot(m.grab().toImage(), QStringLiteral("mainwindow_restored_") + sTag), QString());
         QTRY_COMPARE_WITH_TIMEOUT(notWhole(*m.mdiArea()), QString(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(outOfReach(*m.mdiArea()), QString(), 5000);

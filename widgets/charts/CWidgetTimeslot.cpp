@@ -85,10 +85,8 @@ CWidgetTimeslot::~CWidgetTimeslot() = default;
 QSize CWidgetTimeslot::sizeHint() const
 {
     QSize cSize = CWidgetBase::sizeHint();
-    if (bLabelsEn) {
-        const QString sStep = LevelToString(dYDiv, true, 3, true) + QStringLiteral("/div");
-        cSize.setWidth(std::max(cSize.width(), widthBesideSimulationMark(sStep, 15, 15)));
-    }
+    if (bLabelsEn)
+        cSize.setWidth(std::max(cSize.width(), widthBesideSimulationMark(levelPerDivision(dYDiv), 15, 15)));
     return cSize;
 }
 

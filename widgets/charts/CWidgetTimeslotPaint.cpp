@@ -122,7 +122,7 @@ void CWidgetTimeslot::paintTexts(PaintContext &c)
     const bool bWide = c.W > 300 && bLabelsEn;
     if (bWide) {
         p.drawText(QRect(QPoint(c.x0 + 15, c.y0), QPoint(c.x0 + c.W - 16, c.y0 + 17)), Qt::AlignCenter,
-                   LevelToString(dYDiv, true, 3, true) + QStringLiteral("/div"));
+                   levelPerDivision(dYDiv));
     }
     const QRect cBand(QPoint(c.x0 + 15, c.plotBottom + 2), QPoint(c.x0 + c.W - 16, c.plotBottom + 19));
     if (bWide) {

@@ -122,6 +122,8 @@ public:
 protected:
     // The left edge of the "SIMULATION" mark in the top band, 18 px high.
     static const int c_iSimulationMarkLeft = 115;
+    // The level step dStep as the top band shows it, "<level>/div".
+    QString levelPerDivision(double dStep) const;
     // The least width at which the simulation mark stays clear of sCentred,
     // centred in the top band between the margins iLeft and iRight; also
     // while no simulation is shown, so that a window's use size stays the

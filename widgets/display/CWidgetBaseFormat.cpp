@@ -1,4 +1,4 @@
-// The static rounding and formatting helpers of CWidgetBase, and LevelToString.
+// The static rounding and formatting helpers of CWidgetBase, LevelToString and the level per division.
 
 #include "CWidgetBase.h"
 
@@ -148,6 +148,11 @@ QString CWidgetBase::ValueToString(double dValue, const QString &sUnit, int iDec
     if (bTrim)
         sNumber = trimNumber(sNumber);
     return sNumber + sPrefix + sUnit;
+}
+
+QString CWidgetBase::levelPerDivision(double dStep) const
+{
+    return LevelToString(dStep, true, 3, true) + QStringLiteral("/div");
 }
 
 QString CWidgetBase::LevelToString(double dValue, bool bRelative, int iDecimals, bool bTrim) const

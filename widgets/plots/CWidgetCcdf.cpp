@@ -96,10 +96,8 @@ CWidgetCcdf::~CWidgetCcdf() = default;
 QSize CWidgetCcdf::sizeHint() const
 {
     QSize cSize = CWidgetBase::sizeHint();
-    if (!tableMode()) {
-        const QString sStep = LevelToString(m_dXStep, true, 3, true) + QStringLiteral("/div");
-        cSize.setWidth(std::max(cSize.width(), widthBesideSimulationMark(sStep, 15, 15)));
-    }
+    if (!tableMode())
+        cSize.setWidth(std::max(cSize.width(), widthBesideSimulationMark(levelPerDivision(m_dXStep), 15, 15)));
     return cSize;
 }
 

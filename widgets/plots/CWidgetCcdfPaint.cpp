@@ -88,7 +88,7 @@ void CWidgetCcdf::paintEvent_Int(QPaintEvent *pEvent, QPainter &p, QRect *pRect)
     if (W >= 301) {
         p.drawText(cBottomBand, Qt::AlignCenter, QString::asprintf("%d pnts", int(m_cProbabilities.size())));
         if (!bTable)
-            p.drawText(cTopBand, Qt::AlignCenter, LevelToString(m_dXStep, true, 3, true) + QStringLiteral("/div"));
+            p.drawText(cTopBand, Qt::AlignCenter, levelPerDivision(m_dXStep));
     }
     p.drawText(cBottomBand, Qt::AlignLeft | Qt::AlignVCenter, LevelToString(axisLeft(), m_bXRelative, 3, true));
     p.drawText(cBottomBand, Qt::AlignRight | Qt::AlignVCenter, LevelToString(axisRight(), m_bXRelative, 3, true));
