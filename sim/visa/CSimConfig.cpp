@@ -56,14 +56,14 @@ bool parseSections(const std::string& sText, std::vector<Section>& cSections, st
     return true;
 }
 
-std::shared_ptr<CSimInstrument> buildInstrument(const Section& cSection, std::string& sError)
+std::shared_ptr<CSimInstrument> buildInstrument(const Section& cSection, size_t iRecordKept, std::string& sError)
 {
     CSimResourceName cResource;
     if (!cResource.parse(cSection.sName, sError)) {
         sError = "line " + std::to_string(cSection.iNumber) + ": " + sError;
         return nullptr;
     }
-    auto pInstrument = std::make_shared<CSimInstrument>(cSection.sName, cResource);
+    auto pInstrument = std::make_shared<CSimInstrument>(cSection.sName, cResource, iRecordKept);
     // The model comes first: its keys belong to it.
     for (const bool bModelPass : { true, false }) {
         for (const Line& cLine : cSection.cLines) {
@@ -80,15 +80,15 @@ std::shared_ptr<CSimInstrument> buildInstrument(const Section& cSection, std::st
 
 } // namespace
 
-bool CSimConfig::build(const std::string& sText, std::vector<std::shared_ptr<CSimInstrument>>& cInstruments,
-                       std::string& sError)
+bool CSimConfig::build(const std::string& sText, size_t iRecordKept,
+                       std::vector<std::shared_ptr<CSimInstrument>>& cInstruments, std::string& sError)
 {
     std::vector<Section> cSections;
     if (!parseSections(sText, cSections, sError))
         return false;
     std::vector<std::shared_ptr<CSimInstrument>> cBuilt;
     for (const Section& cSection : cSections) {
-        std::shared_ptr<CSimInstrument> pInstrument = buildInstrument(cSection, sError);
+        std::shared_ptr<CSimInstrument> pInstrument = buildInstrument(cSection, iRecordKept, sError);
         if (!pInstrument)
             return false;
         for (const auto& pEarlier : cBuilt) {
@@ -104,8 +104,8 @@ bool CSimConfig::build(const std::string& sText, std::vector<std::shared_ptr<CSi
     return true;
 }
 
-bool CSimConfig::buildFromFile(const std::string& sPath, std::vector<std::shared_ptr<CSimInstrument>>& cInstruments,
-                               std::string& sError)
+bool CSimConfig::buildFromFile(const std::string& sPath, size_t iRecordKept,
+                               std::vector<std::shared_ptr<CSimInstrument>>& cInstruments, std::string& sError)
 {
     std::ifstream cFile(sPath, std::ios::binary);
     if (!cFile) {
@@ -114,7 +114,7 @@ bool CSimConfig::buildFromFile(const std::string& sPath, std::vector<std::shared
     }
     std::ostringstream cText;
     cText << cFile.rdbuf();
-    if (!build(cText.str(), cInstruments, sError)) {
+    if (!build(cText.str(), iRecordKept, cInstruments, sError)) {
         sError = sPath + ": " + sError;
         return false;
     }

@@ -14,13 +14,14 @@ namespace simvisa {
 class CSimConfig
 {
 public:
-    // Builds the instruments of sText; false with sError ("line 7: ...") at the
+    // Builds the instruments of sText, each keeping iRecordKept writes unless
+    // its "record" key says otherwise; false with sError ("line 7: ...") at the
     // first fault, leaving cInstruments untouched.
-    static bool build(const std::string& sText, std::vector<std::shared_ptr<CSimInstrument>>& cInstruments,
-                      std::string& sError);
+    static bool build(const std::string& sText, size_t iRecordKept,
+                      std::vector<std::shared_ptr<CSimInstrument>>& cInstruments, std::string& sError);
     // The same for a file; sError names the file.
-    static bool buildFromFile(const std::string& sPath, std::vector<std::shared_ptr<CSimInstrument>>& cInstruments,
-                              std::string& sError);
+    static bool buildFromFile(const std::string& sPath, size_t iRecordKept,
+                              std::vector<std::shared_ptr<CSimInstrument>>& cInstruments, std::string& sError);
 };
 
 } // namespace simvisa

@@ -63,9 +63,22 @@ void splitCommand(const CScpiCommandText& cCommand, std::string& sHeader, std::s
 
 } // namespace
 
-CSimInstrument::CSimInstrument(std::string sName, CSimResourceName cResource)
+bool CSimInstrument::parseRecord(const std::string& sValue, size_t& iKept, std::string& sError)
+{
+    uint64_t iKeep = 0;
+    if (sValue == "all") {
+        iKeep = std::numeric_limits<size_t>::max();
+    } else if (!parseUnsigned(sValue, iKeep) || iKeep > std::numeric_limits<size_t>::max()) {
+        sError = "record takes a count of writes or all, not '" + sValue + "'";
+        return false;
+    }
+    iKept = size_t(iKeep);
+    return true;
+}
+
+CSimInstrument::CSimInstrument(std::string sName, CSimResourceName cResource, size_t iRecordKept)
     : m_sName(std::move(sName)), m_cResource(std::move(cResource)), m_cFaults(s_cFailingCalls, { "viRead", "viWrite" }),
-      m_sHostName(m_cResource.host()), m_sAddress(m_cResource.host())
+      m_iRecordKept(iRecordKept), m_sHostName(m_cResource.host()), m_sAddress(m_cResource.host())
 {
     std::string sError;
     applyModel("generic", sError);
@@ -193,14 +206,8 @@ bool CSimInstrument::setProperty(const std::string& sKey, const std::string& sVa
         return true;
     }
     if (sKey == "record") {
-        uint64_t iKeep = 0;
-        if (sValue == "all") {
-            iKeep = std::numeric_limits<size_t>::max();
-        } else if (!parseUnsigned(sValue, iKeep) || iKeep > std::numeric_limits<size_t>::max()) {
-            sError = "record takes a count of writes or all, not '" + sValue + "'";
+        if (!parseRecord(sValue, m_iRecordKept, sError))
             return false;
-        }
-        m_iRecordKept = size_t(iKeep);
         keepNewest(m_cTranscript, m_iRecordKept);
         keepNewest(m_cReadSizes, m_iRecordKept);
         return true;

@@ -37,8 +37,10 @@ class CSimInstrument
 public:
     // Writes and read counts that the record keeps unless the "record" key says otherwise.
     static constexpr size_t s_iRecordKeptByDefault = 1000;
+    // A value of the "record" key: a count or "all"; false with sError otherwise.
+    static bool parseRecord(const std::string& sValue, size_t& iKept, std::string& sError);
 
-    CSimInstrument(std::string sName, CSimResourceName cResource);
+    CSimInstrument(std::string sName, CSimResourceName cResource, size_t iRecordKept = s_iRecordKeptByDefault);
     ~CSimInstrument();
 
     // The name under which the instrument is listed, as configured.
@@ -131,7 +133,7 @@ private:
     std::deque<CSimWriteRecord> m_cTranscript;
     // The count asked for by each read kept, in order.
     std::deque<ViUInt32> m_cReadSizes;
-    size_t m_iRecordKept = s_iRecordKeptByDefault;
+    size_t m_iRecordKept;
     uint64_t m_iWrites = 0;
 
     bool m_bPresent = true;

@@ -34,7 +34,7 @@ CSimVisaLibrary::CSimVisaLibrary()
     const char* pszPath = std::getenv("LUMETRA_SIMVISA_CONFIG");
     if (!pszPath || !*pszPath)
         return;
-    if (!CSimConfig::buildFromFile(pszPath, m_cInstruments, m_sSetupError))
+    if (!CSimConfig::buildFromFile(pszPath, m_iRecordKept, m_cInstruments, m_sSetupError))
         std::fprintf(stderr, "LumetraSimVisa: %s\n", m_sSetupError.c_str());
 }
 

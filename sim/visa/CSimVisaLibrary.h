@@ -83,6 +83,8 @@ private:
     std::map<ViEvent, Event> m_cEvents;
     std::vector<std::shared_ptr<CSimInstrument>> m_cInstruments;
     CSimFaults m_cFaults;
+    // What instruments defined or loaded from now on keep of their writes.
+    size_t m_iRecordKept = CSimInstrument::s_iRecordKeptByDefault;
     std::string m_sSetupError;
 };
 

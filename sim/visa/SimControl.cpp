@@ -112,8 +112,9 @@ bool CSimVisaLibrary::control(const std::string& sRequest, std::string& sReply)
     std::lock_guard<std::mutex> cLock(m_cMutex);
     if (sCommand == "load" || sCommand == "define") {
         std::vector<std::shared_ptr<CSimInstrument>> cInstruments;
-        const bool bOk = sCommand == "load" ? !sRest.empty() && CSimConfig::buildFromFile(sRest, cInstruments, sReply)
-                                            : CSimConfig::build(sBody, cInstruments, sReply);
+        const bool bOk = sCommand == "load"
+            ? !sRest.empty() && CSimConfig::buildFromFile(sRest, m_iRecordKept, cInstruments, sReply)
+            : CSimConfig::build(sBody, m_iRecordKept, cInstruments, sReply);
         if (!bOk) {
             if (sReply.empty())
                 sReply = "load needs the path of an instrument file";
@@ -159,8 +160,10 @@ bool CSimVisaLibrary::control(const std::string& sRequest, std::string& sReply)
         if (!splitAssignment(sRest, sKey, sValue, sReply))
             return false;
         splitWord(sKey, sWord, sCall);
+        if (sKey == "record")
+            return CSimInstrument::parseRecord(sValue, m_iRecordKept, sReply);
         if (sWord != "fail" || sCall.empty()) {
-            sReply = "the library takes only \"fail <call> = <rule>\", not '" + sKey + "'";
+            sReply = "the library takes only \"fail <call> = <rule>\" or \"record = <count|all>\", not '" + sKey + "'";
             return false;
         }
         return m_cFaults.setFailure(sCall, sValue, sReply);

@@ -33,9 +33,7 @@ private slots:
                                "info = Type:ZRMM3\\nSW Build:16.01.00\\nAntenna 1 Type:Patch\\n"
                                "Antenna 2 Type:Patch\\nAntenna 3 Type:Patch\n"
                                "ota.levels = 1e-5,2e-5,3e-5\ncav.meastime = 0\n"
-                               "frequency.min = 23.5e9\nfrequency.max = 44e9\n"
-                               // A run at full speed writes more than the newest writes kept by default.
-                               "record = all\n")
+                               "frequency.min = 23.5e9\nfrequency.max = 44e9\n")
                     .arg(QLatin1String(s_pszOta)));
     }
 

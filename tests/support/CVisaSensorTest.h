@@ -37,7 +37,9 @@ public:
 // Base of the tests that run CDeviceVisa against sensors of the simulated VISA
 // library, which VisaDevice binds through LUMETRA_VISA_LIBRARY. Every test
 // function starts with the sensors below only, no port check and waits that
-// pass a thousand times faster.
+// pass a thousand times faster. Every sensor defined in them keeps all its writes:
+// a measurement at full speed writes more than the newest ones kept by default,
+// and how many more depends on the machine's load.
 class CVisaSensorTest : public QObject
 {
     Q_OBJECT
@@ -94,6 +96,7 @@ protected slots:
     void init()
     {
         QVERIFY(m_cSim.hasControl());
+        control(QStringLiteral("library record = all"));
         control(QStringLiteral(
             "define\n"
             "[USB0::0x1D7E::0x0138::100937::INSTR]\n"

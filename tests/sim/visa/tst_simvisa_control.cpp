@@ -188,7 +188,7 @@ private slots:
         QTest::newRow("bad name") << "state GPIB0::x" << "a GPIB resource needs a primary address 0 to 30 in 'GPIB0::x'";
         QTest::newRow("set without value") << QString("set %1 idn").arg(s_pszUsb) << "'idn' is not \"<key> = <value>\"";
         QTest::newRow("set unknown key") << QString("set %1 speed = 3").arg(s_pszUsb) << "unknown key 'speed'";
-        QTest::newRow("library key") << "library idn = x" << "the library takes only \"fail <call> = <rule>\", not 'idn'";
+        QTest::newRow("library key") << "library idn = x" << "the library takes only \"fail <call> = <rule>\" or \"record = <count|all>\", not 'idn'";
         QTest::newRow("library call") << "library fail viRead = VI_ERROR_TMO" << "a failure cannot be injected into 'viRead'";
         QTest::newRow("transcript word") << QString("transcript %1 erase").arg(s_pszUsb) << "unknown control request";
         QTest::newRow("load without path") << "load" << "load needs the path of an instrument file";
@@ -254,21 +254,31 @@ private slots:
 
     // The record keeps the newest writes and read counts only, 1000 unless the
     // "record" key asks for another number or all, so that a long run stays
-    // within its memory; "writes" counts them all.
+    // within its memory; "writes" counts them all. "library record" sets what
+    // instruments defined from then on keep; their own key still holds.
     void recordKeepsTheNewestWrites_data()
     {
+        QTest::addColumn<QString>("sLibraryRecord");
         QTest::addColumn<QString>("sRecord");
         QTest::addColumn<int>("iKept");
-        QTest::newRow("default") << QString() << 1000;
-        QTest::newRow("three") << "3" << 3;
-        QTest::newRow("none") << "0" << 0;
-        QTest::newRow("all") << "all" << 1200;
+        QTest::newRow("default") << QString() << QString() << 1000;
+        QTest::newRow("three") << QString() << "3" << 3;
+        QTest::newRow("none") << QString() << "0" << 0;
+        QTest::newRow("all") << QString() << "all" << 1200;
+        QTest::newRow("library all") << "all" << QString() << 1200;
+        QTest::newRow("library three") << "3" << QString() << 3;
+        QTest::newRow("library three, own key all") << "3" << "all" << 1200;
     }
     void recordKeepsTheNewestWrites()
     {
+        QFETCH(QString, sLibraryRecord);
         QFETCH(QString, sRecord);
         QFETCH(int, iKept);
+        if (!sLibraryRecord.isEmpty())
+            QCOMPARE(m_cApi.reply("library record = " + sLibraryRecord), QString());
         define();
+        // Instruments defined earlier keep what they had.
+        QCOMPARE(m_cApi.reply("library record = 1000"), QString());
         if (!sRecord.isEmpty())
             QCOMPARE(set(s_pszUsb, "record = " + sRecord), QString());
         const ViSession iSession = openSession(s_pszUsb);
@@ -290,6 +300,7 @@ private slots:
         QCOMPARE(set(s_pszUsb, "record = 2"), QString());
         QCOMPARE(m_cApi.transcript(s_pszUsb).size(), std::min(iKept, 2));
         QVERIFY(set(s_pszUsb, "record = some").contains("record takes a count of writes or all, not 'some'"));
+        QVERIFY(m_cApi.reply("library record = -1").contains("record takes a count of writes or all, not '-1'"));
     }
 
     void injectedFailuresFollowTheirCounts_data()

@@ -218,8 +218,6 @@ void TestMeasContAv::zeroingSucceedsAndFails()
 {
     for (const bool bFail : {false, true}) {
         set(s_pszUsb, "cav.meastime = 0");
-        // The zeroing's commands lie further back than the newest writes kept by default.
-        set(s_pszUsb, "record = all");
         CDeviceVisa cDevice;
         cDevice.SetSensorType(QStringLiteral("ZRM18S"));
         cDevice.SetSensorSerial(QStringLiteral("100937"));

@@ -308,6 +308,9 @@ void TestOTASingleDlg::restoredFrequencyFollowsTheSensor()
     commands(s_pszOta);
     cDlg.start();
     QVERIFY(QTest::qWaitFor([&]() { return cApplied.size() == 1; }, 20000));
+    // A busy machine lets the run write more than the thousand writes a
+    // sensor keeps by default before the stop; the frequency is still seen.
+    QVERIFY(QTest::qWaitFor([&]() { return m_cSim.stateValue(s_pszOta, "writes").toInt() > 1200; }, 20000));
     cDlg.stop();
     QVERIFY(QTest::qWaitFor([&]() { return !cDlg.isRunning(); }, 20000));
     const QStringList lstSent = commands(s_pszOta).filter(QRegularExpression("^SENS:FREQ "));
