@@ -104,17 +104,16 @@ void CSensorDb::readSettings(QSettings* pSettings)
 
 void CSensorDb::writeSettings(QSettings* pSettings)
 {
-    QVector<CEntry> vEntries;
-    {
-        QMutexLocker cLock(&m_cMutex);
-        vEntries = m_vEntries;
-    }
+    // Under the lock throughout: a copy of the table would share its entries'
+    // memory, which the scan thread then writes with no order to these reads.
+    QMutexLocker cLock(&m_cMutex);
     pSettings->beginGroup(s_sGroup);
     for (int i = 0; i < s_iEntries; ++i) {
-        pSettings->setValue(entryKey(i, "type"), vEntries[i].sType);
-        pSettings->setValue(entryKey(i, "serial"), vEntries[i].sSerial);
-        pSettings->setValue(entryKey(i, "host"), vEntries[i].sHost);
-        pSettings->setValue(entryKey(i, "alias"), vEntries[i].sAlias);
+        const CEntry& cEntry = m_vEntries.at(i);
+        pSettings->setValue(entryKey(i, "type"), cEntry.sType);
+        pSettings->setValue(entryKey(i, "serial"), cEntry.sSerial);
+        pSettings->setValue(entryKey(i, "host"), cEntry.sHost);
+        pSettings->setValue(entryKey(i, "alias"), cEntry.sAlias);
     }
     pSettings->endGroup();
 }

@@ -133,10 +133,10 @@ private slots:
 
     void fileBeyondTheReadBoundIsNotWritten()
     {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // 16 MiB of settings text written and read back takes minutes under
-        // AddressSanitizer; the normal build runs this test.
-        QSKIP("16 MiB of settings text is too slow under AddressSanitizer");
+        // the sanitizers; the normal build runs this test.
+        QSKIP("16 MiB of settings text is too slow under the sanitizers");
 #endif
         QFETCH(int, iChars);
         QFETCH(bool, bSaved);

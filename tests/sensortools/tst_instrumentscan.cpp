@@ -532,14 +532,17 @@ void TestInstrumentScan::oneEndlessLookup_givenUpAtTheStageBound()
     Search cSearch;
     quint64 uEndNs = 0;
     connect(&cSearch.cScan, &QtInstrumentScan::newVxiInstrs, this, [&] { uEndNs = CClock::nowNs(); });
+    const quint64 uStartNs = CClock::nowNs();
     QCOMPARE(cSearch.run(s_cSensorPattern), 1);
     {
         const std::lock_guard<std::mutex> cLock(pCalls->cMutex);
         QCOMPARE(pCalls->cStartsNs.size(), 1);
         QVERIFY(pCalls->cEndsNs.isEmpty());
-        // Given up at 5 s; the identification of three hosts on loopback is quick.
+        // Given up 5 s after the stage began, which lies between the search's
+        // start and the look-up's own; the identification of three hosts on
+        // loopback is quick.
         QVERIFY(uEndNs > pCalls->cStartsNs.first());
-        const quint64 uSearchNs = uEndNs - pCalls->cStartsNs.first();
+        const quint64 uSearchNs = uEndNs - uStartNs;
         QVERIFY2(uSearchNs >= 5000000000ull && uSearchNs < 15000000000ull,
                  qPrintable(QString::number(uSearchNs / 1000000)));
     }

@@ -224,9 +224,14 @@ private slots:
         QCOMPARE(sSeen, QString("Probe"));
     }
 
+    // The scan thread records sensors while the GUI thread edits aliases and
+    // stores the table, as the main window's settings do at any time.
     void scanThreadBesideAliasEdits()
     {
         CSensorDb cDb;
+        QTemporaryDir cDir;
+        QVERIFY(cDir.isValid());
+        QSettings cStored(cDir.filePath("settings.ini"), QSettings::IniFormat);
         std::atomic<bool> bDone{false};
         QThread* pThread = QThread::create([&] {
             for (int i = 0; i < 500; ++i) {
@@ -244,6 +249,7 @@ private slots:
                 cDb.SetSensorDbEntry(i, cRow.sType, cRow.sSerial, cRow.sHost, "A" + cRow.sSerial.mid(1),
                                      cRow.bActive);
             }
+            cDb.writeSettings(&cStored);
         }
         QVERIFY(pThread->wait(10000));
         delete pThread;
