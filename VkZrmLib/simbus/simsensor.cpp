@@ -107,7 +107,14 @@ void SimSensor::sendTransfer(const void* pData, size_t iSize)
 bool SimSensor::waitIdle()
 {
     std::unique_lock<std::mutex> cLock(m_cMutex);
-    return m_cIdle.wait_for(cLock, std::chrono::seconds(10), [this] { return m_iInFlight == 0; });
+    for (;;) {
+        const uint64_t iDone = m_iCompletionsDone;
+        if (!m_cIdle.wait_for(cLock, std::chrono::seconds(10),
+                              [&] { return m_iInFlight == 0 || m_iCompletionsDone != iDone; }))
+            return false;
+        if (m_iInFlight == 0)
+            return true;
+    }
 }
 
 bool SimSensor::readPending() const
@@ -415,8 +422,9 @@ void SimSensor::completeReadLocked(UsbStatus eStatus, uint32_t iBytes, Postings&
 void SimSensor::completionDone()
 {
     std::lock_guard<std::mutex> cLock(m_cMutex);
-    if (--m_iInFlight == 0)
-        m_cIdle.notify_all();
+    --m_iInFlight;
+    ++m_iCompletionsDone;
+    m_cIdle.notify_all();
 }
 
 void SimSensor::post(Postings& cPostings)

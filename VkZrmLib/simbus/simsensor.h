@@ -80,7 +80,8 @@ public:
     void send(const std::vector<Packet>& cPackets);
     void sendTransfer(const void* pData, size_t iSize);
     // Blocks until every transfer sent so far that the host reads has been delivered
-    // and its completion has run; false when that takes longer than ten seconds.
+    // and its completion has run; false when no completion has run for ten seconds,
+    // so that a long delivery on a slow machine still ends.
     bool waitIdle();
     bool readPending() const;
 
@@ -165,6 +166,7 @@ private:
     std::deque<std::vector<uint8_t>> m_cToHost;
     std::optional<PendingRead> m_cRead;
     int m_iInFlight = 0;
+    uint64_t m_iCompletionsDone = 0;
     std::vector<Posting> m_cRemovalNotifications;
     SimCommandParser m_cParser;
     SimCommandTable m_cCommands;

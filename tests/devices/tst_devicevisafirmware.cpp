@@ -240,6 +240,9 @@ void TestDeviceVisaFirmware::verdicts()
     QFETCH(bool, bTaken);
     set(s_pszUsb, QStringLiteral("fwup.ack = ") + sAcknowledge);
     const QString sPath = file(QStringLiteral("image.vku"), 300);
+    // The clock stands still: at the scaled clock the flashing's three minutes
+    // last 180 ms, which a busy machine can let pass before the state is read.
+    CClock::setManual(true);
     CVisaTestDevice cDevice;
     select(cDevice);
     QCOMPARE(cDevice.StartFirmwareUpdate(sPath, false), bTaken);
