@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -386,9 +387,12 @@ private slots:
         CHome cHome;
         const QString sSettings = cHome.config() + "settings.ini";
         const QString sColors = cHome.config() + "colors.ini";
+        // Another save of the settings holds their copy locked.
+        QFile cOtherSave(sSettings + ".saving");
         if (bSettingsBlocked) {
             QVERIFY(runSession(cHome, Room, false).isEmpty());
-            QVERIFY(QDir().mkdir(sSettings + ".saving"));
+            QVERIFY(cOtherSave.open(QIODevice::WriteOnly));
+            QCOMPARE(::flock(cOtherSave.handle(), LOCK_EX | LOCK_NB), 0);
         }
         const QByteArray baSettingsBefore = readFile(sSettings);
         const ino_t iColorsBefore = inodeOf(sColors);
