@@ -93,6 +93,7 @@ bool CSettingsFileKeeper::keepDamaged(QString& sError)
 
 bool CSettingsFileKeeper::save(CUserSettings& cSettings, QString& sError)
 {
+    m_sCopyError.clear();
     if (!CUserSettings::refusal(m_sFile).isEmpty())
         return true;
     // Another program may have left the file damaged since it was read.
@@ -105,7 +106,9 @@ bool CSettingsFileKeeper::save(CUserSettings& cSettings, QString& sError)
     }
     QDir().mkpath(QFileInfo(m_sFile).absolutePath());
     QString sCopyError;
-    if (m_bRead && !m_bDamaged && !CSafeFile::saveBytes(copyName(), m_baRead, sCopyError, CSafeFile::EAccess::Private))
-        Tracer::Error(tr("Cannot keep a copy of '%1' in '%2': %3").arg(m_sFile, copyName(), sCopyError));
+    if (m_bRead && !m_bDamaged && !CSafeFile::saveBytes(copyName(), m_baRead, sCopyError, CSafeFile::EAccess::Private)) {
+        m_sCopyError = tr("Cannot keep a copy of '%1' in '%2': %3").arg(m_sFile, copyName(), sCopyError);
+        Tracer::Error(m_sCopyError);
+    }
     return cSettings.save(sError);
 }

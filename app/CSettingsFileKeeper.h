@@ -38,6 +38,9 @@ public:
     // a file read whole is kept as the copy. False with the reason in sError,
     // the file as it was.
     bool save(CUserSettings& cSettings, QString& sError);
+    // The failure, said in the log, to keep the copy at the last save; empty
+    // when it was kept or none was due.
+    const QString& copyError() const { return m_sCopyError; }
 
 private:
     // Keeps the damaged bytes in a new file, or finds them kept already.
@@ -51,6 +54,7 @@ private:
     QString m_sFile;
     QString m_sKind;
     QString m_sDamagedCopy;
+    QString m_sCopyError;
     QByteArray m_baRead;
     bool m_bRead = false;
     bool m_bDamaged = false;

@@ -72,7 +72,8 @@ void installQuitSignals(QObject* pParent)
         ::sigaction(iSignal, &cAction, nullptr);
 }
 
-// Writes "colors" as at Exit; a failure is said in the log and in a box.
+// Writes "colors" as at Exit; a failure, or a copy not kept, is said in the
+// log and in a box.
 void saveColors(CSettingsFileKeeper& cKeeper)
 {
     // Judged again at exit: what stands in the file's place now is left alone.
@@ -81,11 +82,16 @@ void saveColors(CSettingsFileKeeper& cKeeper)
         return;
     CColorRepository::writeColorMap(cColors.settings());
     QString sError;
-    if (cKeeper.save(cColors, sError))
-        return;
-    const QString sText = QObject::tr("The colours were not saved to '%1': %2").arg(cKeeper.fileName(), sError);
-    Tracer::Error(sText);
-    CMessageBoxes::warning(nullptr, QStringLiteral("V&K Lumetra"), sText, QMessageBox::Ok, QMessageBox::NoButton);
+    QStringList lstSaid;
+    if (!cKeeper.save(cColors, sError)) {
+        lstSaid << QObject::tr("The colours were not saved to '%1': %2").arg(cKeeper.fileName(), sError);
+        Tracer::Error(lstSaid.last());
+    }
+    if (!cKeeper.copyError().isEmpty())
+        lstSaid.prepend(cKeeper.copyError());
+    if (!lstSaid.isEmpty())
+        CMessageBoxes::warning(nullptr, QStringLiteral("V&K Lumetra"), lstSaid.join(QStringLiteral("\n\n")),
+                               QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 // When the X display is gone, Qt's connection says so in this warning and

@@ -108,7 +108,10 @@ public:
     void readSettings(QSettings* pSettings);
     // False when the file could not be written; the failure is logged and shown.
     bool writeSettings(QSettings* pSettings);
-    // Writes "settings" as at Exit, without closing anything.
+    // Writes "settings" as at Exit, without closing anything; what the
+    // user must read of it (a file not saved, a copy not kept, the script
+    // kept beside its project) is said in one box, since the message log is
+    // closed at exit.
     void saveSession();
 
 signals:
@@ -232,9 +235,9 @@ private:
     // Ends a settings or project file: sync and the write's status; false on failure.
     bool finishSettingsFile(QSettings* pSettings);
     // Writes cSettings (made for writing) over its file, through pKeeper at
-    // exit (said also in a box, since the log is closed then); false, said
-    // in the log and the status bar, when the file keeps its old bytes.
-    bool saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper);
+    // exit; when the file keeps its old bytes, the failure is said in the
+    // log and the status bar and returned, else the text is empty.
+    QString saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper);
     static QString projectFolder();
     // The files that Save Project As writes for the project sFile: the file
     // itself and the script project kept beside it.

@@ -188,18 +188,15 @@ bool MainDlg::finishSettingsFile(QSettings* pSettings)
     return false;
 }
 
-bool MainDlg::saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper)
+QString MainDlg::saveSettingsFile(CUserSettings& cSettings, CSettingsFileKeeper* pKeeper)
 {
     QString sError;
     if (pKeeper ? pKeeper->save(cSettings, sError) : cSettings.save(sError, false))
-        return true;
+        return QString();
     const QString sText = tr("Cannot write the settings to '%1': %2").arg(cSettings.fileName(), sError);
     Tracer::Error(sText);
     showStatus(sText);
-    // At exit the message log is closed already.
-    if (pKeeper)
-        CMessageBoxes::warning(this, QStringLiteral("V&K Lumetra"), sText, QMessageBox::Ok, QMessageBox::NoButton);
-    return false;
+    return sText;
 }
 
 void MainDlg::saveSession()
@@ -209,8 +206,18 @@ void MainDlg::saveSession()
     CUserSettings cSettings(m_pSettingsKeeper->fileName(), CUserSettings::EUse::Write);
     if (cSettings.isRefused())
         Tracer::Warning(tr("The settings of this session are not saved: %1").arg(cSettings.refusalText()));
-    if (writeSettings(&cSettings.settings()) && !cSettings.isRefused())
-        saveSettingsFile(cSettings, m_pSettingsKeeper.get());
+    QStringList lstSaid;
+    if (writeSettings(&cSettings.settings()) && !cSettings.isRefused()) {
+        const QString sFailure = saveSettingsFile(cSettings, m_pSettingsKeeper.get());
+        lstSaid << m_pSettingsKeeper->copyError() << sFailure;
+    }
+    if (const TerminalDlg* pScript = scriptWindow())
+        lstSaid = pScript->saveNotices() + lstSaid;
+    lstSaid.removeAll(QString());
+    // The message log is closed already.
+    if (!lstSaid.isEmpty())
+        CMessageBoxes::warning(this, QStringLiteral("V&K Lumetra"), lstSaid.join(QStringLiteral("\n\n")),
+                               QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void MainDlg::closeEvent(QCloseEvent* pEvent)

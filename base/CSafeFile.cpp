@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
@@ -76,23 +77,85 @@ bool holds(int iFd, const QByteArray& baExpected)
     return iDone == baExpected.size() && std::memcmp(baRead.constData(), baExpected.constData(), size_t(iDone)) == 0;
 }
 
-// Whether a save holds the copy baCopy locked; a copy of a killed save is
-// removed. A folder or the like under the name stays, and creating the copy fails.
-bool copyInUse(const QByteArray& baCopy)
+enum class ECopy {
+    Taken,   // made anew and locked
+    Free,    // nothing under the name now
+    Busy,    // another save holds it
+    Foreign, // something else stands there, which is left as it is
+    Failed   // it cannot be made; errno says why
+};
+
+// Removes the copy of a killed save from baCopy: a regular file of this user
+// with no other name that no save holds locked.
+ECopy clearLeftover(const QByteArray& baCopy)
 {
-    struct stat cStat = {};
-    if (::lstat(baCopy.constData(), &cStat) != 0 || !(S_ISREG(cStat.st_mode) || S_ISLNK(cStat.st_mode)))
-        return false;
-    if (S_ISREG(cStat.st_mode)) {
-        const int iFd = ::open(baCopy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        const bool bLocked = iFd >= 0 && ::flock(iFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        if (iFd >= 0)
-            ::close(iFd);
-        if (bLocked)
-            return true;
+    struct stat cNamed = {};
+    if (::lstat(baCopy.constData(), &cNamed) != 0)
+        return errno == ENOENT ? ECopy::Free : ECopy::Foreign;
+    if (!S_ISREG(cNamed.st_mode) || cNamed.st_uid != ::geteuid() || cNamed.st_nlink != 1)
+        return ECopy::Foreign;
+    const int iFd = ::open(baCopy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (iFd < 0)
+        return errno == ENOENT ? ECopy::Free : ECopy::Foreign;
+    ECopy eResult = ECopy::Foreign;
+    struct stat cOpened = {};
+    if (::fstat(iFd, &cOpened) == 0 && cOpened.st_dev == cNamed.st_dev && cOpened.st_ino == cNamed.st_ino) {
+        if (::flock(iFd, LOCK_EX | LOCK_NB) != 0)
+            eResult = errno == EWOULDBLOCK ? ECopy::Busy : ECopy::Foreign;
+        // Still under the name once locked, or renamed into place by the save that held it.
+        else if (::lstat(baCopy.constData(), &cNamed) != 0 || cNamed.st_ino != cOpened.st_ino
+                 || cNamed.st_dev != cOpened.st_dev || ::unlink(baCopy.constData()) == 0)
+            eResult = ECopy::Free;
     }
-    ::unlink(baCopy.constData());
-    return false;
+    ::close(iFd);
+    return eResult;
+}
+
+// Makes the copy baCopy and locks it, in iFd; a copy of a killed save there
+// is replaced.
+ECopy takeCopy(const QByteArray& baCopy, mode_t iMode, int& iFd)
+{
+    static constexpr int s_iTries = 3;
+    for (int i = 0; i < s_iTries; ++i) {
+        iFd = ::open(baCopy.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode);
+        if (iFd >= 0) {
+            if (::flock(iFd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+                return ECopy::Taken;
+            // Another save took it the moment it was made.
+            ::close(iFd);
+            iFd = -1;
+            return ECopy::Busy;
+        }
+        if (errno != EEXIST)
+            return ECopy::Failed;
+        const ECopy eLeft = clearLeftover(baCopy);
+        if (eLeft != ECopy::Free)
+            return eLeft;
+    }
+    return ECopy::Foreign;
+}
+
+// Makes a copy of a name of its own beside sTarget, as mkstemp does, for a
+// save whose usual copy's name another program holds; its name goes into
+// sCopy.
+ECopy takeUniqueCopy(const QString& sTarget, mode_t iMode, QString& sCopy, int& iFd)
+{
+    static constexpr int s_iTries = 100;
+    static const char s_acLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int i = 0; i < s_iTries; ++i) {
+        QString sSuffix;
+        for (int j = 0; j < 6; ++j)
+            sSuffix += QLatin1Char(s_acLetters[QRandomGenerator::global()->bounded(int(sizeof s_acLetters) - 1)]);
+        sCopy = sTarget + QStringLiteral(".saving-") + sSuffix;
+        iFd = ::open(QFile::encodeName(sCopy).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode);
+        if (iFd >= 0) {
+            ::flock(iFd, LOCK_EX | LOCK_NB);
+            return ECopy::Taken;
+        }
+        if (errno != EEXIST)
+            return ECopy::Failed;
+    }
+    return ECopy::Failed;
 }
 
 // Whether sCopy still names the file of cStat.
@@ -169,21 +232,23 @@ bool CSafeFile::open(OpenMode eMode)
             return fail(tr("'%1' is read-only").arg(m_sTarget));
     }
     m_sCopy = m_sTarget + QStringLiteral(".saving");
-    const QByteArray baCopy = QFile::encodeName(m_sCopy);
+    const mode_t iMode = m_eAccess == EAccess::Private ? s_iPrivateMode : mode_t(0666);
     // A copy left by a killed save is replaced; one that another save holds
-    // locked, or a folder or the like in its place, is not.
-    if (copyInUse(baCopy)) {
+    // locked is not. Anything else under that name is left to whoever put it
+    // there, and the copy takes a name of its own.
+    ECopy eCopy = takeCopy(QFile::encodeName(m_sCopy), iMode, m_iFd);
+    if (eCopy == ECopy::Foreign)
+        eCopy = takeUniqueCopy(m_sTarget, iMode, m_sCopy, m_iFd);
+    if (eCopy == ECopy::Busy) {
         m_sCopy.clear();
         return fail(tr("'%1' is being saved by another program").arg(m_sTarget));
     }
-    const mode_t iMode = m_eAccess == EAccess::Private ? s_iPrivateMode : mode_t(0666);
-    m_iFd = ::open(baCopy.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode);
-    if (m_iFd < 0) {
+    if (eCopy == ECopy::Failed) {
         const QString sWhy = systemError(errno);
+        const QString sCopy = m_sCopy;
         m_sCopy.clear();
-        return fail(tr("cannot create '%1': %2").arg(QFile::decodeName(baCopy), sWhy));
+        return fail(tr("cannot create '%1': %2").arg(sCopy, sWhy));
     }
-    ::flock(m_iFd, LOCK_EX | LOCK_NB);
     if (bExists) {
         const mode_t iKept = cStat.st_mode & 07777;
         ::fchmod(m_iFd, m_eAccess == EAccess::Private ? (iKept & s_iPrivateMode) : iKept);
@@ -253,12 +318,18 @@ bool CSafeFile::finish(const QByteArray* pExpected)
         m_sCopy.clear(); // another save's now
         return fail(tr("'%1' was replaced by another program while it was written").arg(sCopy));
     }
+    // Renamed while it is locked, so that no other save takes it for the copy
+    // of a killed one meanwhile; its bytes are on the disk already, and a
+    // failure to close it then changes nothing.
+    if (!m_bNew) {
+        if (::rename(QFile::encodeName(m_sCopy).constData(), QFile::encodeName(m_sTarget).constData()) != 0)
+            return fail(tr("cannot rename '%1' to '%2': %3").arg(m_sCopy, m_sTarget, systemError(errno)));
+        m_sCopy.clear();
+    }
     const int iFd = m_iFd;
     m_iFd = -1;
-    if (::close(iFd) != 0)
+    if (::close(iFd) != 0 && m_bNew)
         return fail(tr("cannot write '%1': %2").arg(m_sCopy, systemError(errno)));
-    if (!m_bNew && ::rename(QFile::encodeName(m_sCopy).constData(), QFile::encodeName(m_sTarget).constData()) != 0)
-        return fail(tr("cannot rename '%1' to '%2': %3").arg(m_sCopy, m_sTarget, systemError(errno)));
     m_sCopy.clear();
     QIODevice::close();
     syncFolder(m_sTarget);
@@ -267,13 +338,14 @@ bool CSafeFile::finish(const QByteArray* pExpected)
 
 void CSafeFile::cancel()
 {
-    if (m_iFd >= 0) {
-        ::close(m_iFd);
-        m_iFd = -1;
-    }
+    // Removed while it is locked, so that it is no other save's copy yet.
     if (!m_sCopy.isEmpty()) {
         ::unlink(QFile::encodeName(m_sCopy).constData());
         m_sCopy.clear();
+    }
+    if (m_iFd >= 0) {
+        ::close(m_iFd);
+        m_iFd = -1;
     }
     if (isOpen())
         QIODevice::close();

@@ -6,8 +6,10 @@
 
 // A file of the user written so that it is replaced only when its new bytes
 // are whole on disk. The bytes go unbuffered into "<file>.saving" beside it,
-// held locked while it is written (a copy left by a killed save is replaced,
-// one that another save holds is not), and commit() syncs that copy, checks
+// held locked until it is renamed (a copy left by a killed save is replaced,
+// one that another save holds is not; where another program left something
+// else under that name, the copy is "<file>.saving-" and six random letters
+// and digits), and commit() syncs that copy, checks
 // its size on disk against what was written and renames it over the file.
 // When anything fails the copy is removed, the file keeps its old bytes and
 // errorString() says what failed with the file's name. A link is written

@@ -391,44 +391,49 @@ void TerminalDlg::writeSettings(QSettings* pSettings)
     pSettings->setValue(QStringLiteral("script.splitter1"), lstSizes.value(0));
     pSettings->setValue(QStringLiteral("script.splitter2"), lstSizes.value(1));
     pSettings->endGroup();
+    m_lstSaveNotices.clear();
     const QString sPath = automaticProject(CUserSettings::fileOf(*pSettings));
-    const QFileInfo cProject(sPath);
-    if (m_lstKeptProjects.contains(sPath) && (cProject.exists() || cProject.isSymLink())) {
-        Tracer::Warning(
-            tr("The script project '%1' is kept as it was found; the script is not saved over it.").arg(sPath));
-        keepBeside(sPath);
-        return;
-    }
-    // Through a link, only into the file the script was loaded from.
-    if (cProject.isSymLink() && cProject.canonicalFilePath() != m_hashLinkTargets.value(sPath)) {
-        Tracer::Warning(tr("The script project '%1' now leads to a file it was not loaded from; the script is "
-                           "not saved into it.")
-                            .arg(sPath));
-        keepBeside(sPath);
-        return;
-    }
-    // A file that someone else wrote since it was read holds their work; one
-    // that this session never read, as a start with another project's
-    // settings leaves the one beside the user's, holds what no one saw here.
-    const auto itRead = m_hashStamps.constFind(sPath);
-    const CFileStamp cNow = CFileStamp::of(sPath, s_iMaxProjectBytes);
-    if (!cNow.isMissing() && (itRead == m_hashStamps.cend() || cNow != *itRead)) {
-        Tracer::Warning((itRead == m_hashStamps.cend()
-                             ? tr("The script project '%1' was not read in this session; the script is not saved "
-                                  "over it.")
-                             : tr("The script project '%1' was changed on disk since it was read; the script is not "
-                                  "saved over it."))
-                            .arg(sPath));
-        keepBeside(sPath);
+    const QString sKept = whyKept(sPath);
+    if (!sKept.isEmpty()) {
+        Tracer::Warning(sKept);
+        if (keepBeside(sPath))
+            m_lstSaveNotices.prepend(sKept);
         return;
     }
     if (Tracer::isEnabled(Tracer::LevelDebug))
         Tracer::Debug(QStringLiteral("Saving script project: ") + sPath);
     // Like the settings files, readable by the user alone.
-    if (saveTo(sPath, true))
+    QString sError;
+    if (saveTo(sPath, true, sError)) {
         m_hashStamps.insert(sPath, CFileStamp::of(sPath, s_iMaxProjectBytes));
-    else
-        keepBeside(sPath);
+        return;
+    }
+    m_lstSaveNotices << sError;
+    keepBeside(sPath);
+}
+
+QString TerminalDlg::whyKept(const QString& sPath) const
+{
+    const QFileInfo cProject(sPath);
+    if (m_lstKeptProjects.contains(sPath) && (cProject.exists() || cProject.isSymLink()))
+        return tr("The script project '%1' is kept as it was found; the script is not saved over it.").arg(sPath);
+    // Through a link, only into the file the script was loaded from.
+    if (cProject.isSymLink() && cProject.canonicalFilePath() != m_hashLinkTargets.value(sPath))
+        return tr("The script project '%1' now leads to a file it was not loaded from; the script is not saved "
+                  "into it.")
+            .arg(sPath);
+    // A file that someone else wrote since it was read holds their work; one
+    // that this session never read, as a start with another project's
+    // settings leaves the one beside the user's, holds what no one saw here.
+    const auto itRead = m_hashStamps.constFind(sPath);
+    const CFileStamp cNow = CFileStamp::of(sPath, s_iMaxProjectBytes);
+    if (cNow.isMissing() || (itRead != m_hashStamps.cend() && cNow == *itRead))
+        return QString();
+    return (itRead == m_hashStamps.cend()
+                ? tr("The script project '%1' was not read in this session; the script is not saved over it.")
+                : tr("The script project '%1' was changed on disk since it was read; the script is not saved over "
+                     "it."))
+        .arg(sPath);
 }
 
 void TerminalDlg::readSettings(QSettings* pSettings)

@@ -63,6 +63,10 @@ public:
     // The user agreed that the automatic project sProject, as it stands
     // now, be written over, though this session may not have read it.
     void replaceAgreed(const QString& sProject);
+    // What the last writeSettings said in the log of the automatic project
+    // that the user must read (a failure, or the script kept in a new file
+    // and why), for a caller whose message log is closed already.
+    const QStringList& saveNotices() const { return m_lstSaveNotices; }
 
     void add_log_text(int iLine, QString sText, double dTime);
     void add_log_err(int iLine, QString sText, double dTime);
@@ -123,12 +127,17 @@ private:
     bool loadProject(const QByteArray& baBytes);
     QByteArray projectBytes();
     // Saves the script or project into sName (see CSafeFile), with bUserOnly
-    // set readable by the user alone; false, with the error in the log, when
-    // it was not saved.
-    bool saveTo(const QString& sName, bool bUserOnly);
+    // set readable by the user alone; false, with the error in the log and
+    // in sSaid, when it was not saved.
+    bool saveTo(const QString& sName, bool bUserOnly, QString& sSaid);
+    // Why the automatic project sPath is not to be saved over; empty when it may be.
+    QString whyKept(const QString& sPath) const;
     // Saves a script changed since the automatic project sProject was loaded
-    // or refused into a new file beside it, named by the time.
-    void keepBeside(const QString& sProject);
+    // or refused into a new file beside it, named by the time; false when
+    // there was nothing to keep.
+    bool keepBeside(const QString& sProject);
+    // Logs sText, an error or a warning, and keeps it among the save's notices.
+    void sayOnSave(const QString& sText, bool bError);
     void showFile();
     // A line of the output pane that is the window's own, not the script's.
     void addNotice(const QString& sText);
@@ -158,5 +167,6 @@ private:
     // be replaced: one changed on disk since, or one with none, is not
     // saved over.
     QHash<QString, CFileStamp> m_hashStamps;
+    QStringList m_lstSaveNotices;
     static bool s_bHideWarned;
 };

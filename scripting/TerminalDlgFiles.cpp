@@ -96,10 +96,11 @@ void TerminalDlg::slot_saveas(QString sName)
         m_sFileName = sAnswer;
         showFile();
     }
-    saveTo(sName, false);
+    QString sSaid;
+    saveTo(sName, false, sSaid);
 }
 
-bool TerminalDlg::saveTo(const QString& sName, bool bUserOnly)
+bool TerminalDlg::saveTo(const QString& sName, bool bUserOnly, QString& sSaid)
 {
     const bool bPlain = isPlainScript(sName);
     QByteArray baBytes;
@@ -116,32 +117,46 @@ bool TerminalDlg::saveTo(const QString& sName, bool bUserOnly)
     const qint64 iLimit = bPlain ? s_iMaxPlainBytes : s_iMaxProjectBytes;
     QString sError;
     if (baBytes.size() > iLimit) {
-        Tracer::Error(tr("The script is not saved to '%1': it has %2 bytes, and no more than %3 can be loaded.")
-                          .arg(sName)
-                          .arg(baBytes.size())
-                          .arg(iLimit));
-        return false;
+        sSaid = tr("The script is not saved to '%1': it has %2 bytes, and no more than %3 can be loaded.")
+                    .arg(sName)
+                    .arg(baBytes.size())
+                    .arg(iLimit);
+        return Tracer::Error(sSaid);
     }
     if (!CSafeFile::saveBytes(sName, baBytes, sError,
                               bUserOnly ? CSafeFile::EAccess::Private : CSafeFile::EAccess::Shared)) {
-        Tracer::Error(QStringLiteral("Cannot save the script to '%1': %2").arg(sName, sError));
-        return false;
+        sSaid = QStringLiteral("Cannot save the script to '%1': %2").arg(sName, sError);
+        return Tracer::Error(sSaid);
     }
     return true;
 }
 
-void TerminalDlg::keepBeside(const QString& sProject)
+void TerminalDlg::sayOnSave(const QString& sText, bool bError)
+{
+    if (bError)
+        Tracer::Error(sText);
+    else
+        Tracer::Warning(sText);
+    m_lstSaveNotices << sText;
+}
+
+bool TerminalDlg::keepBeside(const QString& sProject)
 {
     // Nothing written since: the project or its refused file holds no less.
+    // What this session never read holds nothing of it: then a project that
+    // it read, or kept beside one, holds no less.
     const QByteArray baBytes = projectBytes();
-    if (baBytes == m_hashStartProjects.value(sProject))
-        return;
+    const auto itStart = m_hashStartProjects.constFind(sProject);
+    if (itStart != m_hashStartProjects.cend() ? *itStart == baBytes
+                                              : m_hashStartProjects.values().contains(baBytes))
+        return false;
     if (baBytes.size() > s_iMaxProjectBytes) {
-        Tracer::Error(tr("The script is not saved beside '%1': it has %2 bytes, and no more than %3 can be loaded.")
-                          .arg(sProject)
-                          .arg(baBytes.size())
-                          .arg(s_iMaxProjectBytes));
-        return;
+        sayOnSave(tr("The script is not saved beside '%1': it has %2 bytes, and no more than %3 can be loaded.")
+                      .arg(sProject)
+                      .arg(baBytes.size())
+                      .arg(s_iMaxProjectBytes),
+                  true);
+        return true;
     }
     // A name of its own that no later exit takes: the time, and a number
     // where that is taken already.
@@ -154,14 +169,16 @@ void TerminalDlg::keepBeside(const QString& sProject)
         const QString sName = sStem + (i == 1 ? QString() : QStringLiteral("-%1").arg(i)) + QStringLiteral(".scp");
         if (CSafeFile::saveNew(sName, baBytes, sError)) {
             m_hashStartProjects.insert(sProject, baBytes);
-            Tracer::Warning(tr("The script of this session is saved in '%1', beside the script project '%2'.")
-                                .arg(sName, sProject));
-            return;
+            sayOnSave(tr("The script of this session is saved in '%1', beside the script project '%2'.")
+                          .arg(sName, sProject),
+                      false);
+            return true;
         }
         if (!QFileInfo(sName).exists() && !QFileInfo(sName).isSymLink())
             break;
     }
-    Tracer::Error(tr("The script of this session could not be saved beside '%1': %2").arg(sProject, sError));
+    sayOnSave(tr("The script of this session could not be saved beside '%1': %2").arg(sProject, sError), true);
+    return true;
 }
 
 void TerminalDlg::slot_save()

@@ -92,6 +92,31 @@ inline bool endBySignal(QProcess& cProgram, qint64 iPid, int iSignal)
     return false;
 }
 
+// Ends cProgram by SIGTERM, and closes each box it shows then by another
+// one; its output goes on into baOutput. False, the program killed, when it
+// did not end.
+inline bool endAnsweringBoxes(QProcess& cProgram, QByteArray& baOutput)
+{
+    int iBoxes = 0;
+    ::kill(pid_t(cProgram.processId()), SIGTERM);
+    const bool bEnded = QTest::qWaitFor(
+        [&] {
+            baOutput += cProgram.readAllStandardOutput();
+            if (baOutput.count("\nbox ") > iBoxes) {
+                ++iBoxes;
+                ::kill(pid_t(cProgram.processId()), SIGTERM);
+            }
+            return cProgram.state() == QProcess::NotRunning;
+        },
+        120000);
+    if (!bEnded) {
+        cProgram.kill();
+        cProgram.waitForFinished(-1);
+    }
+    baOutput += cProgram.readAllStandardOutput();
+    return bEnded;
+}
+
 // Starts sProgram with lstArgs, a fresh HOME and, unless cSimBus is empty, a
 // simulated legacy bus described by cSimBus; waits until its main window
 // offers "<sType>, <sSerial>" in the sensor selection (told by the start

@@ -421,13 +421,14 @@ private slots:
 
     // Started with a project, the program never loads the script project
     // beside its own settings, which the exit writes: it is not written over,
-    // left alone or changed by an editor meanwhile, and the session's script
-    // goes into a new file beside it.
+    // left alone or changed by an editor meanwhile. A session that leaves the
+    // project's script as it was loaded leaves nothing beside it; one in
+    // which a script is typed keeps it in a new file beside it, and says so
+    // in the box at its end.
     void projectStartKeepsTheUsersScriptProject()
     {
         QFETCH(bool, bEdited);
         CHome cHome;
-        QTemporaryDir cRuntime;
         QVERIFY(QDir().mkpath(cHome.config()));
         const QByteArray baProject = "<!DOCTYPE LMA-Scripting>\n<SCP>\n <Version Script=\"2\"/>\n"
                                      " <Script protect=\"0\">\n  <Main>%1</Main>\n </Script>\n"
@@ -441,33 +442,56 @@ private slots:
         QVERIFY(write(cHome.cDir.filePath("proj.ini"), "[Global]\nmisc.rf.freq=2000000000\n"));
         QVERIFY(write(cHome.cDir.filePath("proj.Lumetra.scp"),
                       QByteArray(baProject).replace("%1", "lma.print('project');")));
-        QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
-        cEnv.insert("LD_PRELOAD", LUMETRA_START_PROBE);
-        QProcess cProgram;
-        cProgram.setProcessEnvironment(cEnv);
-        cProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        cProgram.start(programPath(), {"--PROJECT", cHome.cDir.filePath("proj.ini")});
-        QVERIFY(cProgram.waitForStarted(-1));
-        QByteArray cOutput;
-        if (!waitForOutput(cProgram, cOutput, "offered ")) {
-            cProgram.kill();
-            cProgram.waitForFinished(-1);
-            QFAIL(("no main window; the program said: " + cOutput).constData());
-        }
         const QByteArray baOwn =
             QByteArray(baProject).replace("%1", bEdited ? "lma.print('edited meanwhile');" : "lma.print('usual');");
-        if (bEdited)
-            QVERIFY(write(sOwn, baOwn));
-        QVERIFY(endBySignal(cProgram, cProgram.processId(), SIGTERM));
-        QCOMPARE(cProgram.exitCode(), 0);
-        QFile cOwn(sOwn);
-        QVERIFY(cOwn.open(QIODevice::ReadOnly));
-        QCOMPARE(cOwn.readAll(), baOwn);
-        const QStringList lstKept = QDir(cHome.config()).entryList({"Lumetra-*.scp"}, QDir::Files);
-        QCOMPARE(lstKept.size(), 1);
-        QFile cKept(cHome.config() + lstKept.first());
-        QVERIFY(cKept.open(QIODevice::ReadOnly));
-        QVERIFY(cKept.readAll().contains("lma.print('project');"));
+        // Typed in the second of three sessions.
+        bool bTyped = false;
+        for (const QString& sTyped : {QString(), QString("lma.print('typed');"), QString()}) {
+            const QString sSession = sTyped.isEmpty() ? "a session without typing" : "the session with typing";
+            QTemporaryDir cRuntime;
+            QProcessEnvironment cEnv = cHome.env(newRuntime(cRuntime));
+            cEnv.insert("LD_PRELOAD", QString(LUMETRA_START_PROBE) + ':' + LUMETRA_USER_PROBE);
+            if (!sTyped.isEmpty())
+                cEnv.insert("TST_USER_STEPS", "type te_commands " + sTyped);
+            QProcess cProgram;
+            cProgram.setProcessEnvironment(cEnv);
+            cProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            cProgram.start(programPath(), {"--PROJECT", cHome.cDir.filePath("proj.ini")});
+            QVERIFY(cProgram.waitForStarted(-1));
+            QByteArray baOutput;
+            if (!waitForOutput(cProgram, baOutput, sTyped.isEmpty() ? "offered " : "done type ")) {
+                cProgram.kill();
+                cProgram.waitForFinished(-1);
+                QFAIL(("no main window; the program said: " + baOutput).constData());
+            }
+            if (bEdited)
+                QVERIFY(write(sOwn, baOwn));
+            QVERIFY(endAnsweringBoxes(cProgram, baOutput));
+            QCOMPARE(cProgram.exitCode(), 0);
+            QFile cOwn(sOwn);
+            QVERIFY(cOwn.open(QIODevice::ReadOnly));
+            QCOMPARE(cOwn.readAll(), baOwn);
+            bTyped = bTyped || !sTyped.isEmpty();
+            const QStringList lstKept = QDir(cHome.config()).entryList({"Lumetra-*.scp"}, QDir::Files);
+            QVERIFY2(lstKept.size() == int(bTyped), qPrintable(sSession + " leaves " + lstKept.join(", ")));
+            QStringList lstBoxes;
+            for (const QByteArray& baLine : baOutput.split('\n')) {
+                if (baLine.startsWith("box "))
+                    lstBoxes << QString::fromLocal8Bit(baLine.mid(4));
+            }
+            if (sTyped.isEmpty()) {
+                QVERIFY2(lstBoxes.isEmpty(), qPrintable(sSession + ": " + lstBoxes.join('\n')));
+                continue;
+            }
+            QFile cKept(cHome.config() + lstKept.first());
+            QVERIFY(cKept.open(QIODevice::ReadOnly));
+            QVERIFY(cKept.readAll().contains(sTyped.toUtf8()));
+            QCOMPARE(lstBoxes.size(), 1);
+            QCOMPARE(lstBoxes.first(),
+                     QString("The script project '%1' was not read in this session; the script is not saved over "
+                             "it.\\n\\nThe script of this session is saved in '%2', beside the script project '%1'.")
+                         .arg(sOwn, cHome.config() + lstKept.first()));
+        }
     }
 
     void secondInstanceIsRefused()

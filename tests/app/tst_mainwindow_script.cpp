@@ -96,9 +96,11 @@ private:
     }
 
     // One session of the main window with the same settings: the script it
-    // starts with, then sScript typed and Exit.
-    static bool session(const QString& sScript, QString& sStarted, QString& sOutput)
+    // starts with, then sScript typed and Exit; the texts of the boxes that
+    // it shows go into pBoxes.
+    static bool session(const QString& sScript, QString& sStarted, QString& sOutput, QStringList* pBoxes = nullptr)
     {
+        CScriptedMessageBoxes cBoxes;
         std::unique_ptr<MainDlg> pMain(newMainWindow());
         if (!pMain)
             return false;
@@ -110,6 +112,11 @@ private:
         sOutput = pScript->findChild<QTextEdit*>(QStringLiteral("te_output"))->toPlainText();
         pEditor->setPlainText(sScript);
         pMain->actionExit->trigger();
+        if (pBoxes) {
+            pBoxes->clear();
+            for (const CMessageBoxes::Request& cBox : cBoxes.requests())
+                *pBoxes << cBox.sText;
+        }
         return true;
     }
 
@@ -256,8 +263,14 @@ private slots:
         const QString sBefore = state(sProject);
 
         QString sStarted, sOutput;
-        QVERIFY(session(QStringLiteral("lma.print('session one');"), sStarted, sOutput));
+        QStringList lstBoxes;
+        QVERIFY(session(QStringLiteral("lma.print('session one');"), sStarted, sOutput, &lstBoxes));
         QCOMPARE(sStarted, sLoaded);
+        // Said at the exit, when the message log is closed.
+        QVERIFY2(lstBoxes.size() <= 1
+                     && lstBoxes.filter(QStringLiteral("The script of this session is saved in '")).size()
+                            == int(!sKind.startsWith(QLatin1String("link project"))),
+                 qPrintable(lstBoxes.join('\n')));
         if (sLoaded.isEmpty())
             QVERIFY2(sOutput.contains(QStringLiteral("could not be loaded")), qPrintable(sOutput));
         if (sKind.startsWith(QLatin1String("link project"))) {
@@ -455,6 +468,7 @@ private slots:
             QVERIFY(writeFile(sProject, project(QStringLiteral("lma.print('at start');"))));
         const QByteArray baEdited = project(QStringLiteral("lma.print('edited elsewhere');"));
         CLogCapture cLog;
+        CScriptedMessageBoxes cBoxes;
         {
             std::unique_ptr<MainDlg> pMain(newMainWindow());
             QVERIFY(pMain);
@@ -469,12 +483,19 @@ private slots:
         const QMap<QString, QByteArray> mapKept = keptBeside(sProject);
         QCOMPARE(mapKept.size(), 1);
         QVERIFY(mapKept.first().contains("lma.print('session');"));
+        const QString sWhy =
+            QStringLiteral("The script project '%1' was changed on disk since it was read; the script is not saved "
+                           "over it.")
+                .arg(sProject);
+        const QString sWhere = QStringLiteral("The script of this session is saved in '%1', beside the script project "
+                                              "'%2'.")
+                                   .arg(sFolder + QLatin1Char('/') + mapKept.firstKey(), sProject);
         const QStringList lstLog = cLog.take();
-        QVERIFY2(lstLog.contains(QStringLiteral("The script project '%1' was changed on disk since it was read; the "
-                                                "script is not saved over it.")
-                                     .arg(sProject)),
-                 qPrintable(lstLog.join('\n')));
-        QVERIFY(lstLog.filter(sFolder + QLatin1Char('/') + mapKept.firstKey()).size() == 1);
+        QVERIFY2(lstLog.contains(sWhy) && lstLog.contains(sWhere), qPrintable(lstLog.join('\n')));
+        // The message log is closed at exit: the box at the end says it.
+        QCOMPARE(cBoxes.requests().size(), 1);
+        QCOMPARE(cBoxes.requests().first().eKind, CMessageBoxes::Warning);
+        QCOMPARE(cBoxes.requests().first().sText, sWhy + QStringLiteral("\n\n") + sWhere);
     }
 
     void saveProjectAsAsks_data()
@@ -545,7 +566,8 @@ private slots:
 
     // Where no project can be made at all (a file in the place of the
     // settings folder), a session that wrote nothing tells of no script lost;
-    // one that wrote a script says it could not be kept.
+    // one that wrote a script says it could not be kept, in the box at its
+    // end too.
     void nothingWrittenIsNothingLost()
     {
         installRecordingWindowsExcept({"TerminalDlg"});
@@ -560,17 +582,20 @@ private slots:
         };
         CLogCapture cLog;
         // Each exit says in a box that the settings were not written.
-        CScriptedMessageBoxes cBoxes;
         QString sStarted, sOutput;
-        QVERIFY(session(QString(), sStarted, sOutput));
+        const QString sSettingsLost = "Cannot write the settings to '" + settingsFile("settings") + "': ";
+        QStringList lstBoxes;
+        QVERIFY(session(QString(), sStarted, sOutput, &lstBoxes));
         QCOMPARE(lost(cLog.take()), 0);
-        QVERIFY(session(QStringLiteral("lma.print('written');"), sStarted, sOutput));
+        QCOMPARE(lstBoxes.size(), 1);
+        const QStringList lstFirst = lstBoxes.first().split(QStringLiteral("\n\n"));
+        QVERIFY2(lost(lstFirst) == 0 && !lstFirst.filter(sSettingsLost).isEmpty(), qPrintable(lstFirst.join('\n')));
+        QVERIFY(session(QStringLiteral("lma.print('written');"), sStarted, sOutput, &lstBoxes));
         QCOMPARE(lost(cLog.take()), 1);
         QCOMPARE(readFile(sFolder), QByteArray("not a folder"));
-        QCOMPARE(cBoxes.requests().size(), 2);
-        for (const CMessageBoxes::Request& cBox : cBoxes.requests())
-            QVERIFY2(cBox.sText.startsWith("Cannot write the settings to '" + settingsFile("settings") + "': "),
-                     qPrintable(cBox.sText));
+        QCOMPARE(lstBoxes.size(), 1);
+        const QStringList lstSaid = lstBoxes.first().split(QStringLiteral("\n\n"));
+        QVERIFY2(lost(lstSaid) == 1 && !lstSaid.filter(sSettingsLost).isEmpty(), qPrintable(lstSaid.join('\n')));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -51,31 +52,6 @@ bool writeFile(const QString& sFile, const QByteArray& baBytes)
 {
     QFile cFile(sFile);
     return cFile.open(QIODevice::WriteOnly) && cFile.write(baBytes) == baBytes.size() && cFile.flush();
-}
-
-// Ends cProgram by SIGTERM, and closes each box it shows then by another
-// one; its output goes on into baOutput. False, the program killed, when it
-// did not end.
-bool endAnsweringBoxes(QProcess& cProgram, QByteArray& baOutput)
-{
-    int iBoxes = 0;
-    ::kill(pid_t(cProgram.processId()), SIGTERM);
-    const bool bEnded = QTest::qWaitFor(
-        [&] {
-            baOutput += cProgram.readAllStandardOutput();
-            if (baOutput.count("\nbox ") > iBoxes) {
-                ++iBoxes;
-                ::kill(pid_t(cProgram.processId()), SIGTERM);
-            }
-            return cProgram.state() == QProcess::NotRunning;
-        },
-        120000);
-    if (!bEnded) {
-        cProgram.kill();
-        cProgram.waitForFinished(-1);
-    }
-    baOutput += cProgram.readAllStandardOutput();
-    return bEnded;
 }
 
 const char* const s_pszFiller = "filler";
@@ -245,6 +221,7 @@ private slots:
             const QMap<QString, QByteArray> mapBefore = filesOf(sConfig);
             const ino_t iSettingsBefore = inodeOf(sConfig + "settings.ini");
             const ino_t iColorsBefore = inodeOf(sConfig + "colors.ini");
+            const ino_t iScriptBefore = inodeOf(sConfig + "Lumetra.scp");
             const QStringList lstBoxes = runSession(cHome, iRoom, bTmpfs);
             const QMap<QString, QByteArray> mapAfter = filesOf(sConfig);
             const QString sSession = QString("session %1: ").arg(iSession + 1);
@@ -278,8 +255,30 @@ private slots:
             QVERIFY2(bColorsSaved
                          || !lstBoxes.filter("The colours were not saved to '" + sConfig + "colors.ini': ").isEmpty(),
                      qPrintable(sSession + "the colours were not saved, and no box said so: " + lstBoxes.join('\n')));
+            QVERIFY2(!mapBefore.contains("Lumetra.scp") || inodeOf(sConfig + "Lumetra.scp") != iScriptBefore
+                         || !lstBoxes.filter("Cannot save the script to '" + sConfig + "Lumetra.scp': ").isEmpty(),
+                     qPrintable(sSession + "the script was not saved, and no box said so: " + lstBoxes.join('\n')));
         }
         QCOMPARE(bDamagedKept, cPlan.iDamageBefore >= 0);
+    }
+
+    // The copies kept at exit of the settings and the colours as they were
+    // read cannot be made: the box at the end says so, the message log
+    // being closed then.
+    void copiesNotKeptAreSaid()
+    {
+        CHome cHome;
+        QVERIFY(runSession(cHome, Room, false).isEmpty());
+        QStringList lstWanted;
+        for (const char* pszFile : {"settings.ini", "colors.ini"}) {
+            const QString sFile = cHome.config() + pszFile;
+            QVERIFY(QDir().mkdir(sFile + ".bak"));
+            lstWanted << QString("Cannot keep a copy of '%1' in '%1.bak': '%1.bak' is not a regular file").arg(sFile);
+        }
+        const QStringList lstBoxes = runSession(cHome, Room, false);
+        QCOMPARE(lstBoxes.size(), 2);
+        for (int i = 0; i < lstWanted.size(); ++i)
+            QVERIFY2(lstBoxes.at(i).split("\\n\\n").contains(lstWanted.at(i)), qPrintable(lstBoxes.join('\n')));
     }
 
     void signalSavesLikeTerm_data()
@@ -386,9 +385,12 @@ private slots:
         CHome cHome;
         const QString sSettings = cHome.config() + "settings.ini";
         const QString sColors = cHome.config() + "colors.ini";
+        // Another save of the settings holds their copy locked.
+        QFile cOtherSave(sSettings + ".saving");
         if (bSettingsBlocked) {
             QVERIFY(runSession(cHome, Room, false).isEmpty());
-            QVERIFY(QDir().mkdir(sSettings + ".saving"));
+            QVERIFY(cOtherSave.open(QIODevice::WriteOnly));
+            QCOMPARE(::flock(cOtherSave.handle(), LOCK_EX | LOCK_NB), 0);
         }
         const QByteArray baSettingsBefore = readFile(sSettings);
         const ino_t iColorsBefore = inodeOf(sColors);

@@ -4,6 +4,9 @@
 //   menu <menu>/<entry>   triggers the entry of the visible main window's menu
 //   click <text>          clicks the visible, enabled button of that text
 //   enter <text>          types the text into the open input dialog and accepts it
+//   type <name> <text>    types the text over what the enabled text editor of
+//                         that object name in the visible main window holds
+//                         (its tab need not be in front)
 // Texts are compared without their "&" marks. Each step waits until it can be
 // done (a button stays disabled while a run holds the program, say) and
 // prints "done <step>" on standard output, flushed, so that a test can follow.
@@ -18,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -79,6 +83,23 @@ bool enter(const QString& sText)
     return false;
 }
 
+bool type(const QString& sArgument)
+{
+    QMainWindow* pMain = visibleMainWindow();
+    auto* pEditor = pMain ? pMain->findChild<QPlainTextEdit*>(sArgument.section(QLatin1Char(' '), 0, 0)) : nullptr;
+    if (!pEditor || !pEditor->isEnabled())
+        return false;
+    const QString sText = sArgument.section(QLatin1Char(' '), 1);
+    QMetaObject::invokeMethod(
+        pEditor,
+        [pEditor, sText] {
+            pEditor->selectAll();
+            pEditor->insertPlainText(sText);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 bool doStep(const QString& sStep)
 {
     const QString sKind = sStep.section(QLatin1Char(' '), 0, 0);
@@ -89,6 +110,8 @@ bool doStep(const QString& sStep)
         return click(sArgument);
     if (sKind == QLatin1String("enter"))
         return enter(sArgument);
+    if (sKind == QLatin1String("type"))
+        return type(sArgument);
     std::printf("unknown step %s\n", qPrintable(sStep));
     std::fflush(stdout);
     s_lstSteps.clear();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,29 +128,80 @@ private slots:
         QCOMPARE(mode(sFile), iAfter);
     }
 
-    // The copy of a killed save is replaced, a link there is not followed,
-    // and a link to the file is written through.
+    // The copy of a killed save is replaced, and a link to the file is
+    // written through.
     void leftoversAndLinks()
     {
         QTemporaryDir cDir;
         const QString sFile = cDir.filePath("Lumetra.scp");
-        const QString sOutside = cDir.filePath("outside");
         QVERIFY(writeFile(sFile, "old"));
-        QVERIFY(writeFile(sOutside, "outside"));
-        QVERIFY(QFile::link(sOutside, sFile + ".saving"));
-        QString sError;
-        QVERIFY2(CSafeFile::saveBytes(sFile, "new", sError), qPrintable(sError));
-        QCOMPARE(readFile(sFile), QByteArray("new"));
-        QCOMPARE(readFile(sOutside), QByteArray("outside"));
-        QVERIFY(!QFileInfo::exists(sFile + ".saving") && !QFileInfo(sFile + ".saving").isSymLink());
-
         QVERIFY(writeFile(sFile + ".saving", "a killed save"));
         const QString sLink = cDir.filePath("link.scp");
         QVERIFY(QFile::link(sFile, sLink));
+        QString sError;
         QVERIFY2(CSafeFile::saveBytes(sLink, "newer", sError), qPrintable(sError));
         QVERIFY(QFileInfo(sLink).isSymLink());
         QCOMPARE(readFile(sFile), QByteArray("newer"));
         QVERIFY(!QFile::exists(sFile + ".saving"));
+    }
+
+    void blockedCopyNameIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("sKind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("link to nothing") << "dangling";
+        QTest::newRow("file with a second name") << "hard link";
+    }
+
+    // Another program left something at the copy's usual name: every save
+    // still goes through, beside it, and what stands there is not touched.
+    void blockedCopyNameIsLeftAlone()
+    {
+        QFETCH(QString, sKind);
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        const QString sCopy = sFile + ".saving";
+        const QString sOther = cDir.filePath("other");
+        QVERIFY(writeFile(sFile, "old"));
+        if (sKind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(sCopy).constData(), 0600), 0);
+        else if (sKind == "folder")
+            QVERIFY(QDir().mkdir(sCopy) && writeFile(sCopy + "/inside", "inside"));
+        else if (sKind == "link")
+            QVERIFY(writeFile(sOther, "other") && QFile::link(sOther, sCopy));
+        else if (sKind == "dangling")
+            QVERIFY(QFile::link(sOther, sCopy));
+        else
+            QVERIFY(writeFile(sOther, "other")
+                    && ::link(QFile::encodeName(sOther).constData(), QFile::encodeName(sCopy).constData()) == 0);
+        const auto standing = [&] {
+            struct stat cStat = {};
+            if (::lstat(QFile::encodeName(sCopy).constData(), &cStat) != 0)
+                return QString("nothing");
+            return QString("%1 %2 %3 %4 %5")
+                .arg(cStat.st_mode, 0, 8)
+                .arg(cStat.st_ino)
+                .arg(QFile::symLinkTarget(sCopy), QString::fromUtf8(readFile(sOther)),
+                     QDir(sCopy).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(','));
+        };
+        const QString sBefore = standing();
+        QStringList lstExpected = QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+        for (const QByteArray& baNew : {QByteArray("first"), QByteArray("second")}) {
+            QString sError;
+            QVERIFY2(CSafeFile::saveBytes(sFile, baNew, sError), qPrintable(sError));
+            QCOMPARE(readFile(sFile), baNew);
+            QCOMPARE(standing(), sBefore);
+            QCOMPARE(QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                     lstExpected);
+        }
+        CSpace cFull(0);
+        QString sError;
+        QVERIFY(!CSafeFile::saveBytes(sFile, "third", sError));
+        QCOMPARE(readFile(sFile), QByteArray("second"));
+        QCOMPARE(standing(), sBefore);
+        QCOMPARE(QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), lstExpected);
     }
 
     // Two saves of one file at once (two programs on one settings folder):
