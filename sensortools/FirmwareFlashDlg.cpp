@@ -1,8 +1,8 @@
 #include "FirmwareFlashDlg.h"
 
 #include "CClock.h"
-#include "CFirmwareStart.h"
 #include "CFileDialogs.h"
+#include "CFirmwareStart.h"
 #include "CMessageBoxes.h"
 #include "CWebBrowser.h"
 #include "Tracer.h"
@@ -222,7 +222,7 @@ void FirmwareFlashDlg::gui_set_zrmfile()
     const QString sCurrent = cb_zrmfile->currentText();
     const QString sFolder = sCurrent.isEmpty() ? QString() : QFileInfo(sCurrent).absolutePath();
     const QString sFilter = m_pDevice->GetNewSensorGeneration() ? tr("ZRM Firmware (*.vku)")
-                                                               : tr("ZRM-Z Firmware (*.zrm)");
+                                                                : tr("ZRM-Z Firmware (*.zrm)");
     const QString sFile = CFileDialogs::getOpenFileName(this, tr("Select firmware file"), sFolder, sFilter);
     if (!sFile.isEmpty())
         setZrmFile(sFile);
