@@ -14,6 +14,11 @@ CFirmwareStart::CFirmwareStart(std::shared_ptr<CDeviceVisa> pDevice, const QStri
     : QThread(pParent), m_pDevice(std::move(pDevice)), m_sFile(sFile)
 {
     setObjectName(QStringLiteral("FirmwareStart"));
+    connect(this, &QThread::finished, this, [this] {
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        if (m_bAbandoned)
+            deleteLater();
+    });
 }
 
 CFirmwareStart::~CFirmwareStart()
@@ -33,9 +38,7 @@ bool CFirmwareStart::abandon()
     if (m_bAnswered)
         return true;
     m_bAbandoned = true;
-    // Connected before the start can answer, so that finished() cannot pass unseen.
     setParent(QCoreApplication::instance());
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
     return false;
 }
 
