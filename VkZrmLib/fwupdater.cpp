@@ -260,6 +260,7 @@ void CFwUpdater::RemoveInstallFileList()
 
 bool CFwUpdater::Update()
 {
+    zrmlib::sim::HoldPoints::pass("prepare");
     m_lError = 0;
     if (m_sResource.empty()) {
         setErrorText(ZRM_ERR_INVALID_RESOURCE);

@@ -29,7 +29,8 @@ public:
 
     // Prepares the file and starts the run; false, with the reason as error and
     // progress text, when it cannot start. Once for each updater: a new start
-    // gets an updater of its own.
+    // gets an updater of its own. A test may hold the caller at the point
+    // "prepare", before the file is read.
     bool Update();
     void Cancel();
 

@@ -2,6 +2,7 @@
 
 #include "CClock.h"
 #include "CFileDialogs.h"
+#include "CFirmwareStart.h"
 #include "CMessageBoxes.h"
 #include "CWebBrowser.h"
 #include "Tracer.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
-#include <QThread>
 #include <QTimer>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
@@ -36,7 +36,8 @@ const char* const s_pszCurrentKey = "firmware.current.file";
 
 QString FirmwareFlashDlg::s_sLastStatus;
 
-FirmwareFlashDlg::FirmwareFlashDlg(QWidget* pParent, Qt::WindowFlags eFlags) : BaseDlg(pParent, eFlags)
+FirmwareFlashDlg::FirmwareFlashDlg(QWidget* pParent, Qt::WindowFlags eFlags)
+    : BaseDlg(pParent, eFlags), m_pDevice(std::make_shared<CDeviceVisa>())
 {
     static const bool s_bImages = (registerSensorToolsImages(), true);
     Q_UNUSED(s_bImages);
@@ -57,9 +58,16 @@ FirmwareFlashDlg::FirmwareFlashDlg(QWidget* pParent, Qt::WindowFlags eFlags) : B
 
 FirmwareFlashDlg::~FirmwareFlashDlg()
 {
-    // A start still preparing ends first, so that abort and cleanup find its update.
-    if (m_pStartThread)
-        endStartThread();
+    // A start still preparing is left to end its update on its own; one that has
+    // answered ends here, so that abort and cleanup find its update.
+    if (m_pStart) {
+        const bool bAnswered = m_pStart->abandon();
+        m_bRunning = bAnswered && m_pStart->isStarted();
+        if (bAnswered)
+            endStartThread();
+        else
+            m_pStart = nullptr;
+    }
     if (m_bRunning)
         abort_on_close();
     delete m_pPollTimer;
@@ -175,7 +183,7 @@ void FirmwareFlashDlg::readIdentity()
                   {"FPGA Build", l_sensorfpga}};
     for (const auto& cItem : aItems) {
         QString sValue;
-        m_cDevice.device_read_info(QLatin1String(cItem.pszKey), sValue);
+        m_pDevice->device_read_info(QLatin1String(cItem.pszKey), sValue);
         cItem.pLabel->setText(sValue);
     }
 }
@@ -190,31 +198,31 @@ void FirmwareFlashDlg::gui_set_sensor()
     const QString sSerial = cb_sensor->itemData(i, Qt::UserRole + 2).toString();
     l_warning->hide();
     l_updatestatus->clear();
-    if (!m_cDevice.SetSensorType(sType))
+    if (!m_pDevice->SetSensorType(sType))
         return;
-    m_cDevice.SetSensorSerial(sSerial);
-    m_cDevice.setHostName(sHost);
-    const bool bLegacy = !m_cDevice.GetNewSensorGeneration();
+    m_pDevice->SetSensorSerial(sSerial);
+    m_pDevice->setHostName(sHost);
+    const bool bLegacy = !m_pDevice->GetNewSensorGeneration();
     l_fpgalabel->setVisible(bLegacy);
     l_sensorfpga->setVisible(bLegacy);
 
     bool bInUse = false;
-    if (!m_cDevice.device_connect(bInUse)) {
+    if (!m_pDevice->device_connect(bInUse)) {
         l_sensortype->setText(sType);
         l_sensorserial->setText(sSerial);
         showUnknownBuilds();
         return;
     }
     readIdentity();
-    m_cDevice.device_disconnect();
+    m_pDevice->device_disconnect();
 }
 
 void FirmwareFlashDlg::gui_set_zrmfile()
 {
     const QString sCurrent = cb_zrmfile->currentText();
     const QString sFolder = sCurrent.isEmpty() ? QString() : QFileInfo(sCurrent).absolutePath();
-    const QString sFilter = m_cDevice.GetNewSensorGeneration() ? tr("ZRM Firmware (*.vku)")
-                                                               : tr("ZRM-Z Firmware (*.zrm)");
+    const QString sFilter = m_pDevice->GetNewSensorGeneration() ? tr("ZRM Firmware (*.vku)")
+                                                                : tr("ZRM-Z Firmware (*.zrm)");
     const QString sFile = CFileDialogs::getOpenFileName(this, tr("Select firmware file"), sFolder, sFilter);
     if (!sFile.isEmpty())
         setZrmFile(sFile);
@@ -242,7 +250,7 @@ void FirmwareFlashDlg::meas_ack_start(long)
     const QString sFile = cb_zrmfile->currentText();
     gui_set_sensor();
 
-    const bool bNewGeneration = m_cDevice.GetNewSensorGeneration();
+    const bool bNewGeneration = m_pDevice->GetNewSensorGeneration();
     if (!sFile.endsWith(QLatin1String(bNewGeneration ? ".VKU" : ".ZRM"), Qt::CaseInsensitive)) {
         Tracer::Error(bNewGeneration ? tr("Invalid firmware file. Expecting .vku file.")
                                      : tr("Invalid firmware file. Expecting .zrm file."));
@@ -260,32 +268,29 @@ void FirmwareFlashDlg::meas_ack_start(long)
     Tracer::Info(tr("Starting firmware update..."));
     l_warning->hide();
 
-    m_bStarted = false;
-    m_pStartThread = QThread::create([this, sFile] { m_bStarted = m_cDevice.StartFirmwareUpdate(sFile, false); });
-    m_pStartThread->setObjectName(QStringLiteral("FirmwareStart"));
-    m_pStartThread->setParent(this);
-    connect(m_pStartThread, &QThread::finished, this, &FirmwareFlashDlg::startFinished);
-    m_pStartThread->start();
+    m_pStart = new CFirmwareStart(m_pDevice, sFile, this);
+    connect(m_pStart, &QThread::finished, this, &FirmwareFlashDlg::startFinished);
+    m_pStart->start();
 }
 
 void FirmwareFlashDlg::endStartThread()
 {
-    m_pStartThread->wait();
-    delete m_pStartThread;
-    m_pStartThread = nullptr;
+    // finished() comes just before the thread's very end.
+    delete m_pStart;
+    m_pStart = nullptr;
 }
 
 void FirmwareFlashDlg::startFinished()
 {
-    // finished() comes just before the thread's very end.
+    const bool bStarted = m_pStart->isStarted();
     endStartThread();
-    if (m_bStarted) {
+    if (bStarted) {
         m_pPollTimer->start(qMax(1, int(s_iPollMs * CClock::scale())));
         return;
     }
     enableControls(true);
     p_flash->hide();
-    m_cDevice.GetErrMsg();
+    m_pDevice->GetErrMsg();
     l_updatestatus->setText(tr("FAILED to initialize."));
     m_bRunning = false;
     emit stopped();
@@ -311,10 +316,10 @@ void FirmwareFlashDlg::getFirmwareUpdState()
     bool bBusy = false;
     int iProgress = 0;
     QString sState;
-    if (!m_cDevice.GetFirmwareUpdState(&bBusy, &iProgress, sState)) {
+    if (!m_pDevice->GetFirmwareUpdState(&bBusy, &iProgress, sState)) {
         m_pPollTimer->stop();
-        m_cDevice.AbortFirmwareUpdate();
-        m_cDevice.CleanupFirmwareUpdate();
+        m_pDevice->AbortFirmwareUpdate();
+        m_pDevice->CleanupFirmwareUpdate();
         // Nothing updates any more, and what the sensor runs now is not known.
         showUnknownBuilds();
         l_updatestatus->setText(sState);
@@ -335,15 +340,15 @@ void FirmwareFlashDlg::getFirmwareUpdState()
         return;
 
     m_pPollTimer->stop();
-    m_cDevice.AbortFirmwareUpdate();
-    m_cDevice.CleanupFirmwareUpdate();
+    m_pDevice->AbortFirmwareUpdate();
+    m_pDevice->CleanupFirmwareUpdate();
     bool bInUse = false;
-    if (!m_cDevice.device_connect(bInUse)) {
+    if (!m_pDevice->device_connect(bInUse)) {
         showUnknownBuilds();
         Tracer::Error(tr("Firmware update FAILED."));
     } else {
         readIdentity();
-        m_cDevice.device_disconnect();
+        m_pDevice->device_disconnect();
         Tracer::Info(tr("Firmware update finished."));
     }
     finishUpdate();
@@ -358,15 +363,15 @@ void FirmwareFlashDlg::abort_on_close()
     l_warning->show();
     m_bRunning = false;
     m_pPollTimer->stop();
-    if (!m_cDevice.AbortFirmwareUpdate())
+    if (!m_pDevice->AbortFirmwareUpdate())
         l_updatestatus->setText(tr("FAILED to abort."));
-    m_cDevice.CleanupFirmwareUpdate();
+    m_pDevice->CleanupFirmwareUpdate();
 }
 
 void FirmwareFlashDlg::gui_web()
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (!CWebBrowser::openPage(downloadPage(m_cDevice.GetNewSensorGeneration())))
+    if (!CWebBrowser::openPage(downloadPage(m_pDevice->GetNewSensorGeneration())))
         CMessageBoxes::warning(nullptr, tr("V&K Lumetra"), tr("Could not start any web browser on this system."),
                                QMessageBox::Ok);
     QApplication::restoreOverrideCursor();

@@ -4,7 +4,9 @@
 #include "CDeviceVisa.h"
 #include "ui_win_firmwareflash.h"
 
-class QThread;
+#include <memory>
+
+class CFirmwareStart;
 class QTimer;
 
 // The window "Update Firmware": writes a firmware file into one sensor of the
@@ -12,8 +14,9 @@ class QTimer;
 // begins in meas_ack_start on the window's own device object, is followed by
 // a poll every 250 ms (program clock) and always ends with stopped(). The
 // device prepares the file (read, unpack, check) on a thread of its own while
-// the window's events go on. The sensor's identification is read again afterwards. Neither Stop nor closing
-// the sub-window ends an update; destroying the window aborts it. The window
+// the window's events go on. The sensor's identification is read again
+// afterwards. Neither Stop nor closing the sub-window ends an update; destroying
+// the window aborts it, and one still preparing is left to close itself. The window
 // also opens the maker's download page for the sensor's generation. GUI
 // thread only, but for the device's start.
 class FirmwareFlashDlg : public BaseDlg, private Ui_win_firmwareflash
@@ -69,7 +72,7 @@ private slots:
     void startFinished();
 
 private:
-    // Waits for the start's thread to end, frees it and forgets it.
+    // Frees the start's thread, waiting for its very end, and forgets it.
     void endStartThread();
     void connectSensorBox(bool bConnect);
     void enableControls(bool bEnabled);
@@ -80,12 +83,12 @@ private:
     // The end of an update that ran: controls back, flag cleared, stopped().
     void finishUpdate();
 
-    CDeviceVisa m_cDevice;
+    // This window's alone, shared only with a start that outlives the window.
+    const std::shared_ptr<CDeviceVisa> m_pDevice;
     bool m_bRunning = false;
     QTimer* m_pPollTimer = nullptr;
     // Runs the device's start while it prepares the file; null otherwise.
-    QThread* m_pStartThread = nullptr;
-    bool m_bStarted = false; // what the device's start answered
+    CFirmwareStart* m_pStart = nullptr;
     // The last status text logged, kept across updates and windows.
     static QString s_sLastStatus;
 };

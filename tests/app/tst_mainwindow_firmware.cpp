@@ -1,8 +1,13 @@
 // The firmware update window in the main window with "--WITH-FWUPDATE" and its
 // real row: its file list from the settings file and back into it, an update of
 // the simulated sensor under the main window's run flag, which neither Stop nor
-// closing the sub-window ends, and start-ups with a firmware file named first
-// among the options, each in a child process of this program.
+// closing the sub-window ends, the main window closed while an update's start
+// still prepares, and, each in a child process of this program, the program's
+// end with such a start left behind and start-ups with a firmware file named
+// first among the options.
+#include "CHoldWatch.h"
+#include "CLegacyBus.h"
+#include "CLegacyFirmware.h"
 #include "CMainWindowFixture.h"
 #include "CSleepPump.h"
 #include "CVisaSensorTest.h"
@@ -67,6 +72,61 @@ int runChild(int argc, char** argv)
     return 0;
 }
 
+// Lets go of a held point of the library when it is destroyed.
+class CPointRelease : public QObject
+{
+public:
+    CPointRelease(const char* pszPoint, QObject* pParent) : QObject(pParent), m_sPoint(pszPoint) {}
+    ~CPointRelease() override { CSimSensors::control("point release " + m_sPoint); }
+
+private:
+    const std::string m_sPoint;
+};
+
+// Ends the application while the firmware window, already gone, has left a start
+// behind that is held in its close of the update: the application's destruction
+// waits for it. Prints whether the update was closed and its work folder removed.
+int runQuittingChild(int argc, char** argv)
+{
+    QTemporaryDir cWork;
+    QTemporaryDir cFiles;
+    if (!cWork.isValid() || !cFiles.isValid())
+        return 2;
+    qputenv("TEMP", QFile::encodeName(cWork.path()));
+    QFile cImage(cFiles.filePath("image.zrm"));
+    if (!cImage.open(QIODevice::WriteOnly) || cImage.write(LegacyFirmware::file(3000)) <= 0)
+        return 2;
+    cImage.close();
+    {
+        QApplication cApp(argc, argv);
+        QArguments cArguments;
+        CLegacyBus cBus;
+        cBus.plug("ZRM-Z11", "110041", "bootloader=held-start");
+        installRecordingWindowsExcept({"FirmwareFlashDlg"});
+        std::unique_ptr<MainDlg> pMain(newMainWindow());
+        FirmwareFlashDlg* pWindow = pMain ? firmwareWindow(*pMain) : nullptr;
+        if (!pWindow) {
+            std::fprintf(stderr, "no firmware window\n");
+            return 2;
+        }
+        pWindow->slot_clearSensorList();
+        pWindow->slot_addSensor("ZRM-Z11", "110041", "", "", true);
+        pWindow->setZrmFile(cImage.fileName());
+        CSimSensors::control("point hold prepare");
+        CSimSensors::control("point hold close");
+        // Before the start among the application's children, so destroyed first.
+        new CPointRelease("close", &cApp);
+        pWindow->findChild<QPushButton*>(QStringLiteral("pb_start"))->click();
+        CSimSensors::control("point await prepare");
+        pMain.reset();
+        CSimSensors::control("point release prepare");
+        CSimSensors::control("point await close");
+    }
+    const QJsonObject cResult{{"closed", !LegacyFirmware::updateOpen()}, {"removed", QDir(cWork.path()).isEmpty()}};
+    std::fputs(QJsonDocument(cResult).toJson(QJsonDocument::Compact).constData(), stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestMainWindowFirmware : public CVisaSensorTest
@@ -75,14 +135,14 @@ class TestMainWindowFirmware : public CVisaSensorTest
 
 private:
     // A child in a HOME of its own, started with the arguments; its report.
-    static QJsonObject startChild(const QStringList& lstArgs)
+    static QJsonObject startChild(const QStringList& lstArgs, const char* pszMode = "1")
     {
         QTemporaryDir cHome;
         QProcessEnvironment cEnv = QProcessEnvironment::systemEnvironment();
         cEnv.insert("HOME", cHome.path());
         cEnv.insert("XDG_CONFIG_HOME", cHome.path() + "/.config");
         cEnv.insert("LUMETRA_TIME_SCALE", "0.001");
-        cEnv.insert(s_pszChildVariable, "1");
+        cEnv.insert(s_pszChildVariable, pszMode);
         QProcess cChild;
         cChild.setProcessEnvironment(cEnv);
         cChild.start(QCoreApplication::applicationFilePath(), lstArgs);
@@ -93,7 +153,15 @@ private:
         return QJsonDocument::fromJson(cChild.readAllStandardOutput()).object();
     }
 
+    CLegacyBus m_cBus;
+
 private slots:
+    void cleanup()
+    {
+        m_cBus.cleanup();
+        CVisaSensorTest::cleanup();
+    }
+
     void initTestCase()
     {
         QFile cOptions(QDir::home().filePath(".lmaoptions.txt"));
@@ -192,6 +260,55 @@ private slots:
         QVERIFY(logLines(m).contains("Firmware update finished."));
     }
 
+    // Closed while the library still prepares the start of a legacy sensor's update,
+    // the main window goes at once; the start, let go, closes the update it opened
+    // before anything reaches the sensor.
+    void closedWhileTheStartPrepares()
+    {
+        QTemporaryDir cWork;
+        QTemporaryDir cFiles;
+        QVERIFY(cWork.isValid() && cFiles.isValid());
+        const QByteArray cTemp = qgetenv("TEMP");
+        qputenv("TEMP", QFile::encodeName(cWork.path()));
+        const std::string sSensor = m_cBus.plug("ZRM-Z11", "110031", "bootloader=held-start");
+        std::unique_ptr<MainDlg> pMain = newRealTimeMainWindowWith({"FirmwareFlashDlg"});
+        QVERIFY(pMain);
+        QVERIFY(waitForRunFlag(*pMain));
+        FirmwareFlashDlg* pWindow = firmwareWindow(*pMain);
+        QVERIFY(pWindow);
+        pWindow->slot_clearSensorList();
+        pWindow->slot_addSensor("ZRM-Z11", "110031", "", "", true);
+        QFile cImage(cFiles.filePath("image.zrm"));
+        QVERIFY(cImage.open(QIODevice::WriteOnly));
+        cImage.write(LegacyFirmware::file(3000));
+        cImage.close();
+        pWindow->setZrmFile(cImage.fileName());
+
+        CSimSensors::control("point hold prepare");
+        CHoldWatch cWatch("prepare");
+        QSignalSpy cStarted(pWindow, &BaseDlg::started);
+        pWindow->findChild<QPushButton*>(QStringLiteral("pb_start"))->click();
+        QCOMPARE(cStarted.count(), 1);
+        CSimSensors::control("point await prepare");
+        pMain->close();
+        pMain.reset();
+        QVERIFY2(!cWatch.hasLetGo(), "closing the main window waited for the start's preparation");
+        QVERIFY(!cWatch.release());
+        QTRY_VERIFY(!qApp->findChild<QThread*>(QStringLiteral("FirmwareStart")));
+        qputenv("TEMP", cTemp);
+        QVERIFY(!LegacyFirmware::updateOpen());
+        QCOMPARE(QString::fromStdString(CSimSensors::control("flashed " + sSensor)), QString());
+        QVERIFY(QDir(cWork.path()).isEmpty());
+    }
+
+    void quitWithAStartLeftBehind()
+    {
+        const QJsonObject cResult = startChild({"--WITH-FWUPDATE"}, "quit");
+        QVERIFY(!cResult.contains("failed"));
+        QVERIFY(cResult["closed"].toBool());
+        QVERIFY(cResult["removed"].toBool());
+    }
+
     void firmwareFileNamedFirst_data()
     {
         QTest::addColumn<QStringList>("lstArgs");
@@ -219,6 +336,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    if (qgetenv(s_pszChildVariable) == "quit")
+        return runQuittingChild(argc, argv);
     if (qEnvironmentVariableIsSet(s_pszChildVariable))
         return runChild(argc, argv);
     QApplication cApp(argc, argv);

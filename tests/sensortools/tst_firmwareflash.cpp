@@ -5,6 +5,7 @@
 // library; the download page through the browser seam.
 #include "CFifoWatch.h"
 #include "CFileDialogs.h"
+#include "CHoldWatch.h"
 #include "CLegacyBus.h"
 #include "CLegacyFirmware.h"
 #include "CMessageBoxes.h"
@@ -565,6 +566,54 @@ private slots:
         QCOMPARE(w.cStarted.count(), 1);
         QVERIFY(bStopped);
         QVERIFY(!w.pWindow->isRunning());
+        QVERIFY(QDir(cWork.path()).isEmpty());
+    }
+
+    // Destroyed while the library still prepares its start, the window returns at
+    // once and leaves the start to end on its own: let go, it closes the update it
+    // opened before anything reaches the sensor. A window started meanwhile
+    // updates its own sensor as usual.
+    void destroyedWhileTheStartPrepares()
+    {
+        QTemporaryDir cWork;
+        QVERIFY(cWork.isValid());
+        const QByteArray cTemp = qgetenv("TEMP");
+        qputenv("TEMP", QFile::encodeName(cWork.path()));
+        CClock::reset();
+        const std::string sLeft = m_cBus.plug("ZRM-Z11", "110021", "bootloader=held-start");
+        const std::string sNext = m_cBus.plug("ZRM-Z11", "110022", "bootloader=ok");
+        const QByteArray cImage = LegacyFirmware::file(3000);
+        const QString sFile = writeFile("image.zrm", cImage);
+
+        CSimSensors::control("point hold prepare");
+        CHoldWatch cWatch("prepare");
+        auto pFirst = std::make_unique<Window>();
+        pFirst->pWindow->slot_addSensor("ZRM-Z11", "110021", "", "", true);
+        pFirst->pWindow->setZrmFile(sFile);
+        pFirst->grant();
+        CSimSensors::control("point await prepare");
+        pFirst.reset();
+        QVERIFY2(!cWatch.hasLetGo(), "the window waited for its start's preparation");
+
+        Window w;
+        w.pWindow->slot_addSensor("ZRM-Z11", "110022", "", "", true);
+        w.pWindow->setZrmFile(sFile);
+        m_cLog.take();
+        w.grant();
+        QCOMPARE(w.cStarted.count(), 1);
+        QVERIFY(!cWatch.release());
+        const bool bStopped = w.waitForStopped(1, 120000);
+        qputenv("TEMP", cTemp);
+        QVERIFY(bStopped);
+        QCOMPARE(w.text("l_updatestatus"), QString(LegacyFirmware::s_pszUnplugText));
+        QVERIFY(m_cLog.take().contains("Firmware update finished."));
+        // The image went to the second sensor alone.
+        const QString sFlashed = QString::fromStdString(CSimSensors::control("flashed " + sNext));
+        QCOMPARE(sFlashed.split('\n', Qt::SkipEmptyParts).size(), 1);
+        QCOMPARE(sFlashed.section(' ', 0, 0), QString::number(cImage.size() - 236));
+        QCOMPARE(QString::fromStdString(CSimSensors::control("flashed " + sLeft)), QString());
+        QTRY_VERIFY(!qApp->findChild<QThread*>(QStringLiteral("FirmwareStart")));
+        QVERIFY(!LegacyFirmware::updateOpen());
         QVERIFY(QDir(cWork.path()).isEmpty());
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VkZrmLib.h"
+
 #include <QByteArray>
 
 #include <cstring>
@@ -22,6 +24,17 @@ inline QByteArray file(int iPayload)
     for (int i = 0; i < iPayload; ++i)
         cFile.append(char(i * 5));
     return cFile;
+}
+
+// Whether the library still holds an update open: the start of a file that does
+// not exist is then refused as one update too many (0xC000001D), not for the file.
+inline bool updateOpen()
+{
+    ZrmUpdateHandle pHandle = nullptr;
+    const long lAnswer = ZrmUpdateOpen("*", "/nonexistent/none.zrm", &pHandle);
+    if (pHandle)
+        ZrmUpdateClose(&pHandle);
+    return lAnswer == 0xC000001DL;
 }
 
 } // namespace LegacyFirmware
