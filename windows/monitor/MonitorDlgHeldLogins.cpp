@@ -7,6 +7,10 @@
 
 #include <QFutureWatcher>
 
+// The wrong passwords of one release, and the displacement of a connection
+// left behind, do not lock the address out again.
+static_assert(CHeldLogins::s_iMax + 1 < MonitorDlg::s_iFailuresPerAddress, "held logins reach a lock-out");
+
 namespace {
 
 // Sends the bytes, then closes; the socket goes once it is closed.
@@ -80,6 +84,8 @@ void MonitorDlg::heldLoginChecked(QFutureWatcher<bool>* pCheck)
         sendOff(pSocket, QByteArray());
     }
     releaseHeldLogin();
+    if (!m_pClient && !loginsHeld())
+        setServerMessage(tr("disconnected"));
 }
 
 void MonitorDlg::closeHeldLogins(const QString& sFarewell)

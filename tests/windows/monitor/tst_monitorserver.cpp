@@ -1385,6 +1385,7 @@ void TestMonitorServer::heldWrongPasswordsCountTowardTheNextLockOut()
         QVERIFY(pHeld->waitClosed());
     }
     QCOMPARE(m_cLog.take().filter("Client authentication: Invalid password").size(), CHeldLogins::s_iMax);
+    QVERIFY(s.waitStatus("disconnected"));
     // Two more make ten in a row: even the right password is held again.
     Client c;
     QVERIFY(connectAndFailFromHere(s, c, MonitorDlg::s_iFailuresPerAddress - CHeldLogins::s_iMax, false));
