@@ -1,7 +1,7 @@
 // The limit monitor's TCP server with real loopback sockets: greeting,
 // login, events, stop, one client at a time, the access rules, abusive
 // input, the one log budget of all peers, lock-outs after failed logins and
-// login time-outs, a client that has not logged in giving up the slot to a
+// login time-outs, the logins held during a lock-out, a client that has not logged in giving up the slot to a
 // new connection, the login time-out, clients that read (also after they
 // shut down their sending side) and clients that stop reading, start
 // failures and descriptors.
