@@ -80,7 +80,8 @@ MonitorDlg::MonitorDlg(QWidget* pParent, Qt::WindowFlags eFlags)
 MonitorDlg::~MonitorDlg()
 {
     gui_setup_connections(false);
-    abandonLoginCheck();
+    abandonCheck(m_pLoginCheck);
+    abandonCheck(m_pHeldCheck);
     // The client socket is the server's child.
     delete m_pServer;
     m_pServer = nullptr;

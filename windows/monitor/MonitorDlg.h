@@ -3,6 +3,7 @@
 #include "BaseDlg.h"
 #include "CDlgMonitorFile.h"
 #include "CDlgServer.h"
+#include "CHeldLogins.h"
 #include "CLineReader.h"
 #include "CMonitorEventFile.h"
 #include "CPeerLogBudget.h"
@@ -43,12 +44,16 @@ class CStreamServer;
 // ten failed logins (wrong names or passwords, or login time-outs) in a row;
 // an address that has not failed for a lock-out period is forgotten.
 // The address cannot be told from the configured client's, so a lock-out
-// refuses no one: a password from a locked-out address is held, unchecked,
-// until the lock-out is over. Failures during a lock-out are not counted:
-// they neither extend it nor begin the next. A password is checked on a pool
-// thread while the client's input waits. A client that has not logged in and
-// whose password is neither checked nor held gives up the slot to a new
-// admitted connection, which counts as a failed login of its address. So that
+// refuses no one: a connection that sends a password from a locked-out
+// address leaves the one slot and waits among the held logins (CHeldLogins),
+// its password unchecked, until the lock-out is over. Then the held passwords
+// are checked in the order they came: a wrong one closes its connection, the
+// first right one takes the slot, and a client that logs in closes the held
+// ones. Failures during a lock-out are not counted: they neither extend it
+// nor begin the next. A password is checked on a pool thread while the
+// client's input waits. A client that has not logged in and whose password is
+// not being checked gives up the slot to a new admitted connection, which
+// counts as a failed login of its address. So that
 // no client holds the only slot for ever, one that has not logged in within
 // s_iLoginTimeoutMs of the program clock is told and dropped, and a logged-in
 // one is dropped when what is sent to it stops draining for the idle limit of
@@ -167,23 +172,40 @@ private:
     void startServer();
     void stopServer();
     void server_send(const QString& sText);
+    // sText as it goes on the wire: line feeds as CR LF, Latin-1, up to the
+    // first NUL.
+    static QByteArray wireBytes(const QString& sText);
     void writeTcpIpEntry(const QString& sText);
     void setServerMessage(const QString& sMsg);
     void handleLine(const QString& sLine);
     // The password test runs on a pool thread; the client's input waits.
+    // From a locked-out address the client is held instead.
     void checkPassword(const QString& sLine);
-    // The held password is checked once its address's lock-out is over.
-    void releaseHeldPassword();
+    // sLine checked on a pool thread; pDone gets the watcher.
+    QFutureWatcher<bool>* startPasswordCheck(const QString& sLine, void (MonitorDlg::*pDone)(QFutureWatcher<bool>*));
+    // The client leaves the slot and waits among the held logins.
+    void holdClient(const QString& sPassword);
+    // Checks the oldest held password whose lock-out is over, one at a time.
+    void releaseHeldLogin();
+    void heldLoginChecked(QFutureWatcher<bool>* pCheck);
+    // Tells the held connections sFarewell and closes them.
+    void closeHeldLogins(const QString& sFarewell);
+    bool loginsHeld() const;
     // The client's input waits for the answer to its password.
     bool loginWaits() const;
-    // The client has not logged in and its password is neither checked nor
-    // held: a new connection takes its place.
+    // The client has not logged in and its password is not being checked: a
+    // new connection takes its place.
     bool clientYields() const;
+    // pSocket from sAddress becomes the client.
+    void takeClient(CClientStream* pSocket, const QString& sAddress);
+    // The client's password was right.
+    void clientLoggedIn();
     // Tells the client that yields, counts a failed login of its address and
     // closes the connection for the request from sAddress.
     void displaceClient(const QString& sAddress);
     void passwordChecked(QFutureWatcher<bool>* pCheck);
-    void abandonLoginCheck();
+    // The check's answer is dropped; its thread ends on its own.
+    void abandonCheck(QFutureWatcher<bool>*& pCheck);
     // The login time-out before the login, the idle limit after it.
     void checkClientTime();
     // A client whose input ended before it logged in is dropped, as a failed
@@ -199,9 +221,9 @@ private:
     void sendOffClient(const QString& sWarning, const QString& sFarewell);
     // A wrong login name or password.
     void loginFailed();
-    // One failed login of the client's address; the tenth in a row locks it
-    // out. One while it is locked out is not counted.
-    void countFailedLogin();
+    // One failed login of sAddress; the tenth in a row locks it out. One
+    // while it is locked out is not counted.
+    void countFailedLogin(const QString& sAddress);
     // Once a lock-out period, forgets the addresses that have neither failed
     // nor been locked out for a lock-out period.
     void forgetOldFailures();
@@ -248,9 +270,10 @@ private:
     quint64 m_uFailuresSweptNs = 0;
     QFutureWatcher<bool>* m_pLoginCheck = nullptr;
     quint64 m_uLoginDeadlineNs = 0;
-    // The password that waits for the end of its address's lock-out.
-    bool m_bPasswordHeld = false;
-    QString m_sHeldPassword;
+    CHeldLogins m_cHeldLogins;
+    // The held login whose password is being checked.
+    QFutureWatcher<bool>* m_pHeldCheck = nullptr;
+    CHeldLogins::Login m_cReleased;
     // Bytes handed to the client's socket, those its peer had taken at the
     // last look, and the program-clock time when it last took some or had
     // nothing waiting: a client that takes nothing of what waits within the

@@ -95,6 +95,7 @@ void MonitorDlg::stopServer()
         server_send(tr("\nConnection closed by server.\n"));
         closeClient(true);
     }
+    closeHeldLogins(tr("\nConnection closed by server.\n"));
     m_iConnState = 0;
     m_pServer->close();
     Tracer::Info(tr("TCP/IP server is stopped."));
@@ -113,7 +114,7 @@ bool MonitorDlg::clientYields() const
 
 bool MonitorDlg::loginWaits() const
 {
-    return m_pLoginCheck || m_bPasswordHeld;
+    return m_pLoginCheck != nullptr;
 }
 
 void MonitorDlg::handleConnRequest()
@@ -147,17 +148,8 @@ void MonitorDlg::handleConnRequest()
         }
         if (m_pClient)
             displaceClient(sAddress);
-        m_pClient = pSocket;
-        m_sClientAddress = sAddress;
-        m_iClientFailures = 0;
-        m_cLineReader.clear();
-        m_iBytesSent = 0;
-        m_iBytesTaken = 0;
-        m_uMarkedNs = CClock::nowNs();
+        takeClient(pSocket, sAddress);
         keepAlive(pSocket, userTimeoutMs(m_cServerSettings.iIdleSeconds));
-        connect(pSocket, &CClientStream::disconnected, this, &MonitorDlg::handleConnDisc);
-        connect(pSocket, &CClientStream::readyRead, this, &MonitorDlg::handleDataRead);
-        connect(pSocket, &CClientStream::readChannelFinished, this, &MonitorDlg::checkInputEnd);
         m_cPeerLog.log(Tracer::LevelInfo, tr("Incomming TCP/IP connection request accepted."));
         m_cPeerLog.log(Tracer::LevelInfo, tr("Peer address: ") + sAddress);
         server_send(QStringLiteral("\n\n"));
@@ -165,7 +157,6 @@ void MonitorDlg::handleConnRequest()
         server_send(tr("Limit Monitoring Server\n\n"));
         if (!m_pClient)
             continue;
-        m_cClientTimer.start();
         if (m_cServerSettings.bAuth) {
             server_send(tr("\nLogin: "));
             m_iConnState = 1;
@@ -177,6 +168,23 @@ void MonitorDlg::handleConnRequest()
         }
         checkInputEnd();
     }
+}
+
+void MonitorDlg::takeClient(CClientStream* pSocket, const QString& sAddress)
+{
+    m_pClient = pSocket;
+    m_sClientAddress = sAddress;
+    m_iClientFailures = 0;
+    m_cLineReader.clear();
+    m_iBytesSent = 0;
+    m_iBytesTaken = 0;
+    m_uMarkedNs = CClock::nowNs();
+    connect(pSocket, &CClientStream::disconnected, this, &MonitorDlg::handleConnDisc);
+    connect(pSocket, &CClientStream::readyRead, this, &MonitorDlg::handleDataRead);
+    connect(pSocket, &CClientStream::readChannelFinished, this, &MonitorDlg::checkInputEnd);
+    // A flood of connections does not put the look off.
+    if (!m_cClientTimer.isActive())
+        m_cClientTimer.start();
 }
 
 void MonitorDlg::handleDataRead()
@@ -221,28 +229,19 @@ void MonitorDlg::handleLine(const QString& sLine)
 
 void MonitorDlg::checkPassword(const QString& sLine)
 {
-    if (isLockedOut(m_sClientAddress)) {
-        m_bPasswordHeld = true;
-        m_sHeldPassword = sLine;
-        return;
-    }
-    auto* pCheck = new QFutureWatcher<bool>(this);
-    m_pLoginCheck = pCheck;
-    connect(pCheck, &QFutureWatcherBase::finished, this, [this, pCheck] { passwordChecked(pCheck); });
-    pCheck->setFuture(QtConcurrent::run(&CMonitorPassword::matches, m_cServerSettings.sPassword, sLine));
+    if (isLockedOut(m_sClientAddress))
+        holdClient(sLine);
+    else
+        m_pLoginCheck = startPasswordCheck(sLine, &MonitorDlg::passwordChecked);
 }
 
-void MonitorDlg::releaseHeldPassword()
+QFutureWatcher<bool>* MonitorDlg::startPasswordCheck(const QString& sLine,
+                                                     void (MonitorDlg::*pDone)(QFutureWatcher<bool>*))
 {
-    if (!m_bPasswordHeld || isLockedOut(m_sClientAddress))
-        return;
-    m_bPasswordHeld = false;
-    // The wait was the server's: the client is given its login time again.
-    m_uLoginDeadlineNs =
-        qMax(m_uLoginDeadlineNs, CClock::nowNs() + static_cast<quint64>(s_iLoginTimeoutMs) * s_uNsPerMs);
-    QString sLine;
-    sLine.swap(m_sHeldPassword);
-    checkPassword(sLine);
+    auto* pCheck = new QFutureWatcher<bool>(this);
+    connect(pCheck, &QFutureWatcherBase::finished, this, [this, pCheck, pDone] { (this->*pDone)(pCheck); });
+    pCheck->setFuture(QtConcurrent::run(&CMonitorPassword::matches, m_cServerSettings.sPassword, sLine));
+    return pCheck;
 }
 
 void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
@@ -252,11 +251,7 @@ void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
         return;
     m_pLoginCheck = nullptr;
     if (pCheck->result()) {
-        m_mapFailures.remove(m_sClientAddress);
-        server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
-        m_iConnState = 3;
-        m_cPeerLog.log(Tracer::LevelInfo, tr("Client authentication: successful"));
-        setServerMessage(tr("connected"));
+        clientLoggedIn();
     } else {
         m_cPeerLog.log(Tracer::LevelWarning, tr("Client authentication: Invalid password"));
         loginFailed();
@@ -266,46 +261,50 @@ void MonitorDlg::passwordChecked(QFutureWatcher<bool>* pCheck)
     checkInputEnd();
 }
 
+void MonitorDlg::clientLoggedIn()
+{
+    m_mapFailures.remove(m_sClientAddress);
+    server_send(tr("\nConnection accepted. Sending limit violations...\n\n"));
+    m_iConnState = 3;
+    m_cPeerLog.log(Tracer::LevelInfo, tr("Client authentication: successful"));
+    setServerMessage(tr("connected"));
+    closeHeldLogins(tr("\nAnother client has logged in. Connection closed by server.\n"));
+}
+
 void MonitorDlg::checkInputEnd()
 {
     // A logged-in client only reads: the end of its input changes nothing.
     if (!m_pClient || !m_pClient->inputEnded() || m_iConnState == 3 || loginWaits())
         return;
     // It can no longer log in: the end of its login time, come early.
-    countFailedLogin();
+    countFailedLogin(m_sClientAddress);
     m_cPeerLog.log(Tracer::LevelWarning,
                    tr("Client at %1 ended its input before logging in; connection closed.").arg(m_sClientAddress));
     closeClient(true);
     clientDropped();
 }
 
-// A held password is forgotten, the running check's answer dropped; its
-// thread ends on its own.
-void MonitorDlg::abandonLoginCheck()
+void MonitorDlg::abandonCheck(QFutureWatcher<bool>*& pCheck)
 {
-    m_bPasswordHeld = false;
-    m_sHeldPassword.clear();
-    if (!m_pLoginCheck)
+    if (!pCheck)
         return;
-    m_pLoginCheck->disconnect(this);
-    m_pLoginCheck->deleteLater();
-    m_pLoginCheck = nullptr;
+    pCheck->disconnect(this);
+    pCheck->deleteLater();
+    pCheck = nullptr;
 }
 
 void MonitorDlg::checkClientTime()
 {
+    releaseHeldLogin();
     if (!m_pClient) {
-        m_cClientTimer.stop();
+        if (!loginsHeld())
+            m_cClientTimer.stop();
         return;
     }
     if (m_iConnState != 3) {
-        if (m_bPasswordHeld) {
-            releaseHeldPassword();
-            return;
-        }
         if (CClock::nowNs() < m_uLoginDeadlineNs)
             return;
-        countFailedLogin();
+        countFailedLogin(m_sClientAddress);
         sendOffClient(tr("Client at %1 did not log in within %2 s; connection closed.")
                           .arg(m_sClientAddress)
                           .arg(s_iLoginTimeoutMs / 1000),
@@ -370,7 +369,7 @@ void MonitorDlg::sendOffClient(const QString& sWarning, const QString& sFarewell
 void MonitorDlg::displaceClient(const QString& sAddress)
 {
     // It can no longer log in: the end of its login time, come early.
-    countFailedLogin();
+    countFailedLogin(m_sClientAddress);
     m_cPeerLog.log(Tracer::LevelWarning,
                    tr("Client at %1 had not logged in; connection closed for the request from %2.")
                        .arg(m_sClientAddress, sAddress));
@@ -379,14 +378,14 @@ void MonitorDlg::displaceClient(const QString& sAddress)
         closeClient(true);
 }
 
-void MonitorDlg::countFailedLogin()
+void MonitorDlg::countFailedLogin(const QString& sAddress)
 {
     // Counted during a lock-out, failures would lock the address out again
     // at the first one after it.
-    if (isLockedOut(m_sClientAddress))
+    if (isLockedOut(sAddress))
         return;
     forgetOldFailures();
-    LoginFailures& cFailures = m_mapFailures[m_sClientAddress];
+    LoginFailures& cFailures = m_mapFailures[sAddress];
     cFailures.uLastNs = CClock::nowNs();
     if (++cFailures.iInARow >= s_iFailuresPerAddress) {
         cFailures.iInARow = 0;
@@ -411,7 +410,7 @@ void MonitorDlg::forgetOldFailures()
 
 void MonitorDlg::loginFailed()
 {
-    countFailedLogin();
+    countFailedLogin(m_sClientAddress);
     if (++m_iClientFailures >= s_iFailuresPerConnection) {
         closeClient(true);
         clientDropped();
@@ -421,16 +420,22 @@ void MonitorDlg::loginFailed()
     m_iConnState = 1;
 }
 
-void MonitorDlg::server_send(const QString& sText)
+QByteArray MonitorDlg::wireBytes(const QString& sText)
 {
-    if (!m_pClient)
-        return;
     QString sWire = sText;
     sWire.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QByteArray cBytes = sWire.toLatin1();
     const int iNul = cBytes.indexOf('\0');
     if (iNul >= 0)
         cBytes.truncate(iNul);
+    return cBytes;
+}
+
+void MonitorDlg::server_send(const QString& sText)
+{
+    if (!m_pClient)
+        return;
+    const QByteArray cBytes = wireBytes(sText);
     // A backlog that begins now is timed from now.
     noteTaken();
     m_iBytesSent += qMax<qint64>(0, m_pClient->write(cBytes));
@@ -456,8 +461,9 @@ CClientStream* MonitorDlg::forgetClient()
     m_pClient = nullptr;
     m_iConnState = 0;
     m_cLineReader.clear();
-    abandonLoginCheck();
-    m_cClientTimer.stop();
+    abandonCheck(m_pLoginCheck);
+    if (!loginsHeld())
+        m_cClientTimer.stop();
     return pSocket;
 }
 
@@ -497,7 +503,7 @@ void MonitorDlg::handleConnDisc()
     // One that goes before it logged in, by a reset as well, never can: the
     // end of its login time, come early.
     if (m_pClient && m_iConnState != 3)
-        countFailedLogin();
+        countFailedLogin(m_sClientAddress);
     if (CClientStream* pClient = forgetClient())
         pClient->deleteLater();
     clientDropped();

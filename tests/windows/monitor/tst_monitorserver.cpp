@@ -1,12 +1,13 @@
 // The limit monitor's TCP server with real loopback sockets: greeting,
 // login, events, stop, one client at a time, the access rules, abusive
 // input, the one log budget of all peers, lock-outs after failed logins and
-// login time-outs, a client that has not logged in giving up the slot to a
+// login time-outs, the logins held during a lock-out, a client that has not logged in giving up the slot to a
 // new connection, the login time-out, clients that read (also after they
 // shut down their sending side) and clients that stop reading, start
 // failures and descriptors.
 #include "CClientStream.h"
 #include "CClock.h"
+#include "CHeldLogins.h"
 #include "CLogCapture.h"
 #include "CMonitorPassword.h"
 #include "CPeerLogBudget.h"
@@ -39,7 +40,7 @@ struct MonitorDlgTestAccess {
     static MonitorDlg::ChannelData& channel(MonitorDlg& d, int i) { return d.m_vecChannels[i]; }
     static CDlgServer::ServerSettings& server(MonitorDlg& d) { return d.m_cServerSettings; }
     static QString lineBuffer(MonitorDlg& d) { return QString::fromLatin1(d.m_cLineReader.partial()); }
-    static bool passwordHeld(MonitorDlg& d) { return d.m_bPasswordHeld; }
+    static int heldLogins(MonitorDlg& d) { return d.m_cHeldLogins.size(); }
     static void event(MonitorDlg& d, const QString& sText) { d.writeTcpIpEntry(sText); }
     static void refresh(MonitorDlg& d) { d.gui_update_settings(); }
     static bool checkingPassword(MonitorDlg& d) { return d.m_pLoginCheck != nullptr; }
@@ -345,7 +346,9 @@ private slots:
     void failedLoginsLockOut();
     void loginTimeoutsLockOut_data();
     void loginTimeoutsLockOut();
+    void floodFromTheClientsAddressCannotKeepItOut_data();
     void floodFromTheClientsAddressCannotKeepItOut();
+    void heldWrongPasswordsCountTowardTheNextLockOut();
     void silentFloodFromTheClientsAddressCannotKeepItOut_data();
     void silentFloodFromTheClientsAddressCannotKeepItOut();
     void heldPasswordIsNotDisplaced_data();
@@ -377,7 +380,7 @@ bool TestMonitorServer::passwordHeld(Server& s, Client& c, const QString& sFrom)
 {
     return c.open(s.port(), sFrom) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin
         && c.ask("kilo\nsecret\n", s_cPassword) == s_cPassword
-        && QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs);
+        && QTest::qWaitFor([&] { return Access::heldLogins(s.cDlg) == 1; }, s_iWaitMs);
 }
 
 void TestMonitorServer::cleanup()
@@ -1180,7 +1183,7 @@ void TestMonitorServer::failedLoginsLockOut()
         QVERIFY(passwordHeld(s, c, "127.0.0.3"));
         CClock::advanceMs(MonitorDlg::s_iLockOutMs - 1);
         Access::lookAtClientTime(s.cDlg);
-        QVERIFY(Access::passwordHeld(s.cDlg));
+        QCOMPARE(Access::heldLogins(s.cDlg), 1);
         CClock::advanceMs(1);
         QCOMPARE(c.readUntil(s_cAccepted), s_cAccepted);
     }
@@ -1266,56 +1269,134 @@ void TestMonitorServer::loginTimeoutsLockOut()
     QCOMPARE(cHeld.readUntil(s_cAccepted), s_cAccepted);
 }
 
+void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut_data()
+{
+    QTest::addColumn<int>("iBefore");
+    QTest::addColumn<int>("iAfter");
+    QTest::newRow("client amid the flood") << 3 << 3;
+    QTest::newRow("client first, then as many as still leave it held") << 0 << CHeldLogins::s_iMax - 1;
+    QTest::newRow("client late in a long flood") << 3 * CHeldLogins::s_iMax << 2;
+    QTest::newRow("a flood that pushes the client out") << 2 << CHeldLogins::s_iMax;
+}
+
+// A local process floods wrong passwords from the client's own address and
+// locks it out; it goes on during the lock-out, reconnecting as soon as its
+// password is held. The client connecting at any moment is greeted, never
+// refused; its password is held, and it logs in when the lock-out that began
+// before the flood stopped is over. One that the flood pushes out is told,
+// and its next connection is held the same way.
 void TestMonitorServer::floodFromTheClientsAddressCannotKeepItOut()
 {
+    QFETCH(int, iBefore);
+    QFETCH(int, iAfter);
     CClock::setManual(true);
     // Only this machine's address is allowed, as by default.
     Server s(true);
-    const auto connectAndFail = [&](Client& c, int iTimes) { return connectAndFailFromHere(s, c, iTimes, false); };
-    // A local process floods wrong passwords from the client's own address:
-    // three per connection, and the tenth locks the address out.
     for (int i = 0; i < 3; ++i) {
         Client c;
-        QVERIFY(connectAndFail(c, 3));
+        QVERIFY(connectAndFailFromHere(s, c, 3, false));
         QVERIFY(c.waitClosed());
     }
-    Client cFlood;
-    QVERIFY(connectAndFail(cFlood, 1));
+    std::vector<std::unique_ptr<Client>> vecFlood;
+    vecFlood.push_back(std::make_unique<Client>());
+    QVERIFY(connectAndFailFromHere(s, *vecFlood.back(), 1, false));
     const quint64 uLockedNs = CClock::nowNs();
-    // Its failures during the lock-out do not extend it, and its next
-    // password waits.
+    // A connection that is greeted and sends the name and a password, which
+    // takes it out of the one slot: the password is held.
+    const auto sendsHeldPassword = [&](Client& c, const QByteArray& cPassword) {
+        return c.open(s.port()) && c.readUntil(s_cLogin) == s_cGreeting + s_cLogin
+            && c.ask("kilo\n", s_cPassword) == s_cPassword && (c.send(cPassword + '\n'), true)
+            && QTest::qWaitFor([&] { return !Access::hasClient(s.cDlg); }, s_iWaitMs);
+    };
+    const auto flood = [&](int iTimes) {
+        for (int i = 0; i < iTimes; ++i) {
+            vecFlood.push_back(std::make_unique<Client>());
+            if (!sendsHeldPassword(*vecFlood.back(), "wrong"))
+                return false;
+            CClock::advanceMs(100);
+        }
+        return true;
+    };
     CClock::advanceMs(20000);
-    QCOMPARE(cFlood.ask("guest\n", s_cLogin), s_cLogin);
-    QCOMPARE(cFlood.ask("kilo\n", s_cPassword), s_cPassword);
-    cFlood.send("wrong\n");
-    QVERIFY(QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs));
-    // The flood stops. A held password keeps the slot until the lock-out,
-    // which began with the tenth failure, is over: the client is refused.
-    QVERIFY(refused(s.port()));
-    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 20000 - 1);
-    Access::lookAtClientTime(s.cDlg);
-    QVERIFY(Access::passwordHeld(s.cDlg));
-    QVERIFY(refused(s.port()));
-    // Then the flood's password is found wrong, the third failure of its
-    // connection, which is closed; the client logs in at once.
-    CClock::advanceMs(1);
-    QCOMPARE(cFlood.readUntil("never"), QByteArray());
-    QVERIFY(cFlood.waitClosed());
-    QVERIFY(s.waitStatus("disconnected"));
-    Client cUser;
-    QVERIFY(cUser.open(s.port()));
-    QCOMPARE(cUser.ask("kilo\nsecret\n", s_cAccepted), s_cGreeting + s_cLogin + s_cPassword + s_cAccepted);
-    QCOMPARE(CClock::nowNs() - uLockedNs, quint64(MonitorDlg::s_iLockOutMs) * 1000000u);
-    // The flood comes back: refused, and the client stays.
-    for (int i = 0; i < 5; ++i) {
-        Client c;
-        QVERIFY(c.open(s.port()));
-        QVERIFY(c.waitClosed());
-        QVERIFY(c.cSocket.readAll().isEmpty());
+    // The flood's connection at the login prompt yields to the next.
+    QVERIFY(flood(iBefore));
+    auto pUser = std::make_unique<Client>();
+    QVERIFY(sendsHeldPassword(*pUser, "secret"));
+    QVERIFY(flood(iAfter));
+    const quint64 uStoppedNs = CClock::nowNs();
+    if (iAfter >= CHeldLogins::s_iMax) {
+        QCOMPARE(pUser->readUntil("never"),
+                 QByteArray("\r\nToo many clients wait to log in. Connection closed by server.\r\n"));
+        QVERIFY(pUser->waitClosed());
+        pUser = std::make_unique<Client>();
+        QVERIFY(sendsHeldPassword(*pUser, "secret"));
     }
-    Access::event(s.cDlg, "still here\n");
-    QCOMPARE(cUser.readUntil("\r\n"), QByteArray("still here\r\n"));
+    QCOMPARE(Access::heldLogins(s.cDlg), qMin(1 + iBefore + iAfter, CHeldLogins::s_iMax));
+    // Nothing is checked before the lock-out is over.
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - qint64((CClock::nowNs() - uLockedNs) / 1000000u) - 1);
+    Access::lookAtClientTime(s.cDlg);
+    QCOMPARE(Access::heldLogins(s.cDlg), qMin(1 + iBefore + iAfter, CHeldLogins::s_iMax));
+    QVERIFY(!Access::hasClient(s.cDlg));
+    CClock::advanceMs(1);
+    QCOMPARE(pUser->readUntil(s_cAccepted), s_cAccepted);
+    QVERIFY(CClock::nowNs() - uStoppedNs <= quint64(MonitorDlg::s_iLockOutMs) * 1000000u);
+    QCOMPARE(CClock::nowNs() - uLockedNs, quint64(MonitorDlg::s_iLockOutMs) * 1000000u);
+    // The flood's connections are all closed.
+    for (auto& pFlood : vecFlood)
+        QVERIFY(pFlood->waitClosed());
+    QCOMPARE(Access::heldLogins(s.cDlg), 0);
     QCOMPARE(s.status(), QStringLiteral("connected"));
+    // The flood comes back: refused, and the client stays.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(refused(s.port()));
+    Access::event(s.cDlg, "still here\n");
+    QCOMPARE(pUser->readUntil("\r\n"), QByteArray("still here\r\n"));
+}
+
+// The wrong passwords held during a lock-out are checked when it is over and
+// count toward the next: a flood is given no more tries per lock-out than
+// without holding.
+void TestMonitorServer::heldWrongPasswordsCountTowardTheNextLockOut()
+{
+    CClock::setManual(true);
+    Server s(true);
+    for (int i = 0; i < 3; ++i) {
+        Client c;
+        QVERIFY(connectAndFailFromHere(s, c, 3, false));
+        QVERIFY(c.waitClosed());
+    }
+    {
+        Client c;
+        QVERIFY(connectAndFailFromHere(s, c, 1, false));
+    }
+    QVERIFY(s.waitStatus("disconnected"));
+    std::vector<std::unique_ptr<Client>> vecHeld;
+    for (int i = 0; i < CHeldLogins::s_iMax; ++i) {
+        vecHeld.push_back(std::make_unique<Client>());
+        Client& c = *vecHeld.back();
+        QVERIFY(c.open(s.port()));
+        QCOMPARE(c.ask("kilo\nwrong\n", s_cPassword), s_cGreeting + s_cLogin + s_cPassword);
+        QVERIFY(QTest::qWaitFor([&] { return Access::heldLogins(s.cDlg) == int(vecHeld.size()); }, s_iWaitMs));
+    }
+    m_cLog.take();
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs);
+    for (auto& pHeld : vecHeld) {
+        QCOMPARE(pHeld->readUntil("never"), QByteArray());
+        QVERIFY(pHeld->waitClosed());
+    }
+    QCOMPARE(m_cLog.take().filter("Client authentication: Invalid password").size(), CHeldLogins::s_iMax);
+    QVERIFY(s.waitStatus("disconnected"));
+    // Two more make ten in a row: even the right password is held again.
+    Client c;
+    QVERIFY(connectAndFailFromHere(s, c, MonitorDlg::s_iFailuresPerAddress - CHeldLogins::s_iMax, false));
+    QCOMPARE(c.ask("kilo\n", s_cPassword), s_cPassword);
+    c.send("secret\n");
+    QVERIFY(QTest::qWaitFor([&] { return Access::heldLogins(s.cDlg) == 1; }, s_iWaitMs));
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 1);
+    Access::lookAtClientTime(s.cDlg);
+    QCOMPARE(Access::heldLogins(s.cDlg), 1);
+    CClock::advanceMs(1);
+    QCOMPARE(c.readUntil(s_cAccepted), s_cAccepted);
 }
 
 void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut_data()
@@ -1333,7 +1414,8 @@ void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut_data()
 // connects again each time it is dropped. Each new connection displaces the
 // silent one before it, which counts as its failed login; the tenth locks the
 // address out. The client's password is then held, not displaced, and taken
-// when the lock-out that began with the flood is over.
+// when the lock-out that began with the flood is over; the flood's later
+// connections are greeted and give way to each other meanwhile.
 void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut()
 {
     QFETCH(int, iFlood);
@@ -1360,18 +1442,28 @@ void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut()
     cUser.send("kilo\nsecret\n");
     QCOMPARE(pSilent->readUntil(s_cDisplaced), s_cDisplaced);
     QVERIFY(pSilent->waitClosed());
+    pSilent.reset();
     if (bLockedOut) {
-        QVERIFY(QTest::qWaitFor([&] { return Access::passwordHeld(s.cDlg); }, s_iWaitMs));
-        // The flood goes on while the password waits: refused.
+        QVERIFY(QTest::qWaitFor([&] { return Access::heldLogins(s.cDlg) == 1; }, s_iWaitMs));
+        // The flood goes on while the password waits: each silent connection
+        // is greeted and gives way to the next, never to the held password.
         for (int iMs = 0; iMs < MonitorDlg::s_iLockOutMs - 1; iMs += 10000) {
             CClock::advanceMs(qMin<qint64>(10000, MonitorDlg::s_iLockOutMs - 1 - iMs));
-            QVERIFY(refused(s.port()));
+            auto pNext = std::make_unique<Client>();
+            QVERIFY(pNext->open(s.port()));
+            QCOMPARE(pNext->readUntil(s_cLogin), s_cGreeting + s_cLogin);
+            if (pSilent)
+                QCOMPARE(pSilent->readUntil(s_cDisplaced), s_cDisplaced);
+            pSilent = std::move(pNext);
         }
         Access::lookAtClientTime(s.cDlg);
-        QVERIFY(Access::passwordHeld(s.cDlg));
+        QCOMPARE(Access::heldLogins(s.cDlg), 1);
         CClock::advanceMs(1);
     }
     QCOMPARE(cUser.readUntil(s_cAccepted), s_cGreeting + s_cLogin + s_cPassword + s_cAccepted);
+    // The login takes the slot from the flood's last connection.
+    if (pSilent)
+        QCOMPARE(pSilent->readUntil(s_cDisplaced), s_cDisplaced);
     QCOMPARE(CClock::nowNs() - uFloodNs, bLockedOut ? quint64(MonitorDlg::s_iLockOutMs) * 1000000u : 0u);
     // A logged-in client is never displaced.
     for (int i = 0; i < 3; ++i)
@@ -1384,13 +1476,18 @@ void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut()
 void TestMonitorServer::heldPasswordIsNotDisplaced_data()
 {
     QTest::addColumn<QString>("sFrom");
-    QTest::newRow("newer connections from its address") << "127.0.0.3";
-    QTest::newRow("newer connections from another address") << "127.0.0.4";
+    QTest::addColumn<bool>("bLogsIn");
+    QTest::newRow("newer connections from its address") << "127.0.0.3" << false;
+    QTest::newRow("newer connections from another address") << "127.0.0.4" << false;
+    QTest::newRow("a newer client from another address logs in") << "127.0.0.4" << true;
 }
 
+// Newer connections are greeted and give way to each other; the held
+// password keeps its place, unless a client logs in: there is one at a time.
 void TestMonitorServer::heldPasswordIsNotDisplaced()
 {
     QFETCH(QString, sFrom);
+    QFETCH(bool, bLogsIn);
     CClock::setManual(true);
     Server s(true, "127.0.0.1", 0, "127.0.0", "all");
     for (int i = 0; i < 3; ++i) {
@@ -1411,14 +1508,30 @@ void TestMonitorServer::heldPasswordIsNotDisplaced()
     // The tenth failure locked 127.0.0.3 out: the right password waits.
     Client cHeld;
     QVERIFY(passwordHeld(s, cHeld, "127.0.0.3"));
+    std::unique_ptr<Client> pNewer;
     for (int i = 0; i < 5; ++i) {
         CClock::advanceMs(MonitorDlg::s_iLockOutMs / 10);
-        QVERIFY(refused(s.port(), sFrom));
-        QVERIFY(Access::passwordHeld(s.cDlg));
+        auto pNext = std::make_unique<Client>();
+        QVERIFY(pNext->open(s.port(), sFrom));
+        QCOMPARE(pNext->readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        if (pNewer)
+            QCOMPARE(pNewer->readUntil(s_cDisplaced), s_cDisplaced);
+        pNewer = std::move(pNext);
+        QCOMPARE(Access::heldLogins(s.cDlg), 1);
     }
     QCOMPARE(cHeld.cSocket.state(), QAbstractSocket::ConnectedState);
+    if (bLogsIn) {
+        QCOMPARE(pNewer->ask("kilo\nsecret\n", s_cAccepted), s_cPassword + s_cAccepted);
+        QCOMPARE(cHeld.readUntil("never"),
+                 QByteArray("\r\nAnother client has logged in. Connection closed by server.\r\n"));
+        QVERIFY(cHeld.waitClosed());
+        QCOMPARE(Access::heldLogins(s.cDlg), 0);
+        return;
+    }
+    // The lock-out ends with the login time of the last newer connection.
     CClock::advanceMs(MonitorDlg::s_iLockOutMs / 2);
     QCOMPARE(cHeld.readUntil(s_cAccepted), s_cAccepted);
+    QCOMPARE(pNewer->readUntil("never"), QByteArray("\r\nLogin timed out. Connection closed by server.\r\n"));
 }
 
 // A client that sent its name and password in one go keeps the slot against
