@@ -52,15 +52,15 @@ class CStreamServer;
 // ones. Failures during a lock-out are not counted: they neither extend it
 // nor begin the next. Until an address's held passwords have been checked,
 // its new passwords are held behind them and only theirs count as failures,
-// so that a flood cannot lock it out again ahead of them. A password is checked on a pool thread while the
-// client's input waits. A client that has not logged in and whose password is
-// not being checked gives up the slot to a new admitted connection, which
-// counts as a failed login of its address. So that
-// no client holds the only slot for ever, one that has not logged in within
-// s_iLoginTimeoutMs of the program clock is told and dropped, and a logged-in
-// one is dropped when what is sent to it stops draining for the idle limit of
-// the settings; a client that takes what it is sent stays, whatever it sends,
-// also once it has shut down its sending side.
+// so that a flood cannot lock it out again ahead of them. A password is
+// checked on a pool thread while the client's input waits. A client that has
+// not logged in and whose password is not being checked gives up the slot to
+// a new admitted connection, which counts as a failed login of its address.
+// So that no client holds the only slot for ever, one that has not logged in
+// within s_iLoginTimeoutMs of the program clock is told and dropped, and a
+// logged-in one is dropped when what is sent to it stops draining for the
+// idle limit of the settings; a client that takes what it is sent stays,
+// whatever it sends, also once it has shut down its sending side.
 // One whose input ends before it logged in is dropped as a failed login. TCP
 // keep-alive and the user time-out find a peer that vanished. Every line the
 // server logs about a peer shares one log budget. GUI thread only.
