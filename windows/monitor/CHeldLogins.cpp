@@ -73,6 +73,12 @@ int CHeldLogins::size() const
     return iOpen;
 }
 
+bool CHeldLogins::holds(const QString& sAddress) const
+{
+    return std::any_of(m_lstLogins.begin(), m_lstLogins.end(),
+                       [&](const Login& cLogin) { return cLogin.sAddress == sAddress && isOpen(cLogin); });
+}
+
 void CHeldLogins::forgetClosed()
 {
     m_lstLogins.erase(std::remove_if(m_lstLogins.begin(), m_lstLogins.end(),

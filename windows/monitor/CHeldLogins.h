@@ -44,6 +44,8 @@ public:
     QList<Login> takeAll();
     bool isEmpty() const;
     int size() const;
+    // A login from sAddress is held.
+    bool holds(const QString& sAddress) const;
 
 private:
     void forgetClosed();

@@ -50,15 +50,17 @@ class CStreamServer;
 // are checked in the order they came: a wrong one closes its connection, the
 // first right one takes the slot, and a client that logs in closes the held
 // ones. Failures during a lock-out are not counted: they neither extend it
-// nor begin the next. A password is checked on a pool thread while the
-// client's input waits. A client that has not logged in and whose password is
-// not being checked gives up the slot to a new admitted connection, which
-// counts as a failed login of its address. So that
-// no client holds the only slot for ever, one that has not logged in within
-// s_iLoginTimeoutMs of the program clock is told and dropped, and a logged-in
-// one is dropped when what is sent to it stops draining for the idle limit of
-// the settings; a client that takes what it is sent stays, whatever it sends,
-// also once it has shut down its sending side.
+// nor begin the next. Until an address's held passwords have been checked,
+// its new passwords are held behind them and only theirs count as failures,
+// so that a flood cannot lock it out again ahead of them. A password is
+// checked on a pool thread while the client's input waits. A client that has
+// not logged in and whose password is not being checked gives up the slot to
+// a new admitted connection, which counts as a failed login of its address.
+// So that no client holds the only slot for ever, one that has not logged in
+// within s_iLoginTimeoutMs of the program clock is told and dropped, and a
+// logged-in one is dropped when what is sent to it stops draining for the
+// idle limit of the settings; a client that takes what it is sent stays,
+// whatever it sends, also once it has shut down its sending side.
 // One whose input ends before it logged in is dropped as a failed login. TCP
 // keep-alive and the user time-out find a peer that vanished. Every line the
 // server logs about a peer shares one log budget. GUI thread only.
@@ -183,7 +185,8 @@ private:
     void checkPassword(const QString& sLine);
     // sLine checked on a pool thread; pDone gets the watcher.
     QFutureWatcher<bool>* startPasswordCheck(const QString& sLine, void (MonitorDlg::*pDone)(QFutureWatcher<bool>*));
-    // The client leaves the slot and waits among the held logins.
+    // The client leaves the slot and waits among the held logins, also from
+    // an address whose lock-out is over but whose held logins wait.
     void holdClient(const QString& sPassword);
     // Checks the oldest held password whose lock-out is over, one at a time.
     void releaseHeldLogin();
@@ -191,6 +194,8 @@ private:
     // Tells the held connections sFarewell and closes them.
     void closeHeldLogins(const QString& sFarewell);
     bool loginsHeld() const;
+    // A login from sAddress is held or its held password is being checked.
+    bool holdsLoginsOf(const QString& sAddress) const;
     // The client's input waits for the answer to its password.
     bool loginWaits() const;
     // The client has not logged in and its password is not being checked: a
@@ -221,9 +226,12 @@ private:
     void sendOffClient(const QString& sWarning, const QString& sFarewell);
     // A wrong login name or password.
     void loginFailed();
+    // One failed login of sAddress in the slot; not counted while logins of
+    // the address are held, whose passwords count first.
+    void countFailedLogin(const QString& sAddress);
     // One failed login of sAddress; the tenth in a row locks it out. One
     // while it is locked out is not counted.
-    void countFailedLogin(const QString& sAddress);
+    void countFailure(const QString& sAddress);
     // Once a lock-out period, forgets the addresses that have neither failed
     // nor been locked out for a lock-out period.
     void forgetOldFailures();

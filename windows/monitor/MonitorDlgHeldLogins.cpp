@@ -8,7 +8,8 @@
 #include <QFutureWatcher>
 
 // The wrong passwords of one release, and the displacement of a connection
-// left behind, do not lock the address out again.
+// left behind, do not lock the address out again: nothing else of the
+// address counts until its held logins have been checked.
 static_assert(CHeldLogins::s_iMax + 1 < MonitorDlg::s_iFailuresPerAddress, "held logins reach a lock-out");
 
 namespace {
@@ -32,6 +33,11 @@ void sendOff(CClientStream* pSocket, const QByteArray& cFarewell)
 bool MonitorDlg::loginsHeld() const
 {
     return m_pHeldCheck || !m_cHeldLogins.isEmpty();
+}
+
+bool MonitorDlg::holdsLoginsOf(const QString& sAddress) const
+{
+    return (m_pHeldCheck && m_cReleased.sAddress == sAddress) || m_cHeldLogins.holds(sAddress);
 }
 
 void MonitorDlg::holdClient(const QString& sPassword)
@@ -80,7 +86,7 @@ void MonitorDlg::heldLoginChecked(QFutureWatcher<bool>* pCheck)
         }
         // A wrong one has had its try: the connection is closed.
         m_cPeerLog.log(Tracer::LevelWarning, tr("Client authentication: Invalid password"));
-        countFailedLogin(cLogin.sAddress);
+        countFailure(cLogin.sAddress);
         sendOff(pSocket, QByteArray());
     }
     releaseHeldLogin();

@@ -229,7 +229,7 @@ void MonitorDlg::handleLine(const QString& sLine)
 
 void MonitorDlg::checkPassword(const QString& sLine)
 {
-    if (isLockedOut(m_sClientAddress))
+    if (isLockedOut(m_sClientAddress) || holdsLoginsOf(m_sClientAddress))
         holdClient(sLine);
     else
         m_pLoginCheck = startPasswordCheck(sLine, &MonitorDlg::passwordChecked);
@@ -379,6 +379,12 @@ void MonitorDlg::displaceClient(const QString& sAddress)
 }
 
 void MonitorDlg::countFailedLogin(const QString& sAddress)
+{
+    if (!holdsLoginsOf(sAddress))
+        countFailure(sAddress);
+}
+
+void MonitorDlg::countFailure(const QString& sAddress)
 {
     // Counted during a lock-out, failures would lock the address out again
     // at the first one after it.

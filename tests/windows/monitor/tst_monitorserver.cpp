@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTcpServer>
@@ -51,6 +52,7 @@ struct MonitorDlgTestAccess {
     static bool peerLogPending(MonitorDlg& d) { return d.m_cPeerLog.isPending(); }
     static qint64 unsent(MonitorDlg& d) { return d.unsentBytes(); }
     static int addressesWithFailures(MonitorDlg& d) { return d.m_mapFailures.size(); }
+    static bool checkingHeld(MonitorDlg& d) { return d.m_pHeldCheck != nullptr; }
 };
 
 namespace {
@@ -186,6 +188,21 @@ bool connectAndFailFromHere(Server& s, Client& c, int iTimes, bool bWrongNames)
         && (iTimes >= MonitorDlg::s_iFailuresPerConnection || c.readUntil(s_cLogin) == s_cLogin);
 }
 
+// Connections from this machine's address fail ten logins in a row, which
+// locks it out, and close.
+bool lockOutThisMachine(Server& s)
+{
+    for (int iLeft = MonitorDlg::s_iFailuresPerAddress; iLeft > 0; iLeft -= MonitorDlg::s_iFailuresPerConnection) {
+        Client c;
+        if (!connectAndFailFromHere(s, c, qMin(iLeft, MonitorDlg::s_iFailuresPerConnection), false))
+            return false;
+        c.cSocket.disconnectFromHost();
+        if (!s.waitStatus("disconnected"))
+            return false;
+    }
+    return true;
+}
+
 // The server has read everything its client sent so far.
 bool inputTaken(MonitorDlg& d)
 {
@@ -313,6 +330,28 @@ bool loopbackIPv6()
     return cServer.listen(QHostAddress::LocalHostIPv6, 0);
 }
 
+// Keeps every thread of the global pool busy until it is let go: the
+// password checks started meanwhile wait.
+class CBusyPool
+{
+public:
+    CBusyPool() : m_iThreads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_iThreads; ++i)
+            QThreadPool::globalInstance()->start([this] { m_cGo.acquire(); });
+    }
+    ~CBusyPool() { letGo(); }
+    void letGo()
+    {
+        m_cGo.release(m_iThreads);
+        m_iThreads = 0;
+    }
+
+private:
+    int m_iThreads;
+    QSemaphore m_cGo;
+};
+
 } // namespace
 
 class TestMonitorServer : public QObject
@@ -349,6 +388,8 @@ private slots:
     void floodFromTheClientsAddressCannotKeepItOut_data();
     void floodFromTheClientsAddressCannotKeepItOut();
     void heldWrongPasswordsCountTowardTheNextLockOut();
+    void heldPasswordsAreCheckedBeforeLaterFailuresCount_data();
+    void heldPasswordsAreCheckedBeforeLaterFailuresCount();
     void silentFloodFromTheClientsAddressCannotKeepItOut_data();
     void silentFloodFromTheClientsAddressCannotKeepItOut();
     void heldPasswordIsNotDisplaced_data();
@@ -1360,16 +1401,7 @@ void TestMonitorServer::heldWrongPasswordsCountTowardTheNextLockOut()
 {
     CClock::setManual(true);
     Server s(true);
-    for (int i = 0; i < 3; ++i) {
-        Client c;
-        QVERIFY(connectAndFailFromHere(s, c, 3, false));
-        QVERIFY(c.waitClosed());
-    }
-    {
-        Client c;
-        QVERIFY(connectAndFailFromHere(s, c, 1, false));
-    }
-    QVERIFY(s.waitStatus("disconnected"));
+    QVERIFY(lockOutThisMachine(s));
     std::vector<std::unique_ptr<Client>> vecHeld;
     for (int i = 0; i < CHeldLogins::s_iMax; ++i) {
         vecHeld.push_back(std::make_unique<Client>());
@@ -1397,6 +1429,59 @@ void TestMonitorServer::heldWrongPasswordsCountTowardTheNextLockOut()
     QCOMPARE(Access::heldLogins(s.cDlg), 1);
     CClock::advanceMs(1);
     QCOMPARE(c.readUntil(s_cAccepted), s_cAccepted);
+}
+
+void TestMonitorServer::heldPasswordsAreCheckedBeforeLaterFailuresCount_data()
+{
+    QTest::addColumn<bool>("bWrongNames");
+    QTest::newRow("silent connections displacing each other") << false;
+    QTest::newRow("wrong login names") << true;
+}
+
+// As the lock-out ends, the flood fails nine times more while the first held
+// password, the flood's, is being checked, and stops. The held passwords
+// count first: the client's, held behind the flood's, is taken, and the
+// address is not locked out again ahead of it.
+void TestMonitorServer::heldPasswordsAreCheckedBeforeLaterFailuresCount()
+{
+    QFETCH(bool, bWrongNames);
+    CClock::setManual(true);
+    Server s(true);
+    QVERIFY(lockOutThisMachine(s));
+    Client cFlood;
+    Client cUser;
+    for (Client* pClient : {&cFlood, &cUser}) {
+        QVERIFY(pClient->open(s.port()));
+        QCOMPARE(pClient->ask("kilo\n", s_cPassword), s_cGreeting + s_cLogin + s_cPassword);
+        pClient->send(pClient == &cUser ? "secret\n" : "wrong\n");
+        QVERIFY(QTest::qWaitFor([&] { return !Access::hasClient(s.cDlg); }, s_iWaitMs));
+    }
+    QCOMPARE(Access::heldLogins(s.cDlg), 2);
+    // The check of the first held password takes a while.
+    CBusyPool cPool;
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs);
+    QVERIFY(QTest::qWaitFor([&] { return Access::checkingHeld(s.cDlg); }, s_iWaitMs));
+    // Nine connections, each displacing the one before, or three that send
+    // three wrong names each.
+    std::vector<std::unique_ptr<Client>> vecFlood;
+    const int iFailures = MonitorDlg::s_iFailuresPerAddress - 1;
+    for (int i = 0; i < (bWrongNames ? iFailures / MonitorDlg::s_iFailuresPerConnection : iFailures + 1); ++i) {
+        vecFlood.push_back(std::make_unique<Client>());
+        QVERIFY(vecFlood.back()->open(s.port()));
+        QCOMPARE(vecFlood.back()->readUntil(s_cLogin), s_cGreeting + s_cLogin);
+        if (bWrongNames) {
+            QVERIFY(failLogins(*vecFlood.back(), MonitorDlg::s_iFailuresPerConnection, true));
+            QVERIFY(vecFlood.back()->waitClosed());
+        }
+    }
+    const quint64 uStoppedNs = CClock::nowNs();
+    CClock::advanceMs(1000);
+    cPool.letGo();
+    QVERIFY(cFlood.waitClosed());
+    CClock::advanceMs(MonitorDlg::s_iLockOutMs - 1000);
+    QCOMPARE(cUser.readUntil(s_cAccepted), s_cAccepted);
+    QVERIFY(CClock::nowNs() - uStoppedNs <= quint64(MonitorDlg::s_iLockOutMs) * 1000000u);
+    QCOMPARE(s.status(), QStringLiteral("connected"));
 }
 
 void TestMonitorServer::silentFloodFromTheClientsAddressCannotKeepItOut_data()
