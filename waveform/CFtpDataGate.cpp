@@ -62,8 +62,13 @@ qint64 CFtpDataGate::readData(char* pData, qint64 lMaxSize)
         QCoreApplication::instance()->removeEventFilter(this);
         const QString sReason = checkPeers();
         m_eState = sReason.isEmpty() ? EState::Open : EState::Refused;
-        if (!sReason.isEmpty())
+        if (sReason.isEmpty()) {
+            const auto* pControl = static_cast<const QTcpSocket*>(m_pControlSocket.data());
+            m_cControlPeer = pControl->peerAddress();
+            m_iControlPort = pControl->peerPort();
+        } else {
             QMetaObject::invokeMethod(this, [this, sReason] { emit refused(sReason); }, Qt::QueuedConnection);
+        }
     }
     if (m_eState == EState::Refused)
         return -1;

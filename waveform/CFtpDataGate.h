@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QIODevice>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,11 @@ public:
     qint64 size() const override;
     bool seek(qint64 lPos) override;
 
+    // The control connection's peer, once the data connection was found to
+    // lead there; else null.
+    QHostAddress controlPeer() const { return m_cControlPeer; }
+    quint16 controlPort() const { return m_iControlPort; }
+
 signals:
     // The data connection leads elsewhere, or cannot be told: nothing is sent.
     // Emitted once, queued, so that the receiver may abort the reply.
@@ -52,4 +58,6 @@ private:
     // Control sockets seen during the setup; more than one cannot be told apart.
     int m_iControlSockets = 0;
     enum class EState { Unchecked, Open, Refused } m_eState = EState::Unchecked;
+    QHostAddress m_cControlPeer;
+    quint16 m_iControlPort = 0;
 };

@@ -1,7 +1,8 @@
 // QFtpUploader against a real FTP server (pyftpdlib) on loopback: the file
 // arrives whole, the URL forms, progress, refusals, login and connection
 // failures with one transferComplete() each. Scripted servers: short
-// transfers, a size not told, HELP refused, the data sent elsewhere, stalls.
+// transfers, the forms of the size told and sizes not told, HELP refused, the
+// data sent elsewhere, stalls.
 #include "QFtpUploader.h"
 
 #include "CClock.h"
@@ -40,6 +41,14 @@ QByteArray pattern(int iSize)
     for (int i = 0; i < iSize; ++i)
         cData[i] = char((i * 13 + 5) % 251);
     return cData;
+}
+
+// A scripted server that answers cVerb with cReply.
+FtpScript answering(const QByteArray& cVerb, const QByteArray& cReply)
+{
+    FtpScript cScript;
+    cScript.cReplies.insert(cVerb, cReply);
+    return cScript;
 }
 
 bool writeFile(const QString& sPath, const QByteArray& cData)
@@ -253,6 +262,40 @@ private slots:
                                                           "within 30 s after the transfer.") }));
     }
 
+    // The size the server tells after the put must be the file's, in either
+    // form of the 213 reply; any other answer confirms nothing.
+    void storedSizeMustMatch_data()
+    {
+        QTest::addColumn<QByteArray>("cReply");
+        QTest::addColumn<QString>("sError"); // empty: the upload succeeds
+        const QString sHolds("The FTP server holds %1 bytes of /share/size.wv after the transfer; the file has 5000.");
+        const QString sNoSize("The FTP server did not tell the size of /share/size.wv after the transfer: it "
+                              "answered SIZE with '%1'.");
+        QTest::newRow("213 N") << QByteArray("213 5000\r\n") << QString();
+        QTest::newRow("213 N bytes") << QByteArray("213 5000 bytes\r\n") << QString();
+        QTest::newRow("213 N bytes in several lines") << QByteArray("213-File status\r\n213 5000 bytes\r\n") << QString();
+        QTest::newRow("213 fewer bytes") << QByteArray("213 4096 bytes\r\n") << sHolds.arg(4096);
+        QTest::newRow("213 more") << QByteArray("213 5001\r\n") << sHolds.arg(5001);
+        QTest::newRow("213 0") << QByteArray("213 0\r\n") << sHolds.arg(0);
+        QTest::newRow("213 N kB") << QByteArray("213 5000 kB\r\n") << sNoSize.arg("213 5000 kB");
+        QTest::newRow("550") << QByteArray("550 Could not get file size.\r\n")
+                             << sNoSize.arg("550 Could not get file size.");
+    }
+    void storedSizeMustMatch()
+    {
+        QFETCH(QByteArray, cReply);
+        QFETCH(QString, sError);
+        FakeFtpServer cServer(answering("SIZE", cReply));
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "size.wv", pattern(5000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QCOMPARE(m_cTrace.errors(), sError.isEmpty() ? QStringList() : QStringList({ sError }));
+        QCOMPARE(cUploader.m_bSuccess, sError.isEmpty());
+        QVERIFY(!cUploader.m_bBusy);
+        QVERIFY(cServer.commands().contains("SIZE /share/size.wv"));
+        QCOMPARE(cServer.storedData(), pattern(5000));
+    }
+
     // Qt's backend ends the put without STOR when HELP is refused: the file
     // was not sent, which must not read as done.
     void refusedHelpFails_data()
@@ -264,9 +307,7 @@ private slots:
     void refusedHelpFails()
     {
         QFETCH(QByteArray, cHelp);
-        FtpScript cScript;
-        cScript.cReplies.insert("HELP", cHelp);
-        FakeFtpServer cServer(cScript);
+        FakeFtpServer cServer(answering("HELP", cHelp));
         QFtpUploader cUploader(&m_cManager);
         prepareScripted(cUploader, cServer, "help.wv", pattern(1000));
         QCOMPARE(runUpload(cUploader), 1);
@@ -307,7 +348,9 @@ private slots:
         const QStringList pszErrors = m_cTrace.errors();
         QVERIFY2(pszErrors.size() == 1
                      && (pszErrors.at(0).startsWith(notAllSent(cUploader, "/share/half.wv"))
-                         || pszErrors.at(0) == "The FTP server did not tell the size of /share/half.wv after the transfer."),
+                         || pszErrors.at(0)
+                                == "The FTP server did not tell the size of /share/half.wv after the transfer: it "
+                                   "answered SIZE with '550 Could not get file size.'."),
                  qPrintable(pszErrors.join('\n')));
     }
 

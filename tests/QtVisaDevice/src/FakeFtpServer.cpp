@@ -63,11 +63,14 @@ void FakeFtpSession::acceptControl()
 
 void FakeFtpSession::readCommands()
 {
-    m_cCommandBuffer += m_pControl->readAll();
+    // Replies go to the connection that sent the command.
+    m_pControl = qobject_cast<QTcpSocket*>(sender());
+    QByteArray& cBuffer = m_cCommandBuffers[m_pControl];
+    cBuffer += m_pControl->readAll();
     int iEnd = 0;
-    while ((iEnd = m_cCommandBuffer.indexOf("\r\n")) >= 0) {
-        const QByteArray cLine = m_cCommandBuffer.left(iEnd);
-        m_cCommandBuffer.remove(0, iEnd + 2);
+    while ((iEnd = cBuffer.indexOf("\r\n")) >= 0) {
+        const QByteArray cLine = cBuffer.left(iEnd);
+        cBuffer.remove(0, iEnd + 2);
         emit commandReceived(QString::fromLocal8Bit(cLine));
         handle(cLine);
     }

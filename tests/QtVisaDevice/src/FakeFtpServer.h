@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -135,7 +136,8 @@ private:
     QTcpServer* m_pTrapServer;
     QTcpSocket* m_pControl = nullptr;
     QTcpSocket* m_pData = nullptr;
-    QByteArray m_cCommandBuffer;
+    // Of each control connection; a client may open more than one.
+    QHash<QTcpSocket*, QByteArray> m_cCommandBuffers;
     QByteArray m_cData;
     bool m_bSilent = false;
     // The script's limit was reached, or is to be acted on once the data connection comes.
