@@ -89,6 +89,14 @@ class TestFtpUploader : public QObject
         return iCount;
     }
 
+    // Whether the client ended every control connection with cServer. Qt
+    // deletes a connection that it ends only once the server has answered its
+    // QUIT: a scripted server must not go before.
+    static bool clientsGone(const FakeFtpServer& cServer)
+    {
+        return QTest::qWaitFor([&] { return cServer.openControls() == 0; }, 10000);
+    }
+
     // Points cUploader at cServer for one upload of cData as /share/sRemote.
     void prepareScripted(QFtpUploader& cUploader, const FakeFtpServer& cServer, const QString& sRemote,
                          const QByteArray& cData)
@@ -223,6 +231,7 @@ private slots:
         cUploader.m_sRemoteFile = "short.wv";
         m_cTrace.clear();
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         // The manager may not report every byte sent where the server dropped the connection.
@@ -255,6 +264,7 @@ private slots:
         QVERIFY(cUploader.upload());
         QVERIFY(QTest::qWaitFor([&] { return !cServer.commands().filter(QRegExp("^SIZE ")).isEmpty(); }, 20000));
         QVERIFY(endsAtThePeerBound(cUploader, cDone));
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.storedData().size(), 1000);
@@ -289,6 +299,7 @@ private slots:
         QFtpUploader cUploader(&m_cManager);
         prepareScripted(cUploader, cServer, "size.wv", pattern(5000));
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         QCOMPARE(m_cTrace.errors(), sError.isEmpty() ? QStringList() : QStringList({ sError }));
         QCOMPARE(cUploader.m_bSuccess, sError.isEmpty());
         QVERIFY(!cUploader.m_bBusy);
@@ -311,6 +322,7 @@ private slots:
         QFtpUploader cUploader(&m_cManager);
         prepareScripted(cUploader, cServer, "help.wv", pattern(1000));
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         if (cUploader.m_bSuccess) {
             // Stored whole and confirmed, had the backend gone on.
             QCOMPARE(cServer.storedData(), pattern(1000));
@@ -341,6 +353,7 @@ private slots:
         QFtpUploader cUploader(&m_cManager);
         prepareScripted(cUploader, cServer, "half.wv", pattern(iSize));
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.storedData().size(), iSize - iUnread);
@@ -379,6 +392,7 @@ private slots:
         prepareScripted(cUploader, cServer, "elsewhere.wv", pattern(100 * 1024));
         cUploader.m_sHost = sControlPeer;
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.trappedBytes(), qint64(0));

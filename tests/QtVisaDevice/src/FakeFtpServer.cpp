@@ -22,7 +22,11 @@ FakeFtpServer::FakeFtpServer(const FtpScript& cScript)
         emit dataClosed();
     });
     connect(pSession, &FakeFtpSession::dataConnected, this, &FakeFtpServer::dataConnected);
-    connect(pSession, &FakeFtpSession::controlClosed, this, &FakeFtpServer::controlClosed);
+    connect(pSession, &FakeFtpSession::controlTaken, this, [this] { ++m_iOpenControls; });
+    connect(pSession, &FakeFtpSession::controlClosed, this, [this] {
+        --m_iOpenControls;
+        emit controlClosed();
+    });
     connect(pSession, &FakeFtpSession::dataTaken, this, &FakeFtpServer::dataTaken);
     connect(pSession, &FakeFtpSession::trapConnected, this, [this] { ++m_iTrapConnections; });
     connect(pSession, &FakeFtpSession::trapped, this, [this](qint64 lBytes) { m_lTrappedBytes += lBytes; });
@@ -58,6 +62,7 @@ void FakeFtpSession::acceptControl()
     m_pControl = m_pControlServer->nextPendingConnection();
     connect(m_pControl, &QTcpSocket::readyRead, this, &FakeFtpSession::readCommands);
     connect(m_pControl, &QTcpSocket::disconnected, this, &FakeFtpSession::controlClosed);
+    emit controlTaken();
     send(m_cScript.cBanner);
 }
 

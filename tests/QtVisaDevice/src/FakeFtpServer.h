@@ -75,6 +75,8 @@ public:
     QByteArray storedData() const { return m_cStored; }
     // What reached the host that cPasvHost names: connections and bytes.
     int trapConnections() const { return m_iTrapConnections; }
+    // Control connections that the server has taken and that are still open.
+    int openControls() const { return m_iOpenControls; }
     qint64 trappedBytes() const { return m_lTrappedBytes; }
 
 signals:
@@ -92,6 +94,7 @@ private:
     QByteArray m_cStored;
     int m_iTrapConnections = 0;
     qint64 m_lTrappedBytes = 0;
+    int m_iOpenControls = 0;
 };
 
 // The part of the server that lives in its thread.
@@ -108,6 +111,7 @@ public slots:
 
 signals:
     void commandReceived(const QString& sLine);
+    void controlTaken();
     void dataConnected();
     void dataClosed(const QByteArray& cData);
     void controlClosed();
