@@ -403,24 +403,38 @@ private slots:
                                                       cUploader.m_sLocalFile));
     }
 
-    // A greeting that never ends: the put ends at the bound of the program clock.
-    void endlessGreetingFails()
+    // A server that never goes on, before any byte of the file: the put ends
+    // at the bound of the program clock.
+    void serverThatNeverGoesOnFails_data()
     {
+        QTest::addColumn<QByteArray>("cBanner");
+        QTest::addColumn<bool>("bDataPortFull");
+        QTest::newRow("endless greeting") << QByteArray("220-Welcome\r\n220-to a greeting\r\n") << false;
+        QTest::newRow("data connection never made") << QByteArray("220 Ready\r\n") << true;
+    }
+    void serverThatNeverGoesOnFails()
+    {
+        QFETCH(QByteArray, cBanner);
+        QFETCH(bool, bDataPortFull);
         FtpScript cScript;
-        cScript.cBanner = "220-Welcome\r\n220-to a greeting\r\n";
+        cScript.cBanner = cBanner;
+        cScript.bDataPortFull = bDataPortFull;
         FakeFtpServer cServer(cScript);
         QFtpUploader cUploader(&m_cManager);
-        prepareScripted(cUploader, cServer, "greeting.wv", pattern(1000));
+        prepareScripted(cUploader, cServer, "stuck.wv", pattern(1000));
         CClock::setManual(true);
         QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
         QVERIFY(cUploader.upload());
-        QTest::qWait(3 * QFtpUploader::s_iPollMs);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return cServer.openControls() == 1 && (!bDataPortFull || cServer.commands().contains("PASV")); },
+            20000));
         QVERIFY(endsAtThePeerBound(cUploader, cDone));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
-        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP transfer of %1 to /share/greeting.wv made no progress for "
+        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP transfer of %1 to /share/stuck.wv made no progress for "
                                                      "30 s, with 0 of its 1000 bytes reported sent.")
                                                  .arg(cUploader.m_sLocalFile));
+        QVERIFY(cServer.commands().filter(QRegExp("^STOR ")).isEmpty());
     }
 
     // A server that stops reading mid-transfer: the put ends within the bound

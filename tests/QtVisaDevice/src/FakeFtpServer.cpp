@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -124,6 +126,15 @@ void FakeFtpSession::handle(const QByteArray& cLine)
 
 void FakeFtpSession::openDataPort()
 {
+    if (m_cScript.bDataPortFull) {
+        const quint16 iPort = openFullPort();
+        if (iPort == 0)
+            send("425 Cannot open data connection\r\n");
+        else
+            send("227 Entering Passive Mode (127,0,0,1," + QByteArray::number(iPort / 256) + ","
+                 + QByteArray::number(iPort % 256) + ")\r\n");
+        return;
+    }
     if (!m_pDataServer->isListening() && !m_pDataServer->listen(QHostAddress::LocalHost, 0)) {
         send("425 Cannot open data connection\r\n");
         return;
@@ -136,6 +147,29 @@ void FakeFtpSession::openDataPort()
     }
     send("227 Entering Passive Mode (" + m_cScript.cPasvHost + "," + QByteArray::number(iPort / 256) + ","
          + QByteArray::number(iPort % 256) + ")\r\n" + m_cScript.cAfterPasv);
+}
+
+quint16 FakeFtpSession::openFullPort()
+{
+    const int iListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (iListener < 0)
+        return 0;
+    m_aiFullPort.append(iListener);
+    sockaddr_in cAddress = {};
+    cAddress.sin_family = AF_INET;
+    cAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t iLength = sizeof(cAddress);
+    // A queue of one, never taken from: once it holds one connection, the
+    // system drops a new one's SYN, and the client waits in its connect.
+    if (::bind(iListener, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)) != 0 || ::listen(iListener, 0) != 0
+        || ::getsockname(iListener, reinterpret_cast<sockaddr*>(&cAddress), &iLength) != 0)
+        return 0;
+    const int iFiller = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (iFiller < 0)
+        return 0;
+    m_aiFullPort.append(iFiller);
+    return ::connect(iFiller, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)) == 0 ? ntohs(cAddress.sin_port)
+                                                                                            : 0;
 }
 
 void FakeFtpSession::acceptTrap()
@@ -242,6 +276,8 @@ FakeFtpSession::~FakeFtpSession()
 {
     if (m_iRawData >= 0)
         ::close(m_iRawData);
+    for (const int iSocket : qAsConst(m_aiFullPort))
+        ::close(iSocket);
 }
 
 void FakeFtpSession::endData()

@@ -38,6 +38,9 @@ struct FtpScript
     bool bControlOnIpv6 = false;
     // Sent with the 227 reply in one write: the start of the next reply.
     QByteArray cAfterPasv;
+    // The 227 reply names a port whose queue of connections is full: the
+    // client's data connection is never made.
+    bool bDataPortFull = false;
     // The reply once the file is stored.
     QByteArray cStored = "226 Transfer complete\r\n";
     // From this verb on the server records commands but answers nothing.
@@ -125,6 +128,8 @@ private:
     void readCommands();
     void handle(const QByteArray& cLine);
     void openDataPort();
+    // A port on 127.0.0.1 that completes no new connection; 0 when none could be made.
+    quint16 openFullPort();
     void acceptData();
     void takeData();
     void actOnTake();
@@ -149,5 +154,7 @@ private:
     bool m_bActOnAccept = false;
     // The data connection's descriptor, kept apart from Qt's socket.
     int m_iRawData = -1;
+    // The full port of bDataPortFull and the connections that fill its queue.
+    QList<int> m_aiFullPort;
     qint64 m_lDropped = 0;
 };
