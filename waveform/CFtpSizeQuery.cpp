@@ -107,7 +107,7 @@ void CFtpSizeQuery::send(const QString& sVerb, const QString& sArgument)
     if (sArgument.contains(QLatin1Char('\r')) || sArgument.contains(QLatin1Char('\n'))
         || sArgument.contains(QChar(0)))
         return fail(tr("the argument of %1 holds a line end or NUL, which an FTP command cannot carry").arg(sVerb));
-    m_cSocket.write((sVerb + QLatin1Char(' ') + sArgument + QLatin1String("\r\n")).toLatin1());
+    m_cSocket.write((sVerb + QLatin1Char(' ') + sArgument + QLatin1String("\r\n")).toUtf8());
 }
 
 void CFtpSizeQuery::fail(const QString& sReason)

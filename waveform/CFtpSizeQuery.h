@@ -7,10 +7,11 @@
 #include <QTcpSocket>
 
 // Asks an FTP server for the size of one file over a control connection of
-// its own, without a proxy: the login, TYPE I, SIZE and QUIT. Qt's FTP backend reads
-// the size "213 N bytes" as 0; this query reads "213 N" and "213 N bytes"
-// (FtpSizeReply.h). Commands go out in Latin-1, as Qt's backend sends its own.
-// The owner bounds the wait.
+// its own, without a proxy: the login, TYPE I, SIZE and QUIT. Qt's FTP
+// backend reads the size "213 N bytes" as 0; this query reads "213 N" and
+// "213 N bytes" (FtpSizeReply.h). Commands go out in UTF-8, as Qt's backend
+// sends its own, so that SIZE names the file that the put stored. The owner
+// bounds the wait.
 class CFtpSizeQuery : public QObject
 {
     Q_OBJECT

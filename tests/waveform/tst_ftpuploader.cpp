@@ -307,6 +307,21 @@ private slots:
         QCOMPARE(cServer.storedData(), pattern(5000));
     }
 
+    // The size is asked of the name that the put stored, byte for byte.
+    void sizeIsAskedOfTheStoredName()
+    {
+        FakeFtpServer cServer;
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, QString::fromUtf8("w\u00e4ve \u00b5s.wv"), pattern(1000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
+        QVERIFY2(cUploader.m_bSuccess, qPrintable(m_cTrace.errors().join('\n')));
+        const QStringList pszStored = cServer.commands().filter(QRegExp("^STOR "));
+        const QStringList pszAsked = cServer.commands().filter(QRegExp("^SIZE "));
+        QCOMPARE(pszStored.size(), 1);
+        QCOMPARE(pszAsked, QStringList({ "SIZE " + pszStored.at(0).mid(5) }));
+    }
+
     // Qt's backend ends the put without STOR when HELP is refused: the file
     // was not sent, which must not read as done.
     void refusedHelpFails_data()
