@@ -37,11 +37,14 @@ public:
     // lead there; else null.
     QHostAddress controlPeer() const { return m_cControlPeer; }
     quint16 controlPort() const { return m_iControlPort; }
+    // Whether that control connection is still open; controlEnded() follows its end.
+    bool controlOpen() const;
 
 signals:
     // The data connection leads elsewhere, or cannot be told: nothing is sent.
     // Emitted once, queued, so that the receiver may abort the reply.
     void refused(const QString& sReason);
+    void controlEnded();
 
 protected:
     bool eventFilter(QObject* pObject, QEvent* pEvent) override;

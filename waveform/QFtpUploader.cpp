@@ -198,14 +198,26 @@ void QFtpUploader::slotFinished(QNetworkReply* pReply)
 
 void QFtpUploader::checkStoredSize()
 {
-    // The put's connection waits in the manager's cache: it is ended, for
-    // servers that take one session at a time.
-    m_pManager->clearAccessCache();
     m_pSizeQuery = new CFtpSizeQuery(this);
+    m_bSizeAsked = false;
     connect(m_pSizeQuery, &CFtpSizeQuery::sizeTold, this, &QFtpUploader::slotStoredSize);
     connect(m_pSizeQuery, &CFtpSizeQuery::failed, this, &QFtpUploader::slotSizeFailed);
-    m_pSizeQuery->start(m_pGate->controlPeer(), m_pGate->controlPort(), m_sUser, m_sPassword, m_cUrl.path());
     renewPeerWait();
+    // The put's connection waits in the manager's cache. For servers that
+    // take one session at a time, it is ended first and the query logs in
+    // after its end.
+    connect(m_pGate, &CFtpDataGate::controlEnded, this, &QFtpUploader::startSizeQuery);
+    m_pManager->clearAccessCache();
+    if (!m_pGate->controlOpen())
+        startSizeQuery();
+}
+
+void QFtpUploader::startSizeQuery()
+{
+    if (!m_pSizeQuery || m_bSizeAsked)
+        return;
+    m_bSizeAsked = true;
+    m_pSizeQuery->start(m_pGate->controlPeer(), m_pGate->controlPort(), m_sUser, m_sPassword, m_cUrl.path());
 }
 
 void QFtpUploader::slotSizeFailed(const QString& sReason)

@@ -84,6 +84,7 @@ private:
     void abortPut(const QString& sReason);
     // After the put: asks for the stored file's size, which slotStoredSize() takes.
     void checkStoredSize();
+    void startSizeQuery();
     void slotStoredSize(qint64 lStored);
     void slotSizeFailed(const QString& sReason);
     // Moves the end of the wait on the server to s_iPeerWaitMs from now.
@@ -98,6 +99,7 @@ private:
     QNetworkReply* m_pReply = nullptr;
     // The query for the stored size after a put reported done.
     CFtpSizeQuery* m_pSizeQuery = nullptr;
+    bool m_bSizeAsked = false;
     // The upload device of the current put, released with its reply.
     CFtpDataGate* m_pGate = nullptr;
     // The most the manager reported sent of the current put.

@@ -307,6 +307,22 @@ private slots:
         QCOMPARE(cServer.storedData(), pattern(5000));
     }
 
+    // A server that takes one session at a time: the size is asked once the
+    // put's session has ended.
+    void sizeIsAskedAfterThePutsSession()
+    {
+        FtpScript cScript;
+        cScript.bOneSession = true;
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "one.wv", pattern(1000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
+        QVERIFY2(cUploader.m_bSuccess, qPrintable(m_cTrace.errors().join('\n')));
+        QCOMPARE(cServer.refusedSessions(), 0);
+        QCOMPARE(cServer.commands().filter(QRegExp("^SIZE ")), QStringList({ "SIZE /share/one.wv" }));
+    }
+
     // The size is asked of the name that the put stored, byte for byte.
     void sizeIsAskedOfTheStoredName()
     {

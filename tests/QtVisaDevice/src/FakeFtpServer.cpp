@@ -31,6 +31,7 @@ FakeFtpServer::FakeFtpServer(const FtpScript& cScript)
     });
     connect(pSession, &FakeFtpSession::dataTaken, this, &FakeFtpServer::dataTaken);
     connect(pSession, &FakeFtpSession::trapConnected, this, [this] { ++m_iTrapConnections; });
+    connect(pSession, &FakeFtpSession::sessionRefused, this, [this] { ++m_iRefusedSessions; });
     connect(pSession, &FakeFtpSession::trapped, this, [this](qint64 lBytes) { m_lTrappedBytes += lBytes; });
     m_cThread.start();
     QMetaObject::invokeMethod(pSession, &FakeFtpSession::listen, Qt::BlockingQueuedConnection, &m_iPort);
@@ -61,9 +62,20 @@ quint16 FakeFtpSession::listen()
 
 void FakeFtpSession::acceptControl()
 {
-    m_pControl = m_pControlServer->nextPendingConnection();
+    QTcpSocket* pSocket = m_pControlServer->nextPendingConnection();
+    if (m_cScript.bOneSession && m_iSessions > 0) {
+        emit sessionRefused();
+        pSocket->write("421 Too many connections\r\n");
+        pSocket->disconnectFromHost();
+        return;
+    }
+    ++m_iSessions;
+    m_pControl = pSocket;
     connect(m_pControl, &QTcpSocket::readyRead, this, &FakeFtpSession::readCommands);
-    connect(m_pControl, &QTcpSocket::disconnected, this, &FakeFtpSession::controlClosed);
+    connect(m_pControl, &QTcpSocket::disconnected, this, [this] {
+        --m_iSessions;
+        emit controlClosed();
+    });
     emit controlTaken();
     send(m_cScript.cBanner);
 }
@@ -118,7 +130,11 @@ void FakeFtpSession::handle(const QByteArray& cLine)
         send("213 " + QByteArray::number(m_cData.size()) + "\r\n");
     } else if (cVerb == "QUIT") {
         send("221 Goodbye\r\n");
-        m_pControl->disconnectFromHost();
+        // One session at a time: as a slow server, it ends a while after.
+        if (m_cScript.bOneSession)
+            QTimer::singleShot(200, m_pControl, &QTcpSocket::disconnectFromHost);
+        else
+            m_pControl->disconnectFromHost();
     } else {
         send("502 Command not implemented\r\n");
     }

@@ -41,6 +41,8 @@ struct FtpScript
     // The 227 reply names a port whose queue of connections is full: the
     // client's data connection is never made.
     bool bDataPortFull = false;
+    // Takes one control connection at a time: another one gets 421.
+    bool bOneSession = false;
     // The reply once the file is stored.
     QByteArray cStored = "226 Transfer complete\r\n";
     // From this verb on the server records commands but answers nothing.
@@ -80,6 +82,8 @@ public:
     int trapConnections() const { return m_iTrapConnections; }
     // Control connections that the server has taken and that are still open.
     int openControls() const { return m_iOpenControls; }
+    // Control connections refused for bOneSession.
+    int refusedSessions() const { return m_iRefusedSessions; }
     qint64 trappedBytes() const { return m_lTrappedBytes; }
 
 signals:
@@ -98,6 +102,7 @@ private:
     int m_iTrapConnections = 0;
     qint64 m_lTrappedBytes = 0;
     int m_iOpenControls = 0;
+    int m_iRefusedSessions = 0;
 };
 
 // The part of the server that lives in its thread.
@@ -115,6 +120,7 @@ public slots:
 signals:
     void commandReceived(const QString& sLine);
     void controlTaken();
+    void sessionRefused();
     void dataConnected();
     void dataClosed(const QByteArray& cData);
     void controlClosed();
@@ -144,6 +150,7 @@ private:
     QTcpServer* m_pDataServer;
     QTcpServer* m_pTrapServer;
     QTcpSocket* m_pControl = nullptr;
+    int m_iSessions = 0;
     QTcpSocket* m_pData = nullptr;
     // Of each control connection; a client may open more than one.
     QHash<QTcpSocket*, QByteArray> m_cCommandBuffers;
