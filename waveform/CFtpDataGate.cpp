@@ -62,12 +62,25 @@ qint64 CFtpDataGate::readData(char* pData, qint64 lMaxSize)
         QCoreApplication::instance()->removeEventFilter(this);
         const QString sReason = checkPeers();
         m_eState = sReason.isEmpty() ? EState::Open : EState::Refused;
-        if (!sReason.isEmpty())
+        if (sReason.isEmpty()) {
+            const auto* pControl = static_cast<const QTcpSocket*>(m_pControlSocket.data());
+            m_cControlPeer = pControl->peerAddress();
+            m_iControlPort = pControl->peerPort();
+            connect(pControl, &QAbstractSocket::disconnected, this, &CFtpDataGate::controlEnded);
+            connect(pControl, &QObject::destroyed, this, &CFtpDataGate::controlEnded);
+        } else {
             QMetaObject::invokeMethod(this, [this, sReason] { emit refused(sReason); }, Qt::QueuedConnection);
+        }
     }
     if (m_eState == EState::Refused)
         return -1;
     return m_pFile->read(pData, lMaxSize);
+}
+
+bool CFtpDataGate::controlOpen() const
+{
+    const auto* pControl = qobject_cast<const QTcpSocket*>(m_pControlSocket.data());
+    return m_eState == EState::Open && pControl && pControl->state() == QAbstractSocket::ConnectedState;
 }
 
 qint64 CFtpDataGate::writeData(const char*, qint64)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QIODevice>
 #include <QPointer>
 #include <QString>
@@ -32,10 +33,18 @@ public:
     qint64 size() const override;
     bool seek(qint64 lPos) override;
 
+    // The control connection's peer, once the data connection was found to
+    // lead there; else null.
+    QHostAddress controlPeer() const { return m_cControlPeer; }
+    quint16 controlPort() const { return m_iControlPort; }
+    // Whether that control connection is still open; controlEnded() follows its end.
+    bool controlOpen() const;
+
 signals:
     // The data connection leads elsewhere, or cannot be told: nothing is sent.
     // Emitted once, queued, so that the receiver may abort the reply.
     void refused(const QString& sReason);
+    void controlEnded();
 
 protected:
     bool eventFilter(QObject* pObject, QEvent* pEvent) override;
@@ -52,4 +61,6 @@ private:
     // Control sockets seen during the setup; more than one cannot be told apart.
     int m_iControlSockets = 0;
     enum class EState { Unchecked, Open, Refused } m_eState = EState::Unchecked;
+    QHostAddress m_cControlPeer;
+    quint16 m_iControlPort = 0;
 };

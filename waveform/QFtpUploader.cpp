@@ -2,6 +2,7 @@
 
 #include "CClock.h"
 #include "CFtpDataGate.h"
+#include "CFtpSizeQuery.h"
 #include "Tracer.h"
 #include "VisaSettings.h"
 
@@ -142,7 +143,7 @@ void QFtpUploader::closeDown()
 
 void QFtpUploader::releaseReply()
 {
-    releaseSizeReply();
+    releaseSizeQuery();
     m_cPeerWait.stop();
     if (m_pReply) {
         disconnect(m_pReply, nullptr, this, nullptr);
@@ -177,14 +178,7 @@ void QFtpUploader::slotMetaDataChanged()
 
 void QFtpUploader::slotFinished(QNetworkReply* pReply)
 {
-    if (m_pSizeReply && pReply == m_pSizeReply) {
-        // Ended without meta data: no size to compare.
-        if (!m_bEnded)
-            sizeUnknown();
-        releaseSizeReply();
-        return;
-    }
-    if (!m_pReply || pReply != m_pReply || m_bEnded || m_pSizeReply)
+    if (!m_pReply || pReply != m_pReply || m_bEnded || m_pSizeQuery)
         return;
     debugLine(QStringLiteral("QFtpUploader::slotFinished()"));
     if (m_pReply->error() != QNetworkReply::NoError) {
@@ -204,19 +198,32 @@ void QFtpUploader::slotFinished(QNetworkReply* pReply)
 
 void QFtpUploader::checkStoredSize()
 {
-    m_pSizeReply = m_pManager->get(QNetworkRequest(m_cUrl));
-    if (!m_pSizeReply) {
-        sizeUnknown();
-        return;
-    }
-    // The meta data come before the file's bytes would.
-    connect(m_pSizeReply, &QNetworkReply::metaDataChanged, this, &QFtpUploader::slotStoredSize);
+    m_pSizeQuery = new CFtpSizeQuery(this);
+    m_bSizeAsked = false;
+    connect(m_pSizeQuery, &CFtpSizeQuery::sizeTold, this, &QFtpUploader::slotStoredSize);
+    connect(m_pSizeQuery, &CFtpSizeQuery::failed, this, &QFtpUploader::slotSizeFailed);
     renewPeerWait();
+    // The put's connection waits in the manager's cache. For servers that
+    // take one session at a time, it is ended first and the query logs in
+    // after its end.
+    connect(m_pGate, &CFtpDataGate::controlEnded, this, &QFtpUploader::startSizeQuery);
+    m_pManager->clearAccessCache();
+    if (!m_pGate->controlOpen())
+        startSizeQuery();
 }
 
-void QFtpUploader::sizeUnknown()
+void QFtpUploader::startSizeQuery()
 {
-    Tracer::Error(tr("The FTP server did not tell the size of %1 after the transfer.").arg(m_cUrl.path()));
+    if (!m_pSizeQuery || m_bSizeAsked)
+        return;
+    m_bSizeAsked = true;
+    m_pSizeQuery->start(m_pGate->controlPeer(), m_pGate->controlPort(), m_sUser, m_sPassword, m_cUrl.path());
+}
+
+void QFtpUploader::slotSizeFailed(const QString& sReason)
+{
+    releaseSizeQuery();
+    Tracer::Error(tr("The FTP server did not tell the size of %1 after the transfer: %2.").arg(m_cUrl.path(), sReason));
     endTransfer(false);
 }
 
@@ -228,17 +235,17 @@ void QFtpUploader::renewPeerWait()
 
 void QFtpUploader::checkPeerWait()
 {
-    if (m_bEnded || (!m_pReply && !m_pSizeReply)) {
+    if (m_bEnded || (!m_pReply && !m_pSizeQuery)) {
         m_cPeerWait.stop();
         return;
     }
     if (CClock::nowNs() < m_uPeerDeadlineNs)
         return;
-    if (m_pSizeReply) {
+    if (m_pSizeQuery) {
         Tracer::Error(tr("The FTP server did not tell the size of %1 within %2 s after the transfer.")
                           .arg(m_cUrl.path())
                           .arg(s_iPeerWaitMs / 1000));
-        releaseSizeReply();
+        releaseSizeQuery();
         endTransfer(false);
         return;
     }
@@ -263,19 +270,12 @@ void QFtpUploader::abortPut(const QString& sReason)
     m_pReply->abort();
 }
 
-void QFtpUploader::slotStoredSize()
+void QFtpUploader::slotStoredSize(qint64 lStored)
 {
-    if (!m_pSizeReply || sender() != m_pSizeReply || m_bEnded)
-        return;
-    const QVariant cStored = m_pSizeReply->header(QNetworkRequest::ContentLengthHeader);
-    releaseSizeReply();
-    if (!cStored.isValid()) {
-        sizeUnknown();
-        return;
-    }
-    if (cStored.toLongLong() != m_lFileSize) {
+    releaseSizeQuery();
+    if (lStored != m_lFileSize) {
         Tracer::Error(tr("The FTP server holds %1 bytes of %2 after the transfer; the file has %3.")
-                          .arg(cStored.toLongLong())
+                          .arg(lStored)
                           .arg(m_cUrl.path())
                           .arg(m_lFileSize));
         endTransfer(false);
@@ -284,15 +284,13 @@ void QFtpUploader::slotStoredSize()
     endTransfer(true);
 }
 
-void QFtpUploader::releaseSizeReply()
+void QFtpUploader::releaseSizeQuery()
 {
-    if (!m_pSizeReply)
+    if (!m_pSizeQuery)
         return;
-    QNetworkReply* pReply = m_pSizeReply;
-    m_pSizeReply = nullptr;
-    disconnect(pReply, nullptr, this, nullptr);
-    pReply->abort();
-    pReply->deleteLater();
+    disconnect(m_pSizeQuery, nullptr, this, nullptr);
+    m_pSizeQuery->deleteLater();
+    m_pSizeQuery = nullptr;
 }
 
 void QFtpUploader::slotError(QNetworkReply::NetworkError eError)

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 class CFtpDataGate;
+class CFtpSizeQuery;
 class QNetworkAccessManager;
 
 // Sends one local file by an FTP put into a folder of a remote device, through
@@ -23,8 +24,8 @@ class QNetworkAccessManager;
 // "VISA/ftp.port" (default 21).
 //
 // A put that the manager reports done counts only once every byte of the file
-// went out and the server confirms the whole file: the size that a second
-// request finds (the manager asks SIZE where the server's HELP offers it)
+// went out and the server confirms the whole file: the size that a SIZE of
+// its own finds (CFtpSizeQuery, on a new control connection to the same peer)
 // must be the file's. A server that tells no size has not confirmed it. The
 // data goes only to the control connection's peer (CFtpDataGate). Each wait on
 // the server ends after s_iPeerWaitMs of the program clock without progress.
@@ -83,20 +84,22 @@ private:
     void abortPut(const QString& sReason);
     // After the put: asks for the stored file's size, which slotStoredSize() takes.
     void checkStoredSize();
-    void slotStoredSize();
-    void sizeUnknown();
+    void startSizeQuery();
+    void slotStoredSize(qint64 lStored);
+    void slotSizeFailed(const QString& sReason);
     // Moves the end of the wait on the server to s_iPeerWaitMs from now.
     void renewPeerWait();
     void checkPeerWait();
     void slotGateRefused(const QString& sReason);
-    void releaseSizeReply();
+    void releaseSizeQuery();
     // Detaches the current reply and lets it go at the next event-loop pass.
     void releaseReply();
 
     QNetworkAccessManager* m_pManager;
     QNetworkReply* m_pReply = nullptr;
-    // The request for the stored size after a put reported done.
-    QNetworkReply* m_pSizeReply = nullptr;
+    // The query for the stored size after a put reported done.
+    CFtpSizeQuery* m_pSizeQuery = nullptr;
+    bool m_bSizeAsked = false;
     // The upload device of the current put, released with its reply.
     CFtpDataGate* m_pGate = nullptr;
     // The most the manager reported sent of the current put.

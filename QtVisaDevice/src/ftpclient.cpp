@@ -1,6 +1,7 @@
 #include "ftpclient.h"
 
 #include "CClock.h"
+#include "FtpSizeReply.h"
 #include "RegularFile.h"
 #include "Tracer.h"
 #include "VisaSettings.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <cerrno>
@@ -299,13 +299,8 @@ void FtpClient::takeStoredSize(int iCode, const QString& sLine)
                       + tr(" (no size of %1/%2 after the transfer)").arg(m_sRemoteDir, m_sRemoteFile));
         return;
     }
-    // "213 N", also as "213 N bytes".
-    static const QRegularExpression s_cSize(QStringLiteral("^213 +(-?\\d+)( +bytes)? *$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch cMatch = s_cSize.match(sLine);
-    bool bNumber = false;
-    const qint64 lStored = cMatch.hasMatch() ? cMatch.captured(1).toLongLong(&bNumber) : 0;
-    if (!bNumber) {
+    qint64 lStored = 0;
+    if (!ftpSizeOfReply(sLine, &lStored)) {
         stopWithError(tr("The FTP server answered SIZE of %1/%2 with '%3', which is no size.")
                           .arg(m_sRemoteDir, m_sRemoteFile, sLine));
         return;

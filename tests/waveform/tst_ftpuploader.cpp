@@ -1,7 +1,8 @@
 // QFtpUploader against a real FTP server (pyftpdlib) on loopback: the file
 // arrives whole, the URL forms, progress, refusals, login and connection
 // failures with one transferComplete() each. Scripted servers: short
-// transfers, a size not told, HELP refused, the data sent elsewhere, stalls.
+// transfers, the forms of the size told and sizes not told, HELP refused, the
+// data sent elsewhere, stalls.
 #include "QFtpUploader.h"
 
 #include "CClock.h"
@@ -42,6 +43,14 @@ QByteArray pattern(int iSize)
     return cData;
 }
 
+// A scripted server that answers cVerb with cReply.
+FtpScript answering(const QByteArray& cVerb, const QByteArray& cReply)
+{
+    FtpScript cScript;
+    cScript.cReplies.insert(cVerb, cReply);
+    return cScript;
+}
+
 bool writeFile(const QString& sPath, const QByteArray& cData)
 {
     QFile cFile(sPath);
@@ -78,6 +87,14 @@ class TestFtpUploader : public QObject
         const int iCount = cDone.count();
         cUploader.concludeUpload();
         return iCount;
+    }
+
+    // Whether the client ended every control connection with cServer. Qt
+    // deletes a connection that it ends only once the server has answered its
+    // QUIT: a scripted server must not go before.
+    static bool clientsGone(const FakeFtpServer& cServer)
+    {
+        return QTest::qWaitFor([&] { return cServer.openControls() == 0; }, 10000);
     }
 
     // Points cUploader at cServer for one upload of cData as /share/sRemote.
@@ -214,6 +231,7 @@ private slots:
         cUploader.m_sRemoteFile = "short.wv";
         m_cTrace.clear();
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         // The manager may not report every byte sent where the server dropped the connection.
@@ -246,11 +264,78 @@ private slots:
         QVERIFY(cUploader.upload());
         QVERIFY(QTest::qWaitFor([&] { return !cServer.commands().filter(QRegExp("^SIZE ")).isEmpty(); }, 20000));
         QVERIFY(endsAtThePeerBound(cUploader, cDone));
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.storedData().size(), 1000);
         QCOMPARE(m_cTrace.errors(), QStringList({ QString("The FTP server did not tell the size of /share/silent.wv "
                                                           "within 30 s after the transfer.") }));
+    }
+
+    // The size the server tells after the put must be the file's, in either
+    // form of the 213 reply; any other answer confirms nothing.
+    void storedSizeMustMatch_data()
+    {
+        QTest::addColumn<QByteArray>("cReply");
+        QTest::addColumn<QString>("sError"); // empty: the upload succeeds
+        const QString sHolds("The FTP server holds %1 bytes of /share/size.wv after the transfer; the file has 5000.");
+        const QString sNoSize("The FTP server did not tell the size of /share/size.wv after the transfer: it "
+                              "answered SIZE with '%1'.");
+        QTest::newRow("213 N") << QByteArray("213 5000\r\n") << QString();
+        QTest::newRow("213 N bytes") << QByteArray("213 5000 bytes\r\n") << QString();
+        QTest::newRow("213 N bytes in several lines") << QByteArray("213-File status\r\n213 5000 bytes\r\n") << QString();
+        QTest::newRow("213 fewer bytes") << QByteArray("213 4096 bytes\r\n") << sHolds.arg(4096);
+        QTest::newRow("213 more") << QByteArray("213 5001\r\n") << sHolds.arg(5001);
+        QTest::newRow("213 0") << QByteArray("213 0\r\n") << sHolds.arg(0);
+        QTest::newRow("213 N kB") << QByteArray("213 5000 kB\r\n") << sNoSize.arg("213 5000 kB");
+        QTest::newRow("550") << QByteArray("550 Could not get file size.\r\n")
+                             << sNoSize.arg("550 Could not get file size.");
+    }
+    void storedSizeMustMatch()
+    {
+        QFETCH(QByteArray, cReply);
+        QFETCH(QString, sError);
+        FakeFtpServer cServer(answering("SIZE", cReply));
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "size.wv", pattern(5000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
+        QCOMPARE(m_cTrace.errors(), sError.isEmpty() ? QStringList() : QStringList({ sError }));
+        QCOMPARE(cUploader.m_bSuccess, sError.isEmpty());
+        QVERIFY(!cUploader.m_bBusy);
+        QVERIFY(cServer.commands().contains("SIZE /share/size.wv"));
+        QCOMPARE(cServer.storedData(), pattern(5000));
+    }
+
+    // A server that takes one session at a time: the size is asked once the
+    // put's session has ended.
+    void sizeIsAskedAfterThePutsSession()
+    {
+        FtpScript cScript;
+        cScript.bOneSession = true;
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "one.wv", pattern(1000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
+        QVERIFY2(cUploader.m_bSuccess, qPrintable(m_cTrace.errors().join('\n')));
+        QCOMPARE(cServer.refusedSessions(), 0);
+        QCOMPARE(cServer.commands().filter(QRegExp("^SIZE ")), QStringList({ "SIZE /share/one.wv" }));
+    }
+
+    // The size is asked of the name that the put stored, byte for byte.
+    void sizeIsAskedOfTheStoredName()
+    {
+        FakeFtpServer cServer;
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, QString::fromUtf8("w\u00e4ve \u00b5s.wv"), pattern(1000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
+        QVERIFY2(cUploader.m_bSuccess, qPrintable(m_cTrace.errors().join('\n')));
+        const QStringList pszStored = cServer.commands().filter(QRegExp("^STOR "));
+        const QStringList pszAsked = cServer.commands().filter(QRegExp("^SIZE "));
+        QCOMPARE(pszStored.size(), 1);
+        QCOMPARE(pszAsked, QStringList({ "SIZE " + pszStored.at(0).mid(5) }));
     }
 
     // Qt's backend ends the put without STOR when HELP is refused: the file
@@ -264,12 +349,11 @@ private slots:
     void refusedHelpFails()
     {
         QFETCH(QByteArray, cHelp);
-        FtpScript cScript;
-        cScript.cReplies.insert("HELP", cHelp);
-        FakeFtpServer cServer(cScript);
+        FakeFtpServer cServer(answering("HELP", cHelp));
         QFtpUploader cUploader(&m_cManager);
         prepareScripted(cUploader, cServer, "help.wv", pattern(1000));
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         if (cUploader.m_bSuccess) {
             // Stored whole and confirmed, had the backend gone on.
             QCOMPARE(cServer.storedData(), pattern(1000));
@@ -300,6 +384,7 @@ private slots:
         QFtpUploader cUploader(&m_cManager);
         prepareScripted(cUploader, cServer, "half.wv", pattern(iSize));
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.storedData().size(), iSize - iUnread);
@@ -307,7 +392,9 @@ private slots:
         const QStringList pszErrors = m_cTrace.errors();
         QVERIFY2(pszErrors.size() == 1
                      && (pszErrors.at(0).startsWith(notAllSent(cUploader, "/share/half.wv"))
-                         || pszErrors.at(0) == "The FTP server did not tell the size of /share/half.wv after the transfer."),
+                         || pszErrors.at(0)
+                                == "The FTP server did not tell the size of /share/half.wv after the transfer: it "
+                                   "answered SIZE with '550 Could not get file size.'."),
                  qPrintable(pszErrors.join('\n')));
     }
 
@@ -336,6 +423,7 @@ private slots:
         prepareScripted(cUploader, cServer, "elsewhere.wv", pattern(100 * 1024));
         cUploader.m_sHost = sControlPeer;
         QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
         QCOMPARE(cServer.trappedBytes(), qint64(0));
@@ -346,24 +434,38 @@ private slots:
                                                       cUploader.m_sLocalFile));
     }
 
-    // A greeting that never ends: the put ends at the bound of the program clock.
-    void endlessGreetingFails()
+    // A server that never goes on, before any byte of the file: the put ends
+    // at the bound of the program clock.
+    void serverThatNeverGoesOnFails_data()
     {
+        QTest::addColumn<QByteArray>("cBanner");
+        QTest::addColumn<bool>("bDataPortFull");
+        QTest::newRow("endless greeting") << QByteArray("220-Welcome\r\n220-to a greeting\r\n") << false;
+        QTest::newRow("data connection never made") << QByteArray("220 Ready\r\n") << true;
+    }
+    void serverThatNeverGoesOnFails()
+    {
+        QFETCH(QByteArray, cBanner);
+        QFETCH(bool, bDataPortFull);
         FtpScript cScript;
-        cScript.cBanner = "220-Welcome\r\n220-to a greeting\r\n";
+        cScript.cBanner = cBanner;
+        cScript.bDataPortFull = bDataPortFull;
         FakeFtpServer cServer(cScript);
         QFtpUploader cUploader(&m_cManager);
-        prepareScripted(cUploader, cServer, "greeting.wv", pattern(1000));
+        prepareScripted(cUploader, cServer, "stuck.wv", pattern(1000));
         CClock::setManual(true);
         QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
         QVERIFY(cUploader.upload());
-        QTest::qWait(3 * QFtpUploader::s_iPollMs);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return cServer.openControls() == 1 && (!bDataPortFull || cServer.commands().contains("PASV")); },
+            20000));
         QVERIFY(endsAtThePeerBound(cUploader, cDone));
         QVERIFY(!cUploader.m_bSuccess);
         QVERIFY(!cUploader.m_bBusy);
-        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP transfer of %1 to /share/greeting.wv made no progress for "
+        QCOMPARE(m_cTrace.errors().value(0), QString("The FTP transfer of %1 to /share/stuck.wv made no progress for "
                                                      "30 s, with 0 of its 1000 bytes reported sent.")
                                                  .arg(cUploader.m_sLocalFile));
+        QVERIFY(cServer.commands().filter(QRegExp("^STOR ")).isEmpty());
     }
 
     // A server that stops reading mid-transfer: the put ends within the bound

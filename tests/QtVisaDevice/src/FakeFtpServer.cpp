@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,9 +24,14 @@ FakeFtpServer::FakeFtpServer(const FtpScript& cScript)
         emit dataClosed();
     });
     connect(pSession, &FakeFtpSession::dataConnected, this, &FakeFtpServer::dataConnected);
-    connect(pSession, &FakeFtpSession::controlClosed, this, &FakeFtpServer::controlClosed);
+    connect(pSession, &FakeFtpSession::controlTaken, this, [this] { ++m_iOpenControls; });
+    connect(pSession, &FakeFtpSession::controlClosed, this, [this] {
+        --m_iOpenControls;
+        emit controlClosed();
+    });
     connect(pSession, &FakeFtpSession::dataTaken, this, &FakeFtpServer::dataTaken);
     connect(pSession, &FakeFtpSession::trapConnected, this, [this] { ++m_iTrapConnections; });
+    connect(pSession, &FakeFtpSession::sessionRefused, this, [this] { ++m_iRefusedSessions; });
     connect(pSession, &FakeFtpSession::trapped, this, [this](qint64 lBytes) { m_lTrappedBytes += lBytes; });
     m_cThread.start();
     QMetaObject::invokeMethod(pSession, &FakeFtpSession::listen, Qt::BlockingQueuedConnection, &m_iPort);
@@ -55,19 +62,34 @@ quint16 FakeFtpSession::listen()
 
 void FakeFtpSession::acceptControl()
 {
-    m_pControl = m_pControlServer->nextPendingConnection();
+    QTcpSocket* pSocket = m_pControlServer->nextPendingConnection();
+    if (m_cScript.bOneSession && m_iSessions > 0) {
+        emit sessionRefused();
+        pSocket->write("421 Too many connections\r\n");
+        pSocket->disconnectFromHost();
+        return;
+    }
+    ++m_iSessions;
+    m_pControl = pSocket;
     connect(m_pControl, &QTcpSocket::readyRead, this, &FakeFtpSession::readCommands);
-    connect(m_pControl, &QTcpSocket::disconnected, this, &FakeFtpSession::controlClosed);
+    connect(m_pControl, &QTcpSocket::disconnected, this, [this] {
+        --m_iSessions;
+        emit controlClosed();
+    });
+    emit controlTaken();
     send(m_cScript.cBanner);
 }
 
 void FakeFtpSession::readCommands()
 {
-    m_cCommandBuffer += m_pControl->readAll();
+    // Replies go to the connection that sent the command.
+    m_pControl = qobject_cast<QTcpSocket*>(sender());
+    QByteArray& cBuffer = m_cCommandBuffers[m_pControl];
+    cBuffer += m_pControl->readAll();
     int iEnd = 0;
-    while ((iEnd = m_cCommandBuffer.indexOf("\r\n")) >= 0) {
-        const QByteArray cLine = m_cCommandBuffer.left(iEnd);
-        m_cCommandBuffer.remove(0, iEnd + 2);
+    while ((iEnd = cBuffer.indexOf("\r\n")) >= 0) {
+        const QByteArray cLine = cBuffer.left(iEnd);
+        cBuffer.remove(0, iEnd + 2);
         emit commandReceived(QString::fromLocal8Bit(cLine));
         handle(cLine);
     }
@@ -108,7 +130,11 @@ void FakeFtpSession::handle(const QByteArray& cLine)
         send("213 " + QByteArray::number(m_cData.size()) + "\r\n");
     } else if (cVerb == "QUIT") {
         send("221 Goodbye\r\n");
-        m_pControl->disconnectFromHost();
+        // One session at a time: as a slow server, it ends a while after.
+        if (m_cScript.bOneSession)
+            QTimer::singleShot(200, m_pControl, &QTcpSocket::disconnectFromHost);
+        else
+            m_pControl->disconnectFromHost();
     } else {
         send("502 Command not implemented\r\n");
     }
@@ -116,6 +142,15 @@ void FakeFtpSession::handle(const QByteArray& cLine)
 
 void FakeFtpSession::openDataPort()
 {
+    if (m_cScript.bDataPortFull) {
+        const quint16 iPort = openFullPort();
+        if (iPort == 0)
+            send("425 Cannot open data connection\r\n");
+        else
+            send("227 Entering Passive Mode (127,0,0,1," + QByteArray::number(iPort / 256) + ","
+                 + QByteArray::number(iPort % 256) + ")\r\n");
+        return;
+    }
     if (!m_pDataServer->isListening() && !m_pDataServer->listen(QHostAddress::LocalHost, 0)) {
         send("425 Cannot open data connection\r\n");
         return;
@@ -128,6 +163,29 @@ void FakeFtpSession::openDataPort()
     }
     send("227 Entering Passive Mode (" + m_cScript.cPasvHost + "," + QByteArray::number(iPort / 256) + ","
          + QByteArray::number(iPort % 256) + ")\r\n" + m_cScript.cAfterPasv);
+}
+
+quint16 FakeFtpSession::openFullPort()
+{
+    const int iListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (iListener < 0)
+        return 0;
+    m_aiFullPort.append(iListener);
+    sockaddr_in cAddress = {};
+    cAddress.sin_family = AF_INET;
+    cAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t iLength = sizeof(cAddress);
+    // A queue of one, never taken from: once it holds one connection, the
+    // system drops a new one's SYN, and the client waits in its connect.
+    if (::bind(iListener, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)) != 0 || ::listen(iListener, 0) != 0
+        || ::getsockname(iListener, reinterpret_cast<sockaddr*>(&cAddress), &iLength) != 0)
+        return 0;
+    const int iFiller = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (iFiller < 0)
+        return 0;
+    m_aiFullPort.append(iFiller);
+    return ::connect(iFiller, reinterpret_cast<sockaddr*>(&cAddress), sizeof(cAddress)) == 0 ? ntohs(cAddress.sin_port)
+                                                                                            : 0;
 }
 
 void FakeFtpSession::acceptTrap()
@@ -234,6 +292,8 @@ FakeFtpSession::~FakeFtpSession()
 {
     if (m_iRawData >= 0)
         ::close(m_iRawData);
+    for (const int iSocket : qAsConst(m_aiFullPort))
+        ::close(iSocket);
 }
 
 void FakeFtpSession::endData()

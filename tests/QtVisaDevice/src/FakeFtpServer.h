@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -37,6 +38,11 @@ struct FtpScript
     bool bControlOnIpv6 = false;
     // Sent with the 227 reply in one write: the start of the next reply.
     QByteArray cAfterPasv;
+    // The 227 reply names a port whose queue of connections is full: the
+    // client's data connection is never made.
+    bool bDataPortFull = false;
+    // Takes one control connection at a time: another one gets 421.
+    bool bOneSession = false;
     // The reply once the file is stored.
     QByteArray cStored = "226 Transfer complete\r\n";
     // From this verb on the server records commands but answers nothing.
@@ -74,6 +80,10 @@ public:
     QByteArray storedData() const { return m_cStored; }
     // What reached the host that cPasvHost names: connections and bytes.
     int trapConnections() const { return m_iTrapConnections; }
+    // Control connections that the server has taken and that are still open.
+    int openControls() const { return m_iOpenControls; }
+    // Control connections refused for bOneSession.
+    int refusedSessions() const { return m_iRefusedSessions; }
     qint64 trappedBytes() const { return m_lTrappedBytes; }
 
 signals:
@@ -91,6 +101,8 @@ private:
     QByteArray m_cStored;
     int m_iTrapConnections = 0;
     qint64 m_lTrappedBytes = 0;
+    int m_iOpenControls = 0;
+    int m_iRefusedSessions = 0;
 };
 
 // The part of the server that lives in its thread.
@@ -107,6 +119,8 @@ public slots:
 
 signals:
     void commandReceived(const QString& sLine);
+    void controlTaken();
+    void sessionRefused();
     void dataConnected();
     void dataClosed(const QByteArray& cData);
     void controlClosed();
@@ -120,6 +134,8 @@ private:
     void readCommands();
     void handle(const QByteArray& cLine);
     void openDataPort();
+    // A port on 127.0.0.1 that completes no new connection; 0 when none could be made.
+    quint16 openFullPort();
     void acceptData();
     void takeData();
     void actOnTake();
@@ -134,8 +150,10 @@ private:
     QTcpServer* m_pDataServer;
     QTcpServer* m_pTrapServer;
     QTcpSocket* m_pControl = nullptr;
+    int m_iSessions = 0;
     QTcpSocket* m_pData = nullptr;
-    QByteArray m_cCommandBuffer;
+    // Of each control connection; a client may open more than one.
+    QHash<QTcpSocket*, QByteArray> m_cCommandBuffers;
     QByteArray m_cData;
     bool m_bSilent = false;
     // The script's limit was reached, or is to be acted on once the data connection comes.
@@ -143,5 +161,7 @@ private:
     bool m_bActOnAccept = false;
     // The data connection's descriptor, kept apart from Qt's socket.
     int m_iRawData = -1;
+    // The full port of bDataPortFull and the connections that fill its queue.
+    QList<int> m_aiFullPort;
     qint64 m_lDropped = 0;
 };
