@@ -625,9 +625,9 @@ private slots:
     }
 
     // Two windows destroyed at once, the second while its start still waits for
-    // the first's, and both sensors unplugged before the starts go on: each start
-    // opens and closes its update on its own, and a third window then updates
-    // its sensor as usual.
+    // the first's, and both sensors unplugged before the starts go on: the first
+    // start opens and closes its update on its own, the second never begins, and
+    // a third window then updates its sensor as usual.
     void twoStartsAbandonedAndUnplugged()
     {
         QTemporaryDir cWork;
@@ -651,8 +651,12 @@ private slots:
         QVERIFY2(!cWatch.hasLetGo(), "a window waited for a start");
         m_cBus.unplug(sA);
         m_cBus.unplug(sB);
+        // Lets the first start go and counts the passes anew.
+        CSimSensors::control("point reset");
         QVERIFY(!cWatch.release());
         QTRY_VERIFY_WITH_TIMEOUT(!qApp->findChild<QThread*>(QStringLiteral("FirmwareStart")), 60000);
+        // The second start, abandoned before its turn came, never began.
+        QCOMPARE(CSimSensors::control("point passes prepare"), std::string("0"));
         QVERIFY(!LegacyFirmware::updateOpen());
         QVERIFY(QDir(cWork.path()).isEmpty());
         const auto pC = legacyWindow("110073", sFile);
