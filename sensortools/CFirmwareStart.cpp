@@ -45,6 +45,12 @@ bool CFirmwareStart::abandon()
 void CFirmwareStart::run()
 {
     std::lock_guard<std::mutex> cOneStart(s_cOneStart);
+    {
+        // One abandoned while it waited for its turn does not begin.
+        std::lock_guard<std::mutex> cLock(m_cMutex);
+        if (m_bAbandoned)
+            return;
+    }
     const bool bStarted = m_pDevice->StartFirmwareUpdate(m_sFile, false);
     bool bAbandoned = false;
     {

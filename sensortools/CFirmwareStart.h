@@ -14,7 +14,7 @@ class CDeviceVisa;
 // then closes any update it opened, on its own thread, and the object deletes
 // itself; the application's destruction waits for one still running. One start
 // at a time in the process, so that an abandoned one has closed its update before
-// the next one opens.
+// the next one opens; one abandoned before its turn never begins.
 class CFirmwareStart : public QThread
 {
     Q_OBJECT

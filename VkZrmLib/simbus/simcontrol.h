@@ -121,7 +121,7 @@ class SimUsbBus;
 //                                   the library clock's test modes; "sleepers"
 //                                   waits until n threads sleep on it, "now"
 //                                   replies its reading in milliseconds
-//   point hold|release|await <name> | reset
+//   point hold|release|await|passes <name> | reset
 //                                   holds the threads that pass a named point of
 //                                   the library's code (simholdpoints.h)
 //

@@ -36,7 +36,7 @@ void pass(const std::string& sPoint)
 
 bool control(const std::vector<std::string>& asWords, std::string& sReply)
 {
-    const char* const pszUsage = "usage: point hold|release|await <name>, or point reset";
+    const char* const pszUsage = "usage: point hold|release|await|passes <name>, or point reset";
     const std::string sAction = asWords.size() > 1 ? asWords[1] : std::string();
     std::unique_lock<std::mutex> cLock(s_cMutex);
     if (sAction == "reset" && asWords.size() == 2) {
@@ -56,6 +56,8 @@ bool control(const std::vector<std::string>& asWords, std::string& sReply)
     } else if (sAction == "release") {
         cPoint.bHeld = false;
         s_cChanged.notify_all();
+    } else if (sAction == "passes") {
+        sReply = std::to_string(cPoint.iPassed);
     } else if (sAction == "await") {
         if (!s_cChanged.wait_for(cLock, kAwaitTimeout, [&] { return cPoint.iPassed > 0; })) {
             sReply = "point await: no thread passed \"" + asWords[2] + "\" within 60 s";

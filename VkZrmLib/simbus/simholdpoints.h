@@ -19,6 +19,7 @@ void pass(const std::string& sPoint);
 //   point release <name>   lets them go and holds no more
 //   point await <name>     returns once a thread has passed the point (or waits there);
 //                          fails after 60 s
+//   point passes <name>    how often threads have passed the point
 //   point reset            releases every point and forgets the passes
 bool control(const std::vector<std::string>& asWords, std::string& sReply);
 

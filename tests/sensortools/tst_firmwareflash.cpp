@@ -174,6 +174,15 @@ private:
         QSignalSpy cRequest;
     };
 
+    // A window for the ZRM-Z11 of the serial number with the file, not started.
+    static std::unique_ptr<Window> legacyWindow(const char* pszSerial, const QString& sFile)
+    {
+        auto pWindow = std::make_unique<Window>();
+        pWindow->pWindow->slot_addSensor("ZRM-Z11", pszSerial, "", "", true);
+        pWindow->pWindow->setZrmFile(sFile);
+        return pWindow;
+    }
+
     QString writeFile(const QString& sName, const QByteArray& cData)
     {
         const QString sPath = m_cDir.filePath(sName);
@@ -587,9 +596,7 @@ private slots:
 
         CSimSensors::control("point hold prepare");
         CHoldWatch cWatch("prepare");
-        auto pFirst = std::make_unique<Window>();
-        pFirst->pWindow->slot_addSensor("ZRM-Z11", "110021", "", "", true);
-        pFirst->pWindow->setZrmFile(sFile);
+        auto pFirst = legacyWindow("110021", sFile);
         pFirst->grant();
         CSimSensors::control("point await prepare");
         pFirst.reset();
@@ -615,6 +622,86 @@ private slots:
         QTRY_VERIFY(!qApp->findChild<QThread*>(QStringLiteral("FirmwareStart")));
         QVERIFY(!LegacyFirmware::updateOpen());
         QVERIFY(QDir(cWork.path()).isEmpty());
+    }
+
+    // Two windows destroyed at once, the second while its start still waits for
+    // the first's, and both sensors unplugged before the starts go on: the first
+    // start opens and closes its update on its own, the second never begins, and
+    // a third window then updates its sensor as usual.
+    void twoStartsAbandonedAndUnplugged()
+    {
+        QTemporaryDir cWork;
+        QVERIFY(cWork.isValid());
+        const QByteArray cTemp = qgetenv("TEMP");
+        qputenv("TEMP", QFile::encodeName(cWork.path()));
+        CClock::reset();
+        const std::string sA = m_cBus.plug("ZRM-Z11", "110071", "bootloader=ok");
+        const std::string sB = m_cBus.plug("ZRM-Z11", "110072", "bootloader=ok");
+        const std::string sC = m_cBus.plug("ZRM-Z11", "110073", "bootloader=ok");
+        const QString sFile = writeFile("image.zrm", LegacyFirmware::file(3000));
+        CSimSensors::control("point hold prepare");
+        CHoldWatch cWatch("prepare");
+        auto pA = legacyWindow("110071", sFile);
+        auto pB = legacyWindow("110072", sFile);
+        pA->grant();
+        CSimSensors::control("point await prepare");
+        pB->grant();
+        pB.reset();
+        pA.reset();
+        QVERIFY2(!cWatch.hasLetGo(), "a window waited for a start");
+        m_cBus.unplug(sA);
+        m_cBus.unplug(sB);
+        // Lets the first start go and counts the passes anew.
+        CSimSensors::control("point reset");
+        QVERIFY(!cWatch.release());
+        QTRY_VERIFY_WITH_TIMEOUT(!qApp->findChild<QThread*>(QStringLiteral("FirmwareStart")), 60000);
+        // The second start, abandoned before its turn came, never began.
+        QCOMPARE(CSimSensors::control("point passes prepare"), std::string("0"));
+        QVERIFY(!LegacyFirmware::updateOpen());
+        QVERIFY(QDir(cWork.path()).isEmpty());
+        const auto pC = legacyWindow("110073", sFile);
+        pC->grant();
+        const bool bStopped = pC->waitForStopped(1, 120000);
+        qputenv("TEMP", cTemp);
+        QVERIFY(bStopped);
+        QCOMPARE(pC->text("l_updatestatus"), QString(LegacyFirmware::s_pszUnplugText));
+        QCOMPARE(CSimSensors::control("flashed " + sC).empty(), false);
+    }
+
+    // A start abandoned while it prepares a file that the library then refuses
+    // ends on its own and leaves nothing open or on the disk.
+    void abandonedStartRefused_data()
+    {
+        QTest::addColumn<QByteArray>("cData");
+        QTest::newRow("cut") << LegacyFirmware::file(3000).left(100);
+        QTest::newRow("empty") << QByteArray();
+        // The header of a container, followed by no archive.
+        QTest::newRow("container without archive")
+            << QByteArray("fuhdr_01").append(QByteArray(224, '\0')).append('\x0d').append(QByteArray(100, 'x'));
+    }
+
+    void abandonedStartRefused()
+    {
+        QFETCH(QByteArray, cData);
+        QTemporaryDir cWork;
+        QVERIFY(cWork.isValid());
+        const QByteArray cTemp = qgetenv("TEMP");
+        qputenv("TEMP", QFile::encodeName(cWork.path()));
+        CClock::reset();
+        const std::string sA = m_cBus.plug("ZRM-Z11", "110081", "bootloader=ok");
+        const QString sFile = writeFile("bad.zrm", cData);
+        CSimSensors::control("point hold prepare");
+        CHoldWatch cWatch("prepare");
+        auto pA = legacyWindow("110081", sFile);
+        pA->grant();
+        CSimSensors::control("point await prepare");
+        pA.reset();
+        QVERIFY(!cWatch.release());
+        QTRY_VERIFY_WITH_TIMEOUT(!qApp->findChild<QThread*>(QStringLiteral("FirmwareStart")), 30000);
+        qputenv("TEMP", cTemp);
+        QVERIFY(!LegacyFirmware::updateOpen());
+        QVERIFY(QDir(cWork.path()).isEmpty());
+        QCOMPARE(CSimSensors::control("flashed " + sA), std::string());
     }
 
     void legacyUpdateFailures_data()
