@@ -1,6 +1,7 @@
 #include "ftpclient.h"
 
 #include "CClock.h"
+#include "FtpCommandText.h"
 #include "FtpSizeReply.h"
 #include "RegularFile.h"
 #include "Tracer.h"
@@ -125,21 +126,10 @@ void FtpClient::upload()
     m_sOpenReply.clear();
     closeConnections(); // what a failed upload may have left open
 
-    // A line end would end the command early and start another one.
-    const struct {
-        const QString& sValue;
-        const char* pszError;
-    } cCommandTexts[] = {
-        { m_sUser, QT_TR_NOOP("The FTP user name holds a line break.") },
-        { m_sPassword, QT_TR_NOOP("The FTP password holds a line break.") },
-        { m_sRemoteDir, QT_TR_NOOP("The remote folder holds a line break.") },
-        { m_sRemoteFile, QT_TR_NOOP("The remote file name holds a line break.") },
-    };
-    for (const auto& cText : cCommandTexts) {
-        if (cText.sValue.contains('\r') || cText.sValue.contains('\n')) {
-            stopWithError(tr(cText.pszError));
-            return;
-        }
+    const QString sTextFault = ftpCommandTextsFault(m_sUser, m_sPassword, m_sRemoteDir, m_sRemoteFile);
+    if (!sTextFault.isEmpty()) {
+        stopWithError(sTextFault);
+        return;
     }
     quint16 iPort = s_iDefaultPort;
     QString sPortSetting;

@@ -533,6 +533,63 @@ private slots:
         QCOMPARE(cDone.count(), 0);
     }
 
+    // A line end or NUL in a name that goes into a command would end that
+    // command early and start another on the control connection: nothing is
+    // sent, and the file the injected command names stays.
+    void commandTextsWithLineEndsAreRefused_data()
+    {
+        QTest::addColumn<QString>("sFolder");
+        QTest::addColumn<QString>("sRemote");
+        QTest::addColumn<QString>("sUser");
+        QTest::addColumn<QString>("sPassword");
+        QTest::addColumn<QString>("sError");
+        const QString sInjected = "\r\nDELE /share/victim.wv";
+        const QString sNameError = "The remote file name holds a line break or NUL.";
+        QTest::newRow("CR LF in the file name") << "/share" << "x.wv" + sInjected << s_sUser << s_sPassword << sNameError;
+        QTest::newRow("LF in the file name") << "/share" << "x.wv\nDELE /share/victim.wv" << s_sUser << s_sPassword
+                                             << sNameError;
+        QTest::newRow("NUL in the file name") << "/share" << QString("x.wv") + QChar(0) + "y" << s_sUser << s_sPassword
+                                              << sNameError;
+        QTest::newRow("CR LF in the folder") << "/share/x.wv" + sInjected << "y.wv" << s_sUser << s_sPassword
+                                             << "The remote folder holds a line break or NUL.";
+        QTest::newRow("CR LF in the password") << "/share" << "x.wv" << s_sUser << s_sPassword + sInjected
+                                               << "The FTP password holds a line break or NUL.";
+        QTest::newRow("CR LF in the user name") << "/share" << "x.wv" << s_sUser + "\r\nPASS " + s_sPassword + sInjected
+                                                << s_sPassword << "The FTP user name holds a line break or NUL.";
+    }
+    void commandTextsWithLineEndsAreRefused()
+    {
+        QFETCH(QString, sFolder);
+        QFETCH(QString, sRemote);
+        QFETCH(QString, sUser);
+        QFETCH(QString, sPassword);
+        QFETCH(QString, sError);
+        const QByteArray cVictim = pattern(100);
+        QVERIFY(writeFile(m_cRoot.filePath("share/victim.wv"), cVictim));
+        QFtpUploader cUploader(&m_cManager);
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_sUser = sUser;
+        cUploader.m_sPassword = sPassword;
+        cUploader.m_sPath = sFolder;
+        cUploader.m_sLocalFile = localFile(pattern(10));
+        cUploader.m_sRemoteFile = sRemote;
+        QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
+        m_cTrace.clear();
+        const bool bStarted = cUploader.upload();
+        if (bStarted)
+            cDone.wait(20000);
+        QTest::qWait(200);
+        cUploader.concludeUpload();
+        QFile cStill(m_cRoot.filePath("share/victim.wv"));
+        QVERIFY2(cStill.open(QIODevice::ReadOnly) && cStill.readAll() == cVictim, "the injected DELE was carried out");
+        QVERIFY(!bStarted);
+        QCOMPARE(m_cTrace.errors(), QStringList({ sError }));
+        QVERIFY(!cUploader.m_bSuccess);
+        QCOMPARE(cDone.count(), 0);
+        for (const QString& sLine : m_cTrace.all())
+            QVERIFY2(!sLine.contains(s_sPassword), qPrintable(sLine));
+    }
+
     // A worker thread is refused before anything is reset.
     void workerThreadIsRefused()
     {

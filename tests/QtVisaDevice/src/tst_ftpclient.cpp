@@ -605,15 +605,14 @@ private slots:
         QTest::addColumn<int>("iField");
         QTest::addColumn<QString>("sBreak");
         QTest::addColumn<QString>("sError");
-        const char* const apszErrors[] = { "The FTP user name holds a line break.",
-                                           "The FTP password holds a line break.",
-                                           "The remote folder holds a line break.",
-                                           "The remote file name holds a line break." };
+        const char* const apszErrors[] = { "The FTP user name holds a line break or NUL.",
+                                           "The FTP password holds a line break or NUL.",
+                                           "The remote folder holds a line break or NUL.",
+                                           "The remote file name holds a line break or NUL." };
         for (int iField = 0; iField < 4; ++iField) {
-            for (const char* pszBreak : { "\r", "\n" }) {
-                QTest::addRow("%s %s", apszErrors[iField], *pszBreak == '\r' ? "CR" : "LF")
-                    << iField << QString(pszBreak) << QString(apszErrors[iField]);
-            }
+            const QPair<const char*, QString> cBreaks[] = { { "CR", "\r" }, { "LF", "\n" }, { "NUL", QString(QChar(0)) } };
+            for (const auto& cBreak : cBreaks)
+                QTest::addRow("%s %s", apszErrors[iField], cBreak.first) << iField << cBreak.second << QString(apszErrors[iField]);
         }
     }
 
