@@ -114,7 +114,8 @@ void CFtpSizeQuery::fail(const QString& sReason)
 {
     m_eStep = EStep::Done;
     m_cSocket.abort();
-    emit failed(sReason);
+    // A server's reply may repeat the password.
+    emit failed(ftpTextWithout(sReason, m_sPassword));
 }
 
 void CFtpSizeQuery::slotSocketError()

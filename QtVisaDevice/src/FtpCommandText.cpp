@@ -7,6 +7,13 @@ bool isFtpCommandText(const QString& sText)
     return !sText.contains(QLatin1Char('\r')) && !sText.contains(QLatin1Char('\n')) && !sText.contains(QChar(0));
 }
 
+QString ftpTextWithout(QString sText, const QString& sSecret)
+{
+    if (!sSecret.isEmpty())
+        sText.replace(sSecret, QStringLiteral("***"));
+    return sText;
+}
+
 QString ftpCommandTextsFault(const QString& sUser, const QString& sPassword, const QString& sFolder,
                              const QString& sFile)
 {

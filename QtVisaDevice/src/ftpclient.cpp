@@ -203,7 +203,8 @@ void FtpClient::readFromServer()
 
 void FtpClient::takeLine(const QString& sLine)
 {
-    Tracer::Debug(QStringLiteral(">") + sLine);
+    // A reply may repeat the password.
+    Tracer::Debug(QStringLiteral(">") + ftpTextWithout(sLine, m_sPassword));
     // A reply in several lines starts with "xyz-" and ends with the line that
     // starts with "xyz "; only that line is handled, once.
     if (!m_sOpenReply.isEmpty()) {
@@ -462,7 +463,7 @@ bool FtpClient::abort(const QString& sReason)
 
 bool FtpClient::stopWithError(const QString& sText)
 {
-    logAt(__LINE__, __func__, sText);
+    logAt(__LINE__, __func__, ftpTextWithout(sText, m_sPassword));
     closeConnections();
     finish(false);
     return false;

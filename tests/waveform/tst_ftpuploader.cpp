@@ -338,6 +338,45 @@ private slots:
         QCOMPARE(pszAsked, QStringList({ "SIZE " + pszStored.at(0).mid(5) }));
     }
 
+    // The size query's own login: a refusal fails with the server's reply,
+    // shown without the password that a reply may repeat; a login without a
+    // password takes none.
+    void sizeQueryLoginIsChecked_data()
+    {
+        QTest::addColumn<QByteArray>("cVerb");
+        QTest::addColumn<QByteArray>("cReply");
+        QTest::addColumn<QString>("sError"); // empty: the upload succeeds
+        const QString sRefused("The FTP server did not tell the size of /share/login.wv after the transfer: it "
+                               "answered %1 with '%2'.");
+        QTest::newRow("second login refused") << QByteArray("PASS") << QByteArray("530 Login incorrect.\r\n")
+                                              << sRefused.arg("PASS", "530 Login incorrect.");
+        QTest::newRow("refusal repeats the password")
+            << QByteArray("PASS") << QByteArray("530 Password " + s_sPassword.toUtf8() + " refused.\r\n")
+            << sRefused.arg("PASS", "530 Password *** refused.");
+        QTest::newRow("account asked") << QByteArray("USER") << QByteArray("332 Need account.\r\n")
+                                       << sRefused.arg("USER", "332 Need account.");
+        QTest::newRow("logged in without a password") << QByteArray("USER") << QByteArray("230 Logged in.\r\n")
+                                                      << QString();
+    }
+    void sizeQueryLoginIsChecked()
+    {
+        QFETCH(QByteArray, cVerb);
+        QFETCH(QByteArray, cReply);
+        QFETCH(QString, sError);
+        FtpScript cScript;
+        cScript.cLaterReplies.insert(cVerb, cReply);
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "login.wv", pattern(1000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
+        QCOMPARE(m_cTrace.errors(), sError.isEmpty() ? QStringList() : QStringList({ sError }));
+        QCOMPARE(cUploader.m_bSuccess, sError.isEmpty());
+        QCOMPARE(cServer.commands().filter(QRegExp("^PASS ")).size(), 1 + int(cVerb == "PASS"));
+        for (const QString& sLine : m_cTrace.all())
+            QVERIFY2(!sLine.contains(s_sPassword), qPrintable(sLine));
+    }
+
     // Qt's backend ends the put without STOR when HELP is refused: the file
     // was not sent, which must not read as done.
     void refusedHelpFails_data()
