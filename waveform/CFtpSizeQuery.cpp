@@ -1,5 +1,6 @@
 #include "CFtpSizeQuery.h"
 
+#include "FtpCommandText.h"
 #include "FtpSizeReply.h"
 
 #include <QNetworkProxy>
@@ -104,8 +105,7 @@ void CFtpSizeQuery::takeReply(int iCode, const QString& sLine)
 
 void CFtpSizeQuery::send(const QString& sVerb, const QString& sArgument)
 {
-    if (sArgument.contains(QLatin1Char('\r')) || sArgument.contains(QLatin1Char('\n'))
-        || sArgument.contains(QChar(0)))
+    if (!isFtpCommandText(sArgument))
         return fail(tr("the argument of %1 holds a line end or NUL, which an FTP command cannot carry").arg(sVerb));
     m_cSocket.write((sVerb + QLatin1Char(' ') + sArgument + QLatin1String("\r\n")).toUtf8());
 }
@@ -114,7 +114,8 @@ void CFtpSizeQuery::fail(const QString& sReason)
 {
     m_eStep = EStep::Done;
     m_cSocket.abort();
-    emit failed(sReason);
+    // A server's reply may repeat the password.
+    emit failed(ftpTextWithout(sReason, m_sPassword));
 }
 
 void CFtpSizeQuery::slotSocketError()

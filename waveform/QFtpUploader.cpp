@@ -3,6 +3,7 @@
 #include "CClock.h"
 #include "CFtpDataGate.h"
 #include "CFtpSizeQuery.h"
+#include "FtpCommandText.h"
 #include "Tracer.h"
 #include "VisaSettings.h"
 
@@ -79,6 +80,10 @@ bool QFtpUploader::upload()
         return Tracer::Error(tr("Invalid host name '%1'.").arg(m_sHost));
     if (m_sPath.isEmpty())
         return Tracer::Error(tr("Empty FTP path name."));
+    // Qt's backend sends these as they stand.
+    const QString sTextFault = ftpCommandTextsFault(m_sUser, m_sPassword, m_sPath, m_sRemoteFile);
+    if (!sTextFault.isEmpty())
+        return Tracer::Error(sTextFault);
     m_lFileSize = QFileInfo(m_sLocalFile).size();
     if (m_lFileSize == 0)
         return Tracer::Error(tr("Local file has zero size."));

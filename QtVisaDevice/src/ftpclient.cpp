@@ -1,6 +1,7 @@
 #include "ftpclient.h"
 
 #include "CClock.h"
+#include "FtpCommandText.h"
 #include "FtpSizeReply.h"
 #include "RegularFile.h"
 #include "Tracer.h"
@@ -125,21 +126,10 @@ void FtpClient::upload()
     m_sOpenReply.clear();
     closeConnections(); // what a failed upload may have left open
 
-    // A line end would end the command early and start another one.
-    const struct {
-        const QString& sValue;
-        const char* pszError;
-    } cCommandTexts[] = {
-        { m_sUser, QT_TR_NOOP("The FTP user name holds a line break.") },
-        { m_sPassword, QT_TR_NOOP("The FTP password holds a line break.") },
-        { m_sRemoteDir, QT_TR_NOOP("The remote folder holds a line break.") },
-        { m_sRemoteFile, QT_TR_NOOP("The remote file name holds a line break.") },
-    };
-    for (const auto& cText : cCommandTexts) {
-        if (cText.sValue.contains('\r') || cText.sValue.contains('\n')) {
-            stopWithError(tr(cText.pszError));
-            return;
-        }
+    const QString sTextFault = ftpCommandTextsFault(m_sUser, m_sPassword, m_sRemoteDir, m_sRemoteFile);
+    if (!sTextFault.isEmpty()) {
+        stopWithError(sTextFault);
+        return;
     }
     quint16 iPort = s_iDefaultPort;
     QString sPortSetting;
@@ -213,7 +203,8 @@ void FtpClient::readFromServer()
 
 void FtpClient::takeLine(const QString& sLine)
 {
-    Tracer::Debug(QStringLiteral(">") + sLine);
+    // A reply may repeat the password.
+    Tracer::Debug(QStringLiteral(">") + ftpTextWithout(sLine, m_sPassword));
     // A reply in several lines starts with "xyz-" and ends with the line that
     // starts with "xyz "; only that line is handled, once.
     if (!m_sOpenReply.isEmpty()) {
@@ -472,7 +463,7 @@ bool FtpClient::abort(const QString& sReason)
 
 bool FtpClient::stopWithError(const QString& sText)
 {
-    logAt(__LINE__, __func__, sText);
+    logAt(__LINE__, __func__, ftpTextWithout(sText, m_sPassword));
     closeConnections();
     finish(false);
     return false;

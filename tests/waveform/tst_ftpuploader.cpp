@@ -338,6 +338,45 @@ private slots:
         QCOMPARE(pszAsked, QStringList({ "SIZE " + pszStored.at(0).mid(5) }));
     }
 
+    // The size query's own login: a refusal fails with the server's reply,
+    // shown without the password that a reply may repeat; a login without a
+    // password takes none.
+    void sizeQueryLoginIsChecked_data()
+    {
+        QTest::addColumn<QByteArray>("cVerb");
+        QTest::addColumn<QByteArray>("cReply");
+        QTest::addColumn<QString>("sError"); // empty: the upload succeeds
+        const QString sRefused("The FTP server did not tell the size of /share/login.wv after the transfer: it "
+                               "answered %1 with '%2'.");
+        QTest::newRow("second login refused") << QByteArray("PASS") << QByteArray("530 Login incorrect.\r\n")
+                                              << sRefused.arg("PASS", "530 Login incorrect.");
+        QTest::newRow("refusal repeats the password")
+            << QByteArray("PASS") << QByteArray("530 Password " + s_sPassword.toUtf8() + " refused.\r\n")
+            << sRefused.arg("PASS", "530 Password *** refused.");
+        QTest::newRow("account asked") << QByteArray("USER") << QByteArray("332 Need account.\r\n")
+                                       << sRefused.arg("USER", "332 Need account.");
+        QTest::newRow("logged in without a password") << QByteArray("USER") << QByteArray("230 Logged in.\r\n")
+                                                      << QString();
+    }
+    void sizeQueryLoginIsChecked()
+    {
+        QFETCH(QByteArray, cVerb);
+        QFETCH(QByteArray, cReply);
+        QFETCH(QString, sError);
+        FtpScript cScript;
+        cScript.cLaterReplies.insert(cVerb, cReply);
+        FakeFtpServer cServer(cScript);
+        QFtpUploader cUploader(&m_cManager);
+        prepareScripted(cUploader, cServer, "login.wv", pattern(1000));
+        QCOMPARE(runUpload(cUploader), 1);
+        QVERIFY(clientsGone(cServer));
+        QCOMPARE(m_cTrace.errors(), sError.isEmpty() ? QStringList() : QStringList({ sError }));
+        QCOMPARE(cUploader.m_bSuccess, sError.isEmpty());
+        QCOMPARE(cServer.commands().filter(QRegExp("^PASS ")).size(), 1 + int(cVerb == "PASS"));
+        for (const QString& sLine : m_cTrace.all())
+            QVERIFY2(!sLine.contains(s_sPassword), qPrintable(sLine));
+    }
+
     // Qt's backend ends the put without STOR when HELP is refused: the file
     // was not sent, which must not read as done.
     void refusedHelpFails_data()
@@ -531,6 +570,63 @@ private slots:
         QVERIFY(!cUploader.m_bSuccess);
         QTest::qWait(50);
         QCOMPARE(cDone.count(), 0);
+    }
+
+    // A line end or NUL in a name that goes into a command would end that
+    // command early and start another on the control connection: nothing is
+    // sent, and the file the injected command names stays.
+    void commandTextsWithLineEndsAreRefused_data()
+    {
+        QTest::addColumn<QString>("sFolder");
+        QTest::addColumn<QString>("sRemote");
+        QTest::addColumn<QString>("sUser");
+        QTest::addColumn<QString>("sPassword");
+        QTest::addColumn<QString>("sError");
+        const QString sInjected = "\r\nDELE /share/victim.wv";
+        const QString sNameError = "The remote file name holds a line break or NUL.";
+        QTest::newRow("CR LF in the file name") << "/share" << "x.wv" + sInjected << s_sUser << s_sPassword << sNameError;
+        QTest::newRow("LF in the file name") << "/share" << "x.wv\nDELE /share/victim.wv" << s_sUser << s_sPassword
+                                             << sNameError;
+        QTest::newRow("NUL in the file name") << "/share" << QString("x.wv") + QChar(0) + "y" << s_sUser << s_sPassword
+                                              << sNameError;
+        QTest::newRow("CR LF in the folder") << "/share/x.wv" + sInjected << "y.wv" << s_sUser << s_sPassword
+                                             << "The remote folder holds a line break or NUL.";
+        QTest::newRow("CR LF in the password") << "/share" << "x.wv" << s_sUser << s_sPassword + sInjected
+                                               << "The FTP password holds a line break or NUL.";
+        QTest::newRow("CR LF in the user name") << "/share" << "x.wv" << s_sUser + "\r\nPASS " + s_sPassword + sInjected
+                                                << s_sPassword << "The FTP user name holds a line break or NUL.";
+    }
+    void commandTextsWithLineEndsAreRefused()
+    {
+        QFETCH(QString, sFolder);
+        QFETCH(QString, sRemote);
+        QFETCH(QString, sUser);
+        QFETCH(QString, sPassword);
+        QFETCH(QString, sError);
+        const QByteArray cVictim = pattern(100);
+        QVERIFY(writeFile(m_cRoot.filePath("share/victim.wv"), cVictim));
+        QFtpUploader cUploader(&m_cManager);
+        cUploader.m_sHost = "127.0.0.1";
+        cUploader.m_sUser = sUser;
+        cUploader.m_sPassword = sPassword;
+        cUploader.m_sPath = sFolder;
+        cUploader.m_sLocalFile = localFile(pattern(10));
+        cUploader.m_sRemoteFile = sRemote;
+        QSignalSpy cDone(&cUploader, &QFtpUploader::transferComplete);
+        m_cTrace.clear();
+        const bool bStarted = cUploader.upload();
+        if (bStarted)
+            cDone.wait(20000);
+        QTest::qWait(200);
+        cUploader.concludeUpload();
+        QFile cStill(m_cRoot.filePath("share/victim.wv"));
+        QVERIFY2(cStill.open(QIODevice::ReadOnly) && cStill.readAll() == cVictim, "the injected DELE was carried out");
+        QVERIFY(!bStarted);
+        QCOMPARE(m_cTrace.errors(), QStringList({ sError }));
+        QVERIFY(!cUploader.m_bSuccess);
+        QCOMPARE(cDone.count(), 0);
+        for (const QString& sLine : m_cTrace.all())
+            QVERIFY2(!sLine.contains(s_sPassword), qPrintable(sLine));
     }
 
     // A worker thread is refused before anything is reset.

@@ -71,6 +71,7 @@ void FakeFtpSession::acceptControl()
     }
     ++m_iSessions;
     m_pControl = pSocket;
+    pSocket->setProperty("later", m_iControlsTaken++ > 0);
     connect(m_pControl, &QTcpSocket::readyRead, this, &FakeFtpSession::readCommands);
     connect(m_pControl, &QTcpSocket::disconnected, this, [this] {
         --m_iSessions;
@@ -102,6 +103,10 @@ void FakeFtpSession::handle(const QByteArray& cLine)
         m_bSilent = true;
     if (m_bSilent)
         return;
+    if (m_pControl->property("later").toBool() && m_cScript.cLaterReplies.contains(cVerb)) {
+        send(m_cScript.cLaterReplies.value(cVerb));
+        return;
+    }
     if (m_cScript.cReplies.contains(cVerb)) {
         send(m_cScript.cReplies.value(cVerb));
         return;

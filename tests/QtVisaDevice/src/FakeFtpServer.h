@@ -30,6 +30,8 @@ struct FtpScript
     // Verb (upper case) to the reply sent in place of the usual one. An
     // overridden PASV opens no data port.
     QMap<QByteArray, QByteArray> cReplies;
+    // The same for the control connections after the first, before cReplies.
+    QMap<QByteArray, QByteArray> cLaterReplies;
     // The host fields of the 227 reply.
     QByteArray cPasvHost = "127,0,0,1";
     // Also listens on the host of cPasvHost, on the data port, and counts what arrives there.
@@ -150,6 +152,7 @@ private:
     QTcpServer* m_pDataServer;
     QTcpServer* m_pTrapServer;
     QTcpSocket* m_pControl = nullptr;
+    int m_iControlsTaken = 0;
     int m_iSessions = 0;
     QTcpSocket* m_pData = nullptr;
     // Of each control connection; a client may open more than one.

@@ -438,6 +438,13 @@ private slots:
         QTest::newRow("530")
             << QByteArray("PASS") << QByteArray("530 Login incorrect.\r\n530 Please login with USER and PASS.\r\n221 Bye\r\n")
             << "Wrong login/password." << 0 << false;
+        // A reply that repeats the password is logged without it.
+        QTest::newRow("530 with the password")
+            << QByteArray("PASS") << QByteArray("530 Password " + s_sPassword.toUtf8() + " refused.\r\n")
+            << "Wrong login/password." << 0 << false;
+        QTest::newRow("500 with the password")
+            << QByteArray("TYPE") << QByteArray("500 TYPE after PASS " + s_sPassword.toUtf8() + "\r\n")
+            << "Error occured: 500 TYPE after PASS ***" << 0 << false;
         QTest::newRow("553") << QByteArray("STOR") << QByteArray("553 Could not create file.\r\n")
                              << "Wrong remote file name." << 10 << true;
         QTest::newRow("421") << QByteArray() << QByteArray("421 Service not available\r\n")
@@ -506,6 +513,7 @@ private slots:
         QCOMPARE(cLog.errors().size(), 1);
         QVERIFY2(!placed("stopWithError", sError, cLog.errors()).isEmpty(), qPrintable(cLog.errors().join('\n')));
         QVERIFY(cUpload.cServer.storedData().isEmpty());
+        QVERIFY2(!mentionsPassword(cLog.all(), s_sPassword), qPrintable(cLog.all().join('\n')));
     }
 
     void silentServerRunsUntilAbort()
@@ -605,15 +613,14 @@ private slots:
         QTest::addColumn<int>("iField");
         QTest::addColumn<QString>("sBreak");
         QTest::addColumn<QString>("sError");
-        const char* const apszErrors[] = { "The FTP user name holds a line break.",
-                                           "The FTP password holds a line break.",
-                                           "The remote folder holds a line break.",
-                                           "The remote file name holds a line break." };
+        const char* const apszErrors[] = { "The FTP user name holds a line break or NUL.",
+                                           "The FTP password holds a line break or NUL.",
+                                           "The remote folder holds a line break or NUL.",
+                                           "The remote file name holds a line break or NUL." };
         for (int iField = 0; iField < 4; ++iField) {
-            for (const char* pszBreak : { "\r", "\n" }) {
-                QTest::addRow("%s %s", apszErrors[iField], *pszBreak == '\r' ? "CR" : "LF")
-                    << iField << QString(pszBreak) << QString(apszErrors[iField]);
-            }
+            const QPair<const char*, QString> cBreaks[] = { { "CR", "\r" }, { "LF", "\n" }, { "NUL", QString(QChar(0)) } };
+            for (const auto& cBreak : cBreaks)
+                QTest::addRow("%s %s", apszErrors[iField], cBreak.first) << iField << cBreak.second << QString(apszErrors[iField]);
         }
     }
 
