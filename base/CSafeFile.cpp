@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -77,6 +78,22 @@ bool holds(int iFd, const QByteArray& baExpected)
     return iDone == baExpected.size() && std::memcmp(baRead.constData(), baExpected.constData(), size_t(iDone)) == 0;
 }
 
+// The name of a copy beside sFile: its name and sSuffix, the name cut short
+// (by whole characters) where both would be longer than its folder takes.
+QString copyName(const QString& sFile, const QString& sSuffix)
+{
+    const int iSlash = sFile.lastIndexOf(QLatin1Char('/'));
+    const QString sFolder = sFile.left(iSlash + 1);
+    QString sName = sFile.mid(iSlash + 1);
+    const long iFolderMax =
+        ::pathconf(sFolder.isEmpty() ? "." : QFile::encodeName(sFolder).constData(), _PC_NAME_MAX);
+    const int iMax = iFolderMax > 0 ? int(iFolderMax) : NAME_MAX;
+    const int iSuffix = QFile::encodeName(sSuffix).size();
+    while (sName.size() > 1 && QFile::encodeName(sName).size() + iSuffix > iMax)
+        sName.chop(sName.at(sName.size() - 1).isLowSurrogate() ? 2 : 1);
+    return sFolder + sName + sSuffix;
+}
+
 enum class ECopy {
     Taken,   // made anew and locked
     Free,    // nothing under the name now
@@ -146,7 +163,7 @@ ECopy takeUniqueCopy(const QString& sTarget, mode_t iMode, QString& sCopy, int& 
         QString sSuffix;
         for (int j = 0; j < 6; ++j)
             sSuffix += QLatin1Char(s_acLetters[QRandomGenerator::global()->bounded(int(sizeof s_acLetters) - 1)]);
-        sCopy = sTarget + QStringLiteral(".saving-") + sSuffix;
+        sCopy = copyName(sTarget, QStringLiteral(".saving-") + sSuffix);
         iFd = ::open(QFile::encodeName(sCopy).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode);
         if (iFd >= 0) {
             ::flock(iFd, LOCK_EX | LOCK_NB);
@@ -231,7 +248,7 @@ bool CSafeFile::open(OpenMode eMode)
         if ((cStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(baTarget.constData(), W_OK) != 0)
             return fail(tr("'%1' is read-only").arg(m_sTarget));
     }
-    m_sCopy = m_sTarget + QStringLiteral(".saving");
+    m_sCopy = copyName(m_sTarget, QStringLiteral(".saving"));
     const mode_t iMode = m_eAccess == EAccess::Private ? s_iPrivateMode : mode_t(0666);
     // A copy left by a killed save is replaced; one that another save holds
     // locked is not. Anything else under that name is left to whoever put it
