@@ -1,9 +1,11 @@
 #include "CSafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cerrno>
@@ -152,16 +154,38 @@ ECopy takeCopy(const QByteArray& baCopy, mode_t iMode, int& iFd)
     return ECopy::Foreign;
 }
 
+const char s_acLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int s_iUniqueLetters = 6;
+
+bool isCopyLetter(QChar c)
+{
+    return c.unicode() > 0 && c.unicode() < 128 && std::strchr(s_acLetters, c.toLatin1());
+}
+
+// Removes the copies that killed saves of sTarget left under names of their
+// own (see takeUniqueCopy); one that a save holds stays.
+void clearUniqueLeftovers(const QString& sTarget)
+{
+    const QFileInfo cPattern(copyName(sTarget, QStringLiteral(".saving-") + QString(s_iUniqueLetters, 'X')));
+    const QString sPrefix = cPattern.fileName().chopped(s_iUniqueLetters);
+    const QDir cFolder = cPattern.dir();
+    for (const QString& sName : cFolder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+        const QString sLetters = sName.mid(sPrefix.size());
+        if (sName.startsWith(sPrefix) && sLetters.size() == s_iUniqueLetters
+            && std::all_of(sLetters.cbegin(), sLetters.cend(), isCopyLetter))
+            clearLeftover(QFile::encodeName(cFolder.filePath(sName)));
+    }
+}
+
 // Makes a copy of a name of its own beside sTarget, as mkstemp does, for a
 // save whose usual copy's name another program holds; its name goes into
 // sCopy.
 ECopy takeUniqueCopy(const QString& sTarget, mode_t iMode, QString& sCopy, int& iFd)
 {
     static constexpr int s_iTries = 100;
-    static const char s_acLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int i = 0; i < s_iTries; ++i) {
         QString sSuffix;
-        for (int j = 0; j < 6; ++j)
+        for (int j = 0; j < s_iUniqueLetters; ++j)
             sSuffix += QLatin1Char(s_acLetters[QRandomGenerator::global()->bounded(int(sizeof s_acLetters) - 1)]);
         sCopy = copyName(sTarget, QStringLiteral(".saving-") + sSuffix);
         iFd = ::open(QFile::encodeName(sCopy).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode);
@@ -254,8 +278,10 @@ bool CSafeFile::open(OpenMode eMode)
     // locked is not. Anything else under that name is left to whoever put it
     // there, and the copy takes a name of its own.
     ECopy eCopy = takeCopy(QFile::encodeName(m_sCopy), iMode, m_iFd);
-    if (eCopy == ECopy::Foreign)
+    if (eCopy == ECopy::Foreign) {
+        clearUniqueLeftovers(m_sTarget);
         eCopy = takeUniqueCopy(m_sTarget, iMode, m_sCopy, m_iFd);
+    }
     if (eCopy == ECopy::Busy) {
         m_sCopy.clear();
         return fail(tr("'%1' is being saved by another program").arg(m_sTarget));

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,6 +203,31 @@ private slots:
         QCOMPARE(readFile(sFile), QByteArray("second"));
         QCOMPARE(standing(), sBefore);
         QCOMPARE(QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), lstExpected);
+    }
+
+    // Saves killed while the copy's usual name was taken leave copies of
+    // names of their own: the next save removes them, but not one that a
+    // save holds, nor a name no copy takes.
+    void killedSavesOfOwnNamesAreRemoved()
+    {
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        QVERIFY(writeFile(sFile, "old"));
+        QVERIFY(QDir().mkdir(sFile + ".saving"));
+        for (const char* pszLeft : {"AbC123", "zz9Q0x"})
+            QVERIFY(writeFile(sFile + ".saving-" + pszLeft, "a killed save"));
+        QFile cHeld(sFile + ".saving-Held00");
+        QVERIFY(cHeld.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(cHeld.handle(), LOCK_EX | LOCK_NB), 0);
+        for (const char* pszOther : {"ab_c12", "notours", "short"})
+            QVERIFY(writeFile(sFile + ".saving-" + pszOther, "not a copy"));
+        QString sError;
+        QVERIFY2(CSafeFile::saveBytes(sFile, "new", sError), qPrintable(sError));
+        QCOMPARE(readFile(sFile), QByteArray("new"));
+        QCOMPARE(QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                 QStringList({"settings.ini", "settings.ini.saving", "settings.ini.saving-ab_c12",
+                              "settings.ini.saving-Held00", "settings.ini.saving-notours",
+                              "settings.ini.saving-short"}));
     }
 
     void namesAtTheLengthLimit_data()
