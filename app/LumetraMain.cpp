@@ -73,13 +73,13 @@ void installQuitSignals(QObject* pParent)
 }
 
 // Writes "colors" as at Exit; a failure, or a copy not kept, is said in the
-// log and in a box.
-void saveColors(CSettingsFileKeeper& cKeeper)
+// log and returned.
+QStringList saveColors(CSettingsFileKeeper& cKeeper)
 {
     // Judged again at exit: what stands in the file's place now is left alone.
     CUserSettings cColors(cKeeper.fileName(), CUserSettings::EUse::Write);
     if (cColors.isRefused())
-        return;
+        return {};
     CColorRepository::writeColorMap(cColors.settings());
     QString sError;
     QStringList lstSaid;
@@ -89,9 +89,7 @@ void saveColors(CSettingsFileKeeper& cKeeper)
     }
     if (!cKeeper.copyError().isEmpty())
         lstSaid.prepend(cKeeper.copyError());
-    if (!lstSaid.isEmpty())
-        CMessageBoxes::warning(nullptr, QStringLiteral("V&K Lumetra"), lstSaid.join(QStringLiteral("\n\n")),
-                               QMessageBox::Ok, QMessageBox::NoButton);
+    return lstSaid;
 }
 
 // When the X display is gone, Qt's connection says so in this warning and
@@ -179,7 +177,13 @@ int lumetraMain(int& argc, char** argv)
     const int iResult = QApplication::exec();
     qInstallMessageHandler(s_pfDefaultHandler);
     s_fnSaveAtDisplayLoss = nullptr;
+    QStringList lstSaid = pMain->exitNotices();
     delete pMain;
-    saveColors(cColorsKeeper);
+    lstSaid += saveColors(cColorsKeeper);
+    // One box, once every file is written: a logout may kill the program
+    // while it waits for the user.
+    if (!lstSaid.isEmpty())
+        CMessageBoxes::warning(nullptr, QStringLiteral("V&K Lumetra"), lstSaid.join(QStringLiteral("\n\n")),
+                               QMessageBox::Ok, QMessageBox::NoButton);
     return iResult;
 }

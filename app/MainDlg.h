@@ -110,9 +110,12 @@ public:
     bool writeSettings(QSettings* pSettings);
     // Writes "settings" as at Exit, without closing anything; what the
     // user must read of it (a file not saved, a copy not kept, the script
-    // kept beside its project) is said in one box, since the message log is
-    // closed at exit.
+    // kept beside its project) goes into exitNotices(), since the message
+    // log is closed at exit.
     void saveSession();
+    // What the last saveSession said, for the box that the program shows
+    // once every file of its exit is written.
+    const QStringList& exitNotices() const { return m_lstExitNotices; }
 
 signals:
     void setDisableTransparency(bool bDisable);
@@ -248,6 +251,7 @@ private:
     bool mayReplace(const QStringList& lstFiles);
 
     bool m_bSaveOnExit = true;
+    QStringList m_lstExitNotices;
     QMdiArea* m_pMdiArea = nullptr;
     QToolBar* m_pMainToolBar = nullptr;
     QToolBar* m_pLowerToolBar = nullptr;

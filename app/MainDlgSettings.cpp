@@ -214,10 +214,7 @@ void MainDlg::saveSession()
     if (const TerminalDlg* pScript = scriptWindow())
         lstSaid = pScript->saveNotices() + lstSaid;
     lstSaid.removeAll(QString());
-    // The message log is closed already.
-    if (!lstSaid.isEmpty())
-        CMessageBoxes::warning(this, QStringLiteral("V&K Lumetra"), lstSaid.join(QStringLiteral("\n\n")),
-                               QMessageBox::Ok, QMessageBox::NoButton);
+    m_lstExitNotices = lstSaid;
 }
 
 void MainDlg::closeEvent(QCloseEvent* pEvent)

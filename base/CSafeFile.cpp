@@ -1,10 +1,13 @@
 #include "CSafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -77,6 +80,22 @@ bool holds(int iFd, const QByteArray& baExpected)
     return iDone == baExpected.size() && std::memcmp(baRead.constData(), baExpected.constData(), size_t(iDone)) == 0;
 }
 
+// The name of a copy beside sFile: its name and sSuffix, the name cut short
+// (by whole characters) where both would be longer than its folder takes.
+QString copyName(const QString& sFile, const QString& sSuffix)
+{
+    const int iSlash = sFile.lastIndexOf(QLatin1Char('/'));
+    const QString sFolder = sFile.left(iSlash + 1);
+    QString sName = sFile.mid(iSlash + 1);
+    const long iFolderMax =
+        ::pathconf(sFolder.isEmpty() ? "." : QFile::encodeName(sFolder).constData(), _PC_NAME_MAX);
+    const int iMax = iFolderMax > 0 ? int(iFolderMax) : NAME_MAX;
+    const int iSuffix = QFile::encodeName(sSuffix).size();
+    while (sName.size() > 1 && QFile::encodeName(sName).size() + iSuffix > iMax)
+        sName.chop(sName.at(sName.size() - 1).isLowSurrogate() ? 2 : 1);
+    return sFolder + sName + sSuffix;
+}
+
 enum class ECopy {
     Taken,   // made anew and locked
     Free,    // nothing under the name now
@@ -135,18 +154,40 @@ ECopy takeCopy(const QByteArray& baCopy, mode_t iMode, int& iFd)
     return ECopy::Foreign;
 }
 
+const char s_acLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int s_iUniqueLetters = 6;
+
+bool isCopyLetter(QChar c)
+{
+    return c.unicode() > 0 && c.unicode() < 128 && std::strchr(s_acLetters, c.toLatin1());
+}
+
+// Removes the copies that killed saves of sTarget left under names of their
+// own (see takeUniqueCopy); one that a save holds stays.
+void clearUniqueLeftovers(const QString& sTarget)
+{
+    const QFileInfo cPattern(copyName(sTarget, QStringLiteral(".saving-") + QString(s_iUniqueLetters, 'X')));
+    const QString sPrefix = cPattern.fileName().chopped(s_iUniqueLetters);
+    const QDir cFolder = cPattern.dir();
+    for (const QString& sName : cFolder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+        const QString sLetters = sName.mid(sPrefix.size());
+        if (sName.startsWith(sPrefix) && sLetters.size() == s_iUniqueLetters
+            && std::all_of(sLetters.cbegin(), sLetters.cend(), isCopyLetter))
+            clearLeftover(QFile::encodeName(cFolder.filePath(sName)));
+    }
+}
+
 // Makes a copy of a name of its own beside sTarget, as mkstemp does, for a
 // save whose usual copy's name another program holds; its name goes into
 // sCopy.
 ECopy takeUniqueCopy(const QString& sTarget, mode_t iMode, QString& sCopy, int& iFd)
 {
     static constexpr int s_iTries = 100;
-    static const char s_acLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int i = 0; i < s_iTries; ++i) {
         QString sSuffix;
-        for (int j = 0; j < 6; ++j)
+        for (int j = 0; j < s_iUniqueLetters; ++j)
             sSuffix += QLatin1Char(s_acLetters[QRandomGenerator::global()->bounded(int(sizeof s_acLetters) - 1)]);
-        sCopy = sTarget + QStringLiteral(".saving-") + sSuffix;
+        sCopy = copyName(sTarget, QStringLiteral(".saving-") + sSuffix);
         iFd = ::open(QFile::encodeName(sCopy).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode);
         if (iFd >= 0) {
             ::flock(iFd, LOCK_EX | LOCK_NB);
@@ -231,14 +272,16 @@ bool CSafeFile::open(OpenMode eMode)
         if ((cStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(baTarget.constData(), W_OK) != 0)
             return fail(tr("'%1' is read-only").arg(m_sTarget));
     }
-    m_sCopy = m_sTarget + QStringLiteral(".saving");
+    m_sCopy = copyName(m_sTarget, QStringLiteral(".saving"));
     const mode_t iMode = m_eAccess == EAccess::Private ? s_iPrivateMode : mode_t(0666);
     // A copy left by a killed save is replaced; one that another save holds
     // locked is not. Anything else under that name is left to whoever put it
     // there, and the copy takes a name of its own.
     ECopy eCopy = takeCopy(QFile::encodeName(m_sCopy), iMode, m_iFd);
-    if (eCopy == ECopy::Foreign)
+    if (eCopy == ECopy::Foreign) {
+        clearUniqueLeftovers(m_sTarget);
         eCopy = takeUniqueCopy(m_sTarget, iMode, m_sCopy, m_iFd);
+    }
     if (eCopy == ECopy::Busy) {
         m_sCopy.clear();
         return fail(tr("'%1' is being saved by another program").arg(m_sTarget));

@@ -9,8 +9,10 @@
 // held locked until it is renamed (a copy left by a killed save is replaced,
 // one that another save holds is not; where another program left something
 // else under that name, the copy is "<file>.saving-" and six random letters
-// and digits), and commit() syncs that copy, checks
-// its size on disk against what was written and renames it over the file.
+// and digits, and such copies of killed saves are removed; a name too long
+// for either loses its last characters), and
+// commit() syncs that copy, checks its size on disk against what was
+// written and renames it over the file.
 // When anything fails the copy is removed, the file keeps its old bytes and
 // errorString() says what failed with the file's name. A link is written
 // through to the file it names. GUI or worker thread; one object per file at

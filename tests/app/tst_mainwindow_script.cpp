@@ -96,11 +96,10 @@ private:
     }
 
     // One session of the main window with the same settings: the script it
-    // starts with, then sScript typed and Exit; the texts of the boxes that
-    // it shows go into pBoxes.
-    static bool session(const QString& sScript, QString& sStarted, QString& sOutput, QStringList* pBoxes = nullptr)
+    // starts with, then sScript typed and Exit; what the exit leaves for the
+    // box at the program's end goes into pNotices.
+    static bool session(const QString& sScript, QString& sStarted, QString& sOutput, QStringList* pNotices = nullptr)
     {
-        CScriptedMessageBoxes cBoxes;
         std::unique_ptr<MainDlg> pMain(newMainWindow());
         if (!pMain)
             return false;
@@ -112,11 +111,8 @@ private:
         sOutput = pScript->findChild<QTextEdit*>(QStringLiteral("te_output"))->toPlainText();
         pEditor->setPlainText(sScript);
         pMain->actionExit->trigger();
-        if (pBoxes) {
-            pBoxes->clear();
-            for (const CMessageBoxes::Request& cBox : cBoxes.requests())
-                *pBoxes << cBox.sText;
-        }
+        if (pNotices)
+            *pNotices = pMain->exitNotices();
         return true;
     }
 
@@ -263,14 +259,13 @@ private slots:
         const QString sBefore = state(sProject);
 
         QString sStarted, sOutput;
-        QStringList lstBoxes;
-        QVERIFY(session(QStringLiteral("lma.print('session one');"), sStarted, sOutput, &lstBoxes));
+        QStringList lstNotices;
+        QVERIFY(session(QStringLiteral("lma.print('session one');"), sStarted, sOutput, &lstNotices));
         QCOMPARE(sStarted, sLoaded);
         // Said at the exit, when the message log is closed.
-        QVERIFY2(lstBoxes.size() <= 1
-                     && lstBoxes.filter(QStringLiteral("The script of this session is saved in '")).size()
-                            == int(!sKind.startsWith(QLatin1String("link project"))),
-                 qPrintable(lstBoxes.join('\n')));
+        QVERIFY2(lstNotices.filter(QStringLiteral("The script of this session is saved in '")).size()
+                     == int(!sKind.startsWith(QLatin1String("link project"))),
+                 qPrintable(lstNotices.join('\n')));
         if (sLoaded.isEmpty())
             QVERIFY2(sOutput.contains(QStringLiteral("could not be loaded")), qPrintable(sOutput));
         if (sKind.startsWith(QLatin1String("link project"))) {
@@ -469,6 +464,7 @@ private slots:
         const QByteArray baEdited = project(QStringLiteral("lma.print('edited elsewhere');"));
         CLogCapture cLog;
         CScriptedMessageBoxes cBoxes;
+        QStringList lstNotices;
         {
             std::unique_ptr<MainDlg> pMain(newMainWindow());
             QVERIFY(pMain);
@@ -478,6 +474,7 @@ private slots:
                 ->setPlainText(QStringLiteral("lma.print('session');"));
             QVERIFY(writeFile(sProject, baEdited));
             pMain->actionExit->trigger();
+            lstNotices = pMain->exitNotices();
         }
         QCOMPARE(readFile(sProject), baEdited);
         const QMap<QString, QByteArray> mapKept = keptBeside(sProject);
@@ -492,10 +489,10 @@ private slots:
                                    .arg(sFolder + QLatin1Char('/') + mapKept.firstKey(), sProject);
         const QStringList lstLog = cLog.take();
         QVERIFY2(lstLog.contains(sWhy) && lstLog.contains(sWhere), qPrintable(lstLog.join('\n')));
-        // The message log is closed at exit: the box at the end says it.
-        QCOMPARE(cBoxes.requests().size(), 1);
-        QCOMPARE(cBoxes.requests().first().eKind, CMessageBoxes::Warning);
-        QCOMPARE(cBoxes.requests().first().sText, sWhy + QStringLiteral("\n\n") + sWhere);
+        // The message log is closed at exit: the box at the program's end
+        // says it, once every file is written.
+        QCOMPARE(lstNotices, QStringList({sWhy, sWhere}));
+        QCOMPARE(cBoxes.requests().size(), 0);
     }
 
     void saveProjectAsAsks_data()
@@ -581,21 +578,19 @@ private slots:
             });
         };
         CLogCapture cLog;
-        // Each exit says in a box that the settings were not written.
+        // Each exit leaves for the box at the end that the settings were not written.
         QString sStarted, sOutput;
         const QString sSettingsLost = "Cannot write the settings to '" + settingsFile("settings") + "': ";
-        QStringList lstBoxes;
-        QVERIFY(session(QString(), sStarted, sOutput, &lstBoxes));
+        QStringList lstNotices;
+        QVERIFY(session(QString(), sStarted, sOutput, &lstNotices));
         QCOMPARE(lost(cLog.take()), 0);
-        QCOMPARE(lstBoxes.size(), 1);
-        const QStringList lstFirst = lstBoxes.first().split(QStringLiteral("\n\n"));
-        QVERIFY2(lost(lstFirst) == 0 && !lstFirst.filter(sSettingsLost).isEmpty(), qPrintable(lstFirst.join('\n')));
-        QVERIFY(session(QStringLiteral("lma.print('written');"), sStarted, sOutput, &lstBoxes));
+        QVERIFY2(lost(lstNotices) == 0 && !lstNotices.filter(sSettingsLost).isEmpty(),
+                 qPrintable(lstNotices.join('\n')));
+        QVERIFY(session(QStringLiteral("lma.print('written');"), sStarted, sOutput, &lstNotices));
         QCOMPARE(lost(cLog.take()), 1);
         QCOMPARE(readFile(sFolder), QByteArray("not a folder"));
-        QCOMPARE(lstBoxes.size(), 1);
-        const QStringList lstSaid = lstBoxes.first().split(QStringLiteral("\n\n"));
-        QVERIFY2(lost(lstSaid) == 1 && !lstSaid.filter(sSettingsLost).isEmpty(), qPrintable(lstSaid.join('\n')));
+        QVERIFY2(lost(lstNotices) == 1 && !lstNotices.filter(sSettingsLost).isEmpty(),
+                 qPrintable(lstNotices.join('\n')));
     }
 };
 

@@ -276,9 +276,37 @@ private slots:
             lstWanted << QString("Cannot keep a copy of '%1' in '%1.bak': '%1.bak' is not a regular file").arg(sFile);
         }
         const QStringList lstBoxes = runSession(cHome, Room, false);
-        QCOMPARE(lstBoxes.size(), 2);
-        for (int i = 0; i < lstWanted.size(); ++i)
-            QVERIFY2(lstBoxes.at(i).split("\\n\\n").contains(lstWanted.at(i)), qPrintable(lstBoxes.join('\n')));
+        QCOMPARE(lstBoxes.size(), 1);
+        QCOMPARE(lstBoxes.first().split("\\n\\n"), lstWanted);
+    }
+
+    // The box at the end waits for the user, and a logout kills a program
+    // that does not end in time: every file of the exit is written before
+    // it opens.
+    void everyFileIsWrittenBeforeTheBoxAtTheEnd()
+    {
+        CHome cHome;
+        QVERIFY(runSession(cHome, Room, false).isEmpty());
+        const QString sSettings = cHome.config() + "settings.ini";
+        const QString sColors = cHome.config() + "colors.ini";
+        QVERIFY(QDir().mkdir(sSettings + ".bak"));
+        const ino_t iSettingsBefore = inodeOf(sSettings);
+        const ino_t iColorsBefore = inodeOf(sColors);
+        QTemporaryDir cRuntime;
+        QProcess cProgram;
+        QByteArray baOutput;
+        const bool bUp = startProgram(cProgram, cHome.env(newRuntime(cRuntime)), baOutput);
+        if (bUp)
+            ::kill(pid_t(cProgram.processId()), SIGTERM);
+        const bool bBox = bUp && waitForOutput(cProgram, baOutput, "\nbox ");
+        const ino_t iSettingsAtBox = inodeOf(sSettings);
+        const ino_t iColorsAtBox = inodeOf(sColors);
+        cProgram.kill();
+        cProgram.waitForFinished(-1);
+        QVERIFY2(bBox, baOutput.constData());
+        QVERIFY2(iSettingsAtBox != iSettingsBefore, "the settings are not written when the box opens");
+        QVERIFY2(iColorsAtBox != iColorsBefore, "the colours are not written when the box opens");
+        QVERIFY(!readFile(sColors).isEmpty());
     }
 
     void signalSavesLikeTerm_data()

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,6 +203,80 @@ private slots:
         QCOMPARE(readFile(sFile), QByteArray("second"));
         QCOMPARE(standing(), sBefore);
         QCOMPARE(QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), lstExpected);
+    }
+
+    // Saves killed while the copy's usual name was taken leave copies of
+    // names of their own: the next save removes them, but not one that a
+    // save holds, nor a name no copy takes.
+    void killedSavesOfOwnNamesAreRemoved()
+    {
+        QTemporaryDir cDir;
+        const QString sFile = cDir.filePath("settings.ini");
+        QVERIFY(writeFile(sFile, "old"));
+        QVERIFY(QDir().mkdir(sFile + ".saving"));
+        for (const char* pszLeft : {"AbC123", "zz9Q0x"})
+            QVERIFY(writeFile(sFile + ".saving-" + pszLeft, "a killed save"));
+        QFile cHeld(sFile + ".saving-Held00");
+        QVERIFY(cHeld.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(cHeld.handle(), LOCK_EX | LOCK_NB), 0);
+        for (const char* pszOther : {"ab_c12", "notours", "short"})
+            QVERIFY(writeFile(sFile + ".saving-" + pszOther, "not a copy"));
+        QString sError;
+        QVERIFY2(CSafeFile::saveBytes(sFile, "new", sError), qPrintable(sError));
+        QCOMPARE(readFile(sFile), QByteArray("new"));
+        QCOMPARE(QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+                 QStringList({"settings.ini", "settings.ini.saving", "settings.ini.saving-ab_c12",
+                              "settings.ini.saving-Held00", "settings.ini.saving-notours",
+                              "settings.ini.saving-short"}));
+    }
+
+    void namesAtTheLengthLimit_data()
+    {
+        QTest::addColumn<int>("iLength");
+        QTest::addColumn<bool>("bBlocked");
+        QTest::addColumn<QString>("sLetter");
+        for (const int iLength : {241, 242, 248, 249, 250, 255}) {
+            for (const bool bBlocked : {false, true})
+                QTest::newRow(qPrintable(QString("%1 bytes%2").arg(iLength).arg(bBlocked ? ", copy name blocked" : "")))
+                    << iLength << bBlocked << "a";
+        }
+        // Two bytes a character: a cut copy name ends between characters.
+        QTest::newRow("255 bytes of \u00e4") << 255 << false << QString::fromUtf8("\xc3\xa4");
+        QTest::newRow("255 bytes of \u00e4, copy name blocked") << 255 << true << QString::fromUtf8("\xc3\xa4");
+    }
+
+    // A file whose name leaves no room for the copy's suffix is saved as
+    // any other, and nothing is left beside it.
+    void namesAtTheLengthLimit()
+    {
+        QFETCH(int, iLength);
+        QFETCH(bool, bBlocked);
+        QFETCH(QString, sLetter);
+        QTemporaryDir cDir;
+        const QString sExtension = ".scp";
+        QString sName = sExtension;
+        while (QFile::encodeName(sName + sLetter).size() <= iLength)
+            sName.prepend(sLetter);
+        sName.prepend(QString(iLength - QFile::encodeName(sName).size(), QLatin1Char('a')));
+        QCOMPARE(QFile::encodeName(sName).size(), iLength);
+        const QString sFile = cDir.filePath(sName);
+        QVERIFY(writeFile(sFile, "old"));
+        QStringList lstBefore;
+        if (bBlocked) {
+            // Whatever name the usual copy takes, a folder stands there.
+            for (int iCut = 0; iCut <= 8; ++iCut) {
+                QString sCopy = sName.left(sName.size() - iCut) + ".saving";
+                if (QFile::encodeName(sCopy).size() <= 255)
+                    QVERIFY(QDir().mkpath(cDir.filePath(sCopy)));
+            }
+        }
+        lstBefore = QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+        for (const QByteArray& baNew : {QByteArray("first"), QByteArray("second")}) {
+            QString sError;
+            QVERIFY2(CSafeFile::saveBytes(sFile, baNew, sError), qPrintable(sError));
+            QCOMPARE(readFile(sFile), baNew);
+            QCOMPARE(QDir(cDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), lstBefore);
+        }
     }
 
     // Two saves of one file at once (two programs on one settings folder):
