@@ -61,8 +61,12 @@ function(lumetra_add_test name)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
     lumetra_test_home(${name} home)
+    # Qt Test's own limit of one test function (300 s unless set), scaled with the
+    # test's limit for the slower builds.
+    math(EXPR functionMs "300000 * ${LUMETRA_TIMEOUT_FACTOR}")
     set(env
         "QT_QPA_PLATFORM=offscreen"
+        "QTEST_FUNCTION_TIMEOUT=${functionMs}"
         "HOME=${home}"
         "XDG_CONFIG_HOME=${home}/.config"
         "XDG_DATA_HOME=${home}/.local/share"
