@@ -37,16 +37,8 @@ void CFtpSizeQuery::readReplies()
             if (cLine.endsWith('\r'))
                 cLine.chop(1);
             const QString sLine = QString::fromLatin1(cLine);
-            // A reply in several lines starts with "xyz-" and ends with the
-            // line that starts with "xyz ".
-            if (!m_sOpenReply.isEmpty()) {
-                if (!sLine.startsWith(m_sOpenReply + QLatin1Char(' ')))
-                    continue;
-                m_sOpenReply.clear();
-            } else if (sLine.size() > 3 && sLine.at(3) == QLatin1Char('-')) {
-                m_sOpenReply = sLine.left(3);
+            if (!m_cReplyEnd.endsReply(sLine))
                 continue;
-            }
             bool bNumber = false;
             const int iCode = sLine.left(3).toInt(&bNumber);
             takeReply(bNumber ? iCode : 0, sLine);

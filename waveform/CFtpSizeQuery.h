@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CFtpReplyEnd.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -50,6 +52,5 @@ private:
     QString m_sPassword;
     QString m_sPath;
     QByteArray m_cBuffer;
-    // The code of a reply in several lines, until its last line comes.
-    QString m_sOpenReply;
+    CFtpReplyEnd m_cReplyEnd;
 };

@@ -123,7 +123,7 @@ void FtpClient::upload()
     m_bStored = false;
     m_bSizeAsked = false;
     m_cReplyBuffer.clear();
-    m_sOpenReply.clear();
+    m_cReplyEnd.clear();
     closeConnections(); // what a failed upload may have left open
 
     const QString sTextFault = ftpCommandTextsFault(m_sUser, m_sPassword, m_sRemoteDir, m_sRemoteFile);
@@ -205,18 +205,8 @@ void FtpClient::takeLine(const QString& sLine)
 {
     // A reply may repeat the password.
     Tracer::Debug(QStringLiteral(">") + ftpTextWithout(sLine, m_sPassword));
-    // A reply in several lines starts with "xyz-" and ends with the line that
-    // starts with "xyz "; only that line is handled, once.
-    if (!m_sOpenReply.isEmpty()) {
-        if (sLine.startsWith(m_sOpenReply) && sLine.size() > 3 && sLine.at(3) == ' ')
-            m_sOpenReply.clear();
-        else
-            return;
-    } else if (sLine.size() > 3 && sLine.at(3) == '-') {
-        m_sOpenReply = sLine.left(3);
-        return;
-    }
-    handleReply(sLine);
+    if (m_cReplyEnd.endsReply(sLine))
+        handleReply(sLine);
 }
 
 void FtpClient::handleReply(const QString& sLine)

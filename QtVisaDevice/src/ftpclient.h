@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CFtpReplyEnd.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
@@ -89,8 +91,7 @@ private:
     QTcpSocket* m_pDataSocket;
     // Reply text received but not yet ended by a line end; at most 64 KB.
     QByteArray m_cReplyBuffer;
-    // The code of a reply in several lines whose last line has not come yet.
-    QString m_sOpenReply;
+    CFtpReplyEnd m_cReplyEnd;
     // The steps of the upload that a 226 and a 221 must follow: STOR sent,
     // every byte of the file taken by the server, the 226 taken.
     bool m_bStorSent = false;
